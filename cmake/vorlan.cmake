@@ -8,6 +8,9 @@ endfunction()
 if(VORLAN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The pool hands every request straight to the system allocator here, so the
+  # sanitizers see each block's life.
+  add_compile_definitions(VORLAN_SANITIZE=1)
 endif()
 
 # vorlan_all links every folder library, so executables need not know the layering.

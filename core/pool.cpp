@@ -1,42 +1,198 @@
-// pool.cpp: interim allocator with the pool's interface (blocks with their
-// size header, straight from the system) until the recycling pool lands.
+// pool.cpp: the pool allocator. Blocks are recycled by exact size through
+// stacks of 32-pointer slot blocks; see pool.h for the layout.
 #include "core/pool.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/services.h"
 
 std::uint32_t OutOfMemoryFlag = 0;
+PoolRootRecord* PoolRoot = nullptr;
 
 namespace {
-constexpr std::size_t kHeader = 16;
+// malloc's blocks are aligned for max_align_t; the header keeps that alignment.
+static_assert(alignof(std::max_align_t) >= BlockHeaderSize, "system blocks must be 16-byte aligned");
+static_assert(sizeof(std::size_t) <= BlockHeaderSize);
+
+constexpr unsigned kCommandBeforeExit = 516;
+constexpr unsigned kCommandExit = 529;
+
+#ifdef VORLAN_SANITIZE
+bool g_pass_through = true;
+#else
+bool g_pass_through = false;
+#endif
+
+void* system_malloc(std::size_t bytes) { return std::malloc(bytes); }
+
+SystemAllocator g_system_allocate = system_malloc;
+
+unsigned char* header_of(const void* block)
+{
+    return const_cast<unsigned char*>(static_cast<const unsigned char*>(block)) - BlockHeaderSize;
+}
+
+void release_to_system(void* block) { std::free(header_of(block)); }
+
+bool pool_active() { return PoolRoot && !g_pass_through; }
+
+// Entries of small sizes by size, so the common lookup is one load instead of
+// a walk along a chain. It mirrors the chains of one root only and is emptied
+// whenever a pool is made or emptied, or another root is asked.
+constexpr std::size_t kDirectSizes = 1024;
+PoolSizeEntry* g_entry_by_size[kDirectSizes];
+const PoolRootRecord* g_entry_cache_root = nullptr;
+
+void forget_entry_cache()
+{
+    std::memset(g_entry_by_size, 0, sizeof g_entry_by_size);
+    g_entry_cache_root = nullptr;
+}
+
+// A slot block for an entry: the first spare, else a new one from the system.
+PoolSlotBlock* take_slot_block(PoolSlotBlock** spare)
+{
+    PoolSlotBlock* slots = *spare;
+    if (slots)
+        *spare = slots->next;
+    else
+        slots = static_cast<PoolSlotBlock*>(g_system_allocate(sizeof(PoolSlotBlock)));
+    if (slots) {
+        slots->next = nullptr;
+        slots->count = 0;
+    }
+    return slots;
+}
+
+// The freed block cannot be kept for reuse; rather than losing it, it goes back
+// to the system.
+void report_slot_failure(void* block)
+{
+    ShowError("Memory error: Failed to create heap block.");
+    release_to_system(block);
+}
 }
 
 void* AllocBlock(std::size_t size)
 {
-    auto* raw = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    void* raw = size <= std::numeric_limits<std::size_t>::max() - BlockHeaderSize
+                    ? g_system_allocate(size + BlockHeaderSize)
+                    : nullptr;
     if (!raw) {
         OutOfMemoryFlag = 1;
+        ShowError("Out of memory. Sorry!");
+        PostFrameCommand(kCommandBeforeExit);
+        PostFrameCommand(kCommandExit);
         return nullptr;
     }
+    std::memset(raw, 0, BlockHeaderSize);
     std::memcpy(raw, &size, sizeof size);
-    return raw + kHeader;
-}
-
-void* PoolAlloc(std::size_t size) { return size ? AllocBlock(size) : nullptr; }
-
-void PoolFree(void* block) { FreeBlock(block); }
-
-void FreeBlock(void* block)
-{
-    if (block)
-        std::free(static_cast<unsigned char*>(block) - kHeader);
+    return static_cast<unsigned char*>(raw) + BlockHeaderSize;
 }
 
 std::size_t BlockSize(const void* block)
 {
     std::size_t size;
-    std::memcpy(&size, static_cast<const unsigned char*>(block) - kHeader, sizeof size);
+    std::memcpy(&size, header_of(block), sizeof size);
     return size;
+}
+
+PoolSizeEntry* FindSizeBucket(PoolRootRecord* root, std::size_t size)
+{
+    const bool direct = size < kDirectSizes;
+    if (direct) {
+        if (root != g_entry_cache_root) {
+            forget_entry_cache();
+            g_entry_cache_root = root;
+        } else if (PoolSizeEntry* entry = g_entry_by_size[size]) {
+            return entry;
+        }
+    }
+    PoolSizeEntry*& head = root->chains[(size >> 4) & (PoolChainCount - 1)];
+    PoolSizeEntry* entry = head;
+    while (entry && entry->size != size)
+        entry = entry->next;
+    if (!entry) {
+        entry = static_cast<PoolSizeEntry*>(g_system_allocate(sizeof(PoolSizeEntry)));
+        if (!entry)
+            return nullptr;
+        *entry = {nullptr, size, head};
+        head = entry;
+    }
+    if (direct)
+        g_entry_by_size[size] = entry;
+    return entry;
+}
+
+void* PoolAlloc(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (!pool_active())
+        return AllocBlock(size);
+    PoolSizeEntry* entry = FindSizeBucket(PoolRoot, size);
+    if (entry && entry->newest) {
+        PoolSlotBlock* slots = entry->newest;
+        void* block = slots->slots[--slots->count];
+        if (slots->count == 0) {
+            entry->newest = slots->next;
+            slots->next = PoolRoot->spare;
+            PoolRoot->spare = slots;
+        }
+        return block;
+    }
+    return AllocBlock(size);
+}
+
+bool PushFreeSlot(PoolSlotBlock* slots, void* block, PoolSizeEntry* entry, PoolSlotBlock** spare)
+{
+    if (slots->count == PoolSlotsPerBlock) {
+        PoolSlotBlock* fresh = take_slot_block(spare);
+        if (!fresh)
+            return false;
+        fresh->next = slots;
+        entry->newest = fresh;
+        slots = fresh;
+    }
+    slots->slots[slots->count++] = block;
+    return true;
+}
+
+void PoolFree(void* block)
+{
+    if (!block)
+        return;
+    if (!pool_active()) {
+        release_to_system(block);
+        return;
+    }
+    PoolSizeEntry* entry = FindSizeBucket(PoolRoot, BlockSize(block));
+    if (!entry) {
+        report_slot_failure(block);
+        return;
+    }
+    if (!entry->newest) {
+        entry->newest = take_slot_block(&PoolRoot->spare);
+        if (!entry->newest) {
+            report_slot_failure(block);
+            return;
+        }
+    }
+    if (!PushFreeSlot(entry->newest, block, entry, &PoolRoot->spare))
+        report_slot_failure(block);
+}
+
+void FreeBlock(void* block)
+{
+    if (!block)
+        return;
+    if (pool_active())
+        PoolFree(block);
+    else
+        release_to_system(block);
 }
 
 char* DupString(const char* text)
@@ -48,4 +204,70 @@ char* DupString(const char* text)
     if (copy)
         std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+void FreeBlockCacheChain(PoolSlotBlock* slots)
+{
+    while (slots) {
+        for (std::uint32_t i = 0; i < slots->count; ++i)
+            release_to_system(slots->slots[i]);
+        PoolSlotBlock* older = slots->next;
+        std::free(slots);
+        slots = older;
+    }
+}
+
+bool CreatePool()
+{
+    if (PoolRoot)
+        return true;
+    auto* root = static_cast<PoolRootRecord*>(g_system_allocate(sizeof(PoolRootRecord)));
+    if (!root)
+        return false;
+    std::memset(root, 0, sizeof *root);
+    forget_entry_cache();
+    PoolRoot = root;
+    return true;
+}
+
+void FreeAllPools()
+{
+    if (!PoolRoot)
+        return;
+    forget_entry_cache();
+    for (PoolSizeEntry*& head : PoolRoot->chains) {
+        while (head) {
+            PoolSizeEntry* entry = head;
+            head = entry->next;
+            FreeBlockCacheChain(entry->newest);
+            std::free(entry);
+        }
+    }
+    while (PoolSlotBlock* spare = PoolRoot->spare) {
+        PoolRoot->spare = spare->next;
+        std::free(spare);
+    }
+}
+
+void DestroyPool()
+{
+    FreeAllPools();
+    std::free(PoolRoot);
+    PoolRoot = nullptr;
+}
+
+bool SetPoolPassThrough(bool on)
+{
+    bool old = g_pass_through;
+    g_pass_through = on;
+    return old;
+}
+
+bool PoolPassThrough() { return g_pass_through; }
+
+SystemAllocator SetSystemAllocator(SystemAllocator allocator)
+{
+    SystemAllocator old = g_system_allocate;
+    g_system_allocate = allocator ? allocator : system_malloc;
+    return old;
 }

@@ -5,6 +5,7 @@
 // build yet, so the program reports that no corpus is installed, as it does
 // when the corpus description cannot be found, and ends with code -1.
 #include "core/fatal.h"
+#include "core/pool.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,7 @@ std::string start_folder(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    OutOfMemoryFlag = 0;
     const std::string folder = start_folder(argc, argv);
     if (!folder.empty() && chdir(folder.c_str()) != 0)
         std::fprintf(stderr, "VORLAN III: cannot change to folder \"%s\": %s\n", folder.c_str(),
