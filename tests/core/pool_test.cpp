@@ -370,3 +370,12 @@ TEST_F(PoolTest, FullSlotBlockWithoutRoomForANewOneReportsAndGivesTheBlockBack)
     EXPECT_EQ(PoolAlloc(128), blocks[31]);
     FreeBlock(blocks[31]);
 }
+
+TEST(PoolBuild, SanitizerBuildPassesRequestsToTheSystemAndTheNormalBuildPools)
+{
+#ifdef VORLAN_SANITIZE
+    EXPECT_TRUE(PoolPassThrough());
+#else
+    EXPECT_FALSE(PoolPassThrough());
+#endif
+}
