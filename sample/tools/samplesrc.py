@@ -146,7 +146,9 @@ def tree_path(code):
     return os.path.join(SOURCE, 'trees', code + '.ptb')
 
 
-# Bracketed trees: a node is [label, children...], a leaf is a str.
+# Bracketed trees: a node is [label, children...], a leaf is a str. The words "(" and
+# ")" are written -LRB- and -RRB- in the trees, as in the Penn Treebank.
+BRACKET_WORDS = {'-LRB-': '(', '-RRB-': ')'}
 
 def parse_trees(data):
     tokens = re.findall(r'\(|\)|[^\s()]+', data)
@@ -170,7 +172,7 @@ def parse_trees(data):
         else:
             if not stack:
                 raise SourceError('word outside a tree: %r' % t)
-            stack[-1].append(t)
+            stack[-1].append(BRACKET_WORDS.get(t, t))
         i += 1
     if stack:
         raise SourceError('unclosed tree')
@@ -207,7 +209,7 @@ def format_tree(node, indent=0):
 
 def flat_tree(node):
     if isinstance(node, str):
-        return node
+        return {'(': '-LRB-', ')': '-RRB-'}.get(node, node)
     return '(' + node[0] + ''.join(' ' + flat_tree(c) for c in node[1:]) + ')'
 
 

@@ -289,15 +289,23 @@ struct BracketReader {
   }
 };
 
+// The words "(" and ")" cannot stand in a bracketed tree; as in the Penn Treebank
+// they are written -LRB- and -RRB-.
+std::string SentenceWord(const std::string& tree_word) {
+  if (tree_word == "-LRB-") return "(";
+  if (tree_word == "-RRB-") return ")";
+  return tree_word;
+}
+
 void CollectTaggedWords(const BracketNode& node,
                         std::vector<std::pair<std::string, std::string>>& out) {
   if (node.IsPreterminal()) {
-    out.emplace_back(node.label, node.children[0].word);
+    out.emplace_back(node.label, SentenceWord(node.children[0].word));
     return;
   }
   for (const auto& child : node.children) {
     if (child.IsWord())
-      out.emplace_back("", child.word);
+      out.emplace_back("", SentenceWord(child.word));
     else
       CollectTaggedWords(child, out);
   }

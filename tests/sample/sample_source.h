@@ -80,8 +80,8 @@ struct BracketNode {
 bool ParseBracketedTrees(const std::string& text, std::vector<BracketNode>& trees,
                          std::string& error);
 
-// (tag, word) pairs of a tree in order; a word that is not under a preterminal of its
-// own gets an empty tag.
+// (tag, word) pairs of a tree in order, with -LRB- and -RRB- read back as "(" and ")";
+// a word that is not under a preterminal of its own gets an empty tag.
 std::vector<std::pair<std::string, std::string>> TaggedWords(const BracketNode& tree);
 
 std::string SourceFolder();

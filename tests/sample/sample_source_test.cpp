@@ -395,13 +395,14 @@ TEST(SampleSources, BracketReaderRejectsBrokenTrees) {
   }
   std::vector<BracketNode> trees;
   std::string error;
-  ASSERT_TRUE(ParseBracketedTrees("(ROOT (S (NP (PRP I)) (VP (VBD ran)) x))\n\n(ROOT (UH oh))",
-                                  trees, error));
+  ASSERT_TRUE(ParseBracketedTrees(
+      "(ROOT (S (NP (PRP I)) (VP (VBD ran)) x (-LRB- -LRB-)))\n\n(ROOT (UH oh))", trees, error));
   ASSERT_EQ(trees.size(), 2u);
   const auto tagged = TaggedWords(trees[0]);
-  ASSERT_EQ(tagged.size(), 3u);
+  ASSERT_EQ(tagged.size(), 4u);
   EXPECT_EQ(tagged[1], std::make_pair(std::string("VBD"), std::string("ran")));
   EXPECT_EQ(tagged[2].first, "") << "a bare word has no tag";
+  EXPECT_EQ(tagged[3], std::make_pair(std::string("-LRB-"), std::string("(")));
 }
 
 TEST(SampleSources, RangeValuesHoldTheirNumbers) {
