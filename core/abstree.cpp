@@ -2,6 +2,7 @@
 #include "core/abstree.h"
 
 #include "core/pool.h"
+#include "core/scratch.h"
 
 #include <cstdlib>
 
@@ -135,6 +136,14 @@ void ABSTREE::AssignTree(ABSTREE* node, const ABSTREE* other)
     node->parent = keptParent;
     node->nextSibling = keptNext;
     CloneChildren(node);
+}
+
+void ABSTREE::SetLabelFromScratch(ABSTREE* node)
+{
+    if (!node)
+        return;
+    FreeBlock(node->label);
+    node->label = DupString(ScratchText);
 }
 
 // ---- navigation ----

@@ -56,6 +56,9 @@ public:
     // Makes the node a deep copy of the other tree in place, keeping its own
     // parent and next links.
     static void AssignTree(ABSTREE* node, const ABSTREE* other);
+    // Replaces the label by a copy of ScratchText (14 spare bytes, as DupString
+    // makes them).
+    static void SetLabelFromScratch(ABSTREE* node);
 
     // Navigation; nullptr where no such node exists.
     static void AppendChild(ABSTREE* node, ABSTREE* child);

@@ -2,9 +2,11 @@
 // their global slots, and sorting of large families.
 #include "core/abstree.h"
 #include "core/pool.h"
+#include "core/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -412,4 +414,13 @@ TEST(AbsTree, StepNeighbourCases)
     EXPECT_EQ(enter, 0);
     // Backward from c: up to b, then to a.
     EXPECT_EQ(ABSTREE::StepNeighbour(Find(tree.root, "c"), 0, 0, &enter), a);
+}
+
+TEST(AbsTree, SetLabelFromScratchReplacesTheLabelWithRoomToSpare)
+{
+    TreeGuard tree{Node("old")};
+    std::snprintf(ScratchText, ScratchTextSize, "%s", "new label");
+    ABSTREE::SetLabelFromScratch(tree.root);
+    EXPECT_STREQ(tree.root->label, "new label");
+    EXPECT_EQ(BlockSize(tree.root->label), std::strlen("new label") + 14);
 }
