@@ -548,13 +548,10 @@ def main(argv):
         for s, res, inp in zip(sentences, results, inputs):
             keep = (text.code, s.number) in hand and s.number <= len(old) and \
                 words_of(old[s.number - 1]) == s.tokens
-            if keep:
-                trees.append(old[s.number - 1])
-                continue
             tree, complete = draft_tree(s.tokens, res)
             if not complete:
                 missing.add(s.number)
-            trees.append(tree)
+            trees.append(old[s.number - 1] if keep else tree)
         incomplete[text.code] = missing
         samplesrc.write_trees(text.code, trees)
         print('%s: %d sentences, %d incomplete drafts' % (text.code, len(sentences), len(missing)))
