@@ -124,7 +124,9 @@ int ApplyKeepOptions(char* text)
             text[i++] = '_';
             continue;
         }
-        bool kept = (keep.lowerCase && is_ascii_lower(c)) || (keep.upperCase && is_ascii_upper(c)) ||
+        // A space that got this far is kept: spaces are never deleted.
+        bool kept = c == ' ' || (keep.lowerCase && is_ascii_lower(c)) ||
+                    (keep.upperCase && is_ascii_upper(c)) ||
                     (keep.allDigits && is_ascii_digit(c)) ||
                     (keep.digitsAfterFirst && is_ascii_digit(c) && i > 0) ||
                     (keep.punctuation && is_kept_punctuation(c)) ||
