@@ -1,0 +1,105 @@
+// hitset.h: the hit set, an ascending chain of 64-entry chunks of positions
+// with occurrence counts; its entry count and total travel beside it.
+//
+// Invariants: positions ascend strictly over the whole chain (compared as
+// signed 32-bit values, so no position reaches 2^31); every chunk's `total` is
+// the sum of its first `used` counts; a chunk has `offsets` or `keys` exactly
+// when the set's first chunk has them. The empty set is no chunk at all, a
+// chunk with every field zero, or a chunk of capacity 64 with `used` 0; every
+// operation accepts all three. Some passes leave empty chunks inside a chain
+// until the set is compacted; lookups and walks step over them.
+#pragma once
+
+#include <cstdint>
+
+#include "corpus/hitset_marks.h"
+#include "corpus/sentence_position.h"
+
+inline constexpr std::uint32_t HitSetChunkCapacity = 64;
+
+struct HitSetChunk {
+    SentencePosition* positions; // ascending over the chain
+    std::int32_t* offsets;       // record offset of each entry, -1 unknown, -9 edited; or none
+    std::uint32_t* counts;       // occurrence count of each entry
+    std::int32_t* keys;          // sort key of each entry (sort-order sets only); or none
+    std::uint32_t used;          // entries held
+    std::uint32_t capacity;      // slots of each array (64, or 0 in the all-zero chunk)
+    std::uint32_t total;         // sum of the first `used` counts
+    HitSetChunk* next;
+    HitSetChunk* prev;
+    HitMarkSet* marks;           // mark bit per entry, made on the first mark
+};
+
+// A place in a set: a chunk and an entry index within it. The chunk is none
+// when the place lies before the set.
+struct HitCursor {
+    HitSetChunk* chunk = nullptr;
+    std::uint32_t index = 0;
+};
+
+// Creation and destruction. Every chunk and array comes from the pool.
+HitSetChunk* NewHitSet();
+void InitHitSetChunk(HitSetChunk* chunk);
+void ClearHitSetChunk(HitSetChunk* chunk);
+void InitHitSetCapacity(HitSetChunk* chunk, std::uint32_t n);
+void InitConsecutiveHitSet(HitSetChunk* chunk, SentencePosition first, std::uint32_t n);
+void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::uint32_t n);
+// A deep copy of the chain into `destination` (a cleared chunk, or nullptr for
+// a new one); nullptr when the source is none.
+HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source);
+void DestroyHitSetChunk(HitSetChunk* chunk);
+void DeleteHitSetChunk(HitSetChunk* chunk);
+void DeleteHitSetTail(HitSetChunk* set);
+void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept = nullptr);
+
+// Lookup.
+std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
+                           std::uint32_t& index);
+bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
+                    std::uint32_t& index);
+HitSetChunk* FindChunkOfEntry(HitSetChunk* set, std::uint32_t& n);
+HitSetChunk* LocateHitByOccurrence(HitSetChunk* set, std::uint32_t& n, std::uint32_t& rest);
+std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position,
+                                     std::uint32_t& count);
+std::uint32_t CountHitSet(HitSetChunk* set, std::uint32_t& total);
+std::uint32_t SumHitCounts(const HitSetChunk* chunk, std::uint32_t n);
+bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b);
+
+// Insertion and removal.
+int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count);
+int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last);
+HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk);
+HitSetChunk* InsertHitSetEntry(HitSetChunk* chunk, std::uint32_t& index, SentencePosition position,
+                               std::uint32_t count);
+void RemoveHitSetEntry(HitSetChunk* chunk, HitSetChunk*& first, std::uint32_t index);
+void UnlinkHitSetChunk(HitSetChunk* chunk, HitSetChunk*& first);
+HitSetChunk* ToggleHitSetMembership(HitSetChunk* set, SentencePosition position, int& added);
+HitSetChunk* SetHitSetMembership(HitSetChunk* set, SentencePosition position, bool member,
+                                 int& changed);
+void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex,
+                       HitSetChunk* source, std::uint32_t sourceIndex, std::uint32_t n);
+HitSetChunk* JoinHitSetChunks(HitSetChunk* chunk, HitSetChunk* next);
+HitSetChunk* SplitHitSetChunk(HitSetChunk* first, HitSetChunk*& chunk, std::uint32_t& index);
+
+// Offsets, marks and shifting.
+void AddOffsetArrays(HitSetChunk* set);
+int AddOffsetArray(HitSetChunk* chunk);
+void OffsetHitSet(HitSetChunk* set, std::int32_t value);
+void MarkHitSetEntry(HitSetChunk* chunk, std::uint32_t index);
+void ClearHitSetMarks(HitSetChunk* set);
+HitSetChunk* NextMarkedHit(HitSetChunk* set, std::int32_t& cursor);
+HitSetChunk* PreviousMarkedHit(HitSetChunk* set, std::int32_t& cursor);
+
+// Cursors (a chunk and an entry index).
+HitSetChunk* SeekHitCursor(HitSetChunk* set, SentencePosition position, HitCursor& cursor);
+HitSetChunk* SeekHitCursorAtOrBefore(HitSetChunk* set, SentencePosition position, bool before,
+                                     HitCursor& cursor);
+void StepHitCursorBack(HitCursor& cursor);
+int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total,
+                    HitCursor& cursor);
+
+// Positions compare as signed 32-bit values.
+inline bool HitPositionBelow(SentencePosition a, SentencePosition b)
+{
+    return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+}

@@ -1,0 +1,662 @@
+// hitset_algebra.cpp: set operations on hit sets. Results are built by
+// appending to their last chunk; operands are consumed chunk by chunk, and long
+// stretches of one operand below the other's next position are cut off and
+// relinked whole.
+#include "corpus/hitset_algebra.h"
+
+#include <algorithm>
+
+namespace {
+
+// Number of entries looked ahead inside a chunk before stepping gives way to
+// a binary search.
+constexpr std::uint32_t kLookAhead = 8;
+
+// The result under construction: its chain, last chunk, entry count and total.
+struct Builder {
+    HitSetChunk* first = nullptr;
+    HitSetChunk* last = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t total = 0;
+
+    void Append(SentencePosition position, std::uint32_t hits)
+    {
+        if (!last || last->used >= last->capacity) {
+            if (ReserveHitSetSlot(first, last) < 0)
+                return; // out of memory: the result is shorter
+        }
+        std::uint32_t i = last->used++;
+        last->positions[i] = position;
+        last->counts[i] = hits;
+        if (last->offsets)
+            last->offsets[i] = -1;
+        if (last->keys)
+            last->keys[i] = 0;
+        last->total += hits;
+        count++;
+        total += hits;
+    }
+
+    // Links a chain to the end of the result; its chunk totals are recounted.
+    void Link(HitSetChunk* run)
+    {
+        if (!run)
+            return;
+        run->prev = nullptr;
+        HitSetChunk* runLast = run;
+        for (HitSetChunk* chunk = run; chunk; chunk = chunk->next) {
+            chunk->total = SumHitCounts(chunk, chunk->used);
+            count += chunk->used;
+            total += chunk->total;
+            runLast = chunk;
+        }
+        if (!first) {
+            first = run;
+            last = runLast;
+            return;
+        }
+        bool merges = last->used + run->used < last->capacity;
+        JoinHitSetChunks(last, run);
+        if (!(merges && run == runLast))
+            last = runLast;
+    }
+
+    HitSetChunk* Finish(std::uint32_t& countOut, std::uint32_t& totalOut)
+    {
+        countOut = count;
+        totalOut = total;
+        if (count == 0) {
+            DeleteHitSet(first);
+            return nullptr;
+        }
+        return first;
+    }
+};
+
+// A consuming cursor: chunks it leaves are freed. `chunk` is none once the
+// set is exhausted; otherwise `index` < chunk->used.
+struct Eater {
+    HitSetChunk* chunk = nullptr;
+    std::uint32_t index = 0;
+
+    void Settle()
+    {
+        while (chunk && index >= chunk->used) {
+            HitSetChunk* next = chunk->next;
+            DeleteHitSetChunk(chunk);
+            chunk = next;
+            if (chunk)
+                chunk->prev = nullptr;
+            index = 0;
+        }
+    }
+    SentencePosition Position() const { return chunk->positions[index]; }
+    std::uint32_t Count() const { return chunk->counts[index]; }
+    void Advance()
+    {
+        if (++index >= chunk->used)
+            Settle();
+    }
+    // Gives up the rest of the set (the current chunk without the entries
+    // before the cursor, and its followers).
+    HitSetChunk* TakeRest()
+    {
+        HitSetChunk* rest = chunk;
+        if (rest && index > 0) {
+            MoveHitSetEntries(rest, 0, rest, index, rest->used - index);
+            rest->used -= index;
+        }
+        chunk = nullptr;
+        index = 0;
+        return rest;
+    }
+    void FreeRest() { DeleteHitSet(TakeRest()); }
+};
+
+// A cursor that changes nothing.
+struct Reader {
+    HitSetChunk* chunk = nullptr;
+    std::uint32_t index = 0;
+
+    void Settle()
+    {
+        while (chunk && index >= chunk->used) {
+            chunk = chunk->next;
+            index = 0;
+        }
+    }
+    SentencePosition Position() const { return chunk->positions[index]; }
+    void Advance()
+    {
+        if (++index >= chunk->used)
+            Settle();
+    }
+};
+
+// Places the cursors of a two-set walk: when the first six entries of one
+// set lie below the other set's first position, that set's cursor starts at
+// the other's first position (or the first entry after it).
+void AlignHitSetCursors(HitSetChunk* first, HitSetChunk* second, HitCursor& a, HitCursor& b)
+{
+    a = HitCursor{first, 0};
+    b = HitCursor{second, 0};
+    if (!first || !second || first->used == 0 || second->used == 0)
+        return;
+    if (first->used > 5 && HitPositionBelow(first->positions[5], second->positions[0]))
+        SeekHitCursorAtOrBefore(first, second->positions[0], false, a);
+    else if (second->used > 5 && HitPositionBelow(second->positions[5], first->positions[0]))
+        SeekHitCursorAtOrBefore(second, first->positions[0], false, b);
+}
+
+// Cuts the part of a set before its aligned cursor off into the result, and
+// leaves the eater on the rest.
+void TakeLeadingPart(HitSetChunk* set, HitCursor cursor, Builder& out, Eater& eater)
+{
+    eater.chunk = set;
+    eater.index = 0;
+    if (cursor.chunk && !(cursor.chunk == set && cursor.index == 0)) {
+        HitSetChunk* chunk = cursor.chunk;
+        std::uint32_t index = cursor.index;
+        out.Link(SplitHitSetChunk(set, chunk, index));
+        eater.chunk = chunk;
+        eater.index = index;
+    }
+    eater.Settle();
+}
+
+// Frees the chunks of a set before its aligned cursor's chunk.
+void DropLeadingChunks(HitSetChunk* set, HitCursor cursor, Eater& eater)
+{
+    eater.chunk = set;
+    eater.index = 0;
+    if (cursor.chunk) {
+        while (eater.chunk && eater.chunk != cursor.chunk) {
+            HitSetChunk* next = eater.chunk->next;
+            DeleteHitSetChunk(eater.chunk);
+            eater.chunk = next;
+        }
+        if (eater.chunk) {
+            eater.chunk->prev = nullptr;
+            eater.index = cursor.index;
+        }
+    }
+    eater.Settle();
+}
+
+// True when the entry kLookAhead places ahead in the cursor's chunk exists
+// and still lies below `position`.
+inline bool RunAhead(const HitSetChunk* chunk, std::uint32_t index, SentencePosition position)
+{
+    return index + kLookAhead < chunk->used &&
+           HitPositionBelow(chunk->positions[index + kLookAhead], position);
+}
+
+// Moves the whole run of the eaten set below `position` into the result and
+// leaves the eater on the first entry at or above it.
+void RelinkRunBelow(Eater& eater, SentencePosition position, Builder& out)
+{
+    HitSetChunk* head = eater.TakeRest(); // entries before the cursor are already copied
+    HitSetChunk* chunk;
+    std::uint32_t index;
+    FindInHitSet(head, position, chunk, index);
+    out.Link(SplitHitSetChunk(head, chunk, index));
+    eater.chunk = chunk;
+    eater.index = index;
+    eater.Settle();
+}
+
+// Jumps the eater to the first entry at or above `position`, freeing what it passes.
+void JumpTo(Eater& eater, SentencePosition position)
+{
+    HitSetChunk* chunk = eater.chunk;
+    if (HitPositionBelow(chunk->positions[chunk->used - 1], position)) {
+        eater.index = chunk->used;
+        eater.Settle(); // frees this chunk, moves to the next
+        if (!eater.chunk)
+            return;
+        chunk = eater.chunk;
+    }
+    HitSetChunk* at;
+    std::uint32_t index;
+    FindInHitSet(chunk, position, at, index);
+    while (chunk != at) {
+        HitSetChunk* next = chunk->next;
+        DeleteHitSetChunk(chunk);
+        chunk = next;
+    }
+    at->prev = nullptr;
+    eater.chunk = at;
+    eater.index = index;
+    eater.Settle();
+}
+
+template <typename Rule>
+HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
+                       std::uint32_t& total, Rule rule, bool skip)
+{
+    Builder out;
+    HitCursor a, b;
+    AlignHitSetCursors(first, second, a, b);
+    Eater f, s;
+    TakeLeadingPart(first, a, out, f);
+    TakeLeadingPart(second, b, out, s);
+    while (f.chunk && s.chunk) {
+        SentencePosition pf = f.Position();
+        SentencePosition ps = s.Position();
+        if (HitPositionBelow(pf, ps)) {
+            if (skip && RunAhead(f.chunk, f.index, ps)) {
+                RelinkRunBelow(f, ps, out);
+                continue;
+            }
+            out.Append(pf, f.Count());
+            f.Advance();
+        } else if (HitPositionBelow(ps, pf)) {
+            out.Append(ps, s.Count());
+            s.Advance();
+        } else {
+            out.Append(pf, rule(f.Count(), s.Count()));
+            f.Advance();
+            s.Advance();
+        }
+    }
+    out.Link(f.TakeRest());
+    out.Link(s.TakeRest());
+    return out.Finish(count, total);
+}
+
+template <typename Rule>
+HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
+                           std::uint32_t& total, Rule rule)
+{
+    Builder out;
+    HitCursor a, b;
+    AlignHitSetCursors(first, second, a, b);
+    Eater f, s;
+    DropLeadingChunks(first, a, f);
+    DropLeadingChunks(second, b, s);
+    while (f.chunk && s.chunk) {
+        SentencePosition pf = f.Position();
+        SentencePosition ps = s.Position();
+        if (pf == ps) {
+            out.Append(pf, rule(f.Count(), s.Count()));
+            f.Advance();
+            s.Advance();
+        } else if (HitPositionBelow(pf, ps)) {
+            if (f.index + kLookAhead < f.chunk->used &&
+                HitPositionBelow(ps, f.chunk->positions[f.index + kLookAhead])) {
+                do
+                    f.Advance();
+                while (f.chunk && HitPositionBelow(f.Position(), ps));
+            } else {
+                JumpTo(f, ps);
+            }
+        } else {
+            if (s.index + kLookAhead < s.chunk->used &&
+                HitPositionBelow(pf, s.chunk->positions[s.index + kLookAhead])) {
+                do
+                    s.Advance();
+                while (s.chunk && HitPositionBelow(s.Position(), pf));
+            } else {
+                JumpTo(s, pf);
+            }
+        }
+    }
+    f.FreeRest();
+    s.FreeRest();
+    return out.Finish(count, total);
+}
+
+// Calls `walk` with the rule as a function object, so the common rules are
+// inlined into the walk instead of called through a pointer per entry.
+template <typename Walk>
+HitSetChunk* WithRule(HitCountRule rule, Walk walk)
+{
+    if (rule == CombineFirst)
+        return walk([](std::uint32_t x, std::uint32_t) { return x; });
+    if (rule == CombineSecond)
+        return walk([](std::uint32_t, std::uint32_t y) { return y; });
+    if (rule == CombineAdd)
+        return walk([](std::uint32_t x, std::uint32_t y) { return x + y; });
+    if (rule == CombineMultiply)
+        return walk([](std::uint32_t x, std::uint32_t y) { return x * y; });
+    if (rule == CombineMin)
+        return walk([](std::uint32_t x, std::uint32_t y) { return x < y ? x : y; });
+    return walk(rule);
+}
+
+} // namespace
+
+std::uint32_t CombineFirst(std::uint32_t first, std::uint32_t) { return first; }
+std::uint32_t CombineSecond(std::uint32_t, std::uint32_t second) { return second; }
+std::uint32_t CombineAdd(std::uint32_t first, std::uint32_t second) { return first + second; }
+std::uint32_t CombineMultiply(std::uint32_t first, std::uint32_t second) { return first * second; }
+std::uint32_t CombineMin(std::uint32_t first, std::uint32_t second)
+{
+    return first < second ? first : second;
+}
+
+const HitCountRule HitCountRuleTable[4] = {CombineFirst, CombineSecond, CombineAdd,
+                                           CombineMultiply};
+
+HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
+                          std::uint32_t& total, HitCountRule rule, bool skip)
+{
+    return WithRule(rule, [&](auto r) { return MergeWalk(first, second, count, total, r, skip); });
+}
+
+HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
+                              std::uint32_t& total, HitCountRule rule)
+{
+    return WithRule(rule, [&](auto r) { return IntersectWalk(first, second, count, total, r); });
+}
+
+HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total,
+                          HitSetChunk* b, std::uint32_t countB, std::uint32_t totalB, int mode)
+{
+    if (!b || countB == 0) {
+        DeleteHitSet(b);
+        countA = CountHitSet(a, total);
+        return a;
+    }
+    if (!a || countA == 0) {
+        DeleteHitSet(a);
+        countA = countB;
+        total = totalB;
+        return b;
+    }
+    mode &= 3;
+    std::uint64_t na = countA;
+    std::uint64_t nb = countB;
+    if (nb > 4 * na) {
+        // Walk the larger set first; exchange the one-sided rules with it.
+        int exchanged = mode == 0 ? 1 : mode == 1 ? 0 : mode;
+        return MergeHitSets(b, a, countA, total, HitCountRuleTable[exchanged], true);
+    }
+    return MergeHitSets(a, b, countA, total, HitCountRuleTable[mode], 4 * nb < na);
+}
+
+HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::uint32_t& total,
+                                    HitSetChunk* b, std::uint32_t countB, HitCountRule rule,
+                                    int mode)
+{
+    if (!a || !b || countB == 0) {
+        DeleteHitSet(a);
+        DeleteHitSet(b);
+        count = 0;
+        total = 0;
+        return nullptr;
+    }
+    return IntersectHitSets(b, a, count, total, rule ? rule : HitCountRuleTable[mode & 3]);
+}
+
+HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA,
+                             std::uint32_t& total, std::uint32_t countB, std::int32_t weight)
+{
+    if (!a) {
+        DeleteHitSet(b);
+        countA = 0;
+        total = 0;
+        return nullptr;
+    }
+    if (!b || countB == 0) {
+        DeleteHitSet(b);
+        countA = CountHitSet(a, total);
+        return a;
+    }
+    bool skip = 4 * static_cast<std::uint64_t>(countB) < countA;
+    Builder out;
+    HitCursor ca, cb;
+    AlignHitSetCursors(a, b, ca, cb);
+    Eater x, y;
+    TakeLeadingPart(a, ca, out, x);
+    DropLeadingChunks(b, cb, y);
+    const auto w = static_cast<std::uint32_t>(weight);
+    while (x.chunk && y.chunk) {
+        SentencePosition px = x.Position();
+        SentencePosition py = y.Position();
+        if (px == py) {
+            if (weight != 0) {
+                auto left = static_cast<std::int32_t>(x.Count() - w * y.Count());
+                if (left > 0)
+                    out.Append(px, static_cast<std::uint32_t>(left));
+            }
+            x.Advance();
+            y.Advance();
+        } else if (HitPositionBelow(py, px)) {
+            y.Advance();
+        } else if (skip && RunAhead(x.chunk, x.index, py)) {
+            RelinkRunBelow(x, py, out);
+        } else {
+            out.Append(px, x.Count());
+            x.Advance();
+        }
+    }
+    out.Link(x.TakeRest());
+    y.FreeRest();
+    return out.Finish(countA, total);
+}
+
+std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::uint32_t& found,
+                                 std::uint8_t flags)
+{
+    if (flags & MatchMark)
+        ClearHitSetMarks(first);
+    found = 0;
+    std::uint32_t sum = 0;
+    if (!first || !second)
+        return 0;
+    HitCursor a, b;
+    AlignHitSetCursors(first, second, a, b);
+    Reader f{a.chunk, a.index};
+    Reader s{b.chunk, b.index};
+    f.Settle();
+    s.Settle();
+    while (f.chunk && s.chunk) {
+        SentencePosition pf = f.Position();
+        SentencePosition ps = s.Position();
+        if (pf == ps) {
+            found++;
+            sum += (flags & MatchSecondCounts) ? s.chunk->counts[s.index] : f.chunk->counts[f.index];
+            if (flags & MatchMark)
+                MarkHitSetEntry(f.chunk, f.index);
+            f.Advance();
+            s.Advance();
+        } else if (HitPositionBelow(pf, ps)) {
+            if ((flags & MatchSkip) && RunAhead(f.chunk, f.index, ps)) {
+                // Binary search in this chunk for the first entry at or above ps.
+                const SentencePosition* begin = f.chunk->positions + f.index + kLookAhead;
+                const SentencePosition* end = f.chunk->positions + f.chunk->used;
+                const SentencePosition* at = std::lower_bound(
+                    begin, end, ps, [](SentencePosition x, SentencePosition y) {
+                        return HitPositionBelow(x, y);
+                    });
+                f.index = static_cast<std::uint32_t>(at - f.chunk->positions);
+                f.Settle();
+            } else {
+                f.Advance();
+            }
+        } else {
+            s.Advance();
+        }
+    }
+    return sum;
+}
+
+std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk* b,
+                              std::uint32_t countB, bool aCounts)
+{
+    if (!a || !b)
+        return 0;
+    HitSetChunk* first = a;
+    HitSetChunk* second = b;
+    std::uint8_t flags = aCounts ? 0 : MatchSecondCounts;
+    std::uint64_t larger = countA;
+    std::uint64_t smaller = countB;
+    if (countB > countA) {
+        first = b;
+        second = a;
+        flags = aCounts ? MatchSecondCounts : 0;
+        std::swap(larger, smaller);
+    }
+    if (larger > 4 * smaller)
+        flags |= MatchSkip;
+    std::uint32_t found;
+    std::uint32_t sum = MatchHitSetAgainst(first, second, found, flags);
+    countA = found;
+    return sum;
+}
+
+HitSetChunk* ExtractSharedHits(HitSetChunk* a, std::uint32_t& count, HitSetChunk* b)
+{
+    Builder out;
+    Eater x{a, 0};
+    Reader y{b, 0};
+    x.Settle();
+    y.Settle();
+    while (x.chunk && y.chunk) {
+        SentencePosition px = x.Position();
+        SentencePosition py = y.Position();
+        if (px == py) {
+            std::uint32_t& theirs = y.chunk->counts[y.index];
+            if (theirs != 0) {
+                out.Append(px, x.Count());
+                theirs = 0;
+            }
+            x.Advance();
+            y.Advance();
+        } else if (HitPositionBelow(px, py)) {
+            x.Advance();
+        } else {
+            y.Advance();
+        }
+    }
+    x.FreeRest();
+    std::uint32_t total;
+    return out.Finish(count, total);
+}
+
+namespace {
+
+// Pairs of a pair set: two entries of one chunk; a lone last entry of a chunk
+// is no pair and is passed over.
+template <typename Cursor>
+void SettlePair(Cursor& c)
+{
+    while (c.chunk && c.index + 1 >= c.chunk->used) {
+        c.index = c.chunk->used;
+        c.Settle();
+    }
+}
+
+template <typename Cursor>
+void AdvancePair(Cursor& c)
+{
+    c.index += 2;
+    SettlePair(c);
+}
+
+template <typename Cursor>
+void AppendPair(Builder& out, const Cursor& c)
+{
+    const HitSetChunk* chunk = c.chunk;
+    out.Append(chunk->positions[c.index], chunk->counts[c.index]);
+    out.Append(chunk->positions[c.index + 1], chunk->counts[c.index + 1]);
+}
+
+} // namespace
+
+HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& count)
+{
+    Builder out;
+    Eater x{a, 0};
+    Reader y{b, 0};
+    SettlePair(x);
+    SettlePair(y);
+    while (x.chunk && y.chunk) {
+        const HitSetChunk* cx = x.chunk;
+        const HitSetChunk* cy = y.chunk;
+        auto px = static_cast<std::int32_t>(cx->positions[x.index]);
+        auto py = static_cast<std::int32_t>(cy->positions[y.index]);
+        std::uint32_t x1 = cx->counts[x.index], x2 = cx->counts[x.index + 1];
+        std::uint32_t y1 = cy->counts[y.index], y2 = cy->counts[y.index + 1];
+        if (px == py && x1 == y1 && x2 == y2) {
+            AppendPair(out, x);
+            AdvancePair(x);
+            AdvancePair(y);
+        } else if (px < py || (px == py && (x1 < y1 || (x1 == y1 && x2 < y2)))) {
+            AppendPair(out, x);
+            AdvancePair(x);
+        } else {
+            AppendPair(out, y);
+            AdvancePair(y);
+        }
+    }
+    for (; x.chunk; AdvancePair(x))
+        AppendPair(out, x);
+    for (; y.chunk; AdvancePair(y))
+        AppendPair(out, y);
+    std::uint32_t total;
+    return out.Finish(count, total);
+}
+
+void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total,
+                       std::int32_t weight)
+{
+    const std::uint32_t factor = weight == 0 ? 1u : static_cast<std::uint32_t>(weight);
+    HitSetChunk* from = target; // where the search for the next position starts
+    while (source) {
+        for (std::uint32_t i = 0; i < source->used && from; ++i) {
+            HitSetChunk* chunk;
+            std::uint32_t index;
+            SentencePosition position = source->positions[i];
+            if (!HitSetContains(from, position, chunk, index))
+                continue; // not in the target: nothing to lower
+            std::uint32_t lowered = source->counts[i] * factor;
+            chunk->counts[index] -= lowered;
+            chunk->total -= lowered;
+            total -= lowered;
+            from = chunk;
+        }
+        HitSetChunk* next = source->next;
+        DeleteHitSetChunk(source);
+        source = next;
+        if (source)
+            source->prev = nullptr;
+    }
+}
+
+HitSetChunk* FilterHitSetMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
+                                  std::int32_t minimum)
+{
+    Builder out;
+    for (HitSetChunk* chunk = set; chunk; chunk = chunk->next)
+        for (std::uint32_t i = 0; i < chunk->used; ++i)
+            if (static_cast<std::int32_t>(chunk->counts[i]) > minimum)
+                out.Append(chunk->positions[i],
+                           chunk->counts[i] - static_cast<std::uint32_t>(minimum));
+    return out.Finish(count, total);
+}
+
+HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count,
+                                        std::uint32_t& total, std::int32_t minimum)
+{
+    if (minimum < 2 || !set)
+        return set;
+    for (HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < chunk->used; ++i) {
+            std::uint32_t hits = chunk->counts[i];
+            if (static_cast<std::int32_t>(hits) < minimum) {
+                chunk->total -= hits;
+                total -= hits;
+                count--;
+                continue;
+            }
+            if (kept != i)
+                MoveHitSetEntries(chunk, kept, chunk, i, 1);
+            kept++;
+        }
+        chunk->used = kept;
+    }
+    return set;
+}

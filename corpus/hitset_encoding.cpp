@@ -1,0 +1,419 @@
+// hitset_encoding.cpp: reader and writer of the hit-set text encoding, over a
+// stdio stream or a bounded memory range (one decoder for both).
+#include "corpus/hitset_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/pool.h"
+
+namespace {
+
+// Byte sources for the decoder. get() gives a byte 0..255 or EOF; unget puts
+// back the byte just read (EOF puts nothing back).
+struct FileSource {
+    std::FILE* file;
+    int get() { return getc_unlocked(file); }
+    void unget(int c)
+    {
+        if (c != EOF)
+            ungetc(c, file);
+    }
+};
+
+struct MemorySource {
+    const unsigned char* at;
+    const unsigned char* end;
+    int get() { return at < end ? *at++ : EOF; }
+    void unget(int c)
+    {
+        if (c != EOF)
+            --at;
+    }
+};
+
+inline bool IsNumberByte(int c) { return (c >= '0' && c <= '9') || c == '-'; }
+
+// A run of digits and "-" signs, as the data-file number reader takes it: an
+// empty run or one that begins with "-" is -1, otherwise the value of its
+// leading digits (held at 2^32 - 1 so that no digit run overflows). The byte
+// after the run is consumed unless `putBack` is set; the end of the input
+// ends the run.
+template <typename Source>
+std::int64_t ReadNumber(Source& source, bool putBack)
+{
+    int c = source.get();
+    if (c == EOF)
+        return -1;
+    bool negative = (c == '-');
+    bool digits = true; // still in the leading digits
+    std::int64_t value = 0;
+    bool any = false;
+    while (IsNumberByte(c)) {
+        any = true;
+        if (c == '-')
+            digits = false;
+        else if (digits && value < 0xFFFFFFFFll)
+            value = std::min<std::int64_t>(value * 10 + (c - '0'), 0xFFFFFFFFll);
+        c = source.get();
+    }
+    if (putBack)
+        source.unget(c);
+    if (!any || negative)
+        return -1;
+    return value;
+}
+
+// One count code. False when the input ends inside it.
+template <typename Source>
+bool ReadCountCode(Source& source, std::uint32_t& value)
+{
+    int c = source.get();
+    if (c == EOF)
+        return false;
+    if (c >= 65) {
+        value = static_cast<std::uint32_t>(c) - 96u;
+        return true;
+    }
+    int digits = (c == '?') ? 3 : 2;
+    std::uint32_t result = 0;
+    for (int i = 0; i < digits; ++i) {
+        int d = source.get();
+        if (d == EOF)
+            return false;
+        result = result * 159u + (static_cast<std::uint32_t>(d) - 96u);
+    }
+    value = result;
+    return true;
+}
+
+// Gives the chunk record (a new one for nullptr) the all-zero empty form.
+HitSetChunk* ZeroChunk(HitSetChunk* chunk)
+{
+    if (!chunk)
+        chunk = static_cast<HitSetChunk*>(PoolAlloc(sizeof(HitSetChunk)));
+    if (chunk)
+        std::memset(chunk, 0, sizeof *chunk);
+    return chunk;
+}
+
+// Room for one more entry at the end of the chain being read; false when
+// memory runs out.
+inline bool Room(HitSetChunk*& last)
+{
+    if (last->used < last->capacity)
+        return true;
+    HitSetChunk* added = AppendHitSetChunk(last);
+    if (!added || added->capacity == 0)
+        return false;
+    last = added;
+    return true;
+}
+
+template <typename Source>
+HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count,
+                          std::uint32_t& total)
+{
+    count = 0;
+    total = 0;
+    chunk = ZeroChunk(chunk);
+    if (!chunk)
+        return nullptr;
+    int c = source.get();
+    if (c == EOF)
+        return chunk;
+    source.unget(c);
+    std::int64_t wanted = ReadNumber(source, false); // consumes "["
+    std::int64_t headerTotal = ReadNumber(source, false); // consumes "]"
+    if (wanted <= 0)
+        return chunk; // the line end stays unread
+    c = source.get();
+    if (c != '~')
+        source.unget(c);
+
+    // Chunks are added as entries arrive, so a header that promises more
+    // than the input holds costs no memory.
+    InitHitSetChunk(chunk);
+    if (chunk->capacity == 0)
+        return chunk;
+    const auto limit = static_cast<std::uint32_t>(wanted);
+    HitSetChunk* last = chunk;
+    std::uint32_t read = 0;
+    std::uint32_t sum = 0;
+    SentencePosition previous = 0;
+    bool complete = false;
+    while (read < limit) {
+        c = source.get();
+        if (c == EOF)
+            break;
+        if (c == '*') {
+            std::int64_t run = ReadNumber(source, false); // consumes the closing "*"
+            if (run <= 0)
+                continue;
+            std::uint32_t k = static_cast<std::uint32_t>(
+                std::min<std::int64_t>(run, static_cast<std::int64_t>(limit - read)));
+            while (k > 0) {
+                if (!Room(last))
+                    break;
+                std::uint32_t take = std::min(k, last->capacity - last->used);
+                SentencePosition* positions = last->positions + last->used;
+                std::uint32_t* counts = last->counts + last->used;
+                for (std::uint32_t i = 0; i < take; ++i) {
+                    positions[i] = ++previous;
+                    counts[i] = 1;
+                }
+                last->used += take;
+                last->total += take;
+                read += take;
+                sum += take;
+                k -= take;
+            }
+            if (k > 0)
+                break; // out of memory
+            continue;
+        }
+        source.unget(c);
+        std::int64_t difference = ReadNumber(source, true);
+        std::uint32_t hits;
+        if (!ReadCountCode(source, hits))
+            break;
+        if (!Room(last))
+            break;
+        previous += static_cast<SentencePosition>(difference);
+        last->positions[last->used] = previous;
+        last->counts[last->used] = hits;
+        last->used++;
+        last->total += hits;
+        read++;
+        sum += hits;
+    }
+    complete = (read == limit);
+    if (complete) {
+        // The one line end after the last entry; a CR before LF goes with it.
+        c = source.get();
+        if (c == '\r') {
+            int lf = source.get();
+            if (lf != '\n')
+                source.unget(lf);
+        }
+    }
+    if (read == 0) {
+        DeleteHitSetTail(chunk);
+        DestroyHitSetChunk(chunk);
+        return ZeroChunk(chunk);
+    }
+    count = read;
+    total = (complete && headerTotal >= 0) ? static_cast<std::uint32_t>(headerTotal) : sum;
+    return chunk;
+}
+
+// Encoder output: bytes collect in a local buffer handed on when nearly full.
+template <typename Flush>
+class Encoder {
+public:
+    explicit Encoder(Flush flush) : flush_(flush) {}
+    ~Encoder() { Drain(); }
+
+    void Byte(char c)
+    {
+        Reserve(1);
+        buffer_[length_++] = c;
+    }
+    void Decimal(std::uint32_t n)
+    {
+        Reserve(10);
+        char digits[10];
+        int k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n);
+        while (k > 0)
+            buffer_[length_++] = digits[--k];
+    }
+    void CountCode(std::uint32_t n)
+    {
+        Reserve(4);
+        if (n > MaxHitCodeCount)
+            n = MaxHitCodeCount;
+        if (n < 159) {
+            buffer_[length_++] = static_cast<char>(96 + n);
+        } else if (n < 159u * 159u) {
+            buffer_[length_++] = '@';
+            buffer_[length_++] = static_cast<char>(96 + n / 159);
+            buffer_[length_++] = static_cast<char>(96 + n % 159);
+        } else {
+            buffer_[length_++] = '?';
+            buffer_[length_++] = static_cast<char>(96 + n / (159u * 159u));
+            buffer_[length_++] = static_cast<char>(96 + (n / 159) % 159);
+            buffer_[length_++] = static_cast<char>(96 + n % 159);
+        }
+    }
+    void Drain()
+    {
+        if (length_)
+            flush_(buffer_, length_);
+        length_ = 0;
+    }
+
+private:
+    void Reserve(std::size_t n)
+    {
+        if (length_ + n > sizeof buffer_)
+            Drain();
+    }
+    Flush flush_;
+    char buffer_[8192];
+    std::size_t length_ = 0;
+};
+
+template <typename Flush>
+void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t count,
+                  std::uint32_t total)
+{
+    out.Decimal(count);
+    out.Byte('[');
+    out.Decimal(total);
+    out.Byte(']');
+    SentencePosition previous = 0;
+    std::uint32_t run = 0; // pending entries of difference 1 and count 1
+    auto endRun = [&] {
+        if (run >= 2) {
+            out.Byte('*');
+            out.Decimal(run);
+            out.Byte('*');
+        } else if (run == 1) {
+            out.Byte('1');
+            out.Byte('a');
+        }
+        run = 0;
+    };
+    for (const HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
+        for (std::uint32_t i = 0; i < chunk->used; ++i) {
+            SentencePosition position = chunk->positions[i];
+            std::uint32_t hits = chunk->counts[i];
+            SentencePosition difference = position - previous;
+            previous = position;
+            if (difference == 1 && hits == 1) {
+                ++run;
+                continue;
+            }
+            endRun();
+            out.Decimal(difference);
+            out.CountCode(hits);
+        }
+    }
+    endRun();
+    out.Byte('\r');
+    out.Byte('\n');
+}
+
+std::FILE* OpenHitSetFile(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
+} // namespace
+
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
+                        std::uint32_t& total)
+{
+    FileSource source{stream};
+    return DecodeHitSet(chunk, source, count, total);
+}
+
+HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
+                                  std::uint32_t& count, std::uint32_t& total)
+{
+    MemorySource source{reinterpret_cast<const unsigned char*>(cursor),
+                        reinterpret_cast<const unsigned char*>(end)};
+    HitSetChunk* set = DecodeHitSet(chunk, source, count, total);
+    cursor = reinterpret_cast<const char*>(source.at);
+    return set;
+}
+
+void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count,
+                 std::uint32_t total)
+{
+    {
+        auto flush = [stream](const char* bytes, std::size_t n) { std::fwrite(bytes, 1, n, stream); };
+        Encoder<decltype(flush)> out(flush);
+        EncodeHitSet(out, set, count, total);
+    }
+    std::fflush(stream);
+}
+
+void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count,
+                      std::uint32_t total)
+{
+    auto flush = [&text](const char* bytes, std::size_t n) { text.append(bytes, n); };
+    Encoder<decltype(flush)> out(flush);
+    EncodeHitSet(out, set, count, total);
+}
+
+void WriteHitCount(std::FILE* stream, std::uint32_t n)
+{
+    auto flush = [stream](const char* bytes, std::size_t length) {
+        std::fwrite(bytes, 1, length, stream);
+    };
+    Encoder<decltype(flush)> out(flush);
+    out.CountCode(n);
+}
+
+HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count)
+{
+    FileSource source{stream};
+    count = 0;
+    chunk = ZeroChunk(chunk);
+    if (!chunk)
+        return nullptr;
+    std::int64_t wanted = ReadNumber(source, false); // with its terminator
+    if (wanted <= 0)
+        return chunk;
+    InitHitSetChunk(chunk);
+    if (chunk->capacity == 0)
+        return chunk;
+    const auto limit = static_cast<std::uint32_t>(wanted);
+    HitSetChunk* last = chunk;
+    SentencePosition previous = 0;
+    std::uint32_t read = 0;
+    while (read < limit) {
+        std::int64_t key = ReadNumber(source, true);
+        std::uint32_t difference;
+        if (!ReadCountCode(source, difference))
+            break;
+        if (!Room(last))
+            break;
+        if (!last->keys) {
+            last->keys = static_cast<std::int32_t*>(PoolAlloc(sizeof(std::int32_t) * last->capacity));
+            if (!last->keys)
+                break;
+        }
+        previous += difference;
+        last->positions[last->used] = previous;
+        last->counts[last->used] = 1;
+        last->keys[last->used] = static_cast<std::int32_t>(key);
+        last->used++;
+        last->total++;
+        read++;
+    }
+    if (read == 0) {
+        DeleteHitSetTail(chunk);
+        DestroyHitSetChunk(chunk);
+        return ZeroChunk(chunk);
+    }
+    count = read;
+    return chunk;
+}
+
+HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total)
+{
+    count = 0;
+    total = 0;
+    std::FILE* file = OpenHitSetFile(path);
+    if (!file)
+        return nullptr;
+    HitSetChunk* set = ReadHitSet(nullptr, file, count, total);
+    std::fclose(file);
+    return set;
+}

@@ -1,0 +1,43 @@
+// hitset_encoding.h: the text encoding of hit sets, read and written in files
+// and in memory: "count[total]", then per entry the difference from the previous
+// position and a count code, runs of consecutive single hits as "*k*", a line end.
+//
+// Count codes are base 159, digits as the byte 96 + digit: one byte below 159,
+// "@" and two digits below 159^2, "?" and three digits above. The writer ends a
+// set with CR LF, as the program always wrote it; the reader takes LF or CR LF.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "corpus/hitset.h"
+
+// The largest count a count code can hold (159^3 - 1); larger counts are
+// written as this value.
+inline constexpr std::uint32_t MaxHitCodeCount = 159u * 159u * 159u - 1u;
+
+// Reads one set at the stream's position into `chunk` (a new or destroyed
+// chunk record, or nullptr for a new one). A file that ends early gives the
+// entries read so far, with their own count and total; an empty file or a
+// count of 0 gives the all-zero chunk.
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
+                        std::uint32_t& total);
+// The same from memory: reads from `cursor` up to `end`, never beyond, and
+// leaves `cursor` after what was read.
+HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
+                                  std::uint32_t& count, std::uint32_t& total);
+// Writes one set with the caller's count and total, a line end, and flushes.
+void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count,
+                 std::uint32_t total);
+// Appends the same bytes to `text`.
+void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count,
+                      std::uint32_t total);
+// Writes one count code.
+void WriteHitCount(std::FILE* stream, std::uint32_t n);
+// Reads the keyed encoding of the sort order: the entry count and one
+// terminator byte, then per entry a decimal key and the position difference as
+// a count code. Keys go to the chunks' `keys`, counts are 1.
+HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count);
+// Reads the first set of a file; nullptr when the file cannot be opened.
+HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total);
