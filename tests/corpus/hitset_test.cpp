@@ -156,7 +156,8 @@ TEST(HitSetEquality, IndependentOfChunkLayout)
 
 TEST(HitSetCreation, ConsecutiveCapacityAndCopy)
 {
-    HitSetChunk* set = NewHitSet();
+    HitSetChunk record{};
+    HitSetChunk* set = &record;
     InitConsecutiveHitSet(set, 5, 130);
     ExpectWellFormed(set);
     EXPECT_EQ(ChunkCount(set), 3u);
@@ -170,7 +171,8 @@ TEST(HitSetCreation, ConsecutiveCapacityAndCopy)
     copy->counts[0] = 9; // a deep copy
     EXPECT_EQ(set->counts[0], 1u);
     DeleteHitSet(copy);
-    DeleteHitSet(set);
+    DeleteHitSetTail(set);
+    DestroyHitSetChunk(set);
 
     HitSetChunk* sized = NewHitSet();
     DestroyHitSetChunk(sized);
@@ -288,7 +290,8 @@ TEST(HitSetChains, SplitCutsAtEntryAndJoinMergesWhenRoomy)
     MoveHitSetEntries(chunk, 0, chunk, 2, 1);
     chunk->used = 1;
     chunk->total = 3;
-    EXPECT_EQ(JoinHitSetChunks(front, chunk), chunk->next);
+    HitSetChunk* after = chunk->next;
+    EXPECT_EQ(JoinHitSetChunks(front, chunk), after); // merged: the back chunk is freed
     EXPECT_EQ(ToEntries(front), (Entries{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     ExpectWellFormed(front);
     DeleteHitSet(front);

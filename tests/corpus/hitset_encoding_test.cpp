@@ -1,0 +1,289 @@
+// The hit-set text encoding: exact bytes written, sets read back from memory
+// and files, short and corrupt input, and random bytes fed to the reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "corpus/hitset_encoding.h"
+#include "hitset_test_support.h"
+#include "support/temp_folder.h"
+
+using namespace hitset_test;
+
+namespace {
+
+std::string Encode(const Entries& entries)
+{
+    HitSetChunk* set = MakeSet(entries);
+    std::string text;
+    AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
+    DeleteHitSet(set);
+    return text;
+}
+
+struct Decoded {
+    Entries entries;
+    std::uint32_t count = 0;
+    std::uint32_t total = 0;
+    std::size_t consumed = 0;
+    bool allZero = false;
+};
+
+Decoded Decode(const std::string& text)
+{
+    // An exact-size copy, so that any read past the end is caught.
+    auto bytes = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(bytes.get(), text.data(), text.size());
+    const char* cursor = bytes.get();
+    Decoded d;
+    HitSetChunk* set = ReadHitSetFromMemory(nullptr, cursor, bytes.get() + text.size(), d.count, d.total);
+    d.consumed = static_cast<std::size_t>(cursor - bytes.get());
+    d.entries = ToEntries(set);
+    d.allZero = set && !set->positions && set->capacity == 0 && set->used == 0;
+    ExpectWellFormed(set);
+    DeleteHitSet(set);
+    return d;
+}
+
+std::string CountCode(std::uint32_t n)
+{
+    std::FILE* file = std::tmpfile();
+    WriteHitCount(file, n);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+TEST(HitSetEncoding, WritesRunsDifferencesAndCountCodes)
+{
+    struct Case {
+        const char* name;
+        Entries entries;
+        std::string text;
+    } cases[] = {
+        {"run from the start", {{1, 1}, {2, 1}, {3, 1}}, "3[3]*3*\r\n"},
+        {"single", {{2, 1}}, "1[1]2a\r\n"},
+        {"lone one-step entry", {{4, 1}, {5, 1}}, "2[2]4a1a\r\n"},
+        {"run after an entry", {{5, 1}, {6, 1}, {7, 1}, {8, 1}, {20, 3}}, "5[7]5a*3*12c\r\n"},
+        {"count breaks a run", {{1, 1}, {2, 2}, {3, 1}}, "3[4]1a1b1a\r\n"},
+        {"large counts", {{7, 159}, {8, 25281}}, "2[25440]7@a`1?a``\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Encode(c.entries), c.text);
+        Decoded back = Decode(c.text);
+        EXPECT_EQ(back.entries, c.entries);
+        EXPECT_EQ(back.count, c.entries.size());
+        EXPECT_EQ(back.total, TotalOf(c.entries));
+        EXPECT_EQ(back.consumed, c.text.size());
+    }
+}
+
+TEST(HitSetEncoding, CountCodesAtEachWidth)
+{
+    struct Case {
+        std::uint32_t n;
+        std::string code;
+    } cases[] = {
+        {0, "`"},
+        {1, "a"},
+        {158, "\xfe"},
+        {159, "@a`"},
+        {25280, "@\xfe\xfe"},
+        {25281, "?a``"},
+        {MaxHitCodeCount, "?\xfe\xfe\xfe"},
+        {MaxHitCodeCount + 1, "?\xfe\xfe\xfe"}, // held at the largest that fits
+        {0xFFFFFFFFu, "?\xfe\xfe\xfe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(CountCode(c.n), c.code);
+    }
+    // Each code reads back as its count (the held ones as the largest).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        Decoded back = Decode("1[1]9" + c.code + "\n");
+        ASSERT_EQ(back.entries.size(), 1u);
+        EXPECT_EQ(back.entries[0].second, std::min(c.n, MaxHitCodeCount));
+    }
+}
+
+TEST(HitSetEncoding, EmptyForms)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t consumed;
+    } cases[] = {
+        {"zero header", "0[0]\n", 4},   // the line end stays unread
+        {"zero header CR LF", "0[0]\r\n", 4},
+        {"empty input", "", 0},
+        {"lone minus header", "-[0]\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded back = Decode(c.text);
+        EXPECT_TRUE(back.entries.empty());
+        EXPECT_EQ(back.count, 0u);
+        EXPECT_EQ(back.total, 0u);
+        EXPECT_TRUE(back.allZero);
+        EXPECT_EQ(back.consumed, c.consumed);
+    }
+}
+
+TEST(HitSetEncoding, ReaderTakesTildeAndEitherLineEnd)
+{
+    std::string text = "2[3]~4a1b\r\n3[3]*3*\n1[1]7a";
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    std::uint32_t count, total;
+    HitSetChunk* first = ReadHitSetFromMemory(nullptr, cursor, end, count, total);
+    EXPECT_EQ(ToEntries(first), (Entries{{4, 1}, {5, 2}}));
+    EXPECT_EQ(*cursor, '3');
+    HitSetChunk* second = ReadHitSetFromMemory(nullptr, cursor, end, count, total);
+    EXPECT_EQ(ToEntries(second), (Entries{{1, 1}, {2, 1}, {3, 1}}));
+    HitSetChunk* third = ReadHitSetFromMemory(nullptr, cursor, end, count, total);
+    EXPECT_EQ(ToEntries(third), (Entries{{7, 1}}));
+    EXPECT_EQ(cursor, end);
+    for (HitSetChunk* set : {first, second, third})
+        DeleteHitSet(set);
+}
+
+TEST(HitSetEncoding, ShortInputGivesEntriesReadSoFar)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Entries entries;
+        std::uint32_t total;
+    } cases[] = {
+        {"ends after a run", "9[20]5a*3*", {{5, 1}, {6, 1}, {7, 1}, {8, 1}}, 4},
+        {"ends inside a count code", "3[9]5b3@a", {{5, 2}}, 2},
+        {"ends after a difference", "3[9]5b12", {{5, 2}}, 2},
+        {"ends after the header", "4[4]", {}, 0},
+        {"run longer than the count", "3[3]*9*\n", {{1, 1}, {2, 1}, {3, 1}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded back = Decode(c.text);
+        EXPECT_EQ(back.entries, c.entries);
+        EXPECT_EQ(back.count, c.entries.size());
+        EXPECT_EQ(back.total, c.total);
+    }
+}
+
+TEST(HitSetEncoding, HeaderTotalIsReportedAsWrittenWhenComplete)
+{
+    Decoded back = Decode("2[10]3a4b\n");
+    EXPECT_EQ(back.entries, (Entries{{3, 1}, {7, 2}}));
+    EXPECT_EQ(back.total, 10u);
+}
+
+TEST(HitSetEncoding, FilesRoundTripAndLeaveTheStreamAfterTheSet)
+{
+    Entries big;
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        big.emplace_back(3 * i + (i % 7 == 0 ? 1 : 0) + 1, i % 5 == 0 ? 2 : 1);
+    HitSetChunk* set = MakeSet(big, 17);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    WriteHitSet(set, file, static_cast<std::uint32_t>(big.size()), TotalOf(big));
+    WriteHitSet(nullptr, file, 0, 0);
+    std::fputs("tail", file);
+    std::rewind(file);
+    std::uint32_t count, total;
+    HitSetChunk* back = ReadHitSet(nullptr, file, count, total);
+    EXPECT_TRUE(HitSetsEqual(back, set));
+    EXPECT_EQ(count, big.size());
+    EXPECT_EQ(total, TotalOf(big));
+    ExpectWellFormed(back);
+    HitSetChunk* empty = ReadHitSet(nullptr, file, count, total);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(std::fgetc(file), '\r'); // "0[0]" leaves its line end unread
+    std::fclose(file);
+    for (HitSetChunk* s : {set, back, empty})
+        DeleteHitSet(s);
+}
+
+TEST(HitSetEncoding, LoadFileByPath)
+{
+    TempFolder folder;
+    std::string path = folder.write("changed.ssi", "2[2]4a1a\r\n").string();
+    std::uint32_t count, total;
+    HitSetChunk* set = LoadHitSetFile(path.c_str(), count, total);
+    EXPECT_EQ(ToEntries(set), (Entries{{4, 1}, {5, 1}}));
+    EXPECT_EQ(count, 2u);
+    DeleteHitSet(set);
+    EXPECT_EQ(LoadHitSetFile((folder.path() / "missing.ssi").c_str(), count, total), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(HitSetEncoding, KeyedSortOrder)
+{
+    std::FILE* file = std::tmpfile();
+    std::fputs("3 5a7b-2a12", file);
+    std::rewind(file);
+    std::uint32_t count = 0;
+    HitSetChunk* set = ReadKeyedHitSet(nullptr, file, count);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(ToEntries(set), (Entries{{1, 1}, {3, 1}, {4, 1}}));
+    ASSERT_NE(set->keys, nullptr);
+    EXPECT_EQ(set->keys[0], 5);
+    EXPECT_EQ(set->keys[1], 7);
+    EXPECT_EQ(set->keys[2], -1); // a number that begins with "-" reads as -1
+    EXPECT_EQ(set->total, 3u);
+    EXPECT_EQ(std::fgetc(file), '1'); // nothing read after the last entry
+    std::fclose(file);
+    DeleteHitSet(set);
+}
+
+// Random bytes, from an alphabet rich in the encoding's own symbols, never
+// make the reader read past its input or build a broken chain.
+TEST(HitSetEncoding, RandomBytesStayInsideTheBuffer)
+{
+    std::mt19937 random(20240611);
+    const std::string symbols = "0123456789[]*~-@?`abcz\r\n\xfe\x01";
+    for (int round = 0; round < 4000; ++round) {
+        std::size_t length = random() % 64;
+        std::string text;
+        if (round % 2 == 0) { // a plausible header first
+            text = std::to_string(random() % 200) + "[" + std::to_string(random() % 300) + "]";
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            text += (random() % 4 == 0) ? static_cast<char>(random() % 256)
+                                        : symbols[random() % symbols.size()];
+        SCOPED_TRACE(round);
+        auto bytes = std::make_unique<char[]>(text.size() ? text.size() : 1);
+        std::memcpy(bytes.get(), text.data(), text.size());
+        const char* cursor = bytes.get();
+        const char* end = bytes.get() + text.size();
+        std::uint32_t count = 0, total = 0;
+        HitSetChunk* set = ReadHitSetFromMemory(nullptr, cursor, end, count, total);
+        ASSERT_NE(set, nullptr);
+        EXPECT_LE(cursor, end);
+        std::uint32_t used = 0;
+        for (HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
+            ASSERT_LE(chunk->used, chunk->capacity);
+            used += chunk->used;
+        }
+        EXPECT_EQ(used, count);
+        DeleteHitSet(set);
+
+        // The same bytes through a stream.
+        std::FILE* file = fmemopen(bytes.get(), text.size() ? text.size() : 1, "rb");
+        ASSERT_NE(file, nullptr);
+        HitSetChunk* fromFile = ReadHitSet(nullptr, file, count, total);
+        DeleteHitSet(fromFile);
+        std::fclose(file);
+    }
+}

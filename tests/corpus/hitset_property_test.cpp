@@ -1,0 +1,247 @@
+// Hit sets against a plain std::map model: random sets of several shapes and
+// size ratios, written and read back, united, intersected and subtracted.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "corpus/hitset_algebra.h"
+#include "corpus/hitset_encoding.h"
+#include "hitset_test_support.h"
+
+using namespace hitset_test;
+
+namespace {
+
+// A random set of about n entries: stretches of consecutive positions, lone
+// positions with gaps, counts mostly 1 and sometimes large.
+Model RandomModel(std::mt19937& random, std::uint32_t n, std::uint32_t span)
+{
+    Model model;
+    while (model.size() < n) {
+        std::uint32_t start = 1 + random() % span;
+        std::uint32_t run = (random() % 4 == 0) ? 1 + random() % 200 : 1;
+        for (std::uint32_t i = 0; i < run && model.size() < n; ++i) {
+            std::uint32_t roll = random() % 100;
+            std::uint32_t count = roll < 70 ? 1 : roll < 95 ? 2 + random() % 20 : random() % 100000;
+            model[start + i] = count;
+        }
+    }
+    return model;
+}
+
+// Chunk layouts differ from set to set: full chunks, or a random fill.
+HitSetChunk* Build(std::mt19937& random, const Model& model)
+{
+    std::uint32_t perChunk = (random() % 2) ? 64 : 1 + random() % 64;
+    return MakeSet(model, perChunk);
+}
+
+std::uint32_t Rule(HitCountRule rule, std::uint32_t x, std::uint32_t y) { return rule(x, y); }
+
+Model ModelUnion(const Model& a, const Model& b, int mode)
+{
+    Model result = b;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        result[position] = it == b.end() ? count : Rule(HitCountRuleTable[mode], count, it->second);
+    }
+    return result;
+}
+
+Model ModelIntersection(const Model& a, const Model& b, HitCountRule rule)
+{
+    Model result;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        if (it != b.end())
+            result[position] = Rule(rule, it->second, count); // rule(b's, a's)
+    }
+    return result;
+}
+
+Model ModelDifference(const Model& a, const Model& b, std::int32_t weight)
+{
+    Model result;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        if (it == b.end()) {
+            result[position] = count;
+        } else if (weight != 0) {
+            auto left = static_cast<std::int32_t>(count - static_cast<std::uint32_t>(weight) * it->second);
+            if (left > 0)
+                result[position] = static_cast<std::uint32_t>(left);
+        }
+    }
+    return result;
+}
+
+void ExpectResult(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
+{
+    ExpectWellFormed(set);
+    EXPECT_EQ(ToModel(set), model);
+    EXPECT_EQ(count, model.size());
+    EXPECT_EQ(total, TotalOf(model));
+    if (model.empty()) {
+        EXPECT_EQ(set, nullptr);
+    }
+    DeleteHitSet(set);
+}
+
+struct Ratio {
+    const char* name;
+    std::uint32_t small, large, span;
+};
+
+const Ratio kRatios[] = {
+    {"1:1 dense", 2000, 2000, 3000},
+    {"1:1 sparse", 1500, 1500, 1000000},
+    {"1:10", 300, 3000, 6000},
+    {"1:1000", 20, 20000, 30000},
+};
+
+} // namespace
+
+TEST(HitSetModel, WrittenSetsReadBackEqual)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Model model = RandomModel(random, 1 + random() % 3000, round % 2 ? 5000 : 1000000);
+        HitSetChunk* set = Build(random, model);
+        std::string text;
+        AppendHitSetText(text, set, static_cast<std::uint32_t>(model.size()), TotalOf(model));
+        const char* cursor = text.data();
+        std::uint32_t count, total;
+        HitSetChunk* back = ReadHitSetFromMemory(nullptr, cursor, text.data() + text.size(), count, total);
+        EXPECT_EQ(cursor, text.data() + text.size());
+        EXPECT_TRUE(HitSetsEqual(back, set));
+        EXPECT_EQ(count, model.size());
+        EXPECT_EQ(total, TotalOf(model));
+        ExpectWellFormed(back);
+        DeleteHitSet(back);
+        DeleteHitSet(set);
+    }
+}
+
+TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
+{
+    std::mt19937 random(11);
+    for (const Ratio& ratio : kRatios) {
+        for (int round = 0; round < 6; ++round) {
+            Model small = RandomModel(random, ratio.small, ratio.span);
+            Model large = RandomModel(random, ratio.large, ratio.span);
+            for (int mode = 0; mode < 4; ++mode) {
+                for (bool smallFirst : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode "
+                                                    << mode << (smallFirst ? " small first" : ""));
+                    const Model& a = smallFirst ? small : large;
+                    const Model& b = smallFirst ? large : small;
+                    std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
+                    HitSetChunk* set = UnionHitSets(Build(random, a), count, total, Build(random, b),
+                                                    static_cast<std::uint32_t>(b.size()), TotalOf(b), mode);
+                    ExpectResult(set, count, total, ModelUnion(a, b, mode));
+                }
+            }
+        }
+    }
+}
+
+TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
+{
+    std::mt19937 random(13);
+    const HitCountRule rules[] = {nullptr, CombineMin};
+    for (const Ratio& ratio : kRatios) {
+        for (int round = 0; round < 6; ++round) {
+            Model small = RandomModel(random, ratio.small, ratio.span);
+            Model large = RandomModel(random, ratio.large, ratio.span);
+            // Make sure the sets share positions.
+            for (const auto& entry : small)
+                if (random() % 2)
+                    large[entry.first] = entry.second + 1;
+            for (HitCountRule given : rules) {
+                for (int mode = 0; mode < 4; ++mode) {
+                    for (bool smallFirst : {true, false}) {
+                        SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode "
+                                                        << mode << (given ? " min" : "")
+                                                        << (smallFirst ? " small first" : ""));
+                        const Model& a = smallFirst ? small : large;
+                        const Model& b = smallFirst ? large : small;
+                        std::uint32_t count = 0, total = 0;
+                        HitSetChunk* set = IntersectHitSetsByMode(
+                            Build(random, a), count, total, Build(random, b),
+                            static_cast<std::uint32_t>(b.size()), given, mode);
+                        ExpectResult(set, count, total,
+                                     ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(HitSetModel, SubtractionAgreesForSeveralWeightsAndRatios)
+{
+    std::mt19937 random(17);
+    for (const Ratio& ratio : kRatios) {
+        for (int round = 0; round < 6; ++round) {
+            Model small = RandomModel(random, ratio.small, ratio.span);
+            Model large = RandomModel(random, ratio.large, ratio.span);
+            for (const auto& entry : small)
+                if (random() % 2)
+                    large[entry.first] = 1 + random() % 3;
+            for (std::int32_t weight : {0, 1, 2, 5}) {
+                for (bool smallFirst : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " weight "
+                                                    << weight << (smallFirst ? " small first" : ""));
+                    const Model& a = smallFirst ? small : large;
+                    const Model& b = smallFirst ? large : small;
+                    std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
+                    HitSetChunk* set = SubtractHitSets(Build(random, a), Build(random, b), count, total,
+                                                       static_cast<std::uint32_t>(b.size()), weight);
+                    ExpectResult(set, count, total, ModelDifference(a, b, weight));
+                }
+            }
+        }
+    }
+}
+
+TEST(HitSetModel, SharedCountsAgree)
+{
+    std::mt19937 random(19);
+    for (const Ratio& ratio : kRatios) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << ratio.name << " round " << round);
+            Model a = RandomModel(random, ratio.small, ratio.span);
+            Model b = RandomModel(random, ratio.large, ratio.span);
+            for (const auto& entry : a)
+                if (random() % 2)
+                    b[entry.first] = 3;
+            std::uint32_t shared = 0, fromA = 0, fromB = 0;
+            for (const auto& [position, count] : a) {
+                auto it = b.find(position);
+                if (it != b.end()) {
+                    ++shared;
+                    fromA += count;
+                    fromB += it->second;
+                }
+            }
+            HitSetChunk* x = Build(random, a);
+            HitSetChunk* y = Build(random, b);
+            for (bool aCounts : {true, false}) {
+                std::uint32_t countA = static_cast<std::uint32_t>(a.size());
+                EXPECT_EQ(CountSharedHits(x, countA, y, static_cast<std::uint32_t>(b.size()), aCounts),
+                          aCounts ? fromA : fromB);
+                EXPECT_EQ(countA, shared);
+                countA = static_cast<std::uint32_t>(b.size());
+                EXPECT_EQ(CountSharedHits(y, countA, x, static_cast<std::uint32_t>(a.size()), !aCounts),
+                          aCounts ? fromA : fromB);
+                EXPECT_EQ(countA, shared);
+            }
+            EXPECT_EQ(ToModel(x), a);
+            EXPECT_EQ(ToModel(y), b);
+            DeleteHitSet(x);
+            DeleteHitSet(y);
+        }
+    }
+}
