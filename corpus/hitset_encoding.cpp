@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/pool.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -308,9 +309,10 @@ void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t cou
     out.Byte('\n');
 }
 
+// Set files are named by Windows-style paths like every corpus file.
 std::FILE* OpenHitSetFile(const char* path)
 {
-    return std::fopen(path, "rb");
+    return FileOpen(path, "rt");
 }
 
 } // namespace

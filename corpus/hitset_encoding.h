@@ -39,5 +39,6 @@ void WriteHitCount(std::FILE* stream, std::uint32_t n);
 // terminator byte, then per entry a decimal key and the position difference as
 // a count code. Keys go to the chunks' `keys`, counts are 1.
 HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count);
-// Reads the first set of a file; nullptr when the file cannot be opened.
+// Reads the first set of a file named by a Windows-style path (any case);
+// nullptr when the file cannot be opened.
 HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total);

@@ -224,6 +224,11 @@ TEST(HitSetEncoding, LoadFileByPath)
     EXPECT_EQ(ToEntries(set), (Entries{{4, 1}, {5, 1}}));
     EXPECT_EQ(count, 2u);
     DeleteHitSet(set);
+    // Backslashes and another case find the same file.
+    std::string windowsPath = folder.path().string() + "\\CHANGED.SSI";
+    set = LoadHitSetFile(windowsPath.c_str(), count, total);
+    EXPECT_EQ(ToEntries(set), (Entries{{4, 1}, {5, 1}}));
+    DeleteHitSet(set);
     EXPECT_EQ(LoadHitSetFile((folder.path() / "missing.ssi").c_str(), count, total), nullptr);
     EXPECT_EQ(count, 0u);
 }
