@@ -197,6 +197,8 @@ TEST_F(ShortenCaptionTest, NoCommaGivesNone)
 {
     std::string text(45, 'a');
     EXPECT_EQ(shorten(text.data(), true), nullptr);
+    ASSERT_NE(full_, nullptr);
+    FreeBlock(full_);
     EXPECT_EQ(shorten(nullptr, true), nullptr);
     EXPECT_EQ(full_, nullptr);
 }
