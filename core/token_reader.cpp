@@ -57,9 +57,10 @@ int next_non_blank()
 
 int ReadTextByte(std::FILE* file)
 {
-    int c = getc(file);
+    // The program reads each file from one thread, so the stream lock is skipped.
+    int c = getc_unlocked(file);
     if (c == '\r') {
-        int next = getc(file);
+        int next = getc_unlocked(file);
         if (next == '\n')
             return '\n';
         if (next != EOF)
