@@ -52,24 +52,39 @@ class Canvas {
       for (int x = 0; x < width_; ++x) SetPixel(dc_, x, y, colour);
   }
 
+  // The bitmap's pixels, read from its bits so that neither the clip region
+  // nor the origins of the context get in the way.
+  std::vector<COLORREF> pixels() const {
+    BITMAP info{};
+    GetObject(bitmap_, sizeof info, &info);
+    std::vector<BYTE> bits(static_cast<std::size_t>(info.bmWidthBytes) * height_);
+    GetBitmapBits(bitmap_, static_cast<LONG>(bits.size()), bits.data());
+    std::vector<COLORREF> out;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const BYTE* row = bits.data() + static_cast<std::size_t>(y) * info.bmWidthBytes;
+        if (info.bmBitsPixel == 1)
+          out.push_back((row[x / 8] >> (7 - x % 8)) & 1 ? kWhite : kBlack);
+        else
+          out.push_back(RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]));
+      }
+    return out;
+  }
+
+  COLORREF at(int x, int y) const { return pixels()[static_cast<std::size_t>(y) * width_ + x]; }
+
   std::vector<std::string> picture(const std::map<COLORREF, char>& legend = default_legend()) const {
+    const std::vector<COLORREF> px = pixels();
     std::vector<std::string> rows;
     for (int y = 0; y < height_; ++y) {
       std::string row;
       for (int x = 0; x < width_; ++x) {
-        auto it = legend.find(GetPixel(dc_, x, y));
+        auto it = legend.find(px[static_cast<std::size_t>(y) * width_ + x]);
         row += it == legend.end() ? '?' : it->second;
       }
       rows.push_back(row);
     }
     return rows;
-  }
-
-  std::vector<COLORREF> pixels() const {
-    std::vector<COLORREF> out;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) out.push_back(GetPixel(dc_, x, y));
-    return out;
   }
 
  private:
