@@ -424,3 +424,36 @@ TEST(AbsTree, SetLabelFromScratchReplacesTheLabelWithRoomToSpare)
     EXPECT_STREQ(tree.root->label, "new label");
     EXPECT_EQ(BlockSize(tree.root->label), std::strlen("new label") + 14);
 }
+
+TEST(AbsTree, VisitorsReachTheMatcherAndTheListBoxThroughTheirHooks)
+{
+    TreeGuard tree{MakeTree("a(b c(d))")};
+    static std::vector<std::string> added;
+    added.clear();
+    TreeListBoxAdder = [](const char* text, ABSTREE* node) {
+        added.push_back(std::string(text) + (node->firstChild ? "+" : ""));
+    };
+    EXPECT_EQ(ABSTREE::ForEach(tree.root, AddNodeToListBoxVisitor), 0);
+    EXPECT_EQ(added, (std::vector<std::string>{"a+", "b", "c+", "d"}));
+    TreeListBoxAdder = nullptr;
+
+    // The matcher gets the pattern from its slot and each node's label.
+    TreeGuard pattern{Node("c")};
+    TreeWordMatcher = [](ABSTREE* p, const char* text) { return int(std::strcmp(p->label, text) == 0); };
+    TreePatternSlot = pattern.root;
+    TreeVisitorSlot = MatchNodeLabelVisitor;
+    EXPECT_EQ(ABSTREE::FindFirst(tree.root), Find(tree.root, "c"));
+    TreeWordMatcher = nullptr;
+    EXPECT_EQ(ABSTREE::FindFirst(tree.root), nullptr);  // no matcher: nothing matches
+    TreePatternSlot = nullptr;
+
+    // SortChildrenVisitor with ForEach sorts every family of the tree.
+    TreeGuard unsorted{MakeTree("r(z(c a b) y x(q p))")};
+    TreeComparatorSlot = [](const void* a, const void* b) {
+        return std::strcmp((*static_cast<ABSTREE* const*>(a))->label,
+                           (*static_cast<ABSTREE* const*>(b))->label);
+    };
+    ABSTREE::ForEach(unsorted.root, SortChildrenVisitor);
+    EXPECT_EQ(Shape(unsorted.root), "r(x(p q) y z(a b c))");
+    TreeComparatorSlot = nullptr;
+}
