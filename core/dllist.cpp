@@ -464,10 +464,10 @@ void DLLIST::SortWith(DLLIST* head, ListComparator comparator)
         return;
     const std::size_t size = head->elementSize;
     const std::size_t bytes = static_cast<std::size_t>(total) * size;
-    // Lists that fit 2048 bytes sort on the stack rather than in the shared
-    // text buffer, so a caller's text there survives.
+    // Lists that fit 2048 bytes (a whole merge-sort group) sort on the stack
+    // rather than in the shared text buffer, so a caller's text there survives.
     alignas(16) unsigned char local[2048];
-    unsigned char* array = bytes < sizeof local ? local : static_cast<unsigned char*>(PoolAlloc(bytes));
+    unsigned char* array = bytes <= sizeof local ? local : static_cast<unsigned char*>(PoolAlloc(bytes));
     if (!array)
         return;
     unsigned char* p = array;

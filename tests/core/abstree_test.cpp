@@ -457,3 +457,11 @@ TEST(AbsTree, VisitorsReachTheMatcherAndTheListBoxThroughTheirHooks)
     EXPECT_EQ(Shape(unsorted.root), "r(x(p q) y z(a b c))");
     TreeComparatorSlot = nullptr;
 }
+
+TEST(AbsTree, FindSingleChildNodeGivesTheFirstInPreorder)
+{
+    TreeGuard tree{MakeTree("a(b(c d) e(f(g)) h(i))")};
+    EXPECT_EQ(ABSTREE::FindSingleChildNode(tree.root), Find(tree.root, "e"));
+    TreeGuard none{MakeTree("a(b c)")};
+    EXPECT_EQ(ABSTREE::FindSingleChildNode(none.root), nullptr);
+}
