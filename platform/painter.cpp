@@ -4,6 +4,8 @@
 
 #include "platform/raster_ops.h"
 
+#include <algorithm>
+
 bool hatch_bit(int style, int x, int y) {
   switch (style) {
     case HS_HORIZONTAL: return y == 3;
@@ -46,12 +48,19 @@ void Ink::row(int x, int y, int n, Pixel* out, std::uint8_t* keep) const {
       break;
     }
     case Kind::Hatch: {
+      // One row of the 8 x 8 cell, then tiled along the span.
       const int hy = wrap(y - origin.y, 8);
+      Pixel cell[8];
+      std::uint8_t cell_keep[8];
+      for (int hx = 0; hx < 8; ++hx) {
+        const bool line = hatch_bit(hatch, hx, hy);
+        cell[hx] = line ? colour : background;
+        cell_keep[hx] = line || !transparent_background;
+      }
       int hx = wrap(x - origin.x, 8);
       for (int i = 0; i < n; ++i) {
-        const bool line = hatch_bit(hatch, hx, hy);
-        out[i] = line ? colour : background;
-        if (keep) keep[i] = line || !transparent_background;
+        out[i] = cell[hx];
+        if (keep) keep[i] = cell_keep[hx];
         hx = (hx + 1) & 7;
       }
       return;
@@ -76,8 +85,15 @@ void Painter::fill_span(int y, int x0, int x1, const Ink& ink) {
     scratch_.resize(n);
     keep_.resize(n);
     ink.row(a, y, n, scratch_.data(), keep_.data());
+    if (target_.is_mono())
+      for (Pixel& p : scratch_) p = target_.quantise(p);
+    const bool all = std::find(keep_.begin(), keep_.end(), 0) == keep_.end();
+    if (all && ink.rop2 == R2_COPYPEN) {
+      std::copy(scratch_.begin(), scratch_.end(), d);
+      return;
+    }
     for (int i = 0; i < n; ++i)
-      if (keep_[i]) d[i] = apply_rop2(ink.rop2, target_.quantise(scratch_[i]), d[i]);
+      if (keep_[i]) d[i] = apply_rop2(ink.rop2, scratch_[i], d[i]);
   });
 }
 
