@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/message_queue.h"
+#include "platform/window_kernel.h"
 
 #include <vector>
 
@@ -51,9 +52,14 @@ INT_PTR RunModalLoop(HWND window, const ModalLoopOptions& options)
         if (!IsWindow(window))
             break;
         MSG msg;
-        if (!WaitForMessage(&msg, nullptr, 0, 0)) {
-            CurrentBackend().modal_loop_stuck(window);
-            break;
+        if (!NextMessage(&msg, nullptr, 0, 0, true)) {
+            // Waiting may itself end the loop (a backend's idle work can run
+            // handlers), so the end is checked again before the next message.
+            if (!CurrentBackend().wait_for_events(NextTimerDue())) {
+                CurrentBackend().modal_loop_stuck(window);
+                break;
+            }
+            continue;
         }
         if (msg.message == WM_QUIT) {
             quit = true;

@@ -17,11 +17,11 @@ struct CreateParams {
     RecorderHandler handler;
 };
 
-std::string window_text(HWND window)
+// Titles by window, kept without sending messages so that logging stays silent.
+std::map<HWND, std::string>& titles()
 {
-    char text[128] = "";
-    GetWindowText(window, text, sizeof text);
-    return text;
+    static std::map<HWND, std::string> map;
+    return map;
 }
 }
 
@@ -52,7 +52,7 @@ std::vector<std::string> MessageLog::tagged(const std::vector<UINT>& only) const
     for (const LoggedMessage& e : entries_)
         for (UINT m : only)
             if (m == e.message)
-                out.push_back(MessageName(e.message) + "@" + window_text(e.window));
+                out.push_back(MessageName(e.message) + "@" + e.window_name);
     return out;
 }
 
@@ -124,7 +124,12 @@ std::string MessageName(UINT message)
 
 LRESULT RecorderProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    MessageLog::instance().add({window, message, wparam, lparam});
+    if (message == WM_NCCREATE) {
+        if (const char* name = reinterpret_cast<CREATESTRUCT*>(lparam)->lpszName; name && !IS_INTRESOURCE(name))
+            titles()[window] = name;
+    } else if (message == WM_SETTEXT && lparam)
+        titles()[window] = reinterpret_cast<const char*>(lparam);
+    MessageLog::instance().add({window, message, wparam, lparam, titles()[window]});
     if (message == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
         if (auto* params = static_cast<CreateParams*>(cs->lpCreateParams); params && params->handler)
@@ -135,8 +140,10 @@ LRESULT RecorderProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         RecorderHandler handler = it->second; // a copy: the handler may end the window
         answer = handler(window, message, wparam, lparam);
     }
-    if (message == WM_NCDESTROY)
+    if (message == WM_NCDESTROY) {
         handlers().erase(window);
+        titles().erase(window);
+    }
     return answer ? *answer : DefWindowProc(window, message, wparam, lparam);
 }
 

@@ -15,6 +15,7 @@ struct LoggedMessage {
     UINT message;
     WPARAM wparam;
     LPARAM lparam;
+    std::string window_name; // the title the window was created with (or last given)
 };
 
 class MessageLog {
