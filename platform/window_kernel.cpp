@@ -17,7 +17,8 @@ LRESULT desktop_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 // The desktop is made on first use; its client area is the screen.
 void make_desktop(KernelState& kernel)
 {
-    auto* desktop = new Window;
+    kernel.desktop_record = std::make_unique<Window>();
+    Window* desktop = kernel.desktop_record.get();
     desktop->is_desktop = true;
     desktop->proc = desktop_proc;
     desktop->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;

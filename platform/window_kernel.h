@@ -85,6 +85,7 @@ struct KernelState {
     std::vector<std::unique_ptr<WindowClass>> classes;
     ATOM next_atom = 0xC000;
     HWND desktop = nullptr;
+    std::unique_ptr<Window> desktop_record; // the desktop lives as long as the process
     HWND focus = nullptr;
     HWND active = nullptr;
     HWND capture = nullptr;
