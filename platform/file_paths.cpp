@@ -2,6 +2,7 @@
 // case-insensitive lookup of missing components.
 #include "platform/file_paths.h"
 
+#include "platform/file_drives.h"
 #include "platform/file_syscalls.h"
 
 #include <algorithm>
@@ -90,10 +91,28 @@ std::string resolve(std::string_view windows_path)
 std::string ToPosixPath(std::string_view windows_path)
 {
     bool had_drive = false;
+    std::string root;
     if (windows_path.size() >= 2 && std::isalpha(static_cast<unsigned char>(windows_path[0])) &&
         windows_path[1] == ':') {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windows_path[0])));
         windows_path.remove_prefix(2);
         had_drive = true;
+        // A disc's letter leads to its mount point; every other prefix goes.
+        if (letter != 'c')
+            root = DriveRootFolder(letter);
+    }
+    if (!root.empty()) {
+        std::string posix = root;
+        std::string_view rest = windows_path;
+        while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
+            rest.remove_prefix(1);
+        if (!rest.empty()) {
+            if (posix.back() != '/')
+                posix += '/';
+            posix += rest;
+        }
+        std::replace(posix.begin(), posix.end(), '\\', '/');
+        return posix;
     }
     std::string posix(windows_path);
     std::replace(posix.begin(), posix.end(), '\\', '/');

@@ -2,17 +2,19 @@
 // file system.
 //
 // A drive prefix is dropped (Linux has one drive: "c:idx" is "idx" under the
-// current folder, "c:\\x" is "/x"), "\\" becomes "/", and a component that does
-// not exist as written is looked for case-insensitively in its folder, so that
-// "HEADER.SSO" finds "header.sso". When several names differ only in case the
-// exact one wins, else the first in sorted order.
+// current folder, "c:\\x" is "/x") unless it is the letter of a mounted
+// disc (file_drives.h), which leads to the disc; "\\" becomes "/", and a
+// component that does not exist as written is looked for case-insensitively
+// in its folder, so that "HEADER.SSO" finds "header.sso". When several names
+// differ only in case the exact one wins, else the first in sorted order.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// The path with its drive prefix dropped and its separators turned to "/";
-// nothing else changes. A bare drive ("c:") is the current folder ".".
+// The path with its drive prefix dropped (or, for a disc, replaced by its
+// mount point) and its separators turned to "/"; nothing else changes. A bare
+// drive ("c:") is the current folder ".".
 std::string ToPosixPath(std::string_view windows_path);
 
 // For opening, reading and searching: each component that does not exist as

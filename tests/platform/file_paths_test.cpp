@@ -1,4 +1,5 @@
 // Tests of the Windows-style path mapping and the case-insensitive lookup.
+#include "platform/file_drives.h"
 #include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
@@ -32,6 +33,7 @@ std::string read_path(const char* path)
 
 TEST(FilePaths, WindowsPathsMapToPosix)
 {
+    SetMountTableSources("/nonexistent/mounts", nullptr);   // no discs: every prefix goes
     struct Case {
         const char* windows;
         const char* posix;
@@ -50,6 +52,7 @@ TEST(FilePaths, WindowsPathsMapToPosix)
         SCOPED_TRACE(c.windows);
         EXPECT_EQ(ToPosixPath(c.windows), c.posix);
     }
+    SetMountTableSources(nullptr, nullptr);
 }
 
 TEST(FilePaths, NamesCompareAndSortIgnoringCase)
