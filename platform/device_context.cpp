@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/raster_ops.h"
+#include "platform/sys_colours.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ Ink DeviceContext::pen_ink(const GdiPen& pen) {
 }
 
 std::optional<Ink> DeviceContext::brush_ink(HBRUSH handle, int rop2) {
-  const GdiBrush* brush = gdi_brush(handle);
+  const GdiBrush* brush = gdi_brush(resolve_brush_argument(handle));
   if (!brush || brush->style == BS_NULL) return std::nullopt;
   Ink ink;
   ink.rop2 = rop2;

@@ -2,6 +2,7 @@
 // its context and hands logical coordinates to the context's drawing.
 #include "platform/device_context.h"
 #include "platform/gdi.h"
+#include "platform/sys_colours.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ BOOL Arc(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe
 }
 
 int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
-  if (!rect || !gdi_brush(brush)) return 0;
+  if (!rect || !gdi_brush(resolve_brush_argument(brush))) return 0;
   return with_dc(h, [&](DeviceContext& dc) { dc.fill_rect(*rect, brush); });
 }
 
 int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
-  if (!rect || !gdi_brush(brush)) return 0;
+  if (!rect || !gdi_brush(resolve_brush_argument(brush))) return 0;
   return with_dc(h, [&](DeviceContext& dc) { dc.frame_rect(*rect, brush); });
 }
 

@@ -93,8 +93,8 @@ class GdiObjectTable {
   static HBITMAP default_bitmap();
   // Live objects made by the program (stock objects not counted).
   static int live_count();
-
- private:
+  // Adds an object that is never deleted and not counted (stock and system
+  // colour brushes).
   static HGDIOBJ add_stock(std::unique_ptr<GdiObject> object);
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/device_context.h"
 #include "platform/gdi.h"
+#include "platform/sys_colours.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ BOOL for_region_rects(HDC h, HRGN region, F&& f) {
 }  // namespace
 
 BOOL FillRgn(HDC h, HRGN region, HBRUSH brush) {
-  if (!gdi_brush(brush)) return FALSE;
+  if (!gdi_brush(resolve_brush_argument(brush))) return FALSE;
   return for_region_rects(h, region, [&](DeviceContext& dc, const RECT& r) { dc.fill_rect(r, brush); });
 }
 

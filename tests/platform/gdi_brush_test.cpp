@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gdi_canvas.h"
+#include "platform/sys_colours.h"
 
 using namespace gdi_test;
 
@@ -116,4 +117,30 @@ TEST(GdiBrush, PaletteIndexColoursResolveThroughTheSelectedPalette) {
   EXPECT_EQ(GetPixel(c.dc(), 1, 0), RGB(1, 2, 3));
   SelectPalette(c.dc(), old, FALSE);
   EXPECT_TRUE(DeleteObject(pal));
+}
+
+TEST(GdiBrush, SystemColourIndexPlusOneServesAsABrush) {
+  constexpr int kWindow = 5, kHighlight = 13;
+  Canvas c(3, 1, kBlack);
+  const RECT r{0, 0, 2, 1};
+  EXPECT_TRUE(FillRect(c.dc(), &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(kWindow + 1))));
+  EXPECT_EQ(c.at(0, 0), GetSysColor(kWindow));
+  EXPECT_EQ(c.at(2, 0), kBlack);
+
+  // The shared brush follows a change of the colour and survives deletion.
+  const int objects = GdiLiveObjectCount();
+  HBRUSH highlight = GetSysColorBrush(kHighlight);
+  const COLORREF old = GetSysColor(kHighlight);
+  const INT index = kHighlight;
+  const COLORREF white = kWhite;
+  SetSysColors(1, &index, &white);
+  EXPECT_EQ(GetSysColor(kHighlight), kWhite);
+  EXPECT_TRUE(DeleteObject(highlight));
+  FillRect(c.dc(), &r, highlight);
+  EXPECT_EQ(c.at(1, 0), kWhite);
+  SetSysColors(1, &index, &old);
+  EXPECT_EQ(GetSysColorBrush(kHighlight), highlight);
+  EXPECT_EQ(GdiLiveObjectCount(), objects);
+  EXPECT_EQ(GetSysColor(99), 0u);
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
 }
