@@ -37,11 +37,31 @@ struct Builder {
         total += hits;
     }
 
+    // Room for one more entry in `last`; false when memory runs out.
+    bool Ensure()
+    {
+        if (last && last->used < last->capacity)
+            return true;
+        return ReserveHitSetSlot(first, last) >= 0;
+    }
+
+    // A last chunk made for an entry that did not come is taken off again,
+    // so that no empty chunk stays inside or at the end of the result.
+    void DropEmptyLast()
+    {
+        if (!last || last->used > 0)
+            return;
+        HitSetChunk* before = last->prev;
+        UnlinkHitSetChunk(last, first);
+        last = before;
+    }
+
     // Links a chain to the end of the result; its chunk totals are recounted.
     void Link(HitSetChunk* run)
     {
         if (!run)
             return;
+        DropEmptyLast();
         run->prev = nullptr;
         HitSetChunk* runLast = run;
         for (HitSetChunk* chunk = run; chunk; chunk = chunk->next) {
@@ -63,6 +83,7 @@ struct Builder {
 
     HitSetChunk* Finish(std::uint32_t& countOut, std::uint32_t& totalOut)
     {
+        DropEmptyLast();
         countOut = count;
         totalOut = total;
         if (count == 0) {
@@ -230,6 +251,26 @@ void JumpTo(Eater& eater, SentencePosition position)
     eater.Settle();
 }
 
+// The hot loops below work on raw arrays: the current chunks of both
+// operands and the result's last chunk, until one of them ends or the walk
+// must cut or jump; then the cursors are written back and settled. A result
+// chunk with optional arrays (a relinked chunk that keeps record offsets) takes
+// the entry-by-entry path, which fills them.
+struct Span {
+    const SentencePosition* positions;
+    const std::uint32_t* counts;
+    std::uint32_t index;
+    std::uint32_t used;
+
+    template <typename Cursor>
+    explicit Span(const Cursor& c)
+        : positions(c.chunk->positions), counts(c.chunk->counts), index(c.index), used(c.chunk->used)
+    {
+    }
+};
+
+inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
+
 template <typename Rule>
 HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
                        std::uint32_t& total, Rule rule, bool skip)
@@ -241,23 +282,113 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
     TakeLeadingPart(first, a, out, f);
     TakeLeadingPart(second, b, out, s);
     while (f.chunk && s.chunk) {
-        SentencePosition pf = f.Position();
-        SentencePosition ps = s.Position();
-        if (HitPositionBelow(pf, ps)) {
-            if (skip && RunAhead(f.chunk, f.index, ps)) {
-                RelinkRunBelow(f, ps, out);
-                continue;
+        if (!out.Ensure())
+            break; // out of memory: the result ends here
+        HitSetChunk* o = out.last;
+        if (o->offsets || o->keys) {
+            SentencePosition pf = f.Position();
+            SentencePosition ps = s.Position();
+            if (HitPositionBelow(pf, ps)) {
+                if (skip && RunAhead(f.chunk, f.index, ps)) {
+                    RelinkRunBelow(f, ps, out);
+                    continue;
+                }
+                out.Append(pf, f.Count());
+                f.Advance();
+            } else if (HitPositionBelow(ps, pf)) {
+                out.Append(ps, s.Count());
+                s.Advance();
+            } else {
+                out.Append(pf, rule(f.Count(), s.Count()));
+                f.Advance();
+                s.Advance();
             }
-            out.Append(pf, f.Count());
-            f.Advance();
-        } else if (HitPositionBelow(ps, pf)) {
-            out.Append(ps, s.Count());
-            s.Advance();
-        } else {
-            out.Append(pf, rule(f.Count(), s.Count()));
-            f.Advance();
-            s.Advance();
+            continue;
         }
+        Span x(f), y(s);
+        SentencePosition* op = o->positions;
+        std::uint32_t* on = o->counts;
+        std::uint32_t oi = o->used;
+        const std::uint32_t start = oi;
+        const std::uint32_t ou = o->capacity;
+        std::uint32_t added = 0;
+        bool relink = false;
+        if (!skip) {
+            // Without skipping, each step takes the lower position (both when
+            // equal) without a branch on their order, which random sets would
+            // mispredict half of the time. A step uses at least one entry of an
+            // operand and one slot of the result, so the smallest of the three
+            // room counts bounds a batch of steps without further checks.
+            const SentencePosition* fp = x.positions + x.index;
+            const std::uint32_t* fc = x.counts + x.index;
+            const SentencePosition* sp = y.positions + y.index;
+            const std::uint32_t* sc = y.counts + y.index;
+            SentencePosition* o = op + oi;
+            std::uint32_t* oc = on + oi;
+            for (;;) {
+                std::uint32_t n = std::min({x.used - static_cast<std::uint32_t>(fp - x.positions),
+                                            y.used - static_cast<std::uint32_t>(sp - y.positions),
+                                            ou - static_cast<std::uint32_t>(o - op)});
+                if (n == 0)
+                    break;
+                for (; n > 0; --n) {
+                    const std::int32_t pf = Signed(*fp);
+                    const std::int32_t ps = Signed(*sp);
+                    const std::uint32_t cf = *fc;
+                    const std::uint32_t cs = *sc;
+                    const bool takeF = pf <= ps;
+                    const bool takeS = ps <= pf;
+                    const std::uint32_t shared = rule(cf, cs);
+                    const std::uint32_t c = (takeF && takeS) ? shared : (takeF ? cf : cs);
+                    *o++ = static_cast<SentencePosition>(takeF ? pf : ps);
+                    *oc++ = c;
+                    added += c;
+                    fp += takeF;
+                    fc += takeF;
+                    sp += takeS;
+                    sc += takeS;
+                }
+            }
+            x.index = static_cast<std::uint32_t>(fp - x.positions);
+            y.index = static_cast<std::uint32_t>(sp - y.positions);
+            oi = static_cast<std::uint32_t>(o - op);
+        }
+        while (x.index < x.used && y.index < y.used && oi < ou) {
+            std::int32_t pf = Signed(x.positions[x.index]);
+            std::int32_t ps = Signed(y.positions[y.index]);
+            std::uint32_t c;
+            if (pf < ps) {
+                if (skip && x.index + kLookAhead < x.used &&
+                    Signed(x.positions[x.index + kLookAhead]) < ps) {
+                    relink = true;
+                    break;
+                }
+                op[oi] = static_cast<SentencePosition>(pf);
+                c = x.counts[x.index++];
+            } else if (ps < pf) {
+                op[oi] = static_cast<SentencePosition>(ps);
+                c = y.counts[y.index++];
+            } else {
+                op[oi] = static_cast<SentencePosition>(pf);
+                c = rule(x.counts[x.index++], y.counts[y.index++]);
+            }
+            on[oi++] = c;
+            added += c;
+        }
+        o->used = oi;
+        o->total += added;
+        out.count += oi - start;
+        out.total += added;
+        f.index = x.index;
+        s.index = y.index;
+        if (relink) {
+            RelinkRunBelow(f, y.positions[y.index], out);
+            continue;
+        }
+        if (f.index >= x.used)
+            f.Settle();
+        if (s.index >= y.used)
+            s.Settle();
     }
     out.Link(f.TakeRest());
     out.Link(s.TakeRest());
@@ -274,32 +405,91 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
     Eater f, s;
     DropLeadingChunks(first, a, f);
     DropLeadingChunks(second, b, s);
-    while (f.chunk && s.chunk) {
-        SentencePosition pf = f.Position();
-        SentencePosition ps = s.Position();
-        if (pf == ps) {
-            out.Append(pf, rule(f.Count(), s.Count()));
-            f.Advance();
-            s.Advance();
-        } else if (HitPositionBelow(pf, ps)) {
-            if (f.index + kLookAhead < f.chunk->used &&
-                HitPositionBelow(ps, f.chunk->positions[f.index + kLookAhead])) {
-                do
-                    f.Advance();
-                while (f.chunk && HitPositionBelow(f.Position(), ps));
-            } else {
-                JumpTo(f, ps);
-            }
+    // Moves the lower cursor on: step by step over a gap of fewer than eight
+    // entries, else by binary search.
+    auto passBelow = [](Eater& lower, SentencePosition target) {
+        const HitSetChunk* chunk = lower.chunk;
+        if (lower.index + kLookAhead < chunk->used &&
+            HitPositionBelow(target, chunk->positions[lower.index + kLookAhead])) {
+            do
+                ++lower.index;
+            while (HitPositionBelow(chunk->positions[lower.index], target));
         } else {
-            if (s.index + kLookAhead < s.chunk->used &&
-                HitPositionBelow(pf, s.chunk->positions[s.index + kLookAhead])) {
-                do
-                    s.Advance();
-                while (s.chunk && HitPositionBelow(s.Position(), pf));
+            JumpTo(lower, target);
+        }
+    };
+    while (f.chunk && s.chunk) {
+        if (!out.Ensure())
+            break; // out of memory: the result ends here
+        HitSetChunk* o = out.last;
+        if (o->offsets || o->keys) {
+            SentencePosition pf = f.Position();
+            SentencePosition ps = s.Position();
+            if (pf == ps) {
+                out.Append(pf, rule(f.Count(), s.Count()));
+                f.Advance();
+                s.Advance();
+            } else if (HitPositionBelow(pf, ps)) {
+                passBelow(f, ps);
             } else {
-                JumpTo(s, pf);
+                passBelow(s, pf);
+            }
+            continue;
+        }
+        Span x(f), y(s);
+        SentencePosition* op = o->positions;
+        std::uint32_t* on = o->counts;
+        std::uint32_t oi = o->used;
+        const std::uint32_t start = oi;
+        const std::uint32_t ou = o->capacity;
+        std::uint32_t added = 0;
+        int jump = 0; // 1: the first set jumps to the second's position, 2: the other way
+        while (x.index < x.used && y.index < y.used && oi < ou) {
+            std::int32_t pf = Signed(x.positions[x.index]);
+            std::int32_t ps = Signed(y.positions[y.index]);
+            if (pf == ps) {
+                std::uint32_t c = rule(x.counts[x.index++], y.counts[y.index++]);
+                op[oi] = static_cast<SentencePosition>(pf);
+                on[oi++] = c;
+                added += c;
+            } else if (pf < ps) {
+                if (x.index + kLookAhead < x.used && ps < Signed(x.positions[x.index + kLookAhead])) {
+                    do
+                        ++x.index;
+                    while (Signed(x.positions[x.index]) < ps);
+                } else {
+                    jump = 1;
+                    break;
+                }
+            } else {
+                if (y.index + kLookAhead < y.used && pf < Signed(y.positions[y.index + kLookAhead])) {
+                    do
+                        ++y.index;
+                    while (Signed(y.positions[y.index]) < pf);
+                } else {
+                    jump = 2;
+                    break;
+                }
             }
         }
+        o->used = oi;
+        o->total += added;
+        out.count += oi - start;
+        out.total += added;
+        f.index = x.index;
+        s.index = y.index;
+        if (jump == 1) {
+            JumpTo(f, s.Position());
+            continue;
+        }
+        if (jump == 2) {
+            JumpTo(s, f.Position());
+            continue;
+        }
+        if (f.index >= x.used)
+            f.Settle();
+        if (s.index >= y.used)
+            s.Settle();
     }
     f.FreeRest();
     s.FreeRest();
@@ -412,24 +602,80 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
     DropLeadingChunks(b, cb, y);
     const auto w = static_cast<std::uint32_t>(weight);
     while (x.chunk && y.chunk) {
-        SentencePosition px = x.Position();
-        SentencePosition py = y.Position();
-        if (px == py) {
-            if (weight != 0) {
-                auto left = static_cast<std::int32_t>(x.Count() - w * y.Count());
-                if (left > 0)
-                    out.Append(px, static_cast<std::uint32_t>(left));
+        if (!out.Ensure())
+            break; // out of memory: the result ends here
+        HitSetChunk* o = out.last;
+        if (o->offsets || o->keys) {
+            SentencePosition px = x.Position();
+            SentencePosition py = y.Position();
+            if (px == py) {
+                if (weight != 0) {
+                    auto left = static_cast<std::int32_t>(x.Count() - w * y.Count());
+                    if (left > 0)
+                        out.Append(px, static_cast<std::uint32_t>(left));
+                }
+                x.Advance();
+                y.Advance();
+            } else if (HitPositionBelow(py, px)) {
+                y.Advance();
+            } else if (skip && RunAhead(x.chunk, x.index, py)) {
+                RelinkRunBelow(x, py, out);
+            } else {
+                out.Append(px, x.Count());
+                x.Advance();
             }
-            x.Advance();
-            y.Advance();
-        } else if (HitPositionBelow(py, px)) {
-            y.Advance();
-        } else if (skip && RunAhead(x.chunk, x.index, py)) {
-            RelinkRunBelow(x, py, out);
-        } else {
-            out.Append(px, x.Count());
-            x.Advance();
+            continue;
         }
+        Span p(x), q(y);
+        SentencePosition* op = o->positions;
+        std::uint32_t* on = o->counts;
+        std::uint32_t oi = o->used;
+        const std::uint32_t start = oi;
+        const std::uint32_t ou = o->capacity;
+        std::uint32_t added = 0;
+        bool relink = false;
+        while (p.index < p.used && q.index < q.used && oi < ou) {
+            std::int32_t px = Signed(p.positions[p.index]);
+            std::int32_t py = Signed(q.positions[q.index]);
+            if (px == py) {
+                if (weight != 0) {
+                    auto left = static_cast<std::int32_t>(p.counts[p.index] - w * q.counts[q.index]);
+                    if (left > 0) {
+                        op[oi] = static_cast<SentencePosition>(px);
+                        on[oi++] = static_cast<std::uint32_t>(left);
+                        added += static_cast<std::uint32_t>(left);
+                    }
+                }
+                ++p.index;
+                ++q.index;
+            } else if (py < px) {
+                ++q.index;
+            } else {
+                if (skip && p.index + kLookAhead < p.used &&
+                    Signed(p.positions[p.index + kLookAhead]) < py) {
+                    relink = true;
+                    break;
+                }
+                op[oi] = static_cast<SentencePosition>(px);
+                std::uint32_t c = p.counts[p.index++];
+                on[oi++] = c;
+                added += c;
+            }
+        }
+        o->used = oi;
+        o->total += added;
+        out.count += oi - start;
+        out.total += added;
+        x.index = p.index;
+        y.index = q.index;
+        if (relink) {
+            RelinkRunBelow(x, q.positions[q.index], out);
+            continue;
+        }
+        if (x.index >= p.used)
+            x.Settle();
+        if (y.index >= q.used)
+            y.Settle();
     }
     out.Link(x.TakeRest());
     y.FreeRest();
