@@ -24,15 +24,14 @@ using Entries = std::vector<Entry>;
 
 const bool kPoolMade = CreatePool(); // the program runs with its pool
 
-// n positions: dense sets take about every other position of a range 2n
-// long, sparse sets spread over 100n; counts are mostly 1.
-Entries MakeEntries(std::uint32_t n, bool dense, std::uint32_t seed)
+// About n positions spread over 1..span: every other position when the span
+// is about twice n (dense), a random sample otherwise; counts are mostly 1.
+Entries MakeEntries(std::uint32_t n, std::uint32_t span, std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    std::uint32_t span = dense ? 2 * n : 100 * n;
     std::vector<std::uint32_t> positions;
     positions.reserve(n + n / 8);
-    if (dense) {
+    if (span <= 2 * n) {
         for (std::uint32_t p = 1; p <= span && positions.size() < n; ++p)
             if (random() % 2)
                 positions.push_back(p);
@@ -48,6 +47,9 @@ Entries MakeEntries(std::uint32_t n, bool dense, std::uint32_t seed)
         entries.emplace_back(p, random() % 8 == 0 ? 2 + random() % 5 : 1);
     return entries;
 }
+
+// Dense sets hold about every other position, sparse sets one in a hundred.
+std::uint32_t SpanOf(std::uint32_t n, bool dense) { return dense ? 2 * n : 100 * n; }
 
 HitSetChunk* MakeSet(const Entries& entries)
 {
@@ -117,8 +119,9 @@ void AlgebraBench(benchmark::State& state, Op op)
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const bool dense = state.range(1) != 0;
     const auto ratio = static_cast<std::uint32_t>(state.range(2)); // a has n / ratio entries
-    Entries a = MakeEntries(std::max<std::uint32_t>(1, n / ratio), dense, 1);
-    Entries b = MakeEntries(n, dense, 2);
+    // The smaller operand spreads over the same span as the larger.
+    Entries a = MakeEntries(std::max<std::uint32_t>(1, n / ratio), SpanOf(n, dense), 1);
+    Entries b = MakeEntries(n, SpanOf(n, dense), 2);
     HitSetChunk* setA = MakeSet(a);
     HitSetChunk* setB = MakeSet(b);
     double seconds = 0;
@@ -218,7 +221,7 @@ double PlainRead(const std::string& text)
 
 void BM_WriteEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, state.range(0) != 0, 3);
+    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 3);
     HitSetChunk* set = MakeSet(entries);
     std::string text;
     for (auto _ : state) {
@@ -239,7 +242,7 @@ void BM_WriteEncoding(benchmark::State& state)
 
 void BM_ReadEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, state.range(0) != 0, 4);
+    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 4);
     HitSetChunk* set = MakeSet(entries);
     std::string text;
     AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
@@ -265,7 +268,7 @@ void BM_ReadEncoding(benchmark::State& state)
 
 void BM_ReadEncodingFile(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, state.range(0) != 0, 5);
+    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 5);
     HitSetChunk* set = MakeSet(entries);
     std::FILE* file = std::tmpfile();
     WriteHitSet(set, file, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));

@@ -14,7 +14,7 @@ namespace {
 // back the byte just read (EOF puts nothing back).
 struct FileSource {
     std::FILE* file;
-    int get() { return getc_unlocked(file); }
+    [[gnu::always_inline]] int get() { return getc_unlocked(file); }
     void unget(int c)
     {
         if (c != EOF)
@@ -25,7 +25,7 @@ struct FileSource {
 struct MemorySource {
     const unsigned char* at;
     const unsigned char* end;
-    int get() { return at < end ? *at++ : EOF; }
+    [[gnu::always_inline]] int get() { return at < end ? *at++ : EOF; }
     void unget(int c)
     {
         if (c != EOF)
@@ -35,56 +35,64 @@ struct MemorySource {
 
 inline bool IsNumberByte(int c) { return (c >= '0' && c <= '9') || c == '-'; }
 
-// A run of digits and "-" signs, as the data-file number reader takes it: an
-// empty run or one that begins with "-" is -1, otherwise the value of its
-// leading digits (held at 2^32 - 1 so that no digit run overflows). The byte
-// after the run is consumed unless `putBack` is set; the end of the input
-// ends the run.
+// The decoder keeps one byte of lookahead, `c`: the next byte of the input
+// not yet taken (EOF at the end). Only when a set is done is it put back, so
+// the stream rests just after what the set used.
+
+// A run of digits and "-" signs at `c`, as the data-file number reader takes
+// it: an empty run or one that begins with "-" is -1, otherwise the value of
+// its leading digits (held at 2^32 - 1, so no digit run overflows). Leaves `c`
+// on the byte after the run.
 template <typename Source>
-std::int64_t ReadNumber(Source& source, bool putBack)
+[[gnu::always_inline]] inline std::int64_t ScanNumber(Source& source, int& c)
 {
-    int c = source.get();
-    if (c == EOF)
+    if (!IsNumberByte(c))
         return -1;
-    bool negative = (c == '-');
-    bool digits = true; // still in the leading digits
-    std::int64_t value = 0;
-    bool any = false;
-    while (IsNumberByte(c)) {
-        any = true;
-        if (c == '-')
-            digits = false;
-        else if (digits && value < 0xFFFFFFFFll)
-            value = std::min<std::int64_t>(value * 10 + (c - '0'), 0xFFFFFFFFll);
+    const bool negative = (c == '-');
+    std::uint64_t value = 0;
+    while (c >= '0' && c <= '9') {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 0xFFFFFFFFu)
+            value = 0xFFFFFFFFu;
         c = source.get();
     }
-    if (putBack)
-        source.unget(c);
-    if (!any || negative)
-        return -1;
-    return value;
+    while (IsNumberByte(c))
+        c = source.get();
+    return negative ? -1 : static_cast<std::int64_t>(value);
 }
 
-// One count code. False when the input ends inside it.
+// Takes the byte that ends a number, as the number reader consumes it.
 template <typename Source>
-bool ReadCountCode(Source& source, std::uint32_t& value)
+inline void TakeTerminator(Source& source, int& c)
 {
-    int c = source.get();
+    if (c != EOF)
+        c = source.get();
+}
+
+// The count code at `c`: a byte of 65 or more is a one-byte code, "?" leads
+// three digit bytes and any other byte two. False when the input ends inside it.
+template <typename Source>
+[[gnu::always_inline]] inline bool ScanCountCode(Source& source, int& c, std::uint32_t& value)
+{
     if (c == EOF)
         return false;
     if (c >= 65) {
         value = static_cast<std::uint32_t>(c) - 96u;
+        c = source.get();
         return true;
     }
     int digits = (c == '?') ? 3 : 2;
     std::uint32_t result = 0;
     for (int i = 0; i < digits; ++i) {
         int d = source.get();
-        if (d == EOF)
+        if (d == EOF) {
+            c = EOF;
             return false;
+        }
         result = result * 159u + (static_cast<std::uint32_t>(d) - 96u);
     }
     value = result;
+    c = source.get();
     return true;
 }
 
@@ -123,32 +131,34 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
     int c = source.get();
     if (c == EOF)
         return chunk;
-    source.unget(c);
-    std::int64_t wanted = ReadNumber(source, false); // consumes "["
-    std::int64_t headerTotal = ReadNumber(source, false); // consumes "]"
-    if (wanted <= 0)
-        return chunk; // the line end stays unread
-    c = source.get();
-    if (c != '~')
-        source.unget(c);
+    std::int64_t wanted = ScanNumber(source, c);
+    TakeTerminator(source, c); // "["
+    std::int64_t headerTotal = ScanNumber(source, c);
+    TakeTerminator(source, c); // "]"
+    if (wanted <= 0) {
+        source.unget(c); // the line end stays unread
+        return chunk;
+    }
+    if (c == '~')
+        c = source.get();
 
     // Chunks are added as entries arrive, so a header that promises more
     // than the input holds costs no memory.
     InitHitSetChunk(chunk);
-    if (chunk->capacity == 0)
+    if (chunk->capacity == 0) {
+        source.unget(c);
         return chunk;
+    }
     const auto limit = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
     std::uint32_t read = 0;
     std::uint32_t sum = 0;
     SentencePosition previous = 0;
-    bool complete = false;
-    while (read < limit) {
-        c = source.get();
-        if (c == EOF)
-            break;
+    while (read < limit && c != EOF) {
         if (c == '*') {
-            std::int64_t run = ReadNumber(source, false); // consumes the closing "*"
+            c = source.get();
+            std::int64_t run = ScanNumber(source, c);
+            TakeTerminator(source, c); // the closing "*"
             if (run <= 0)
                 continue;
             std::uint32_t k = static_cast<std::uint32_t>(
@@ -173,10 +183,9 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
                 break; // out of memory
             continue;
         }
-        source.unget(c);
-        std::int64_t difference = ReadNumber(source, true);
+        std::int64_t difference = ScanNumber(source, c);
         std::uint32_t hits;
-        if (!ReadCountCode(source, hits))
+        if (!ScanCountCode(source, c, hits))
             break;
         if (!Room(last))
             break;
@@ -188,15 +197,16 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
         read++;
         sum += hits;
     }
-    complete = (read == limit);
+    const bool complete = (read == limit);
     if (complete) {
         // The one line end after the last entry; a CR before LF goes with it.
-        c = source.get();
         if (c == '\r') {
-            int lf = source.get();
-            if (lf != '\n')
-                source.unget(lf);
+            c = source.get();
+            if (c != '\n')
+                source.unget(c);
         }
+    } else {
+        source.unget(c);
     }
     if (read == 0) {
         DeleteHitSetTail(chunk);
@@ -369,20 +379,22 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
     chunk = ZeroChunk(chunk);
     if (!chunk)
         return nullptr;
-    std::int64_t wanted = ReadNumber(source, false); // with its terminator
-    if (wanted <= 0)
+    int c = source.get();
+    std::int64_t wanted = ScanNumber(source, c);
+    TakeTerminator(source, c);
+    if (wanted <= 0) {
+        source.unget(c);
         return chunk;
+    }
     InitHitSetChunk(chunk);
-    if (chunk->capacity == 0)
-        return chunk;
     const auto limit = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
     SentencePosition previous = 0;
     std::uint32_t read = 0;
-    while (read < limit) {
-        std::int64_t key = ReadNumber(source, true);
+    while (read < limit && chunk->capacity) {
+        std::int64_t key = ScanNumber(source, c);
         std::uint32_t difference;
-        if (!ReadCountCode(source, difference))
+        if (!ScanCountCode(source, c, difference))
             break;
         if (!Room(last))
             break;
@@ -399,6 +411,7 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         last->total++;
         read++;
     }
+    source.unget(c); // nothing after the last entry is taken
     if (read == 0) {
         DeleteHitSetTail(chunk);
         DestroyHitSetChunk(chunk);
