@@ -27,7 +27,9 @@ struct HitSetChunk {
     std::uint32_t total;         // sum of the first `used` counts
     HitSetChunk* next;
     HitSetChunk* prev;
-    HitMarkSet* marks;           // mark bit per entry, made on the first mark
+    HitMarkSet* marks;           // mark bit per entry index, made on the first mark; edits that
+                                 // move entries leave the bits in place (marks are read right
+                                 // after they are set), and only bits below `used` count
 };
 
 // A place in a set: a chunk and an entry index within it. The chunk is none
@@ -95,6 +97,8 @@ HitSetChunk* SeekHitCursor(HitSetChunk* set, SentencePosition position, HitCurso
 HitSetChunk* SeekHitCursorAtOrBefore(HitSetChunk* set, SentencePosition position, bool before,
                                      HitCursor& cursor);
 void StepHitCursorBack(HitCursor& cursor);
+// Zeroes the count under the cursor and moves it on, round to the start after
+// the last entry; 1 when nothing is left to visit. The cursor carries the chunk.
 int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total,
                     HitCursor& cursor);
 
