@@ -1,0 +1,23 @@
+// gdi_window.h: device contexts of windows. GetDC draws on a window's client
+// area, GetWindowDC on its whole rectangle, BeginPaint on the part of the
+// client area that needs painting; each reaches only what is visible (inside
+// its parents, not under siblings it clips, not over children it clips).
+#pragma once
+
+#include "platform/gdi_types.h"
+#include "platform/win_handles.h"
+
+// A null window gives a context of the screen that draws nowhere but makes
+// colour bitmaps and answers GetDeviceCaps.
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+// 1 when the context was the window's and is now released, else 0.
+int ReleaseDC(HWND window, HDC dc);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// What the default handling of WM_ERASEBKGND does: fills the client area with
+// the class background brush. Returns 1 when it erased, 0 without a brush.
+LRESULT EraseWindowBackground(HWND window, HDC dc);
+// Writes a window's client area as a PNG file.
+[[nodiscard]] bool WriteWindowPng(HWND window, const char* path);
