@@ -1,0 +1,209 @@
+// user_options.cpp: finding, reading and writing "vorlan3.cfg".
+#include "corpus/user_options.h"
+
+#include "core/data_file.h"
+#include "core/pool.h"
+#include "core/token_reader.h"
+#include "corpus/settings_keys.h"
+#include "corpus/settings_paths.h"
+#include "platform/file_system.h"
+#include "platform/system_folders.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int DisplayOptionWord = 115;
+int TreeJustification = 0;
+int TreeOrientation = 0;
+int TreeArcs = 1;
+int TreeBoxes = 0;
+int SearchOptionWord = 1;
+int LexicalSearchOption = 0;
+int ShowSearchOption = 0;
+std::uint32_t WizardFlags = 260;
+
+char* PerUserFilePath = nullptr;
+
+namespace {
+
+// The standard decimal conversion: leading digits, a non-number gives 0.
+int decimal_value(const char* text)
+{
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Stores a value by the key's first letters; other keys are dropped.
+void store_option(const SettingsKey& key, int value)
+{
+    const char* k = key.text;
+    switch (k[0]) {
+    case 'o':
+        (k[1] == 'p' ? DisplayOptionWord : TreeOrientation) = value;
+        break;
+    case 'j': TreeJustification = value; break;
+    case 'a': TreeArcs = value; break;
+    case 'b': TreeBoxes = value; break;
+    case 'i': SearchOptionWord = value; break;
+    case 'l': LexicalSearchOption = value; break;
+    case 's': ShowSearchOption = value; break;
+    case 'f': WizardFlags = static_cast<std::uint32_t>(value); break;
+    default: break;
+    }
+}
+
+// Bit 4 of a stored search option word stands for all three skip bits.
+void normalise_search_options()
+{
+    if (SearchOptionWord & 4)
+        SearchOptionWord |= 8 | 16 | 32;
+    SearchOptionWord &= ~4;
+}
+
+bool opens_for_appending(const char* path)
+{
+    std::FILE* file = FileOpen(path, "a+t");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool is_absolute(const char* path)
+{
+    return path[0] == '\\' || path[0] == '/' || (path[0] && path[1] == ':');
+}
+
+// A relative default folder ("kavdata") means the folder under the current
+// one; it is fixed to that before the current folder moves away from it.
+void anchor_relative_folder(char** setting, const char* current)
+{
+    if (PathIsEmpty(*setting) || is_absolute(*setting))
+        return;
+    char* anchored = JoinPath(current, *setting);
+    FreeBlock(*setting);
+    *setting = anchored;
+}
+
+}
+
+void SetDefaultUserOptions()
+{
+    DisplayOptionWord = 115;
+    TreeJustification = 0;
+    TreeOrientation = 0;
+    TreeArcs = 1;
+    TreeBoxes = 0;
+    SearchOptionWord = 1;
+    LexicalSearchOption = 0;
+    ShowSearchOption = 0;
+    WizardFlags = 260;
+}
+
+bool OpenUserConfig()
+{
+    ReplaceText(&PerUserFilePath, UserConfigFileName);
+    if (opens_for_appending(UserConfigFileName)) {
+        char* current = CurrentFolderText();
+        FreeBlock(PerUserFilePath);
+        PerUserFilePath = JoinPath(current, UserConfigFileName);
+        FreeBlock(current);
+        return true;
+    }
+    std::string app_data = AppDataFolder();
+    if (app_data.empty())
+        return false;
+    std::string folder = app_data + "\\KAV";
+    std::string path = folder + "\\" + UserConfigFileName;
+    if (!opens_for_appending(path.c_str()))
+        return false;
+    ReplaceText(&PerUserFilePath, path.c_str());
+    char* current = CurrentFolderText();
+    anchor_relative_folder(&DataFolder, current);
+    anchor_relative_folder(&SupportFolder, current);
+    FreeBlock(current);
+    SetCurrentDirectory(folder.c_str());
+    if (PathIsEmpty(OutputFolder)) {
+        ReplaceText(&OutputFolder, (folder + "\\output").c_str());
+        CreateDirectory(OutputFolder, nullptr);
+    }
+    return true;
+}
+
+void ReadUserConfig()
+{
+    OpenUserConfig();
+    const char* saved_prefix = DataFolderPrefix;
+    DataFolderPrefix = nullptr;
+    if (PerUserFilePath && OpenDataFile(PerUserFilePath, false)) {
+        SettingsKey key;
+        while (ReadSettingsKey(key)) {
+            if (key.is_section())
+                continue;  // [view], [search] and [wizard] change nothing
+            store_option(key, decimal_value(ReadDataToken(nullptr)));
+        }
+        CloseDataFile();
+    }
+    DataFolderPrefix = saved_prefix;
+    normalise_search_options();
+}
+
+void WriteUserConfig(std::FILE* file)
+{
+    if (!file)
+        return;
+    std::fprintf(file,
+                 "[view]\r\n"
+                 "options: %d\r\n"
+                 "\r\n"
+                 "just: %d\r\n"
+                 "orient: %d\r\n"
+                 "arcs: %d\r\n"
+                 "box: %d\r\n"
+                 "\r\n"
+                 "[search]\r\n"
+                 "ignore: %d\r\n"
+                 "lexical: %d\r\n"
+                 "show: %d\r\n"
+                 "\r\n"
+                 "[wizard]\r\n"
+                 "flags: %d\r\n",
+                 DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes,
+                 SearchOptionWord, LexicalSearchOption, ShowSearchOption, static_cast<int>(WizardFlags));
+}
+
+bool SaveUserConfig()
+{
+    if (PathIsEmpty(PerUserFilePath))
+        return false;
+    std::string target = PerUserFilePath;
+    // "vorlan3.cfg" -> "vorlan3.tmp" in the same folder.
+    std::string temporary = target;
+    std::size_t dot = temporary.find_last_of('.');
+    std::size_t separator = temporary.find_last_of("\\/");
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+        temporary.resize(dot);
+    temporary += ".tmp";
+    // A read-only per-user file stays as it is, as a plain write to it would fail.
+    DWORD attributes = GetFileAttributes(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    std::FILE* file = FileOpen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    WriteUserConfig(file);
+    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    written = std::fclose(file) == 0 && written;
+    if (!written || !MoveFileEx(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFile(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+// user_options.h: the per-user file "vorlan3.cfg" and the option words it
+// keeps between runs: view, tree drawing, search and wizard options.
+//
+// The file is written with CR LF line ends, exactly these lines:
+//   [view] / options: N / (empty) / just: N / orient: N / arcs: N / box: N /
+//   (empty) / [search] / ignore: N / lexical: N / show: N / (empty) /
+//   [wizard] / flags: N
+// and read back key by key (keys count by their first letters).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The option words, with their defaults. They belong to the windows and the
+// query engine that use them; they live here, below those, so that the
+// settings can load and save them.
+extern int DisplayOptionWord;        // display options of the query rows: 115
+extern int TreeJustification;        // tree drawing: 0
+extern int TreeOrientation;          // tree drawing: 0
+extern int TreeArcs;                 // tree drawing: 1
+extern int TreeBoxes;                // tree drawing: 0
+extern int SearchOptionWord;         // material 1-3, skip bits 8/16/32, case 64, accents 128: 1
+extern int LexicalSearchOption;      // 0
+extern int ShowSearchOption;         // 0
+extern std::uint32_t WizardFlags;    // fragment wizard settings: 260
+
+// Where the per-user file is kept, or none before OpenUserConfig.
+extern char* PerUserFilePath;
+
+inline constexpr const char* UserConfigFileName = "vorlan3.cfg";
+
+// Every option word back to its default (start of a run; tests).
+void SetDefaultUserOptions();
+
+// Decides PerUserFilePath: the current folder's file when it can be opened for
+// appending (which makes it when missing); else the one in the "KAV" folder of
+// the per-user application-data folder, which the program never makes. On
+// that second way the current folder becomes the "KAV" folder and an empty
+// OutputFolder becomes its "output" folder, which is made. False when neither
+// opens (PerUserFilePath is then the bare file name).
+bool OpenUserConfig();
+// OpenUserConfig, then reads PerUserFilePath when it opens; the search option
+// word is normalised either way (bit 4 stands for the skip bits 8, 16, 32).
+void ReadUserConfig();
+// Writes the option words in the file's format to an open file.
+void WriteUserConfig(std::FILE* file);
+// Writes PerUserFilePath at exit: into a temporary file beside it, flushed,
+// then renamed over the old one, so a failed write never leaves half a file.
+// False (nothing changed) when it cannot be written.
+bool SaveUserConfig();

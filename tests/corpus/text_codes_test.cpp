@@ -1,0 +1,162 @@
+// Tests of text codes: code to text number and back, partial codes,
+// references with subtexts and speakers, and the folders of edited trees.
+#include "description_fixture.h"
+
+#include "core/pool.h"
+#include "core/scratch.h"
+#include "corpus/text_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Two sections of 100 texts each.
+class TextCodeTest : public DescriptionTest {
+protected:
+    void SetUp() override
+    {
+        DescriptionTest::SetUp();
+        ASSERT_TRUE(Read("name TWO\nS Spoken\nW Written\nsections\nS1A-%03d 100\nW2A-%03d 100\nend\n"
+                         "sentences 1024\n"));
+    }
+    void TearDown() override
+    {
+        TextMappingCode = nullptr;
+        TextMappingLookup = nullptr;
+        DescriptionTest::TearDown();
+    }
+};
+
+std::string Code(int text_number, bool add_point = false)
+{
+    char buffer[64];
+    const char* code = FormatTextCode(buffer, sizeof buffer, text_number, add_point);
+    return code ? code : "(none)";
+}
+
+}
+
+TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
+{
+    struct Case {
+        const char* code;
+        int text;
+    };
+    const Case cases[] = {
+        {"S1A-001", 0},   {"S1A-100", 99},  {"W2A-001", 100}, {"W2A-007", 106},
+        {"W2A-000", 100}, {"W2A-250", 199}, {"w2a-007", 106}, {"S1A-7", 6},
+        {"c:\\edit\\W2A-007", 106}, {"edit/W2A-007", 106}, {"X9Z-001", -1}, {"W2A-", 100}, {"W2A", -1},
+        {"W2", -1},       {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ParseTextCode(c.code), c.text);
+    }
+    EXPECT_EQ(ParseTextCode(nullptr), -1);
+}
+
+TEST_F(TextCodeTest, DisplayCodesComeFromThePatterns)
+{
+    EXPECT_EQ(Code(0), "S1A-001");
+    EXPECT_EQ(Code(99), "S1A-100");
+    EXPECT_EQ(Code(100), "W2A-001");
+    EXPECT_EQ(Code(199), "W2A-100");
+    EXPECT_EQ(Code(200), "(none)");
+    EXPECT_EQ(Code(-1), "(none)");
+    EXPECT_EQ(Code(106, true), "W2A-007.");
+    for (int text = 0; text < TotalTexts; ++text) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseTextCode(Code(text).c_str()), text);
+    }
+}
+
+TEST_F(TextCodeTest, DisplayCodeIsCutToItsBuffer)
+{
+    char buffer[5];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_NE(FormatTextCode(buffer, sizeof buffer, 106, true), nullptr);
+    EXPECT_STREQ(buffer, "W2A-");
+    char tight[9];
+    ASSERT_NE(FormatTextCode(tight, sizeof tight, 106, true), nullptr);
+    EXPECT_STREQ(tight, "W2A-007.");
+}
+
+TEST_F(TextCodeTest, AliasTableCodeIsShownWhenItHasOne)
+{
+    TextMappingCode = [](int text) -> const char* { return text == 5 ? "Interview-6" : nullptr; };
+    EXPECT_EQ(Code(5), "Interview-6");
+    EXPECT_EQ(Code(6), "S1A-007");
+    EXPECT_EQ(Code(5, true), "Interview-6.");
+}
+
+TEST_F(TextCodeTest, TextCodeSizeIsTheFirstCodeWithItsTerminator)
+{
+    EXPECT_EQ(TextCodeSize, 8);
+}
+
+TEST(TextCodePatternTest, PatternsPrintOnlyTheirOneIntegerConversion)
+{
+    struct Case {
+        const char* pattern;
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"S1A-%03d", 7, "S1A-007"}, {"T%d", 12, "T12"},       {"T%5d|", 3, "T    3|"},
+        {"T%-3d|", 3, "T3  |"},     {"T%x", 255, "Tff"},      {"T%02ld", 4, "T04"},
+        {"T%s", 3, "T%s"},          {"T%n", 3, "T%n"},        {"T%d-%d", 3, "T3-%d"},
+        {"100%%-%d", 5, "100%-5"},  {"T%", 1, "T%"},          {"T%*d", 2, "T%*d"},
+        {"T%123456789d", 1, "T%123456789d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        char buffer[32];
+        EXPECT_STREQ(FormatPatternNumber(buffer, sizeof buffer, c.pattern, c.number), c.text);
+    }
+    char small[4];
+    EXPECT_STREQ(FormatPatternNumber(small, sizeof small, "ABC-%03d", 1), "ABC");
+}
+
+TEST_F(TextCodeTest, PartialCodeTakesTheClosestPatternNotAboveTheTypedCharacter)
+{
+    FreeCorpusDefinition();
+    ASSERT_TRUE(Read("name P\nsections\nS1A-%03d 10\nS1C-%03d 10\nW1A-%03d 10\nend\nsentences 64\n"));
+    struct Case {
+        const char* code;
+        int position;
+        int text;
+    };
+    const Case cases[] = {
+        {"S1B-005", 2, 4},   // A <= B < C: the first
+        {"S1D-005", 2, 14},  // C <= D: the second
+        {"S1C-005", 2, 14},
+        {"S1.-005", 2, 4},   // below every candidate: the first
+        {"s1B-005", 2, 4},   // other positions ignore case
+        {"s1b-005", 2, 14},  // the typed character counts as it is: b is above A and C
+        {"X1A-005", 0, 24},  // S and W are both below X: the last
+        {"T1A-005", 0, 4},
+        {"S1B-050", 2, 49},  // the number is not limited
+        {"S1B-005", 4, -1},  // not inside the prefix
+        {"S1B-005", -1, -1},
+        {"S2B-005", 2, -1},  // no pattern agrees elsewhere
+        {"S1", 2, -1},       // shorter than the prefix
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.position));
+        std::strcpy(ScratchWork, c.code);
+        EXPECT_EQ(TextNumberFromPartialCode(c.position), c.text);
+    }
+}
+
+TEST_F(TextCodeTest, EditedTreeFolderIsTheEditFolderAndTheCode)
+{
+    ReplaceText(&EditFolder, "/corpus/edit");
+    char* path = GetTextFilePath(MakeSentencePosition(106, 3));
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path, "/corpus/edit\\W2A-007");
+    FreeBlock(path);
+    EXPECT_EQ(GetTextFilePath(MakeSentencePosition(250, 1)), nullptr);
+}
