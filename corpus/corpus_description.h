@@ -9,6 +9,8 @@
 //   sentences <capacity>
 #pragma once
 
+#include "core/section_names.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,12 +31,9 @@ struct CorpusSection {
 extern CorpusSection CorpusSections[MaxCorpusSections];
 extern int CorpusSectionCount;
 
-// One text-code pattern: a printf-like format with one number conversion
-// ("S1A-%03d") and the number of texts it names, numbered 1 to count.
-struct TextCodePattern {
-    const char* pattern;
-    int count;
-};
+// The text-code patterns (each a printf-like format with one number
+// conversion, "S1A-%03d", and the number of texts it names, numbered 1 to
+// count), in file order; the patterns are pool texts.
 extern TextCodePattern TextCodePatterns[MaxTextCodePatterns];
 extern int TextCodePatternCount;
 // Where the "%" stands in the patterns (those of one corpus share it; the last

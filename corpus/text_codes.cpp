@@ -3,6 +3,7 @@
 
 #include "core/pool.h"
 #include "core/scratch.h"
+#include "core/section_names.h"
 #include "corpus/corpus_description.h"
 #include "corpus/settings_paths.h"
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string>
 #include <strings.h>
 
 const char* (*TextMappingCode)(int text_number) = nullptr;
@@ -174,6 +177,57 @@ int TextNumberFromPartialCode(int position)
         chosen_before = first_before;
     }
     return chosen_before + decimal_value(code + TextCodePrefixLength) - 1;
+}
+
+int LookupTextNumber(const char* code, bool* use_aliases)
+{
+    if (!code)
+        return -1;
+    int text = TextNumberFromName(code, std::span<const TextCodePattern>(TextCodePatterns, TextCodePatternCount));
+    if (text >= 0) {
+        if (use_aliases)
+            *use_aliases = false;
+        return text;
+    }
+    if (TextMappingLookup && use_aliases && *use_aliases)
+        return TextMappingLookup(code);
+    return -1;
+}
+
+int ParseTextCodeWithSubtext(const char* reference, int* subtext, int* speaker, bool* use_aliases)
+{
+    int subtext_number = 0;
+    int letter = 0;
+    int text = -1;
+    if (reference) {
+        const char* colon = std::strchr(reference, ':');
+        if (!colon) {
+            text = LookupTextNumber(reference, use_aliases);
+        } else {
+            // The code before the colon is looked up on its own; the
+            // reference itself is never changed.
+            std::string code(reference, static_cast<std::size_t>(colon - reference));
+            const char* after = colon + 1;
+            if (std::isdigit(static_cast<unsigned char>(*after))) {
+                const char* p = after;
+                unsigned value = 0;
+                for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+                    value = value * 10u + static_cast<unsigned>(*p - '0');
+                subtext_number = static_cast<int>(static_cast<unsigned char>(value));  // one byte
+                // "code:12:A": the letter stands after the character that follows the number.
+                if (*p)
+                    letter = static_cast<unsigned char>(p[1]);
+            } else {
+                letter = static_cast<unsigned char>(*after);
+            }
+            text = LookupTextNumber(code.c_str(), use_aliases);
+        }
+    }
+    if (subtext)
+        *subtext = subtext_number;
+    if (speaker)
+        *speaker = letter;
+    return text;
 }
 
 char* FormatTextCodeFromPatterns(char* buffer, std::size_t size, int text_number)

@@ -160,3 +160,63 @@ TEST_F(TextCodeTest, EditedTreeFolderIsTheEditFolderAndTheCode)
     FreeBlock(path);
     EXPECT_EQ(GetTextFilePath(MakeSentencePosition(250, 1)), nullptr);
 }
+
+TEST_F(TextCodeTest, LookupGoesThroughTheTextNamesThenTheAliases)
+{
+    struct Case {
+        const char* code;
+        bool aliases_before;
+        int text;
+        bool aliases_after;
+    };
+    TextMappingLookup = [](const char* code) { return std::strcmp(code, "spoken7") == 0 ? 6 : -1; };
+    const Case cases[] = {
+        {"W2A-007", true, 106, false},  // the patterns answer: aliases are not needed
+        {"w2a7", true, 106, false},     // hyphens and leading zeros do not count
+        {"W2A-250", true, 199, false},
+        {"spoken7", true, 6, true},
+        {"spoken7", false, -1, false},  // aliases not asked for
+        {"nothing", true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        bool aliases = c.aliases_before;
+        EXPECT_EQ(LookupTextNumber(c.code, &aliases), c.text);
+        EXPECT_EQ(aliases, c.aliases_after);
+    }
+    TextMappingLookup = nullptr;
+    bool aliases = true;
+    EXPECT_EQ(LookupTextNumber("spoken7", &aliases), -1) << "no alias table yet";
+    EXPECT_EQ(LookupTextNumber(nullptr, &aliases), -1);
+}
+
+TEST_F(TextCodeTest, ReferencesCarrySubtextAndSpeaker)
+{
+    struct Case {
+        const char* reference;
+        int text;
+        int subtext;
+        int speaker;
+    };
+    const Case cases[] = {
+        {"W2A-007:12:A", 106, 12, 'A'},
+        {"W2A-007:B", 106, 0, 'B'},
+        {"W2A-007:12", 106, 12, 0},
+        {"W2A-007:3:", 106, 3, 0},
+        {"W2A-007:", 106, 0, 0},
+        {"W2A-007", 106, 0, 0},
+        {"S1A-001:300:C", 0, 300 % 256, 'C'},  // the subtext number is kept in one byte
+        {"X9Z-001:2:A", -1, 2, 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        int subtext = -5;
+        int speaker = -5;
+        bool aliases = true;
+        std::string reference = c.reference;
+        EXPECT_EQ(ParseTextCodeWithSubtext(reference.c_str(), &subtext, &speaker, &aliases), c.text);
+        EXPECT_EQ(subtext, c.subtext);
+        EXPECT_EQ(speaker, c.speaker);
+        EXPECT_EQ(reference, c.reference) << "the reference is left as it was";
+    }
+}
