@@ -53,7 +53,7 @@ std::optional<std::string> LoadStringResource(int id)
     auto bytes = FindResourceData(ResourceType::String, id);
     if (!bytes)
         return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return bytes->empty() ? std::string() : std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
 std::optional<MenuTemplate> LoadMenuTemplate(int id)
@@ -103,7 +103,8 @@ int LoadString(HINSTANCE, UINT id, LPSTR buffer, int size)
     if (!bytes)
         return 0;
     const std::size_t length = std::min(bytes->size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, bytes->data(), length);
+    if (length > 0)
+        std::memcpy(buffer, bytes->data(), length);
     buffer[length] = '\0';
     return static_cast<int>(length);
 }
