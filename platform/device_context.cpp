@@ -449,7 +449,8 @@ void DeviceContext::draw_focus_rect(const RECT& r) {
 COLORREF DeviceContext::set_pixel(POINT p, COLORREF c) {
   PixelBuffer* s = surface();
   const POINT d = to_device(p);
-  if (!s || !effective_clip().contains(d.x, d.y)) return CLR_INVALID;
+  if (!s || !effective_clip().contains(d.x, d.y) || !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
+    return CLR_INVALID;
   const Pixel value = s->quantise(resolve(c));
   s->set(d.x + surface_origin_.x, d.y + surface_origin_.y, value);
   return colorref_of(value);
@@ -458,7 +459,8 @@ COLORREF DeviceContext::set_pixel(POINT p, COLORREF c) {
 COLORREF DeviceContext::get_pixel(POINT p) {
   PixelBuffer* s = surface();
   const POINT d = to_device(p);
-  if (!s || !effective_clip().contains(d.x, d.y)) return CLR_INVALID;
+  if (!s || !effective_clip().contains(d.x, d.y) || !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
+    return CLR_INVALID;
   return colorref_of(s->at(d.x + surface_origin_.x, d.y + surface_origin_.y));
 }
 

@@ -41,8 +41,8 @@ struct DcState {
 class DeviceContext {
  public:
   // A memory context holds the default 1x1 monochrome bitmap until another
-  // is selected; `mono_compatible` is unused for it. An information context
-  // describes the display and draws nothing.
+  // is selected. An information context describes the display and draws
+  // nothing. A window context draws nothing until a surface is attached.
   explicit DeviceContext(DcKind kind);
   ~DeviceContext();
   DeviceContext(const DeviceContext&) = delete;

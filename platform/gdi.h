@@ -117,10 +117,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x_src, i
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int x_src, int y_src, int width_src,
                 int height_src, DWORD rop);
 
-// Our own additions for tests and the display backends.
-// Live drawing objects made by the program (stock objects not counted).
+// Our own additions for tests: live drawing objects made by the program
+// (stock objects not counted) and live device contexts.
 int GdiLiveObjectCount();
-// Live device contexts.
 int GdiLiveDcCount();
-// The display size that information contexts report (HORZRES, VERTRES).
-void GdiSetScreenSize(int width, int height);

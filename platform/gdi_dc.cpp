@@ -6,6 +6,7 @@
 #include "platform/device_context.h"
 #include "platform/gdi.h"
 #include "platform/gdi_handles.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -15,9 +16,6 @@ HandleTable<DeviceContext>& dc_table() {
   static HandleTable<DeviceContext> t;
   return t;
 }
-
-int g_screen_width = 1920;
-int g_screen_height = 1080;
 
 // Sets a DC field and returns its old value, or `failure` for a bad handle.
 template <typename T, typename V>
@@ -86,10 +84,6 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
   DeviceContext* dc = dc_from_handle(h);
   if (!dc) return nullptr;
   if (gdi_palette(object)) return nullptr;  // palettes go through SelectPalette
-  if (gdi_region(object)) {
-    HGDIOBJ result = dc->select(object);
-    return result;
-  }
   return dc->select(object);
 }
 
@@ -106,22 +100,19 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
   }
 }
 
-void GdiSetScreenSize(int width, int height) {
-  g_screen_width = width;
-  g_screen_height = height;
-}
-
 int GetDeviceCaps(HDC h, int index) {
   DeviceContext* dc = dc_from_handle(h);
   if (!dc) return 0;
   const bool mono = dc->is_mono();
+  // Every context describes the one display the window layer knows.
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return g_screen_width;
-    case VERTRES: return g_screen_height;
-    case HORZSIZE: return g_screen_width * 254 / 960;  // millimetres at 96 pixels an inch
-    case VERTSIZE: return g_screen_height * 254 / 960;
+    case HORZRES: return screen_width;
+    case VERTRES: return screen_height;
+    case HORZSIZE: return screen_width * 254 / 960;  // millimetres at 96 pixels an inch
+    case VERTSIZE: return screen_height * 254 / 960;
     case BITSPIXEL: return mono ? 1 : 32;
     case PLANES: return 1;
     case NUMBRUSHES:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gdi_canvas.h"
+#include "platform/headless.h"
+#include "support/headless_test.h"
 
 using namespace gdi_test;
 
@@ -148,10 +150,12 @@ TEST(GdiObjects, GetObjectDescribesPensAndBrushes) {
   DeleteObject(brush);
 }
 
-TEST(GdiObjects, InformationContextDescribesTheDisplayAndDrawsNothing) {
+class GdiDisplayTest : public HeadlessTest {};
+
+TEST_F(GdiDisplayTest, InformationContextDescribesTheDisplayAndDrawsNothing) {
   HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   ASSERT_NE(ic, nullptr);
-  GdiSetScreenSize(1280, 1024);
+  headless().set_screen(RECT{0, 0, 1280, 1024});
   EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 1280);
   EXPECT_EQ(GetDeviceCaps(ic, VERTRES), 1024);
   EXPECT_EQ(GetDeviceCaps(ic, BITSPIXEL), 32);
@@ -162,6 +166,5 @@ TEST(GdiObjects, InformationContextDescribesTheDisplayAndDrawsNothing) {
   EXPECT_TRUE(Rectangle(ic, 0, 0, 10, 10));
   EXPECT_EQ(GetPixel(ic, 1, 1), CLR_INVALID);
   EXPECT_EQ(CreateIC("PRINTER", nullptr, nullptr, nullptr), nullptr);
-  GdiSetScreenSize(1920, 1080);
   DeleteDC(ic);
 }

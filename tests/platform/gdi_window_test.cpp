@@ -241,4 +241,23 @@ TEST_F(GdiWindowTest, WindowContextCoversTheFrameAndAWindowWritesAsPng) {
   png_image_free(&image);
 }
 
+TEST_F(GdiWindowTest, AContextHeldAcrossAResizeStaysInsideTheBuffer) {
+  HWND w = make(WS_POPUP | WS_VISIBLE, 0, 0, 60, 40);
+  headless().pump();
+  HDC old = GetDC(w);
+  MoveWindow(w, 0, 0, 10, 10, TRUE);
+  HDC fresh = GetDC(w);  // the buffer shrinks to the new size here
+  EXPECT_EQ(SetPixel(old, 50, 30, kRed), CLR_INVALID);
+  EXPECT_EQ(GetPixel(old, 50, 30), CLR_INVALID);
+  const RECT all{0, 0, 60, 40};
+  FillRect(old, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Ellipse(old, 0, 0, 60, 40);
+  BitBlt(fresh, 0, 0, 60, 40, old, 0, 0, SRCCOPY);
+  StretchBlt(old, 0, 0, 60, 40, fresh, 0, 0, 30, 20, SRCCOPY);
+  EXPECT_EQ(shown(w, 9, 9), kBlack);
+  EXPECT_EQ(existing_window_surface(w)->width(), 10);
+  ReleaseDC(w, old);
+  ReleaseDC(w, fresh);
+}
+
 }  // namespace

@@ -250,3 +250,29 @@ TEST(RasterShapes, InvertRectAndDrawFocusRectUndoThemselves) {
   DrawFocusRect(c.dc(), &r);
   EXPECT_EQ(c.pixels(), before);
 }
+
+TEST(RasterShapes, FrameRectDrawsOnePixelInsideTheRectangle) {
+  Canvas c(6, 5);
+  HBRUSH red = CreateSolidBrush(kRed);
+  const RECT r{1, 1, 5, 4};
+  FrameRect(c.dc(), &r, red);
+  const Picture expected{"......", ".rrrr.", ".r..r.", ".rrrr.", "......"};
+  EXPECT_EQ(c.picture(), expected);
+  DeleteObject(red);
+}
+
+TEST(RasterShapes, EveryBinaryRasterOperationCombinesPenAndDestinationByItsName) {
+  // Pen bits 1100 and destination bits 1010 in every nibble: mode m leaves
+  // 0x11 * (m - 1) in each channel (R2_BLACK 00, R2_NOTMERGEPEN 11, ...).
+  for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
+    SCOPED_TRACE(mode);
+    Canvas c(2, 1, RGB(0xAA, 0xAA, 0xAA));
+    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0xCC, 0xCC, 0xCC)));
+    EXPECT_EQ(SetROP2(c.dc(), mode), R2_COPYPEN);
+    MoveToEx(c.dc(), 0, 0, nullptr);
+    LineTo(c.dc(), 1, 0);
+    const int v = 0x11 * (mode - 1);
+    EXPECT_EQ(c.at(0, 0), RGB(v, v, v));
+    EXPECT_EQ(c.at(1, 0), RGB(0xAA, 0xAA, 0xAA));
+  }
+}
