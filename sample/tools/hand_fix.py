@@ -23,21 +23,32 @@ def main(path):
                 blocks.append(cur)
             else:
                 cur[3] += line
-    listed = set(samplesrc.read_hand_corrected())
+    # Every block is checked before anything is written, so a faulty block leaves the
+    # tree files and the list as they were.
     by_code = {}
-    for code, num, note, tree in blocks:
-        by_code.setdefault(code, []).append((num, note, samplesrc.parse_trees(tree)[0]))
+    for code, num, note, tree_text in blocks:
+        try:
+            trees = samplesrc.parse_trees(tree_text)
+        except samplesrc.SourceError as e:
+            sys.exit('%s %d: %s' % (code, num, e))
+        if len(trees) != 1:
+            sys.exit('%s %d: %d trees instead of one' % (code, num, len(trees)))
+        tree = trees[0]
+        text = samplesrc.read_text(samplesrc.SOURCE + '/texts/' + code + '.txt')
+        if not 1 <= num <= len(text.sentences):
+            sys.exit('%s %d: no such sentence' % (code, num))
+        words = [w for _, w in samplesrc.tree_leaves(tree)]
+        want = text.sentences[num - 1].tokens
+        if words != want:
+            sys.exit('%s %d: words differ:\n %s\n %s' % (code, num, words, want))
+        if any(tag is None for tag, _ in samplesrc.tree_leaves(tree)):
+            sys.exit('%s %d: a word without tag' % (code, num))
+        by_code.setdefault(code, []).append((num, note, tree))
+    listed = set(samplesrc.read_hand_corrected())
     with open(samplesrc.SOURCE + '/hand-corrected.txt', 'a') as out:
         for code, fixes in by_code.items():
-            text = samplesrc.read_text(samplesrc.SOURCE + '/texts/' + code + '.txt')
             trees = samplesrc.read_trees(code)
             for num, note, tree in fixes:
-                words = [w for _, w in samplesrc.tree_leaves(tree)]
-                want = text.sentences[num - 1].tokens
-                if words != want:
-                    sys.exit('%s %d: words differ:\n %s\n %s' % (code, num, words, want))
-                if any(tag is None for tag, _ in samplesrc.tree_leaves(tree)):
-                    sys.exit('%s %d: a word without tag' % (code, num))
                 trees[num - 1] = tree
                 if (code, num) not in listed:
                     out.write('%s %d  # %s\n' % (code, num, note))
