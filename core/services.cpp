@@ -1,6 +1,8 @@
 // services.cpp: the installed upward services and their stand-ins.
 #include "core/services.h"
 
+#include "platform/resources.h"
+
 #include <cstdio>
 
 namespace {
@@ -10,17 +12,16 @@ void write_error_to_stderr(const char* title, const char* text, bool)
     std::fflush(stderr);
 }
 
-int no_string_table(unsigned, char* buffer, int size)
+// The program's own string table, compiled into the executable.
+int program_string_table(unsigned id, char* buffer, int size)
 {
-    if (buffer && size > 0)
-        buffer[0] = '\0';
-    return 0;
+    return LoadString(nullptr, id, buffer, size);
 }
 
 void no_frame(unsigned) {}
 
 ErrorBoxService g_error_box = write_error_to_stderr;
-StringTableService g_string_table = no_string_table;
+StringTableService g_string_table = program_string_table;
 FrameCommandService g_frame_command = no_frame;
 
 template <typename Hook> Hook replace(Hook& slot, Hook service, Hook fallback)
@@ -40,7 +41,7 @@ void RunErrorBox(const char* title, const char* text, bool fatal) { g_error_box(
 
 StringTableService SetStringTableService(StringTableService service)
 {
-    return replace(g_string_table, service, &no_string_table);
+    return replace(g_string_table, service, &program_string_table);
 }
 
 int LoadTableString(unsigned id, char* buffer, int size)

@@ -17,8 +17,8 @@ void RunErrorBox(const char* title, const char* text, bool fatal);
 
 // The string table, as LoadString reads it: copies the text of `id` into
 // `buffer` (at most size - 1 characters, always terminated) and answers its
-// length; 0 and an empty buffer when there is no such string. Default: no table,
-// every lookup answers 0.
+// length; 0 and an empty buffer when there is no such string. Default: the
+// program's own string table.
 using StringTableService = int (*)(unsigned id, char* buffer, int size);
 StringTableService SetStringTableService(StringTableService service);
 int LoadTableString(unsigned id, char* buffer, int size);

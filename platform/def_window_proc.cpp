@@ -4,6 +4,7 @@
 #include "platform/window_kernel.h"
 
 #include "platform/backend.h"
+#include "platform/gdi_window.h"
 #include "platform/painting.h"
 
 #include <algorithm>
@@ -88,13 +89,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT: {
-        // Stands in for BeginPaint and EndPaint: the update region is taken.
-        RECT area;
-        BOOL erase;
-        TakeUpdateRegion(window, &area, &erase);
+        // A window that paints nothing still validates its update region,
+        // and its background is erased on the way.
+        PAINTSTRUCT paint;
+        if (BeginPaint(window, &paint))
+            EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND: return 0;
+    case WM_ERASEBKGND: return EraseWindowBackground(window, reinterpret_cast<HDC>(wparam));
     case WM_SETCURSOR:
         if ((w->style & WS_CHILD) && SendMessage(w->parent, WM_SETCURSOR, wparam, lparam))
             return TRUE;

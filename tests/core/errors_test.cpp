@@ -187,10 +187,13 @@ TEST(ErrorServiceDefault, WritesTitleAndTextToStandardError)
     EXPECT_EQ(written, "Error: No corpus here\n");
 }
 
-TEST(ErrorServiceDefault, WithoutAStringTableLookupsFindNothingAndNoFrameIsThere)
+TEST(ErrorServiceDefault, StringsComeFromTheProgramTableAndNoFrameIsThere)
 {
-    char buffer[8] = "junk";
-    EXPECT_EQ(LoadTableString(502, buffer, sizeof buffer), 0);
+    char buffer[200] = "junk";
+    EXPECT_GT(LoadTableString(299, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "Corpus not found!\n\nEither the corpus has not been installed properly\n"
+                         "or VORLAN was run incorrectly.");
+    EXPECT_EQ(LoadTableString(1, buffer, sizeof buffer), 0);  // no such string
     EXPECT_STREQ(buffer, "");
     PostFrameCommand(529);  // no frame: nothing happens
 }

@@ -114,11 +114,16 @@ TEST_F(GdiWindowTest, BackgroundIsErasedWithTheClassBrushWhenTheWindowAsks) {
   EXPECT_EQ(erase_left, FALSE);
   EXPECT_EQ(shown(w, 3, 3), GetSysColor(COLOR_HIGHLIGHT));
 
-  // A window that leaves WM_ERASEBKGND to the default gets fErase set.
+  // A window that leaves WM_ERASEBKGND to the default is erased with its
+  // class brush by DefWindowProc, so nothing is left to erase either.
   g_erase_with_class_brush = false;
+  HDC dc = GetDC(w);
+  SetPixel(dc, 3, 3, RGB(1, 2, 3));
+  ReleaseDC(w, dc);
   InvalidateRect(w, nullptr, TRUE);
   headless().pump();
-  EXPECT_EQ(erase_left, TRUE);
+  EXPECT_EQ(erase_left, FALSE);
+  EXPECT_EQ(shown(w, 3, 3), GetSysColor(COLOR_HIGHLIGHT));
 }
 
 TEST_F(GdiWindowTest, ChildContextStartsAtItsClientOriginAndParentsClipChildrenOnlyWhenAsked) {
