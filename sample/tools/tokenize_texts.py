@@ -11,7 +11,7 @@ import sys
 import samplesrc
 
 ABBREVIATIONS = {'mr.', 'mrs.', 'ms.', 'dr.', 'st.', 'e.g.', 'i.e.', 'etc.', 'vs.',
-                 'a.m.', 'p.m.', 'no.', 'prof.', 'approx.', 'fig.', 'u.k.', 'u.s.'}
+                 'a.m.', 'p.m.', 'no.', 'prof.', 'approx.', 'fig.', 'u.k.', 'u.s.', 'p.s.'}
 CLITICS = ("n't", "'s", "'re", "'ve", "'ll", "'d", "'m")
 LEADING = '"([{'
 TRAILING = '.,;:?!)]}"'
