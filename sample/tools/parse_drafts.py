@@ -282,6 +282,8 @@ def tag_leaves(tree, tokens):
             tag = 'CD' if not re.search(r'(th|st|nd|rd)$', low) else 'JJ'
         elif low in NUMBERS:
             tag = 'CD'
+        elif w == "'":
+            tag = 'POS'     # the possessive of a plural: "months ' wages"
         elif low == "'s":
             tag = 'POS' if sub.startswith('p') or parent[0] == 'NP' else 'VBZ'
         elif low == "'d":
