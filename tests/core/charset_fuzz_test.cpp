@@ -1,0 +1,123 @@
+// Random bytes through every decoder and walker of the character set: each
+// input sits in a block of exactly its size, so the sanitizer build catches
+// any read or write past it.
+#include "core/charset.h"
+#include "core/charset_compare.h"
+#include "core/charset_entities.h"
+#include "core/charset_marks.h"
+#include "core/code_strings.h"
+#include "core/letter_classes.h"
+#include "core/pool.h"
+#include "core/scratch.h"
+#include "charset_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+// Bytes that mean something to the character set come often.
+std::string random_text(std::mt19937& rng)
+{
+    static const unsigned char kSpecial[] = {27, 27, 27, '&', '&', ';', ';', '<', 'l', '-', '>', 253, 254, 255,
+                                             8, '\'', 151, 156, 140, 230, 198, 'h', 't', 'p', ':', '/', 'e'};
+    std::uniform_int_distribution<int> length(0, 300);
+    std::uniform_int_distribution<int> pick(0, 3);
+    std::uniform_int_distribution<int> any(1, 255);
+    std::uniform_int_distribution<int> special(0, sizeof kSpecial - 1);
+    std::string text;
+    int n = length(rng);
+    for (int i = 0; i < n; ++i)
+        text += static_cast<char>(pick(rng) == 0 ? any(rng) : kSpecial[special(rng)]);
+    if (n > 20 && pick(rng) == 0)
+        text.insert(static_cast<std::size_t>(n / 2), "'http://x/'&eacute;&Gamma;&oelig;");
+    return text;
+}
+
+// A heap copy of exactly the text and its terminator.
+std::unique_ptr<char[]> exact_copy(const std::string& text)
+{
+    auto copy = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    return copy;
+}
+
+int vowel_set(const char* name)
+{
+    return name[0] == 'v' ? 'v' : 0;
+}
+
+TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
+{
+    charset_test::RegisterEntities(charset_test::ReadEntityFile(charset_test::GrammarEntityFile()));
+    ASSERT_EQ(CharsetEntityCount(), 240);
+    BuildLetterClasses();
+    SetPredefSetLookup(vowel_set);
+    std::mt19937 rng(20240607);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = random_text(rng);
+        SCOPED_TRACE(round);
+        std::size_t length = text.size();
+
+        for (int mode = 0; mode < 4; ++mode) {
+            auto input = exact_copy(text);
+            char* decoded = nullptr;
+            DecodeEntities(input.get(), &decoded, mode);
+            if (decoded) {
+                EXPECT_LE(std::strlen(decoded), length);
+                FreeBlock(decoded);
+            }
+        }
+
+        auto input = exact_copy(text);
+        bool changed = false;
+        EXPECT_LE(std::strlen(ResolveAccentEntities(input.get(), &changed)), ScratchSmallSize - 1);
+
+        int codes = 0;
+        int shown = DisplayLengthOwn(input.get(), &codes);
+        EXPECT_LE(shown, codes);
+        EXPECT_LE(static_cast<std::size_t>(codes), length);
+        CharCode* code_string = NewCodeString(input.get());
+        ASSERT_NE(code_string, nullptr);
+        EXPECT_LE(CodeStringLength(code_string), codes);
+        for (std::uint8_t options = 0; options < 4; ++options) {
+            ComparisonOptions = options;
+            CharCode* folded = DupCodeString(code_string, -1);
+            FoldCodeString(folded);
+            FreeBlock(folded);
+            auto other = exact_copy(random_text(rng));
+            int order = CompareOwn(input.get(), other.get());
+            EXPECT_EQ(CompareOwn(other.get(), input.get()), -order);
+        }
+        if (code_string[0])
+            FreeBlock(GetLetterMatchSet(code_string[0]));
+        FreeBlock(NarrowCodeString(code_string));
+        FreeBlock(code_string);
+
+        int count = 0;
+        char** spellings = SplitAtBreaks(input.get(), &count);
+        EXPECT_LE(count, MaxBreakSpellings);
+        FreeBreakSpellings(spellings, count);
+
+        char* mapped = input.get();
+        if (MapApostrophes(mapped)) {
+            EXPECT_EQ(FindUnescapedApostrophe(mapped), nullptr);
+            FreeBlock(mapped);
+        }
+
+        auto marked = exact_copy(text);
+        MarkUrlReference(marked.get());
+        EXPECT_LE(std::strlen(marked.get()), length);
+        DeleteCharOwn(marked.get(), '&');
+    }
+    SetPredefSetLookup(nullptr);
+    FreeLetterClasses();
+    ClearCharsetEntities();
+    ComparisonOptions = 0;
+}
+
+}
