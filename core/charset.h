@@ -71,7 +71,8 @@ std::uint32_t EntityCode(int k);
 // numbering records it; 0 while no entity list is loaded (then no code from
 // 256 on is a letter or changes case). The case and letter tests below go from
 // a code to its entity number and back, so the ranges follow the entities
-// whatever their code bytes.
+// whatever their code bytes. The grammar store defines them beside the entity
+// numbering that sets them (corpus/entities.cpp).
 extern int ExtendedUpperFirst;
 extern int ExtendedUpperLast;
 extern int ExtendedLowerFirst;

@@ -1,5 +1,5 @@
-// charset_entities.cpp: the entity table of the character set, entity
-// references decoded into bytes, and the accent-free spelling of keys.
+// charset_entities.cpp: entity references decoded into bytes and escape
+// pairs, the bytes of entity values, and the accent-free spelling of keys.
 #include "core/charset_entities.h"
 
 #include "core/charset.h"
@@ -7,48 +7,35 @@
 #include "core/scratch.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 
 // Entity names are long names of the grammar files: at most 79 characters.
 constexpr std::size_t kMaxNameLength = 79;
 
-struct Entry {
-    std::string name, value, first_alias, second_alias;
-    CharsetEntity view{};
-};
-
-struct EntityTable {
-    std::vector<std::unique_ptr<Entry>> entries;
-    std::unordered_map<std::string, const Entry*> by_name;        // first of each exact name
-    std::unordered_map<std::string, const Entry*> by_folded_name; // first of each name in lower case
-    std::vector<const Entry*> by_number;                          // non-byte entities by k
-};
-
-EntityTable& table()
+EntityLookups grammar_lookups()
 {
-    static EntityTable t;
-    return t;
+    return {FindEntityValue, FindEntityAlias, FindEntityAliasCount};
 }
 
-std::string fold_name(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return folded;
-}
+EntityLookups lookups = grammar_lookups();
 
 bool equal_ignoring_case(const char* a, const char* b)
 {
-    return a && fold_name(a) == fold_name(b);
+    if (!a)
+        return false;
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
 }
 
 // The entity number of a value "n<k>", or -1 for any other value.
@@ -86,74 +73,27 @@ bool reference_name(const unsigned char* p, std::string& name, std::size_t& leng
     return true;
 }
 
+// The bytes that replace an accent entity in a key ("e" for eacute, "oe" for
+// oelig), or an empty text when the entity is none of those.
+std::string accent_letters(const std::string& name)
+{
+    const char* n = name.c_str();
+    if (lookups.aliasCount(n, true) < 2 || !equal_ignoring_case(lookups.alias(n, true, 0), "accent"))
+        return {};
+    // The letters come from the name as written in the reference.
+    std::size_t letters = equal_ignoring_case(lookups.alias(n, true, 1), "ligature") ? 2 : 1;
+    return name.substr(0, letters);
 }
 
-void ClearCharsetEntities()
-{
-    EntityTable& t = table();
-    t.entries.clear();
-    t.by_name.clear();
-    t.by_folded_name.clear();
-    t.by_number.clear();
-    ExtendedUpperFirst = 0;
-    ExtendedUpperLast = 0;
-    ExtendedLowerFirst = 0;
 }
 
-bool AddCharsetEntity(const char* name, const char* value, const char* first_alias,
-                      const char* second_alias, int alias_count)
+EntityLookups SetEntityLookups(const EntityLookups* replacement)
 {
-    if (!name || !*name || !value || !*value)
-        return false;
-    EntityTable& t = table();
-    auto entry = std::make_unique<Entry>();
-    entry->name = name;
-    entry->value = value;
-    entry->first_alias = first_alias ? first_alias : "";
-    entry->second_alias = second_alias ? second_alias : "";
-    entry->view.name = entry->name.c_str();
-    entry->view.value = entry->value.c_str();
-    entry->view.firstAlias = first_alias ? entry->first_alias.c_str() : nullptr;
-    entry->view.secondAlias = second_alias ? entry->second_alias.c_str() : nullptr;
-    entry->view.aliasCount = alias_count;
-    const Entry* e = entry.get();
-    t.by_name.try_emplace(entry->name, e);
-    t.by_folded_name.try_emplace(fold_name(entry->name), e);
-    int k = number_of_value(value);
-    if (k >= 0 && k < EntityCodeCapacity) {
-        if (t.by_number.size() <= static_cast<std::size_t>(k))
-            t.by_number.resize(static_cast<std::size_t>(k) + 1, nullptr);
-        if (!t.by_number[static_cast<std::size_t>(k)])
-            t.by_number[static_cast<std::size_t>(k)] = e;
-    }
-    t.entries.push_back(std::move(entry));
-    return true;
-}
-
-int CharsetEntityCount()
-{
-    return static_cast<int>(table().entries.size());
-}
-
-const CharsetEntity* FindCharsetEntity(const char* name)
-{
-    if (!name)
-        return nullptr;
-    EntityTable& t = table();
-    if (auto it = t.by_name.find(name); it != t.by_name.end())
-        return &it->second->view;
-    if (auto it = t.by_folded_name.find(fold_name(name)); it != t.by_folded_name.end())
-        return &it->second->view;
-    return nullptr;
-}
-
-const CharsetEntity* FindCharsetEntityByCode(std::uint32_t code)
-{
-    int k = EntityNumberOfCode(code);
-    EntityTable& t = table();
-    if (k < 0 || static_cast<std::size_t>(k) >= t.by_number.size() || !t.by_number[static_cast<std::size_t>(k)])
-        return nullptr;
-    return &t.by_number[static_cast<std::size_t>(k)]->view;
+    EntityLookups old = lookups;
+    lookups = replacement && replacement->value && replacement->alias && replacement->aliasCount
+                  ? *replacement
+                  : grammar_lookups();
+    return old;
 }
 
 PredefSetLookup SetPredefSetLookup(PredefSetLookup lookup)
@@ -219,8 +159,8 @@ void DecodeEntities(const char* text, char** out, int mode)
             if (reference_name(p, name, length)) {
                 char bytes[4];
                 char* end = bytes;
-                if (const CharsetEntity* entity = FindCharsetEntity(name.c_str()))
-                    end = EncodeEntityCode(bytes, entity->value, pattern);
+                if (const char* value = lookups.value(name.c_str(), true))
+                    end = EncodeEntityCode(bytes, value, pattern);
                 if (end == bytes && pattern) {
                     int key = predef_lookup(name.c_str());
                     if (key > 0 && key < 256 && key != EscapeByte) {
@@ -282,13 +222,12 @@ char* ResolveAccentEntities(const char* text, bool* changed)
         CodeAt(p, &length);
         if (*p == '&') {
             std::size_t ref_length;
-            const CharsetEntity* entity = nullptr;
+            std::string letters;
             if (reference_name(p, name, ref_length))
-                entity = FindCharsetEntity(name.c_str());
-            if (entity && entity->aliasCount >= 2 && equal_ignoring_case(entity->firstAlias, "accent")) {
-                std::size_t letters = equal_ignoring_case(entity->secondAlias, "ligature") ? 2 : 1;
-                for (std::size_t i = 0; i < letters && entity->name[i] && used < limit; ++i)
-                    ScratchSmall[used++] = entity->name[i];
+                letters = accent_letters(name);
+            if (!letters.empty()) {
+                for (std::size_t i = 0; i < letters.size() && used < limit; ++i)
+                    ScratchSmall[used++] = letters[i];
                 p += ref_length;
                 any = true;
                 continue;

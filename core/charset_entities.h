@@ -2,35 +2,32 @@
 // character set: decoding entity references into bytes and escape pairs, the
 // accent-free spelling of index keys.
 //
-// The character set knows the entity list through the small table below,
-// which the grammar reader fills after numbering the entities of
-// "sgmlfil3.dat" (the core cannot read grammar files itself).
+// The character set asks the grammar store for the entities through the
+// lookups below (the core cannot read grammar files itself).
 #pragma once
 
-#include <cstdint>
+// The entity list, as the grammar store answers for it (it reads the list
+// from "sgmlfil3.dat" and numbers it). Each lookup takes the name of a
+// reference and tries it exactly, then, with `ignoreCase`, ignoring the case
+// of ASCII letters.
+// The entity's value: a decimal byte value ("233"), or "n" and the entity
+// number ("n6"); null when there is no such entity.
+const char* FindEntityValue(const char* name, bool ignoreCase);
+// Alias `index` as listed in the file ("accent", "ligature"); null when none.
+const char* FindEntityAlias(const char* name, bool ignoreCase, int index);
+// The number of those aliases; 0 when there is no such entity.
+int FindEntityAliasCount(const char* name, bool ignoreCase);
 
-// One entity as the character set sees it.
-struct CharsetEntity {
-    const char* name;         // the name written in references, "eacute"
-    const char* value;        // a decimal byte value ("233"), or "n" and the entity number ("n6")
-    const char* firstAlias;   // the kind under which it is offered ("accent"), or null
-    const char* secondAlias;  // the next alias ("ligature"), or null
-    int aliasCount;
+// The lookups the character set goes through: the grammar store's above
+// unless a test installs its own.
+struct EntityLookups {
+    const char* (*value)(const char* name, bool ignoreCase);
+    const char* (*alias)(const char* name, bool ignoreCase, int index);
+    int (*aliasCount)(const char* name, bool ignoreCase);
 };
-
-// Empties the table and clears the extended letter ranges (charset.h).
-void ClearCharsetEntities();
-// Appends an entity (the texts are copied). Call in list order, after the
-// numbering, so that each non-byte entity has its final value "n<k>". False
-// for a null or empty name or value.
-bool AddCharsetEntity(const char* name, const char* value, const char* first_alias,
-                      const char* second_alias, int alias_count);
-int CharsetEntityCount();
-// The entity of a name: the first whose name equals it exactly, else the first
-// that equals it ignoring case; null when none does.
-const CharsetEntity* FindCharsetEntity(const char* name);
-// The non-byte entity written with this code (code byte + 255); null when none.
-const CharsetEntity* FindCharsetEntityByCode(std::uint32_t code);
+// Installs the lookups (null restores the grammar store's) and returns those
+// it replaces.
+EntityLookups SetEntityLookups(const EntityLookups* lookups);
 
 // The predefined character sets of the wildcard patterns: the key letter of
 // the set of this name, or 0. The pattern engine installs the lookup; until

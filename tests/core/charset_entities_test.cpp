@@ -18,7 +18,6 @@ class EntityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ClearCharsetEntities();
         add("eacute", "233", "accent", "e", 2);
         add("Eacute", "201", "Accent", "E", 2);
         add("oelig", "156", "accent", "ligature", 2);
@@ -35,15 +34,19 @@ protected:
         add("semi", "n57", "x", "math", 2);
         add("cedilla", "184", "accent", nullptr, 1);   // one alias only: never resolved
     }
-    void TearDown() override
+    void TearDown() override { SetPredefSetLookup(nullptr); }
+    void add(const char* name, const char* value, const char* a1, const char* a2, int n)
     {
-        ClearCharsetEntities();
-        SetPredefSetLookup(nullptr);
+        std::vector<std::string> aliases;
+        if (n >= 1)
+            aliases.push_back(a1);
+        if (n >= 2)
+            aliases.push_back(a2);
+        for (int i = 2; i < n; ++i)
+            aliases.push_back("more");
+        table_.add(name, value, aliases);
     }
-    static void add(const char* name, const char* value, const char* a1, const char* a2, int n)
-    {
-        ASSERT_TRUE(AddCharsetEntity(name, value, a1, a2, n));
-    }
+    charset_test::EntityTableDouble table_;
     // The decoded text, or "(none)" when nothing was replaced.
     static std::string decode(const std::string& text, int mode)
     {
@@ -57,23 +60,17 @@ protected:
     }
 };
 
-TEST_F(EntityTest, TableFindsNamesExactlyThenIgnoringCase)
+TEST_F(EntityTest, LookupsGoToTheInstalledTableAndBack)
 {
-    EXPECT_EQ(CharsetEntityCount(), 15);
-    ASSERT_NE(FindCharsetEntity("Eacute"), nullptr);
-    EXPECT_STREQ(FindCharsetEntity("Eacute")->value, "201");
-    EXPECT_STREQ(FindCharsetEntity("eacute")->value, "233");
-    EXPECT_STREQ(FindCharsetEntity("EACUTE")->value, "233");   // the first that matches ignoring case
-    EXPECT_STREQ(FindCharsetEntity("AELIG")->value, "198");
-    EXPECT_EQ(FindCharsetEntity("nosuch"), nullptr);
-    EXPECT_EQ(FindCharsetEntity(nullptr), nullptr);
-    EXPECT_FALSE(AddCharsetEntity("", "1", nullptr, nullptr, 0));
-    EXPECT_FALSE(AddCharsetEntity("x", nullptr, nullptr, nullptr, 0));
-
-    ASSERT_NE(FindCharsetEntityByCode(EntityCode(6)), nullptr);
-    EXPECT_STREQ(FindCharsetEntityByCode(EntityCode(6))->name, "Gamma");
-    EXPECT_EQ(FindCharsetEntityByCode(EntityCode(1)), nullptr);
-    EXPECT_EQ(FindCharsetEntityByCode(233), nullptr);
+    EXPECT_EQ(decode("&eacute;", 0), Bytes({233}));
+    EXPECT_EQ(decode("&Eacute;", 0), Bytes({201})) << "the exact name comes first";
+    EXPECT_EQ(decode("&EACUTE;", 0), Bytes({233})) << "then the first ignoring case";
+    {
+        charset_test::EntityTableDouble empty;
+        EXPECT_EQ(decode("&eacute;", 0), "(none)");
+    }
+    EXPECT_EQ(decode("&eacute;", 0), Bytes({233}));
+    EXPECT_EQ(EntityNumberOfCode(static_cast<unsigned char>(decode("&Gamma;", 0)[1]) + 255u), 6);
 }
 
 TEST_F(EntityTest, DecodingReplacesKnownReferences)
@@ -187,7 +184,7 @@ TEST_F(EntityTest, AccentEntitiesResolveToTheirLetters)
         {"&Eacute;t&eacute;", "Ete", true},
         {"&oelig;uvre", "oeuvre", true},
         {"&AElig;", "AE", true},
-        {"&EACUTE;", "e", true},
+        {"&EACUTE;", "E", true},   // the letters as the reference writes them
         {"&Gamma; &cedilla; &nosuch; AT&T", "&Gamma; &cedilla; &nosuch; AT&T", false},
         {"", "", false},
     };
@@ -217,7 +214,8 @@ TEST(EntityGrammarTest, EveryEntityOfTheGrammarDecodesToACodeThatLeadsBackToIt)
 {
     std::vector<charset_test::EntityLine> lines = charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
     ASSERT_EQ(lines.size(), 240u) << charset_test::GrammarEntityFile();
-    std::vector<int> numbers = charset_test::RegisterEntities(lines);
+    charset_test::EntityTableDouble table;
+    std::vector<int> numbers = table.add_numbered(lines);
     int non_byte = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].name);
@@ -233,14 +231,11 @@ TEST(EntityGrammarTest, EveryEntityOfTheGrammarDecodesToACodeThatLeadsBackToIt)
             ASSERT_EQ(std::strlen(decoded), 2u);
             EXPECT_EQ(bytes[0], 27);
             EXPECT_FALSE(IsReservedCodeByte(bytes[1]));
-            const CharsetEntity* back = FindCharsetEntityByCode(bytes[1] + 255u);
-            ASSERT_NE(back, nullptr);
-            EXPECT_EQ(std::string(back->name), lines[i].name);
+            EXPECT_EQ(EntityNumberOfCode(bytes[1] + 255u), numbers[i]);
         }
         FreeBlock(decoded);
     }
     EXPECT_EQ(non_byte, 125);
-    ClearCharsetEntities();
 }
 
 }

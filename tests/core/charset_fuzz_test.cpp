@@ -53,8 +53,9 @@ int vowel_set(const char* name)
 
 TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
 {
-    charset_test::RegisterEntities(charset_test::ReadEntityFile(charset_test::GrammarEntityFile()));
-    ASSERT_EQ(CharsetEntityCount(), 240);
+    charset_test::EntityTableDouble table;
+    table.add_numbered(charset_test::ReadEntityFile(charset_test::GrammarEntityFile()));
+    ASSERT_EQ(table.size(), 240u);
     BuildLetterClasses();
     SetPredefSetLookup(vowel_set);
     std::mt19937 rng(20240607);
@@ -116,7 +117,6 @@ TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
     }
     SetPredefSetLookup(nullptr);
     FreeLetterClasses();
-    ClearCharsetEntities();
     ComparisonOptions = 0;
 }
 

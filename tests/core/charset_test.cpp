@@ -13,10 +13,7 @@ using charset_test::Bytes;
 
 namespace {
 
-class CharsetTest : public ::testing::Test {
-protected:
-    void TearDown() override { ClearCharsetEntities(); }
-};
+class CharsetTest : public ::testing::Test {};
 
 TEST_F(CharsetTest, EveryEntityNumberHasItsOwnCodeByteThatIsNotReserved)
 {
@@ -122,39 +119,44 @@ TEST_F(CharsetTest, GreekLettersChangeCaseThroughTheirEntities)
 {
     std::vector<charset_test::EntityLine> lines = charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
     ASSERT_FALSE(lines.empty()) << "the grammar's entity file could not be read";
-    charset_test::RegisterEntities(lines);
-    ASSERT_EQ(ExtendedUpperFirst, 256);
-    ASSERT_EQ(ExtendedUpperLast, 23 + 256);
-    ASSERT_EQ(ExtendedLowerFirst, 24 + 256);
-
-    auto code_of = [](const char* name) {
-        const CharsetEntity* e = FindCharsetEntity(name);
-        EXPECT_NE(e, nullptr) << name;
-        return e ? static_cast<int>(EntityCode(std::stoi(e->value + 1))) : 0;
-    };
-    // Gamma (k 6) and gamma (k 30) lost their usual bytes; the pairs still hold.
-    for (auto [upper, lower] : {std::pair{"Alpha", "alpha"}, {"Gamma", "gamma"}, {"Eta", "eta"},
-                                {"Sigma", "sigma"}, {"Zeta", "zeta"}}) {
-        SCOPED_TRACE(upper);
-        int u = code_of(upper), l = code_of(lower);
-        EXPECT_EQ(ToLowerOwn(u), l);
-        EXPECT_EQ(ToUpperOwn(l), u);
-        EXPECT_EQ(ToLowerOwn(l), l);
-        EXPECT_EQ(ToUpperOwn(u), u);
-        EXPECT_TRUE(IsLetterOwn(u));
-        EXPECT_TRUE(IsLetterOwn(l));
+    int gamma = 0;
+    {
+        charset_test::EntityTableDouble table;
+        std::vector<int> numbers = table.add_numbered(lines);
+        ASSERT_EQ(ExtendedUpperFirst, 256);
+        ASSERT_EQ(ExtendedUpperLast, 23 + 256);
+        ASSERT_EQ(ExtendedLowerFirst, 24 + 256);
+        auto code_of = [&](const std::string& name) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].name == name)
+                    return static_cast<int>(EntityCode(numbers[i]));
+            }
+            ADD_FAILURE() << name;
+            return 0;
+        };
+        // Gamma (k 6) and gamma (k 30) lost their usual bytes; the pairs still hold.
+        for (auto [upper, lower] : {std::pair{"Alpha", "alpha"}, {"Gamma", "gamma"}, {"Eta", "eta"},
+                                    {"Sigma", "sigma"}, {"Zeta", "zeta"}}) {
+            SCOPED_TRACE(upper);
+            int u = code_of(upper), l = code_of(lower);
+            EXPECT_EQ(ToLowerOwn(u), l);
+            EXPECT_EQ(ToUpperOwn(l), u);
+            EXPECT_EQ(ToLowerOwn(l), l);
+            EXPECT_EQ(ToUpperOwn(u), u);
+            EXPECT_TRUE(IsLetterOwn(u));
+            EXPECT_TRUE(IsLetterOwn(l));
+        }
+        // Variants and symbols are outside the two ranges.
+        for (const char* other : {"thetasym", "sigmaf", "minus", "infin", "because"}) {
+            SCOPED_TRACE(other);
+            int c = code_of(other);
+            EXPECT_FALSE(IsLetterOwn(c));
+            EXPECT_EQ(ToLowerOwn(c), c);
+            EXPECT_EQ(ToUpperOwn(c), c);
+        }
+        gamma = code_of("Gamma");
     }
-    // Variants and symbols are outside the two ranges.
-    for (const char* other : {"thetasym", "sigmaf", "minus", "infin", "because"}) {
-        SCOPED_TRACE(other);
-        int c = code_of(other);
-        EXPECT_FALSE(IsLetterOwn(c));
-        EXPECT_EQ(ToLowerOwn(c), c);
-        EXPECT_EQ(ToUpperOwn(c), c);
-    }
-
-    int gamma = code_of("Gamma");
-    ClearCharsetEntities();
+    ASSERT_EQ(ExtendedUpperFirst, 0);
     EXPECT_FALSE(IsLetterOwn(gamma)) << "no extended letters before an entity list is loaded";
     EXPECT_EQ(ToLowerOwn(gamma), gamma);
 }
