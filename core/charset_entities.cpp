@@ -186,8 +186,11 @@ void DecodeEntities(const char* text, char** out, int mode)
             }
             if (p[2] == '-') {
                 const unsigned char* close = p + 3;
-                while (*close && *close != '>')
-                    ++close;
+                while (*close && *close != '>') {
+                    int pair;
+                    CodeAt(close, &pair);
+                    close += pair;
+                }
                 if (*close == '>') {
                     result += static_cast<char>(151);
                     result += static_cast<char>(EscapeByte);

@@ -106,6 +106,9 @@ TEST_F(EntityTest, DecodingReplacesKnownReferences)
         {"hyphen break", "a<l>b", DecodeLineBreaks, Bytes({'a', '-', 27, 254, 'b'})},
         {"break marks need the mode", "a<l>b", 0, "(none)"},
         {"unclosed break mark", "a<l-b", DecodeLineBreaks, "(none)"},
+        {"break mark closed after a pair", Bytes({'a', '<', 'l', '-', 27, '>', 'x', '>', 'b'}), DecodeLineBreaks,
+         Bytes({'a', 151, 27, 254, 'b'})},
+        {"break mark with a lone escape", Bytes({'a', '<', 'l', '-', 27}), DecodeLineBreaks, "(none)"},
         {"other tag", "a<lx>b", DecodeLineBreaks, "(none)"},
     };
     for (const Case& c : cases) {
