@@ -7,7 +7,7 @@
 #pragma once
 
 // The entity list, as the grammar store answers for it (it reads the list
-// from "sgmlfil3.dat" and numbers it). Each lookup takes the name of a
+// from "sgmlfil3.dat" and numbers it; these are defined beside that reader). Each lookup takes the name of a
 // reference and tries it exactly, then, with `ignoreCase`, ignoring the case
 // of ASCII letters.
 // The entity's value: a decimal byte value ("233"), or "n" and the entity

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,57 @@ std::unique_ptr<char[]> exact_copy(const std::string& text)
     return copy;
 }
 
+// The spellings at break points as the plain rule finds them: each pass marks
+// a passed-over escape byte as byte 1 and turns all of them back at the end.
+// Valid for texts whose break points never follow another pair directly and
+// that hold no byte 1 and no escape byte as a code byte.
+std::vector<std::string> plain_rule_spellings(const std::string& text)
+{
+    std::vector<std::string> list{text};
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            std::size_t at = list[i].find('\x1b');
+            if (at == std::string::npos)
+                continue;
+            changed = true;
+            std::string& t = list[i];
+            if (at + 1 < t.size() && static_cast<unsigned char>(t[at + 1]) == 254) {
+                if (at == 0) {
+                    t.erase(0, 2);
+                    continue;
+                }
+                bool hyphen = t[at - 1] == '-';
+                std::string alternative = t.substr(0, at - 1) + '-' + t.substr(at + 2);
+                t.erase(at - 1, 3);
+                if (!hyphen && list.size() < MaxBreakSpellings)
+                    list.push_back(alternative);
+            } else {
+                t[at] = '\x01';
+            }
+        }
+    }
+    for (std::string& t : list)
+        std::replace(t.begin(), t.end(), '\x01', '\x1b');
+    return list;
+}
+
+bool plain_rule_applies(const std::string& text)
+{
+    if (text.find('\x01') != std::string::npos)
+        return false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\x1b')
+            continue;
+        if (text[i + 1] == '\x1b')
+            return false;
+        if (i + 3 < text.size() && text[i + 2] == '\x1b' && static_cast<unsigned char>(text[i + 3]) == 254)
+            return false;
+    }
+    return true;
+}
+
 int vowel_set(const char* name)
 {
     return name[0] == 'v' ? 'v' : 0;
@@ -59,6 +112,7 @@ TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
     BuildLetterClasses();
     SetPredefSetLookup(vowel_set);
     std::mt19937 rng(20240607);
+    int compared = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string text = random_text(rng);
         SCOPED_TRACE(round);
@@ -102,6 +156,10 @@ TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
         int count = 0;
         char** spellings = SplitAtBreaks(input.get(), &count);
         EXPECT_LE(count, MaxBreakSpellings);
+        if (spellings && plain_rule_applies(text)) {
+            ++compared;
+            EXPECT_EQ(std::vector<std::string>(spellings, spellings + count), plain_rule_spellings(text));
+        }
         FreeBreakSpellings(spellings, count);
 
         char* mapped = input.get();
@@ -115,6 +173,7 @@ TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
         EXPECT_LE(std::strlen(marked.get()), length);
         DeleteCharOwn(marked.get(), '&');
     }
+    EXPECT_GT(compared, 100) << "too few texts were checked against the plain rule";
     SetPredefSetLookup(nullptr);
     FreeLetterClasses();
     ComparisonOptions = 0;
