@@ -274,16 +274,21 @@ def tag_leaves(tree, tokens):
         first = not content_seen
         tag = None
         if w == '"':
-            tag = '``' if not quote_open else "''"
-            quote_open = not quote_open
+            # A quotation may open in one sentence and close in the next: a mark
+            # with no word after it closes.
+            words_after = any(l[1][:1].isalnum() for l, _ in leaves[n + 1:])
+            tag = '``' if not quote_open and words_after else "''"
+            quote_open = tag == '``'
+        elif w == "'" and prev_words and prev_words[-1][-1:] == 's' and nxt[:1].isalnum():
+            tag = 'POS'     # the possessive of a plural: "months ' wages"
+        elif w == "'":
+            tag = '``' if nxt[:1].isalnum() else "''"   # a quotation inside a quotation
         elif w in PUNCT:
             tag = PUNCT[w]
         elif re.fullmatch(r"[0-9][0-9,.:]*(s|th|st|nd|rd)?", low):
             tag = 'CD' if not re.search(r'(th|st|nd|rd)$', low) else 'JJ'
         elif low in NUMBERS:
             tag = 'CD'
-        elif w == "'":
-            tag = 'POS'     # the possessive of a plural: "months ' wages"
         elif low == "'s":
             tag = 'POS' if sub.startswith('p') or parent[0] == 'NP' else 'VBZ'
         elif low == "'d":
