@@ -317,6 +317,13 @@ void DeviceContext::paint(const SpanList& spans, const Ink& ink) {
   painter.fill_spans(spans, surface_origin_, ink);
 }
 
+void DeviceContext::paint_solid(const SpanList& device_spans, COLORREF colour) {
+  Ink ink;
+  ink.colour = resolve(colour);
+  ink.rop2 = R2_COPYPEN;
+  paint(device_spans, ink);
+}
+
 void DeviceContext::stroke(const std::vector<POINT>& pts, bool closed) {
   const GdiPen* pen = gdi_pen(state_.pen);
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL || pts.empty()) return;

@@ -110,6 +110,9 @@ class DeviceContext {
   bool pat_blt(const RECT& r, DWORD rop);
   bool bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop);
   bool stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop);
+  // Paints spans given in device units in one colour, through the clip. Text
+  // and its background use it: the binary raster mode does not apply to text.
+  void paint_solid(const SpanList& device_spans, COLORREF colour);
 
  private:
   void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
