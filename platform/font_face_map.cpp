@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
+#include <cstdlib>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -38,9 +39,22 @@ constexpr FaceAlias kAliases[] = {
     {"Wingdings", "DejaVu Sans", ByteMapping::Wingdings, FF_DECORATIVE},
 };
 
+FcConfig* g_config = nullptr;
+
+// fontconfig keeps caches of its own; they are handed back at exit so that
+// leak checkers see only our own leaks.
+void release_fontconfig() {
+  if (g_config) FcConfigDestroy(g_config);
+  g_config = nullptr;
+  FcFini();
+}
+
 FcConfig* config() {
-  static FcConfig* c = FcInitLoadConfigAndFonts();
-  return c;
+  if (!g_config) {
+    g_config = FcInitLoadConfigAndFonts();
+    std::atexit(release_fontconfig);
+  }
+  return g_config;
 }
 
 std::string face_of(const LOGFONT& d) {
