@@ -268,6 +268,14 @@ TEST_F(TestFontFile, GlyphsDrawTheBitmapsTheFileHolds) {
       EXPECT_EQ(text_test::ink(canvas), expected);
     }
   }
+  // Bytes below the font's first character draw its default character, "?".
+  gdi_test::Canvas control(40, 40), question(40, 40);
+  gdi_test::Selected f1(control.dc(), text_test::make_font("VORLTEST", 13, FW_NORMAL, SYMBOL_CHARSET));
+  gdi_test::Selected f2(question.dc(), text_test::make_font("VORLTEST", 13, FW_NORMAL, SYMBOL_CHARSET));
+  TextOut(control.dc(), 5, 5, "\x05", 1);
+  TextOut(question.dc(), 5, 5, "?", 1);
+  EXPECT_FALSE(text_test::ink(question).empty());
+  EXPECT_EQ(text_test::ink(control), text_test::ink(question));
   EXPECT_TRUE(RemoveFontResourceEx(path_.c_str(), FR_PRIVATE, nullptr));
 }
 

@@ -118,15 +118,24 @@ TEST(TextOutTest, Windows1252ByteE9DrawsEAcute) {
 }
 
 TEST(TextOutTest, SymbolCharsetByte61DrawsAlpha) {
-  Canvas canvas(60, 40);
-  Selected font(canvas.dc(), make_font("Symbol", -24, FW_NORMAL, SYMBOL_CHARSET));
-  SetTextAlign(canvas.dc(), TA_BASELINE);
-  TextOut(canvas.dc(), 10, 30, "a", 1);
+  struct Case {
+    const char* face;
+    char byte;
+    unsigned long code_point;
+  };
+  const Case cases[] = {{"Symbol", 'a', 0x03B1}, {"Symbol", '\xD9', 0x2227}, {"Wingdings", '\xFC', 0x2714}};
   const auto file = FindFaceFile("DejaVu Sans", FW_NORMAL, false);
   ASSERT_TRUE(file);
-  const Points expected = text_test::freetype_glyph(file->path, file->index, 24, 0x03B1, 10, 30);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(ink(canvas), expected);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code_point);
+    Canvas canvas(60, 40);
+    Selected font(canvas.dc(), make_font(c.face, -24, FW_NORMAL, SYMBOL_CHARSET));
+    SetTextAlign(canvas.dc(), TA_BASELINE);
+    TextOut(canvas.dc(), 10, 30, &c.byte, 1);
+    const Points expected = text_test::freetype_glyph(file->path, file->index, 24, c.code_point, 10, 30);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ink(canvas), expected);
+  }
 }
 
 TEST(TextOutTest, TheSameTextDrawnTwiceGivesTheSamePixels) {
