@@ -2,6 +2,8 @@
 // and the class words. Names compare without regard to case, as on Windows.
 #include "platform/window_kernel.h"
 
+#include "platform/system_classes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -41,6 +43,9 @@ WindowClass* FindClass(LPCSTR class_name, HINSTANCE)
             return cls.get();
         }
     }
+    // System classes (the scroll-bar control, ...) come into being on first use.
+    if (RegisterSystemClass(class_name))
+        return FindClass(class_name, nullptr);
     return nullptr;
 }
 

@@ -1,0 +1,43 @@
+// system_classes.cpp: the table of system classes and their registration.
+#include "platform/system_classes.h"
+
+#include "platform/scrollbar.h"
+#include "platform/window.h"
+
+#include <strings.h>
+
+namespace platform {
+namespace {
+struct SystemClass {
+    const char* name;
+    WNDPROC proc;
+    UINT style;
+};
+
+constexpr SystemClass kSystemClasses[] = {
+    {"ScrollBar", ScrollBarControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS},
+};
+}
+
+bool RegisterSystemClass(LPCSTR class_name)
+{
+    // RegisterClass looks the name up first, which would come back here.
+    static bool registering = false;
+    if (!class_name || IS_INTRESOURCE(class_name) || registering)
+        return false;
+    for (const SystemClass& c : kSystemClasses) {
+        if (strcasecmp(c.name, class_name) != 0)
+            continue;
+        registering = true;
+        WNDCLASS wc{};
+        wc.style = c.style;
+        wc.lpfnWndProc = c.proc;
+        wc.lpszClassName = c.name;
+        const bool done = RegisterClass(&wc) != 0;
+        registering = false;
+        return done;
+    }
+    return false;
+}
+
+} // namespace platform
