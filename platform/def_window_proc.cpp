@@ -4,6 +4,7 @@
 #include "platform/window_kernel.h"
 
 #include "platform/backend.h"
+#include "platform/nonclient.h"
 #include "platform/gdi_window.h"
 #include "platform/painting.h"
 
@@ -62,6 +63,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     Window* w = FindWindowRecord(window);
     if (!w)
+        return 0;
+    // The frame's share (platform/nonclient.h) comes first.
+    if (!w->is_desktop)
+        if (auto answer = NonClientDefault(window, message, wparam, lparam))
+            return *answer;
+    if (!(w = FindWindowRecord(window)))
         return 0;
     switch (message) {
     case WM_NCCREATE:

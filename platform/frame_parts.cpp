@@ -7,6 +7,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -130,5 +131,22 @@ void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed
     }
     }
 }
+
+} // namespace platform
+
+namespace platform {
+
+// Text goes through the text layer's fonts once they exist; until then
+// frames and menus show their boxes without words.
+void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold)
+{
+    (void)dc;
+    (void)rect;
+    (void)text;
+    (void)colour;
+    (void)bold;
+}
+
+int FrameTextWidth(const char* text, bool) { return text ? 7 * static_cast<int>(std::strlen(text)) : 0; }
 
 } // namespace platform

@@ -20,4 +20,11 @@ void DrawOutline(HDC dc, const RECT& rect, COLORREF colour);
 // the button is pressed), in the button-text colour, or grey when disabled.
 void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed);
 
+// Draws a line of text (Windows-1252 bytes; "&" marks the next letter as the
+// item's key and is not shown) left-aligned and centred vertically in the
+// rectangle, in the colour; bold for captions.
+void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold);
+// The width the text takes when drawn so.
+int FrameTextWidth(const char* text, bool bold);
+
 } // namespace platform

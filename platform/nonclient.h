@@ -45,8 +45,4 @@ std::optional<LRESULT> NonClientDefault(HWND window, UINT message, WPARAM wparam
 // the coming paint may cover are asked to paint theirs again.
 void BeforeClientPaint(HWND window, const RECT& update);
 
-// Draws the caption's title text, left-aligned and centred vertically in the
-// rectangle, in the caption text colour.
-void DrawCaptionText(HDC dc, const RECT& rect, const char* text, bool active);
-
 } // namespace platform

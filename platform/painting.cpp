@@ -4,6 +4,7 @@
 #include "platform/painting.h"
 
 #include "platform/backend.h"
+#include "platform/nonclient.h"
 #include "platform/window_kernel.h"
 
 #include <algorithm>
@@ -76,6 +77,10 @@ bool TakeUpdateRegion(HWND window, RECT* area, BOOL* erase)
 {
     Window* w = FindOrdinaryWindow(window);
     if (!w)
+        return false;
+    // As BeginPaint does on Windows, the frame is painted before the client.
+    BeforeClientPaint(window, w->update);
+    if (!(w = FindOrdinaryWindow(window)))
         return false;
     if (area)
         *area = w->update;

@@ -2,6 +2,7 @@
 #include "platform/system_classes.h"
 
 #include "platform/scrollbar.h"
+#include "platform/system_menu.h"
 #include "platform/window.h"
 
 #include <strings.h>
@@ -16,6 +17,7 @@ struct SystemClass {
 
 constexpr SystemClass kSystemClasses[] = {
     {"ScrollBar", ScrollBarControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS},
+    {kMenuPopupClass, MenuPopupProc, CS_SAVEBITS | CS_GLOBALCLASS},
 };
 }
 
