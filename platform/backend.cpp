@@ -31,8 +31,10 @@ Backend& CurrentBackend()
 {
     auto& backend = installed();
     if (!backend) {
-        if (!HeadlessRequested() && display_factory())
-            backend = display_factory()();
+        // The real display unless headless was asked for: a registered
+        // factory, else SDL (sdl_backend.h).
+        if (!HeadlessRequested())
+            backend = display_factory() ? display_factory()() : MakeDisplayBackend();
         if (!backend)
             backend = std::make_unique<HeadlessBackend>();
     }

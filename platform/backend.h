@@ -54,6 +54,8 @@ Backend& CurrentBackend();
 Backend& InstallBackend(std::unique_ptr<Backend> backend);
 // Registers the maker of the display backend (the real screen).
 void SetDisplayBackendFactory(std::function<std::unique_ptr<Backend>()> factory);
+// The SDL display backend, or nullptr (with a message) when no display opens.
+std::unique_ptr<Backend> MakeDisplayBackend();
 // True when VORLAN_HEADLESS is set to 1.
 bool HeadlessRequested();
 
