@@ -3,6 +3,7 @@
 #include "platform/frame_parts.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_text.h"
 #include "platform/sys_colours.h"
 #include "platform/window.h"
 
@@ -135,18 +136,47 @@ void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed
 } // namespace platform
 
 namespace platform {
-
-// Text goes through the text layer's fonts once they exist; until then
-// frames and menus show their boxes without words.
-void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold)
+namespace {
+// The frames' own fonts, made once: the sans-serif face at the size of
+// Windows' caption and menu text.
+HFONT frame_font(bool bold)
 {
-    (void)dc;
-    (void)rect;
-    (void)text;
-    (void)colour;
-    (void)bold;
+    static HFONT fonts[2] = {nullptr, nullptr};
+    HFONT& font = fonts[bold ? 1 : 0];
+    if (!font) {
+        LOGFONT description{};
+        description.lfHeight = -11;
+        description.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        std::strcpy(description.lfFaceName, "MS Sans Serif");
+        font = CreateFontIndirect(&description);
+    }
+    return font;
+}
 }
 
-int FrameTextWidth(const char* text, bool) { return text ? 7 * static_cast<int>(std::strlen(text)) : 0; }
+void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold)
+{
+    if (!text || !*text || IsRectEmpty(&rect))
+        return;
+    const int saved = SaveDC(dc);
+    SelectObject(dc, frame_font(bold));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT r = rect;
+    DrawText(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    RestoreDC(dc, saved);
+}
+
+int FrameTextWidth(const char* text, bool bold)
+{
+    if (!text || !*text)
+        return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, frame_font(bold));
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    DeleteDC(dc);
+    return r.right - r.left;
+}
 
 } // namespace platform

@@ -21,8 +21,9 @@ void DrawOutline(HDC dc, const RECT& rect, COLORREF colour);
 void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed);
 
 // Draws a line of text (Windows-1252 bytes; "&" marks the next letter as the
-// item's key and is not shown) left-aligned and centred vertically in the
-// rectangle, in the colour; bold for captions.
+// item's key and is shown as its underline) left-aligned and centred
+// vertically in the rectangle, in the colour; bold for captions. Text too
+// long for the rectangle ends in an ellipsis.
 void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold);
 // The width the text takes when drawn so.
 int FrameTextWidth(const char* text, bool bold);

@@ -1,0 +1,148 @@
+// The SDL backend on a real X display: a private Xvfb server shows a window
+// of ours (frame, caption, scroll bars, text, caret) through SDL's x11
+// driver; the pixels read back from the display equal the picture the
+// headless backend makes of the same window. Skipped when Xvfb cannot start.
+#include "platform/caret.h"
+#include "platform/gdi.h"
+#include "platform/gdi_objects.h"
+#include "platform/sys_colours.h"
+#include "platform/gdi_text.h"
+#include "platform/gdi_window.h"
+#include "platform/headless.h"
+#include "platform/png_writer.h"
+#include "platform/screen_image.h"
+#include "platform/scrollbar.h"
+#include "platform/sdl_backend.h"
+#include "support/xvfb_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+constexpr const char* kClass = "XvfbPictureTest";
+
+LRESULT picture_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProc(window, message, wparam, lparam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client{};
+    GetClientRect(window, &client);
+    const COLORREF bands[] = {RGB(200, 30, 30), RGB(30, 160, 60), RGB(40, 60, 220), RGB(250, 250, 250)};
+    const int band = client.bottom / 4;
+    for (int i = 0; i < 4; ++i) {
+        HBRUSH brush = CreateSolidBrush(bands[i]);
+        const RECT r{0, i * band, client.right, i == 3 ? client.bottom : (i + 1) * band};
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 8, 3 * band + 4, "Caf\xE9 au lait", 12);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, client.right, client.bottom);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+// Makes the same window on whatever backend is installed.
+HWND make_window()
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = picture_proc;
+    wc.lpszClassName = kClass;
+    RegisterClass(&wc);
+    HWND window = CreateWindowEx(0, kClass, "Picture", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 40, 30, 320,
+                                 240, nullptr, nullptr, nullptr, nullptr);
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 25, 30, 0};
+    SetScrollInfo(window, SB_VERT, &info, FALSE);
+    info.nPos = 60;
+    SetScrollInfo(window, SB_HORZ, &info, FALSE);
+    ShowWindow(window, SW_SHOW);
+    // A caret that stays on for the whole test.
+    SetCaretBlinkTime(600000);
+    CreateCaret(window, nullptr, 2, 14);
+    SetCaretPos(100, 70);
+    ShowCaret(window);
+    return window;
+}
+
+void dispatch_all()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!xvfb_.start(&error))
+            GTEST_SKIP() << "no X display for the SDL test: " << error;
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        StartHeadless();
+        auto backend = SdlBackend::Create(&error);
+        if (!backend)
+            GTEST_SKIP() << "SDL cannot open the Xvfb display: " << error;
+        sdl_ = backend.get();
+        InstallBackend(std::move(backend));
+    }
+    void TearDown() override
+    {
+        StartHeadless(); // destroys every window, then the SDL backend
+        UnregisterClass(kClass, nullptr);
+        unsetenv("SDL_VIDEODRIVER");
+        xvfb_.stop();
+    }
+
+    XvfbDisplay xvfb_;
+    SdlBackend* sdl_ = nullptr;
+};
+
+TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
+{
+    HWND window = make_window();
+    ASSERT_NE(sdl_->sdl_window(window), nullptr);
+    // Let the server map the window and tell us of its exposure.
+    for (int round = 0; round < 20; ++round) {
+        dispatch_all();
+        sdl_->wait_for_events(sdl_->now_ms() + 15);
+    }
+    dispatch_all();
+    sdl_->present();
+    RECT r{};
+    GetWindowRect(window, &r);
+    const PixelBuffer on_display = xvfb_.read(r.left, r.top, r.right - r.left, r.bottom - r.top);
+
+    // The same window without a display.
+    StartHeadless();
+    UnregisterClass(kClass, nullptr);
+    HWND headless_window = make_window();
+    Headless()->pump();
+    const PixelBuffer picture = ComposeScreenImage(headless_window);
+    if (const char* dump = std::getenv("VORLAN_DUMP_PNG"))
+        (void)write_png(on_display, dump);
+    ASSERT_EQ(picture.width(), on_display.width());
+    ASSERT_EQ(picture.height(), on_display.height());
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+    EXPECT_EQ(differing, 0) << "first difference at " << first;
+    // The picture is not blank: the caption, a band and the caret are there.
+    EXPECT_EQ(picture.at(160, 10), pixel_of(GetSysColor(COLOR_ACTIVECAPTION)));
+    // The client area starts 4 pixels in and below the 20-pixel caption.
+    EXPECT_EQ(picture.at(4 + 100, 24 + 75), picture.at(4 + 104, 24 + 75) ^ 0xFFFFFF) << "the caret inverts";
+}
+
+} // namespace

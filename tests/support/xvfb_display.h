@@ -1,0 +1,32 @@
+// xvfb_display.h: a private X display for tests: starts Xvfb on a free
+// display number (from :97 on) with one 1024x768 screen of 24-bit colour,
+// points DISPLAY at it, reads its pixels back, and kills it at the end.
+#pragma once
+
+#include "platform/pixel_buffer.h"
+
+#include <string>
+#include <sys/types.h>
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() = default;
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // Starts the server and waits until it answers; false, with the reason
+    // in `error`, when Xvfb is missing or does not come up.
+    bool start(std::string* error);
+    void stop();
+    const std::string& name() const { return name_; }
+
+    // The pixels of a rectangle of the screen, as 0x00RRGGBB.
+    PixelBuffer read(int x, int y, int width, int height) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string old_display_;
+    bool had_display_ = false;
+};
