@@ -4,6 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include "platform/caret.h"
+#include "platform/clipboard.h"
 #include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/screen_image.h"
@@ -96,6 +97,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
     std::unique_ptr<SdlBackend> backend(new SdlBackend);
     backend->start_ticks_ = SDL_GetTicks64();
     SDL_StartTextInput();
+    // The clipboard's text goes to the desktop and comes from it.
+    SetDesktopClipboard(DesktopClipboard{
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::string copy = text ? text : "";
+            SDL_free(text);
+            return copy;
+        }});
     return backend;
 }
 
@@ -106,6 +118,7 @@ SdlBackend::~SdlBackend()
             SDL_DestroyWindow(shown.window);
     for (auto& [handle, cursor] : cursors_)
         SDL_FreeCursor(cursor);
+    ResetDesktopClipboard();
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

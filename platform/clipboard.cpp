@@ -1,0 +1,230 @@
+// clipboard.cpp: the clipboard's held data and its exchange of text with the
+// desktop. Text set by the program is given to the desktop at once; text read
+// comes from the desktop unless the program's own is still what it holds.
+#include "platform/clipboard.h"
+
+#include "platform/cp1252.h"
+
+#include <cstring>
+#include <map>
+
+namespace platform {
+namespace {
+struct Clipboard {
+    bool open = false;
+    HWND opener = nullptr;
+    HWND owner = nullptr;
+    std::map<UINT, HANDLE> held;         // the program's data by format
+    std::optional<std::string> exported; // the desktop text made from our CF_TEXT
+    HANDLE imported = nullptr;           // CF_TEXT made from the desktop's text
+};
+
+Clipboard& board()
+{
+    static Clipboard c;
+    return c;
+}
+
+std::optional<std::string>& local_desktop()
+{
+    static std::optional<std::string> text;
+    return text;
+}
+
+DesktopClipboard& desktop()
+{
+    static DesktopClipboard d;
+    return d;
+}
+
+void free_imported()
+{
+    Clipboard& c = board();
+    if (c.imported)
+        GlobalFree(c.imported);
+    c.imported = nullptr;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The text of a CF_TEXT block: up to its first zero, never past its end.
+std::string block_text(HANDLE data)
+{
+    const auto* bytes = static_cast<const char*>(GlobalLock(data));
+    if (!bytes)
+        return {};
+    const std::size_t size = GlobalSize(data);
+    const std::string text(bytes, strnlen(bytes, size));
+    GlobalUnlock(data);
+    return text;
+}
+}
+
+void SetDesktopClipboard(DesktopClipboard d) { desktop() = std::move(d); }
+void ResetDesktopClipboard() { desktop() = {}; }
+
+std::optional<std::string> DesktopClipboardText()
+{
+    return desktop().text ? desktop().text() : local_desktop();
+}
+
+void SetDesktopClipboardText(const std::string& utf8)
+{
+    if (desktop().set_text)
+        desktop().set_text(utf8);
+    else
+        local_desktop() = utf8;
+}
+
+std::string ClipboardTextToDesktop(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        append_utf8(out, Cp1252ToUnicode(c));
+    }
+    return out;
+}
+
+std::string ClipboardTextFromDesktop(std::string_view utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        char32_t value = extra == 0 ? c : extra > 0 ? (c & (0x3F >> extra)) : 0;
+        std::size_t j = i + 1;
+        for (int k = 0; k < extra; ++k, ++j) {
+            if (j >= utf8.size() || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80) {
+                extra = -1;
+                break;
+            }
+            value = (value << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+        }
+        i = extra < 0 ? i + 1 : j;
+        if (extra < 0) {
+            out += '?';
+            continue;
+        }
+        if (value == '\n' && (out.empty() || out.back() != '\r'))
+            out += '\r';
+        const int byte = value == 0 ? -1 : UnicodeToCp1252(value);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return out;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+BOOL OpenClipboard(HWND owner)
+{
+    Clipboard& c = board();
+    if (c.open)
+        return FALSE;
+    c.open = true;
+    c.opener = owner;
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    Clipboard& c = board();
+    if (!c.open)
+        return FALSE;
+    c.open = false;
+    c.opener = nullptr;
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    Clipboard& c = board();
+    if (!c.open)
+        return FALSE;
+    for (auto& [format, data] : c.held)
+        GlobalFree(data);
+    c.held.clear();
+    c.exported.reset();
+    free_imported();
+    c.owner = c.opener;
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    Clipboard& c = board();
+    if (!c.open || !data)
+        return nullptr;
+    if (format == CF_OEMTEXT)
+        format = CF_TEXT;
+    if (auto it = c.held.find(format); it != c.held.end() && it->second != data)
+        GlobalFree(it->second);
+    c.held[format] = data;
+    if (format == CF_TEXT) {
+        free_imported();
+        c.exported = ClipboardTextToDesktop(block_text(data));
+        SetDesktopClipboardText(*c.exported);
+    }
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    Clipboard& c = board();
+    if (!c.open)
+        return nullptr;
+    if (format == CF_OEMTEXT)
+        format = CF_TEXT;
+    if (format != CF_TEXT) {
+        auto it = c.held.find(format);
+        return it == c.held.end() ? nullptr : it->second;
+    }
+    const std::optional<std::string> text = DesktopClipboardText();
+    // Our own text, while the desktop still holds what we gave it.
+    if (auto it = c.held.find(CF_TEXT); it != c.held.end() && (!text || text == c.exported))
+        return it->second;
+    if (!text)
+        return nullptr;
+    const std::string bytes = ClipboardTextFromDesktop(*text);
+    free_imported();
+    c.imported = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+    if (auto* out = static_cast<char*>(GlobalLock(c.imported))) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out[bytes.size()] = '\0';
+        GlobalUnlock(c.imported);
+    }
+    return c.imported;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    Clipboard& c = board();
+    if (format == CF_OEMTEXT)
+        format = CF_TEXT;
+    if (c.held.count(format))
+        return TRUE;
+    return format == CF_TEXT && DesktopClipboardText() ? TRUE : FALSE;
+}
+
+HWND GetClipboardOwner() { return IsWindow(board().owner) ? board().owner : nullptr; }
