@@ -1,44 +1,52 @@
 // main.cpp: the program entry of vorlan3 and vorlan3-xp.
 //
-// A command line that begins with a minus sign names the folder to change to
-// before the settings are looked for. The corpus loader is not part of this
-// build yet, so the program reports that no corpus is installed, as it does
-// when the corpus description cannot be found, and ends with code -1.
+// Start-up as far as this build goes: the pool, the default paths, the settings
+// file (a command line that begins with a minus sign names the folder to change
+// to first), the corpus description and the grammar files. A missing corpus
+// description ends the program with code -1 ("Corpus not found!"), a missing
+// grammar file with code 1. The corpus index and the windows are not part of
+// this build yet, so after loading the grammar the program says what it loaded
+// and ends.
 #include "core/fatal.h"
 #include "core/pool.h"
+#include "corpus/corpus_description.h"
+#include "corpus/grammar_files.h"
+#include "corpus/grammar_state.h"
+#include "corpus/settings.h"
+#include "corpus/settings_paths.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
-constexpr const char* kCorpusNotFound =
-    "Corpus not found!\n\nEither the corpus has not been installed properly\n"
-    "or VORLAN was run incorrectly.";
-
-// The leading-minus folder of the command line: everything after the minus up
-// to the first blank, as the settings code expects.
-std::string start_folder(int argc, char** argv)
+// The command line as one text, the way the settings reader takes it.
+std::string command_line(int argc, char** argv)
 {
-    if (argc < 2 || argv[1][0] != '-')
-        return {};
-    std::string folder = argv[1] + 1;
-    if (auto blank = folder.find(' '); blank != std::string::npos)
-        folder.resize(blank);
-    return folder;
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
 }
 }
 
 int main(int argc, char** argv)
 {
     OutOfMemoryFlag = 0;
-    const std::string folder = start_folder(argc, argv);
-    if (!folder.empty() && chdir(folder.c_str()) != 0)
-        std::fprintf(stderr, "VORLAN III: cannot change to folder \"%s\": %s\n", folder.c_str(),
-                     std::strerror(errno));
+    CreatePool();
+    SetDefaultPaths();
+    ReadSettings(command_line(argc, argv).c_str());
+    ReadCorpusDefinitionOrExit();
+    ReadGrammarFiles(DataFolder, SupportFolder);
 
-    std::fprintf(stderr, "VORLAN III\n%s\n", kCorpusNotFound);
-    FatalExit(-1);
+    std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
+                "%d features.\nThe windows of the program are not part of this build yet.\n",
+                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount);
+    FreeGrammarData();
+    FreeCorpusDefinition();
+    FreeSettings();
+    DestroyPool();
+    return 0;
 }

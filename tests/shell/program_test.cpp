@@ -1,23 +1,74 @@
 // Runs the built program as a user would and checks how it ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
 #include "support/temp_folder.h"
 
 namespace {
-int run_program(const std::string& arguments)
+struct ProgramRun {
+    int status;
+    std::string output;
+};
+
+// Runs the program in a fresh process with its own per-user folder, so a
+// settings file of the user's never takes part.
+ProgramRun run_program(const std::string& arguments, const TempFolder& config)
 {
-    std::string command = std::string("'") + VORLAN_PROGRAM + "' " + arguments + " 2>/dev/null";
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status));
-    return WEXITSTATUS(status);
+    std::string command = "XDG_CONFIG_HOME='" + config.path().string() + "' '" + VORLAN_PROGRAM + "' " +
+                          arguments + " 2>&1";
+    ProgramRun run{-1, {}};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            run.output.append(buffer, n);
+        int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status));
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+// A corpus folder: settings, a corpus description, and a copy of the
+// program's grammar under its default folder name.
+void make_corpus_folder(const TempFolder& folder)
+{
+    folder.write("vorlan3.ini", "[paths]\r\ndef corpus.def\r\n");
+    folder.write("corpus.def", "name TESTCORPUS (TEST)\r\nsections\r\nT-%03d 4 end\r\nsentences 64\r\n");
+    std::filesystem::copy(std::filesystem::path(VORLAN_SOURCE_DIR) / "sample" / "kavdata",
+                          folder.path() / "kavdata");
 }
 }
 
 TEST(Program, FolderWithoutCorpusEndsWithStatus255)
 {
-    TempFolder empty;
-    EXPECT_EQ(run_program("'-" + empty.path().string() + "'"), 255);
+    TempFolder empty, config;
+    ProgramRun run = run_program("'-" + empty.path().string() + "'", config);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.output.find("Corpus not found!"), std::string::npos) << run.output;
+}
+
+TEST(Program, CorpusFolderLoadsItsDescriptionAndGrammar)
+{
+    TempFolder folder, config;
+    make_corpus_folder(folder);
+    ProgramRun run = run_program("'-" + folder.path().string() + "'", config);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("corpus \"TESTCORPUS\": 4 texts; grammar of 63 functions, 40 categories, "
+                              "128 features"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Program, MissingGrammarFileEndsWithStatus1AndNamesTheFile)
+{
+    TempFolder folder, config;
+    make_corpus_folder(folder);
+    std::filesystem::remove(folder.path() / "kavdata" / "link.dat");
+    ProgramRun run = run_program("'-" + folder.path().string() + "'", config);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Could not open file \""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("link.dat\""), std::string::npos) << run.output;
 }
