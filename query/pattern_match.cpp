@@ -1,0 +1,180 @@
+// pattern_match.cpp: the segment-by-segment matcher.
+//
+// A star without a literal looks ahead for its anchor t, the first later
+// segment with a literal or with a set of fixed width, counting the m plain
+// fixed symbols on the way; it places t first and then checks that the
+// region before t can be covered by the runs of the segments in between:
+//
+//   s=* .. (plain ?s, m of them) .. t      region | t's match ...
+#include "query/pattern_match.h"
+
+#include <cstring>
+
+namespace {
+
+bool admits(const PatternSegment* segment, CharCode symbol)
+{
+    return !segment->set || CodeSetHas(segment->set, symbol);
+}
+
+bool literal_at(const PatternSegment* segment, const CharCode* symbols, int left)
+{
+    return segment->literalLength <= left &&
+           std::memcmp(symbols, segment->literal, static_cast<std::size_t>(segment->literalLength) * sizeof(CharCode)) == 0;
+}
+
+// What follows a literal ending at `symbols`: the next segment's match, or the end.
+bool rest_matches(const PatternSegment* segment, const CharCode* symbols, int left)
+{
+    return segment->next ? MatchPattern(segment->next, symbols, left) : left == 0;
+}
+
+// The set runs of the segments from `first` up to (not including) `stop`
+// over `left` symbols: each segment takes the longest run of its members (a
+// segment without a set takes the rest). True when they take everything;
+// otherwise *stopped is where the symbol they could not take lies.
+bool consume_set_runs(const PatternSegment* first, const PatternSegment* stop, const CharCode* symbols, int left,
+                      int* stopped)
+{
+    int at = 0;
+    if (left == 0)
+        return true;
+    for (const PatternSegment* segment = first; segment && segment != stop; segment = segment->next) {
+        if (!segment->set)
+            return true;
+        while (at < left && CodeSetHas(segment->set, symbols[at]))
+            ++at;
+        if (at == left)
+            return true;
+    }
+    *stopped = at;
+    return false;
+}
+
+// Whether a region of `size` symbols can be covered by the segments from
+// `first` through `last`, of which `fixed` symbols belong to plain fixed parts.
+bool check_skipped_region(const PatternSegment* first, const PatternSegment* last, const CharCode* symbols,
+                          int size, int fixed)
+{
+    const PatternSegment* run_start = first;
+    bool run_start_within = true;
+    int at = 0;
+    for (const PatternSegment* segment = first; segment && fixed > 0; segment = segment->next) {
+        if (segment->count >= 0) {
+            int stopped = 0;
+            if (consume_set_runs(run_start, segment, symbols + at, size - at, &stopped))
+                return true;
+            at += stopped + segment->count;
+            if (size - at < 1)
+                return true;
+            run_start = segment->next;
+            run_start_within = segment != last;
+            fixed -= segment->count;
+        }
+        if (segment == last)
+            break;
+    }
+    if (run_start_within && run_start) {
+        int stopped = 0;
+        return consume_set_runs(run_start, last->next, symbols + at, size - at, &stopped);
+    }
+    return at == size;
+}
+
+bool match_fixed(const PatternSegment* s, const CharCode* symbols, int left)
+{
+    int count = s->count;
+    if (count > left)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!admits(s, symbols[i]))
+            return false;
+    }
+    if (!s->literal && !s->next)
+        return left == count;
+    symbols += count;
+    left -= count;
+    if (s->literal) {
+        if (!literal_at(s, symbols, left))
+            return false;
+        symbols += s->literalLength;
+        left -= s->literalLength;
+    }
+    return rest_matches(s, symbols, left);
+}
+
+bool match_star_with_literal(const PatternSegment* s, const CharCode* symbols, int left)
+{
+    const CharCode first = s->literal[0];
+    int checked = 0;
+    for (int candidate = 0; candidate < left; ++candidate) {
+        if (symbols[candidate] != first)
+            continue;
+        // The symbols the star takes before this candidate must all be in its set.
+        for (; checked < candidate; ++checked) {
+            if (!admits(s, symbols[checked]))
+                return false;
+        }
+        int after = candidate + s->literalLength;
+        if (literal_at(s, symbols + candidate, left - candidate) && rest_matches(s, symbols + after, left - after))
+            return true;
+    }
+    return false;
+}
+
+bool match_star_without_literal(const PatternSegment* s, const CharCode* symbols, int left)
+{
+    int fixed = 0;
+    const PatternSegment* anchor = nullptr;
+    const PatternSegment* last = s;
+    for (const PatternSegment* u = s->next; u; u = u->next) {
+        last = u;
+        bool plain_fixed = u->count >= 0 && !u->set;
+        if (plain_fixed)
+            fixed += u->count;
+        if (u->literal || (u->count >= 0 && u->set)) {
+            anchor = u;
+            break;
+        }
+    }
+    if (fixed > left)
+        return false;
+    if (!anchor)
+        return check_skipped_region(s, last, symbols, left, fixed);
+
+    if (anchor->literal && (!anchor->set || anchor->count == -1)) {
+        // The leftmost occurrence of the anchor's literal that what follows accepts.
+        const CharCode first = anchor->literal[0];
+        for (int at = fixed; at < left; ++at) {
+            if (symbols[at] != first || !literal_at(anchor, symbols + at, left - at))
+                continue;
+            int after = at + anchor->literalLength;
+            if (rest_matches(anchor, symbols + after, left - after))
+                return check_skipped_region(s, anchor, symbols, at, fixed);
+        }
+        return false;
+    }
+    // The anchor is a fixed part with a set: the first place it matches from.
+    for (int at = fixed; at < left; ++at) {
+        if (CodeSetHas(anchor->set, symbols[at]) && MatchPattern(anchor, symbols + at, left - at))
+            return check_skipped_region(s, anchor->prev, symbols, at, fixed);
+    }
+    return false;
+}
+
+}
+
+bool MatchPattern(const PatternSegment* segment, const CharCode* symbols, int left)
+{
+    if (!symbols)
+        return IsBareStar(segment);
+    if (!segment)
+        return left == 0;
+    if (left < 0)
+        return false;
+    if (segment->count >= 0)
+        return match_fixed(segment, symbols, left);
+    if (segment->literal && segment->literalLength > 0)
+        return match_star_with_literal(segment, symbols, left);
+    return match_star_without_literal(segment, symbols, left);
+}
