@@ -8,9 +8,48 @@
 //   s=* .. (plain ?s, m of them) .. t      region | t's match ...
 #include "query/pattern_match.h"
 
+#include <bitset>
 #include <cstring>
 
 namespace {
+
+// Results already known for a (segment, symbols left) pair of one match. Every
+// recursive step matches a later segment against a suffix of the same subject,
+// so the pair names the step; remembering it keeps patterns with many stars
+// from trying the same split again and again, which would take exponential time.
+// It lives on the stack: matching allocates nothing.
+struct MatchMemo {
+    static constexpr int kMostSegments = 64;
+    static constexpr int kMostSymbols = 128;
+    const PatternSegment* segments[kMostSegments];
+    int segment_count = 0;
+    bool usable = false;
+    std::bitset<kMostSegments * kMostSymbols> known;
+    std::bitset<kMostSegments * kMostSymbols> value;
+
+    MatchMemo(const PatternSegment* head, int left)
+    {
+        for (const PatternSegment* s = head; s; s = s->next) {
+            if (segment_count == kMostSegments)
+                return;
+            segments[segment_count++] = s;
+        }
+        usable = left >= 0 && left < kMostSymbols;
+    }
+    // The slot of the pair, or -1 when it is not remembered.
+    int slot(const PatternSegment* segment, int left) const
+    {
+        if (!usable || left < 0 || left >= kMostSymbols)
+            return -1;
+        for (int i = 0; i < segment_count; ++i) {
+            if (segments[i] == segment)
+                return i * kMostSymbols + left;
+        }
+        return -1;
+    }
+};
+
+bool match(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbols, int left);
 
 bool admits(const PatternSegment* segment, CharCode symbol)
 {
@@ -24,9 +63,9 @@ bool literal_at(const PatternSegment* segment, const CharCode* symbols, int left
 }
 
 // What follows a literal ending at `symbols`: the next segment's match, or the end.
-bool rest_matches(const PatternSegment* segment, const CharCode* symbols, int left)
+bool rest_matches(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbols, int left)
 {
-    return segment->next ? MatchPattern(segment->next, symbols, left) : left == 0;
+    return segment->next ? match(memo, segment->next, symbols, left) : left == 0;
 }
 
 // The set runs of the segments from `first` up to (not including) `stop`
@@ -81,7 +120,7 @@ bool check_skipped_region(const PatternSegment* first, const PatternSegment* las
     return at == size;
 }
 
-bool match_fixed(const PatternSegment* s, const CharCode* symbols, int left)
+bool match_fixed(MatchMemo* memo, const PatternSegment* s, const CharCode* symbols, int left)
 {
     int count = s->count;
     if (count > left)
@@ -100,10 +139,10 @@ bool match_fixed(const PatternSegment* s, const CharCode* symbols, int left)
         symbols += s->literalLength;
         left -= s->literalLength;
     }
-    return rest_matches(s, symbols, left);
+    return rest_matches(memo, s, symbols, left);
 }
 
-bool match_star_with_literal(const PatternSegment* s, const CharCode* symbols, int left)
+bool match_star_with_literal(MatchMemo* memo, const PatternSegment* s, const CharCode* symbols, int left)
 {
     const CharCode first = s->literal[0];
     int checked = 0;
@@ -116,13 +155,13 @@ bool match_star_with_literal(const PatternSegment* s, const CharCode* symbols, i
                 return false;
         }
         int after = candidate + s->literalLength;
-        if (literal_at(s, symbols + candidate, left - candidate) && rest_matches(s, symbols + after, left - after))
+        if (literal_at(s, symbols + candidate, left - candidate) && rest_matches(memo, s, symbols + after, left - after))
             return true;
     }
     return false;
 }
 
-bool match_star_without_literal(const PatternSegment* s, const CharCode* symbols, int left)
+bool match_star_without_literal(MatchMemo* memo, const PatternSegment* s, const CharCode* symbols, int left)
 {
     int fixed = 0;
     const PatternSegment* anchor = nullptr;
@@ -149,17 +188,40 @@ bool match_star_without_literal(const PatternSegment* s, const CharCode* symbols
             if (symbols[at] != first || !literal_at(anchor, symbols + at, left - at))
                 continue;
             int after = at + anchor->literalLength;
-            if (rest_matches(anchor, symbols + after, left - after))
+            if (rest_matches(memo, anchor, symbols + after, left - after))
                 return check_skipped_region(s, anchor, symbols, at, fixed);
         }
         return false;
     }
     // The anchor is a fixed part with a set: the first place it matches from.
     for (int at = fixed; at < left; ++at) {
-        if (CodeSetHas(anchor->set, symbols[at]) && MatchPattern(anchor, symbols + at, left - at))
+        if (CodeSetHas(anchor->set, symbols[at]) && match(memo, anchor, symbols + at, left - at))
             return check_skipped_region(s, anchor->prev, symbols, at, fixed);
     }
     return false;
+}
+
+bool match(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbols, int left)
+{
+    if (!segment)
+        return left == 0;
+    if (left < 0)
+        return false;
+    int slot = memo ? memo->slot(segment, left) : -1;
+    if (slot >= 0 && memo->known[static_cast<std::size_t>(slot)])
+        return memo->value[static_cast<std::size_t>(slot)];
+    bool result;
+    if (segment->count >= 0)
+        result = match_fixed(memo, segment, symbols, left);
+    else if (segment->literal && segment->literalLength > 0)
+        result = match_star_with_literal(memo, segment, symbols, left);
+    else
+        result = match_star_without_literal(memo, segment, symbols, left);
+    if (slot >= 0) {
+        memo->known[static_cast<std::size_t>(slot)] = true;
+        memo->value[static_cast<std::size_t>(slot)] = result;
+    }
+    return result;
 }
 
 }
@@ -168,13 +230,12 @@ bool MatchPattern(const PatternSegment* segment, const CharCode* symbols, int le
 {
     if (!symbols)
         return IsBareStar(segment);
-    if (!segment)
-        return left == 0;
-    if (left < 0)
-        return false;
-    if (segment->count >= 0)
-        return match_fixed(segment, symbols, left);
-    if (segment->literal && segment->literalLength > 0)
-        return match_star_with_literal(segment, symbols, left);
-    return match_star_without_literal(segment, symbols, left);
+    // With fewer than two stars no split is tried twice: no memo is needed.
+    int stars = 0;
+    for (const PatternSegment* s = segment; s && stars < 2; s = s->next)
+        stars += s->count < 0;
+    if (stars < 2)
+        return match(nullptr, segment, symbols, left);
+    MatchMemo memo(segment, left);
+    return match(&memo, segment, symbols, left);
 }
