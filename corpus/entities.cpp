@@ -200,8 +200,8 @@ EL** NumberEntityList()
             if (std::strcmp(entity->longName, "Zeta") == 0)
                 ExtendedUpperLast = k + EntityRangeBase;
         }
-        char shape[3] = {entity->identifier[0],
-                         static_cast<char>(std::atoi(entity->identifier[0] ? entity->identifier + 1 : "")), '\0'};
+        long byte = entity->identifier[0] ? std::strtol(entity->identifier + 1, nullptr, 10) : 0;
+        char shape[3] = {entity->identifier[0], static_cast<char>(static_cast<unsigned char>(byte & 0xFF)), '\0'};
         entity->AddAlias(shape);
         std::snprintf(entity->identifier, sizeof entity->identifier, "n%d", k);
         EntityArray[k] = entity;

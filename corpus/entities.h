@@ -16,14 +16,17 @@
 // character set in core can declare them itself.
 #pragma once
 
+#include "core/charset.h"
 #include "corpus/term_cell.h"
 
 #include <cstddef>
 
 class EL;
 
-// Most extended-character entities (numbers 0 to 511); more are left out.
-inline constexpr int MaxEntityCount = 512;
+// Most extended-character entities: as many as the character set has escape
+// codes for (numbers 0 to 241); more could never be written, so they are
+// shown and left out.
+inline constexpr int MaxEntityCount = EntityCodeCapacity;
 // Extended codes of entity k start here: the escape codes are code + 255.
 inline constexpr int EntityRangeBase = 256;
 

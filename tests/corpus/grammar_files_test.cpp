@@ -1,6 +1,9 @@
 // The grammar of sample/kavdata loads cleanly, holds every term and slot
 // layout the program relies on (the machine-readable block of its README),
 // and keeps within the limits of ids and label codes.
+#include "core/charset.h"
+#include "core/charset_entities.h"
+#include "core/pool.h"
 #include "corpus/entities.h"
 #include "corpus/grammar_files.h"
 #include "corpus/grammar_links.h"
@@ -351,12 +354,32 @@ TEST(SampleGrammarLater, LabelCodesCarryClassIds)
     GTEST_SKIP() << "needs the compact label codes of the node labels, which are not built yet";
 }
 
-TEST(SampleGrammarLater, EveryExtendedEntityEncodesToAnUnreservedCode)
+TEST_F(SampleGrammar, EveryExtendedEntityEncodesToAnUnreservedCodeAndBack)
 {
-    GTEST_SKIP() << "needs the character set's entity encoder, which is not built yet";
+    ASSERT_EQ(EntityCount, 125);
+    for (int k = 0; k < EntityCount; ++k) {
+        EL* entity = EntityArray[k];
+        SCOPED_TRACE(entity->longName);
+        EXPECT_EQ(std::string(entity->identifier), "n" + std::to_string(k));
+        char written[4] = {};
+        char* end = EncodeEntityCode(written, entity->identifier, false);
+        ASSERT_EQ(end - written, 2);
+        EXPECT_EQ(written[0], 27);
+        auto code_byte = static_cast<unsigned char>(written[1]);
+        EXPECT_FALSE(IsReservedCodeByte(code_byte));
+        EXPECT_EQ(EntityNumberOfCodeByte(code_byte), k);
+        char* decoded = nullptr;
+        DecodeEntities(("&" + std::string(entity->longName) + ";").c_str(), &decoded, 0);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_STREQ(decoded, written);
+        FreeBlock(decoded);
+    }
 }
 
-TEST(SampleGrammarLater, AccentEntitiesReduceToTheirLetters)
+TEST_F(SampleGrammar, AccentEntitiesReduceToTheirLetters)
 {
-    GTEST_SKIP() << "needs the character set's accent resolution (eacute to e, oelig to oe), not built yet";
+    bool changed = false;
+    EXPECT_STREQ(ResolveAccentEntities("&eacute;", &changed), "e");
+    EXPECT_TRUE(changed);
+    EXPECT_STREQ(ResolveAccentEntities("&oelig;", &changed), "oe");
 }
