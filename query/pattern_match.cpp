@@ -8,7 +8,7 @@
 //   s=* .. (plain ?s, m of them) .. t      region | t's match ...
 #include "query/pattern_match.h"
 
-#include <bitset>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,31 +21,48 @@ namespace {
 struct MatchMemo {
     static constexpr int kMostSegments = 64;
     static constexpr int kMostSymbols = 128;
+    static constexpr int kWords = kMostSymbols / 64;
     const PatternSegment* segments[kMostSegments];
+    // Bit `left` of the words of segment i: known, and then its result.
+    std::uint64_t known[kMostSegments][kWords];
+    std::uint64_t value[kMostSegments][kWords];
     int segment_count = 0;
     bool usable = false;
-    std::bitset<kMostSegments * kMostSymbols> known;
-    std::bitset<kMostSegments * kMostSymbols> value;
 
+    // Only the rows of the pattern's segments are cleared, so a short pattern
+    // costs a few words.
     MatchMemo(const PatternSegment* head, int left)
     {
         for (const PatternSegment* s = head; s; s = s->next) {
             if (segment_count == kMostSegments)
                 return;
-            segments[segment_count++] = s;
+            segments[segment_count] = s;
+            std::memset(known[segment_count], 0, sizeof known[segment_count]);
+            ++segment_count;
         }
         usable = left >= 0 && left < kMostSymbols;
     }
-    // The slot of the pair, or -1 when it is not remembered.
-    int slot(const PatternSegment* segment, int left) const
+    // The row of the segment, or -1 when the pair is not remembered.
+    int row(const PatternSegment* segment, int left) const
     {
         if (!usable || left < 0 || left >= kMostSymbols)
             return -1;
         for (int i = 0; i < segment_count; ++i) {
             if (segments[i] == segment)
-                return i * kMostSymbols + left;
+                return i;
         }
         return -1;
+    }
+    bool is_known(int r, int left) const { return known[r][left / 64] >> (left % 64) & 1; }
+    bool result(int r, int left) const { return value[r][left / 64] >> (left % 64) & 1; }
+    void remember(int r, int left, bool result)
+    {
+        std::uint64_t bit = std::uint64_t{1} << (left % 64);
+        known[r][left / 64] |= bit;
+        if (result)
+            value[r][left / 64] |= bit;
+        else
+            value[r][left / 64] &= ~bit;
     }
 };
 
@@ -207,9 +224,9 @@ bool match(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbo
         return left == 0;
     if (left < 0)
         return false;
-    int slot = memo ? memo->slot(segment, left) : -1;
-    if (slot >= 0 && memo->known[static_cast<std::size_t>(slot)])
-        return memo->value[static_cast<std::size_t>(slot)];
+    int row = memo ? memo->row(segment, left) : -1;
+    if (row >= 0 && memo->is_known(row, left))
+        return memo->result(row, left);
     bool result;
     if (segment->count >= 0)
         result = match_fixed(memo, segment, symbols, left);
@@ -217,10 +234,8 @@ bool match(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbo
         result = match_star_with_literal(memo, segment, symbols, left);
     else
         result = match_star_without_literal(memo, segment, symbols, left);
-    if (slot >= 0) {
-        memo->known[static_cast<std::size_t>(slot)] = true;
-        memo->value[static_cast<std::size_t>(slot)] = result;
-    }
+    if (row >= 0)
+        memo->remember(row, left, result);
     return result;
 }
 
