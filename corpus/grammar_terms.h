@@ -29,10 +29,10 @@ public:
     static void operator delete(void* block) noexcept;
 
     EL() { EL::Init(); }
-    virtual ~EL();
     EL(const EL&) = delete;
     EL& operator=(const EL&) = delete;
 
+    // The three operations in their slot order, then the destructor.
     // Clears every field and empties the link list (frees nothing).
     virtual void Init();
     // A new cleared term of the same class, or nullptr when memory ran out.
@@ -40,6 +40,8 @@ public:
     // The first term of the list this term's link names are looked up in:
     // the categories for functions and classes, the functions for categories.
     virtual EL* LinkTargets();
+    // Frees the long name, the aliases and the link cells.
+    virtual ~EL();
 
     // Reads a list file (stream reader on `file`) into this head and the terms
     // it appends. Numbers run from `counter`, which ends one past the last
