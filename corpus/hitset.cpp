@@ -8,6 +8,19 @@
 
 namespace {
 
+// A copy of a chunk's marks; none for none or when memory ran out.
+FeatureSet* copy_marks(const FeatureSet* marks)
+{
+    if (!marks)
+        return nullptr;
+    auto* copy = new FeatureSet;
+    if (copy && !copy->Copy(marks)) {
+        FeatureSet::Delete(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 template <typename T>
 T* NewArray(std::uint32_t n)
 {
@@ -122,7 +135,7 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
     destination->counts = nullptr;
     destination->offsets = nullptr;
     destination->keys = nullptr;
-    destination->marks = CopyHitMarks(source->marks);
+    destination->marks = copy_marks(source->marks);
     destination->used = 0;
     destination->total = 0;
     if (capacity == 0)
@@ -180,7 +193,7 @@ void DestroyHitSetChunk(HitSetChunk* chunk)
     FreeBlock(chunk->offsets);
     FreeBlock(chunk->counts);
     FreeBlock(chunk->keys);
-    DeleteHitMarks(chunk->marks);
+    FeatureSet::Delete(chunk->marks);
     chunk->positions = nullptr;
     chunk->offsets = nullptr;
     chunk->counts = nullptr;
@@ -677,14 +690,15 @@ void OffsetHitSet(HitSetChunk* set, std::int32_t value)
 void MarkHitSetEntry(HitSetChunk* chunk, std::uint32_t index)
 {
     if (!chunk->marks)
-        chunk->marks = CreateHitMarks(chunk->capacity);
-    SetHitMark(chunk->marks, index);
+        chunk->marks = FeatureSet::New(false, chunk->capacity);
+    if (chunk->marks)
+        chunk->marks->SetBit(index);
 }
 
 void ClearHitSetMarks(HitSetChunk* set)
 {
     for (HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
-        DeleteHitMarks(chunk->marks);
+        FeatureSet::Delete(chunk->marks);
         chunk->marks = nullptr;
     }
 }
@@ -693,11 +707,12 @@ HitSetChunk* NextMarkedHit(HitSetChunk* set, std::int32_t& cursor)
 {
     std::uint32_t start = cursor < 0 ? 0 : static_cast<std::uint32_t>(cursor);
     for (HitSetChunk* chunk = set; chunk; chunk = chunk->next, start = 0) {
-        std::uint32_t byte = start / 8;
-        std::uint32_t bit = start % 8;
+        int byte = static_cast<int>(start / 8);
+        int bit = static_cast<int>(start % 8);
         // Only the bits of entries held count as marks.
-        if (NextHitMarkBit(chunk->marks, byte, bit) && byte * 8 + bit < chunk->used) {
-            cursor = static_cast<std::int32_t>(byte * 8 + bit);
+        if (chunk->marks && chunk->marks->NextSetBit(byte, bit) &&
+            static_cast<std::uint32_t>(byte * 8 + bit) < chunk->used) {
+            cursor = byte * 8 + bit;
             return chunk;
         }
     }
@@ -712,9 +727,9 @@ HitSetChunk* PreviousMarkedHit(HitSetChunk* set, std::int32_t& cursor)
         if (start > last)
             start = last;
         if (start >= 0) {
-            std::int32_t byte = start / 8;
-            std::int32_t bit = start % 8;
-            if (PrevHitMarkBit(chunk->marks, byte, bit)) {
+            int byte = start / 8;
+            int bit = start % 8;
+            if (chunk->marks && chunk->marks->PrevSetBit(byte, bit)) {
                 cursor = byte * 8 + bit;
                 return chunk;
             }

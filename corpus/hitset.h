@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "corpus/hitset_marks.h"
+#include "core/feature_set.h"
 #include "corpus/sentence_position.h"
 
 inline constexpr std::uint32_t HitSetChunkCapacity = 64;
@@ -27,7 +27,7 @@ struct HitSetChunk {
     std::uint32_t total;         // sum of the first `used` counts
     HitSetChunk* next;
     HitSetChunk* prev;
-    HitMarkSet* marks;           // mark bit per entry index, made on the first mark; edits that
+    FeatureSet* marks;           // mark bit per entry index, made on the first mark; edits that
                                  // move entries leave the bits in place (marks are read right
                                  // after they are set), and only bits below `used` count
 };

@@ -1,0 +1,60 @@
+// pseudo_features.h: the pseudo-feature combination sets: the allowed
+// combination codes, the class summary of a set, and what the sets know of
+// the loaded grammar (installed by the grammar store, which core cannot see).
+//
+// A combination code is the K-bit mask of the pseudo-features that are on in
+// an item (bit v for pseudo-feature v); code c is bit c + 1 of a set.
+#pragma once
+
+#include "core/feature_set.h"
+
+#include <cstdint>
+
+// The only combination codes the program allows, in table order.
+inline constexpr int AllowedCombinationCount = 7;
+inline constexpr std::uint32_t AllowedCombinationCodes[AllowedCombinationCount] = {0, 1, 4, 2, 3, 9, 25};
+
+// A grammar-sized set holding exactly the allowed codes; made when a grammar
+// is installed, freed when it is reset (none before).
+extern FeatureSet* AllowedCombinationSet;
+
+// The class summary of the last set summarised: PseudoFeatureFixed[v] is 1
+// when the set allows one value of pseudo-feature v only, PseudoFeatureOff[v]
+// 1 when a combination with v off was seen (for a fixed one: fixed off).
+inline constexpr int MaxSummaryPseudoFeatures = 10;
+extern std::uint8_t PseudoFeatureFixed[MaxSummaryPseudoFeatures];
+extern std::uint8_t PseudoFeatureOff[MaxSummaryPseudoFeatures];
+
+// What the sets need of the loaded grammar.
+struct FeatureSetGrammar {
+    // Bits of a set of label ids: the largest of the function, category and
+    // feature counts plus 4.
+    std::uint32_t idSetBits = 258;
+    // One more than the largest id of a feature-context term: features,
+    // classes and pseudo-features together, plus one.
+    std::uint32_t termIdBits = 0;
+    // K, the number of pseudo-features.
+    int pseudoFeatureCount = 0;
+    // The name of pseudo-feature v (0 to K - 1); none, or none for a v, gives "".
+    const char* (*pseudoFeatureName)(int v) = nullptr;
+};
+
+// Installs the grammar's sizes and makes AllowedCombinationSet for them.
+// A grammar of more than MaxSummaryPseudoFeatures pseudo-features is
+// installed with that many (the summaries have room for no more); false then.
+bool InstallFeatureSetGrammar(const FeatureSetGrammar& grammar);
+// Back to the state before any grammar: AllowedCombinationSet freed, the summary cleared.
+void ResetFeatureSetGrammar();
+const FeatureSetGrammar& InstalledFeatureSetGrammar();
+
+// K as the combination sets use it (at most MaxSummaryPseudoFeatures).
+int CombinationClassCount();
+// The bits of a grammar-sized set. Besides the label ids, such a set has room
+// for every feature-context id a term cell can hold (classes and
+// pseudo-features number after the features) and for every combination code
+// up to 2^K, so no grammar term or combination ever falls outside it.
+std::uint32_t GrammarSetBits();
+
+// Releases, on the current summary, the fixed pseudo-features that keep an
+// allowed combination with v at its summary value from existing.
+void ChooseCombinationForClass(int v);
