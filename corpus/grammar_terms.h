@@ -109,6 +109,13 @@ public:
     int SlotCount() const { return static_cast<int>(related.count); }
 
     std::uint32_t frequency = 0;
+
+    // The feature slots of node labels (corpus/feature_slots.h tells the layout).
+    static void FillLabelFeatures(const CAT* category, std::uint32_t* label, TermCell*& list, bool consume);
+    static int CountFieldValues(const CAT* category, int field);
+    static bool ToggleLabelFeature(const CAT* category, std::uint32_t* label, const EL* term);
+    static bool ToggleListFeature(const CAT* category, TermCell*& list, EL* term);
+    static bool AcceptsFeatureList(const CAT* category, const TermCell* list);
 };
 
 // The first term of the list whose identifier or any alias equals the name in
