@@ -2,7 +2,7 @@
 // constraints, intersections and unions over links and slots, run coverage,
 // and every grammar id and combination code inside its set for the sample
 // grammar and the tiny one (the sanitizer build checks every access).
-#include "grammar_fixture.h"
+#include "term_grammar_fixture.h"
 
 #include "core/pseudo_features.h"
 
@@ -103,8 +103,8 @@ void check_every_id_fits()
 
 }
 
-class SampleSets : public SampleGrammarFixture {};
-class TinySets : public TinyGrammarFixture {};
+class SampleSets : public SampleTermGrammar {};
+class TinySets : public TinyTermGrammar {};
 
 TEST_F(SampleSets, EveryGrammarIdAndCombinationCodeFitsItsSet)
 {

@@ -1,14 +1,14 @@
 // Feature slots of labels: filling a label from a feature list and back,
 // the next set slot, value counts per label position, toggling features in
 // labels and lists, and which lists a category accepts.
-#include "grammar_fixture.h"
+#include "term_grammar_fixture.h"
 
 #include "corpus/feature_slots.h"
 
 namespace {
 
-using TinySlots = TinyGrammarFixture;
-using SampleSlots = SampleGrammarFixture;
+using TinySlots = TinyTermGrammar;
+using SampleSlots = SampleTermGrammar;
 
 std::uint32_t id(const EL* term) { return term->number + 1; }
 

@@ -1,7 +1,7 @@
 // Term-cell lists: sorted insertion, cycling feature cells, removing and
 // copying, formatting with the not-sign, resolving negated cells, the link
 // filter, the feature look-up and text cells.
-#include "grammar_fixture.h"
+#include "term_grammar_fixture.h"
 
 #include "core/feature_set.h"
 #include "core/pool.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-using SampleLists = SampleGrammarFixture;
-using TinyLists = TinyGrammarFixture;
+using SampleLists = SampleTermGrammar;
+using TinyLists = TinyTermGrammar;
 
 std::string formatted(const TermCell* list, bool braces, bool skip_class_cells, std::size_t limit = 200)
 {

@@ -1,4 +1,4 @@
-// grammar_fixture.h: test fixtures that load a grammar (the sample's or the
+// term_grammar_fixture.h: test fixtures that load a grammar (the sample's or the
 // tiny one in tests/data) and free it again, with helpers to find its terms.
 #pragma once
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-class LoadedGrammar : public ::testing::Test {
+class TermGrammarFixture : public ::testing::Test {
 protected:
-    explicit LoadedGrammar(std::string folder) : folder_(std::move(folder)) {}
+    explicit TermGrammarFixture(std::string folder) : folder_(std::move(folder)) {}
     void SetUp() override
     {
         ReadGrammarFiles(folder_.c_str(), folder_.c_str());
@@ -63,13 +63,13 @@ private:
     std::string folder_;
 };
 
-class SampleGrammarFixture : public LoadedGrammar {
+class SampleTermGrammar : public TermGrammarFixture {
 protected:
-    SampleGrammarFixture() : LoadedGrammar(VORLAN_SOURCE_DIR "/sample/kavdata") {}
+    SampleTermGrammar() : TermGrammarFixture(VORLAN_SOURCE_DIR "/sample/kavdata") {}
 };
 
 // Three functions, three categories, four features, two classes, five pseudo-features.
-class TinyGrammarFixture : public LoadedGrammar {
+class TinyTermGrammar : public TermGrammarFixture {
 protected:
-    TinyGrammarFixture() : LoadedGrammar(VORLAN_TEST_DATA "/tiny_grammar") {}
+    TinyTermGrammar() : TermGrammarFixture(VORLAN_TEST_DATA "/grammar/tiny") {}
 };
