@@ -117,6 +117,17 @@ struct FeatureSet {
     // Does the set satisfy a node constraint of the mode (see CreateFromNodeFeatures).
     int CoversNodeFeatures(const CAT* category, int mode) const;
 
+    // --- Character sets (bit c for code c; core/feature_set_letters.cpp).
+
+    // Clears the capitals (65 to 90), every code of every letter class, and 508.
+    void ClearFoldedLetters();
+    // Adds the character's letter-match set; with `onlyIfLinked`, only when
+    // that set holds two codes or more and one of them is a member already.
+    void AddLetterCodes(std::uint32_t character, bool onlyIfLinked);
+    // For every code 32 to 255 whose letter-match set holds two codes or more
+    // of which one is a member, adds them all.
+    void CloseOverLetterFolding();
+
     // --- Combination sets (core/pseudo_features.cpp). K is the grammar's
     // number of pseudo-features; code c stands at bit c + 1.
 
