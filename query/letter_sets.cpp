@@ -4,14 +4,14 @@
 #include "core/pool.h"
 #include "query/symbol_modes.h"
 
-CodeSet** LetterSets = nullptr;
+FeatureSet** LetterSets = nullptr;
 
 namespace {
 
 // The members the set shares with letter set k: none, some or all of them.
 enum class Overlap { None, Part, Whole };
 
-Overlap overlap_with_letter_set(const CodeSet* set, const CodeSet* letters)
+Overlap overlap_with_letter_set(const FeatureSet* set, const FeatureSet* letters)
 {
     bool some = false;
     bool all = true;
@@ -33,13 +33,13 @@ Overlap overlap_with_letter_set(const CodeSet* set, const CodeSet* letters)
 void BuildLetterSets()
 {
     FreeLetterSets();
-    LetterSets = static_cast<CodeSet**>(PoolAlloc(LetterSetCount * sizeof(CodeSet*)));
+    LetterSets = static_cast<FeatureSet**>(PoolAlloc(LetterSetCount * sizeof(FeatureSet*)));
     if (!LetterSets)
         return;
     for (int k = 0; k < LetterSetCount; ++k)
         LetterSets[k] = NewCodeSet(false);
     for (CharCode code = 0; code < CodeSetBits; ++code) {
-        if (CodeSet* set = LetterSets[LetterIndexOf(code)])
+        if (FeatureSet* set = LetterSets[LetterIndexOf(code)])
             CodeSetPut(set, code, true);
     }
 }
@@ -54,7 +54,7 @@ void FreeLetterSets()
     LetterSets = nullptr;
 }
 
-bool IsUnionOfLetterSets(const CodeSet* set)
+bool IsUnionOfLetterSets(const FeatureSet* set)
 {
     if (!set || !LetterSets)
         return false;
@@ -65,13 +65,13 @@ bool IsUnionOfLetterSets(const CodeSet* set)
     return true;
 }
 
-CodeSet* LetterClassesOf(const CodeSet* set)
+FeatureSet* LetterClassesOf(const FeatureSet* set)
 {
     if (!set || !LetterSets)
         return nullptr;
-    CodeSet* classes = nullptr;
+    FeatureSet* classes = nullptr;
     for (int k = 0; k < LetterSetCount; ++k) {
-        if (!LetterSets[k] || !CodeSetsIntersect(set, LetterSets[k]))
+        if (!LetterSets[k] || !set->Intersects(LetterSets[k]))
             continue;
         if (!classes && !(classes = NewCodeSet(false, 32)))
             return nullptr;

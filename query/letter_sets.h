@@ -8,7 +8,7 @@
 inline constexpr int LetterSetCount = 27;
 
 // The letter sets; null until BuildLetterSets.
-extern CodeSet** LetterSets;
+extern FeatureSet** LetterSets;
 
 // Makes LetterSets (after freeing earlier ones); run when the indexes open.
 void BuildLetterSets();
@@ -17,7 +17,7 @@ void FreeLetterSets();
 
 // True when every letter set lies wholly inside or wholly outside the set
 // (tested from set 26 down to 0; the first mixed one gives false).
-bool IsUnionOfLetterSets(const CodeSet* set);
+bool IsUnionOfLetterSets(const FeatureSet* set);
 // A new 32-bit set with bit k for each letter set k that shares a member with
 // the set; null when none does.
-CodeSet* LetterClassesOf(const CodeSet* set);
+FeatureSet* LetterClassesOf(const FeatureSet* set);

@@ -47,16 +47,16 @@ const PatternSegment* SegmentAtPosition(const PatternSegment* head, int position
     return nullptr;
 }
 
-CodeSet* FirstPositionSet(const PatternSegment* head)
+FeatureSet* FirstPositionSet(const PatternSegment* head)
 {
     if (head && head->count == 0) {
-        CodeSet* set = NewCodeSet(false);
+        FeatureSet* set = NewCodeSet(false);
         if (set && head->literal && head->literalLength > 0)
             CodeSetAddLetterCodes(set, head->literal[0]);
         return set;
     }
     if (head && head->set) {
-        CodeSet* set = CopyCodeSet(head->set);
+        FeatureSet* set = CopyCodeSet(head->set);
         if (set)
             CodeSetCloseOverLetterFolding(set);
         return set;
@@ -73,7 +73,7 @@ bool IsFirstLetterPattern(const PatternSegment* head)
     bool one_position = (head->count == 0 && head->literalLength == 1) || (head->count == 1 && !head->literal);
     if (!one_position || !IsBareStar(head->next))
         return false;
-    CodeSet* first = FirstPositionSet(head);
+    FeatureSet* first = FirstPositionSet(head);
     bool whole_letters = first && IsUnionOfLetterSets(first);
     FreeCodeSet(first);
     return whole_letters;

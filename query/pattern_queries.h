@@ -19,7 +19,7 @@ int PatternLengthRange(const PatternSegment* head, int* maximum);
 const PatternSegment* SegmentAtPosition(const PatternSegment* head, int position);
 
 // A new 512-code set of what the first symbol can be.
-CodeSet* FirstPositionSet(const PatternSegment* head);
+FeatureSet* FirstPositionSet(const PatternSegment* head);
 
 // True for a lone "*", and for one position followed by a lone "*" when the
 // first position's set is a union of whole letter sets.

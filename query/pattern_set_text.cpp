@@ -10,13 +10,13 @@
 
 namespace {
 
-void put_folded(CodeSet* set, CharCode code, bool on)
+void put_folded(FeatureSet* set, CharCode code, bool on)
 {
     if (set)
         CodeSetPut(set, FoldSetMember(code), on);
 }
 
-bool ensure_set(CodeSet** set)
+bool ensure_set(FeatureSet** set)
 {
     if (!*set)
         *set = NewCodeSet(false);
@@ -34,7 +34,7 @@ CharCode FoldSetMember(CharCode code)
     return code;
 }
 
-void AddSetText(CodeSet** set, const CharCode* codes, int count, int depth, bool positive)
+void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, bool positive)
 {
     if (!set || !codes)
         return;

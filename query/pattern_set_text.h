@@ -19,4 +19,4 @@ CharCode FoldSetMember(CharCode code);
 // Adds the first `count` codes of `codes` (all of them for a negative count)
 // to *set, made on first need, at nesting `depth`, adding when `positive`
 // and removing otherwise.
-void AddSetText(CodeSet** set, const CharCode* codes, int count, int depth, bool positive);
+void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, bool positive);

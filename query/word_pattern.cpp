@@ -252,7 +252,7 @@ void NormalisePattern(PatternSegment* head)
     while (segment) {
         // A set of one member is that member written count times.
         if (segment->set && !CodeSetIsComplemented(segment->set) && segment->count >= 0) {
-            int member = CodeSetSingleMember(segment->set);
+            int member = segment->set->SingleMember();
             if (member >= 0) {
                 int copies = segment->count;
                 CharCode* codes = GrowSegmentLiteral(segment, copies, copies);

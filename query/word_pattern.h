@@ -18,7 +18,7 @@
 
 struct PatternSegment {
     std::int32_t count;          // -1 a star, N >= 1 exactly N symbols, 0 no wildcard part
-    CodeSet* set;                // the symbols the wildcard part admits (owned); null admits every symbol
+    FeatureSet* set;                // the symbols the wildcard part admits (owned); null admits every symbol
     CharCode* literal;           // codes that must follow the wildcard part (owned), or null
     std::int32_t literalLength;  // codes in `literal`, 0 when null
     PatternSegment* next;        // following segment, null at the end

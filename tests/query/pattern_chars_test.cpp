@@ -199,13 +199,13 @@ TEST(PatternFormat, FormattedRangesReadBackAsTheSameSet)
         int n = 1 + std::rand() % 40;
         for (int i = 0; i < n; ++i)
             codes.push_back(static_cast<CharCode>(33 + std::rand() % 478));
-        CodeSet* expected = NewCodeSet(false);
+        FeatureSet* expected = NewCodeSet(false);
         for (CharCode c : codes)
             CodeSetPut(expected, c, true);
         codes.push_back(0);
         codes.resize(static_cast<std::size_t>(n) * 2 + 1, 0);
         FormatCharSetRanges(codes.data(), codes.size());
-        CodeSet* read = nullptr;
+        FeatureSet* read = nullptr;
         AddSetText(&read, codes.data(), -1, 0, true);
         ASSERT_TRUE(CodeSetsEqual(read, expected)) << narrow(codes.data());
         FreeCodeSet(read);
@@ -260,24 +260,24 @@ TEST_F(LetterSetsTest, SetsHoldTheCodesOfTheirLetterIndex)
 
 TEST_F(LetterSetsTest, UnionsOfWholeLetterSets)
 {
-    CodeSet* a_set = CopyCodeSet(LetterSets[1]);
+    FeatureSet* a_set = CopyCodeSet(LetterSets[1]);
     EXPECT_TRUE(IsUnionOfLetterSets(a_set));
     CodeSetPut(a_set, 198, false);
     EXPECT_FALSE(IsUnionOfLetterSets(a_set));
-    CodeSet* lone_a = NewCodeSet(false);
+    FeatureSet* lone_a = NewCodeSet(false);
     CodeSetPut(lone_a, 'a', true);
     EXPECT_FALSE(IsUnionOfLetterSets(lone_a));
-    CodeSet* empty = NewCodeSet(false);
+    FeatureSet* empty = NewCodeSet(false);
     EXPECT_TRUE(IsUnionOfLetterSets(empty));
-    CodeSet* all = NewCodeSet(true);
+    FeatureSet* all = NewCodeSet(true);
     EXPECT_TRUE(IsUnionOfLetterSets(all));
 
-    CodeSet* classes = LetterClassesOf(lone_a);
+    FeatureSet* classes = LetterClassesOf(lone_a);
     ASSERT_NE(classes, nullptr);
     EXPECT_EQ(classes->byteCount, 4u);
-    EXPECT_EQ(CodeSetSingleMember(classes), 1);
+    EXPECT_EQ(classes->SingleMember(), 1);
     EXPECT_EQ(LetterClassesOf(empty), nullptr);
-    for (CodeSet* set : {a_set, lone_a, empty, all, classes})
+    for (FeatureSet* set : {a_set, lone_a, empty, all, classes})
         FreeCodeSet(set);
 }
 
@@ -335,7 +335,7 @@ TEST_F(PatternQueriesTest, SegmentsAtPositions)
 TEST_F(PatternQueriesTest, FirstPositionsAndFirstLetterPatterns)
 {
     Compiled literal("e*");
-    CodeSet* first = FirstPositionSet(literal.head());
+    FeatureSet* first = FirstPositionSet(literal.head());
     for (CharCode c : {CharCode{'e'}, CharCode{'E'}, CharCode{233}, CharCode{201}, LigatureMarkCode})
         EXPECT_TRUE(CodeSetHas(first, c)) << c;
     EXPECT_FALSE(CodeSetHas(first, 'a'));

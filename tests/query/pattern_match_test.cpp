@@ -115,7 +115,7 @@ TEST_F(PatternMatchTest, ComplementedSetsAreReadInverted)
 {
     // Label patterns put complemented sets into segments; compiling never does.
     Compiled p("{ab}x");
-    p.head()->set->flags |= CodeSetComplemented;
+    p.head()->set->flags |= FeatureSetComplemented;
     EXPECT_FALSE(p.matches("ax"));
     EXPECT_TRUE(p.matches("cx"));
 }

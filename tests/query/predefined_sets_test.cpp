@@ -141,7 +141,7 @@ TEST_F(PredefsTest, SampleVowelsAndConsonantsTakeTheirAccentedLetters)
     }
     // The capital set holds the capitals and their accented forms as written.
     ComparisonOptions = CaseMatters | AccentsMatter;
-    CodeSet* capitals = nullptr;
+    FeatureSet* capitals = nullptr;
     AddSetText(&capitals, PredefSetTexts[set_index("Vowel")], -1, 0, true);
     ASSERT_NE(capitals, nullptr);
     for (CharCode c : {CharCode{'A'}, CharCode{201}, CharCode{198}, CharCode{140}, LigatureMarkCode})
@@ -161,7 +161,7 @@ TEST_F(PredefsTest, SampleClassSetsTakeTheirEntitiesThroughTheCharsetEncoder)
     // The Greek letters are the extended characters 0 to 47 of the sample
     // grammar; their codes are the character set's.
     ComparisonOptions = CaseMatters | AccentsMatter;
-    CodeSet* set = nullptr;
+    FeatureSet* set = nullptr;
     AddSetText(&set, PredefSetTexts[greek], -1, 0, true);
     ASSERT_NE(set, nullptr);
     for (int k = 0; k < 48; ++k)

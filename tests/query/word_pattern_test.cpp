@@ -13,7 +13,7 @@ using pattern_test::PatternTest;
 
 namespace {
 
-std::string members(const CodeSet* set, CharCode from = 0, CharCode to = 511)
+std::string members(const FeatureSet* set, CharCode from = 0, CharCode to = 511)
 {
     std::string text;
     for (CharCode c = from; c <= to; ++c) {
@@ -138,7 +138,7 @@ TEST_F(WordPatternTest, SetMembersAndRanges)
 TEST_F(WordPatternTest, OpenRangeRunsToTheLastCode)
 {
     Compiled p("{a-}");
-    const CodeSet* set = p.head()->set;
+    const FeatureSet* set = p.head()->set;
     ASSERT_NE(set, nullptr);
     EXPECT_FALSE(CodeSetHas(set, '`'));
     EXPECT_TRUE(CodeSetHas(set, 'a'));
@@ -158,7 +158,7 @@ TEST_F(WordPatternTest, OpenRangeRunsToTheLastCode)
 TEST_F(WordPatternTest, NegatedSetLeavesOutLettersWithAccentedForms)
 {
     Compiled p("{~aeiou}");
-    const CodeSet* set = p.head()->set;
+    const FeatureSet* set = p.head()->set;
     ASSERT_NE(set, nullptr);
     EXPECT_FALSE(CodeSetIsComplemented(set));
     for (char c : std::string("btzfgw"))
@@ -197,7 +197,7 @@ TEST_F(WordPatternTest, FoldingFollowsTheComparisonOptions)
         EXPECT_EQ(lit.head()->literal[1], row.stored);
         Compiled set(braced);
         ASSERT_NE(set.head()->set, nullptr);
-        EXPECT_EQ(CodeSetSingleMember(set.head()->set), static_cast<int>(row.stored));
+        EXPECT_EQ(set.head()->set->SingleMember(), static_cast<int>(row.stored));
     }
 }
 
@@ -320,7 +320,7 @@ TEST_F(WordPatternTest, EmptySetsAreFound)
 TEST_F(WordPatternTest, SetTextNestsPredefinedSetsOnlyWhenKeysExist)
 {
     // Without predefined sets "^v" inside braces is the member v.
-    CodeSet* set = nullptr;
+    FeatureSet* set = nullptr;
     std::vector<CharCode> text = codes_of("^v,x");
     AddSetText(&set, text.data(), -1, 0, true);
     ASSERT_NE(set, nullptr);
