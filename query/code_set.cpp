@@ -1,10 +1,6 @@
 // code_set.cpp: FeatureSets as sets of character codes.
 #include "query/code_set.h"
 
-#include "core/charset.h"
-#include "core/letter_classes.h"
-#include "core/pool.h"
-
 FeatureSet* NewCodeSet(bool all, int bits) { return FeatureSet::New(all, static_cast<std::uint32_t>(bits)); }
 
 FeatureSet* CopyCodeSet(const FeatureSet* set)
@@ -42,39 +38,4 @@ bool CodeSetBytesEmpty(const FeatureSet* set)
             return false;
     }
     return true;
-}
-
-void CodeSetClearFoldedLetters(FeatureSet* set)
-{
-    for (CharCode c = 'A'; c <= 'Z'; ++c)
-        set->ClearBit(c);
-    for (int i = 0; i < LetterClasses.count; ++i) {
-        for (const CharCode* c = LetterClasses.codes[i]; c && *c; ++c)
-            set->ClearBit(*c);
-    }
-    set->ClearBit(LigatureMarkCode);
-}
-
-void CodeSetAddLetterCodes(FeatureSet* set, CharCode code)
-{
-    CharCode* codes = GetLetterMatchSet(code);
-    for (const CharCode* c = codes; c && *c; ++c)
-        set->SetBit(*c);
-    FreeBlock(codes);
-}
-
-void CodeSetCloseOverLetterFolding(FeatureSet* set)
-{
-    for (CharCode code = 32; code <= 255; ++code) {
-        CharCode* codes = GetLetterMatchSet(code);
-        int count = CodeStringLength(codes);
-        bool shares = false;
-        for (int i = 0; i < count && !shares; ++i)
-            shares = set->HasBit(codes[i]);
-        if (count >= 2 && shares) {
-            for (int i = 0; i < count; ++i)
-                set->SetBit(codes[i]);
-        }
-        FreeBlock(codes);
-    }
 }

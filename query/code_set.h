@@ -27,11 +27,3 @@ bool CodeSetsEqual(const FeatureSet* a, const FeatureSet* b);
 // True when no byte is non-zero (the flags are not read).
 bool CodeSetBytesEmpty(const FeatureSet* set);
 
-// The letter operations of character sets (see FeatureSet's own, which these
-// stand in for): clears the capitals, every code of every letter class and
-// the ligature mark 508; adds the letter-match set of a code; closes the set
-// over letter folding (codes 32 to 255 whose letter-match set has two or more
-// codes and shares one with the set bring all of them).
-void CodeSetClearFoldedLetters(FeatureSet* set);
-void CodeSetAddLetterCodes(FeatureSet* set, CharCode code);
-void CodeSetCloseOverLetterFolding(FeatureSet* set);

@@ -52,13 +52,13 @@ FeatureSet* FirstPositionSet(const PatternSegment* head)
     if (head && head->count == 0) {
         FeatureSet* set = NewCodeSet(false);
         if (set && head->literal && head->literalLength > 0)
-            CodeSetAddLetterCodes(set, head->literal[0]);
+            set->AddLetterCodes(head->literal[0], false);
         return set;
     }
     if (head && head->set) {
         FeatureSet* set = CopyCodeSet(head->set);
         if (set)
-            CodeSetCloseOverLetterFolding(set);
+            set->CloseOverLetterFolding();
         return set;
     }
     return NewCodeSet(true);

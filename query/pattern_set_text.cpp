@@ -87,7 +87,7 @@ void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, b
                 *set = NewCodeSet(true);
                 if (!*set)
                     return;
-                CodeSetClearFoldedLetters(*set);
+                (*set)->ClearFoldedLetters();
             }
             ++i;
         } else {
