@@ -2,11 +2,13 @@
 //
 // Start-up as far as this build goes: the pool, the default paths, the settings
 // file (a command line that begins with a minus sign names the folder to change
-// to first), the corpus description and the grammar files. A missing corpus
+// to first), the corpus description, the grammar files and the predefined character
+// sets. A missing corpus
 // description ends the program with code -1 ("Corpus not found!"), a missing
 // grammar file with code 1. The corpus index and the windows are not part of
 // this build yet, so after loading the grammar the program says what it loaded
 // and ends.
+#include "core/data_file.h"
 #include "core/fatal.h"
 #include "core/pool.h"
 #include "corpus/corpus_description.h"
@@ -14,6 +16,7 @@
 #include "corpus/grammar_state.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "query/predefined_sets.h"
 
 #include <cstdio>
 #include <string>
@@ -40,10 +43,16 @@ int main(int argc, char** argv)
     ReadSettings(command_line(argc, argv).c_str());
     ReadCorpusDefinitionOrExit();
     ReadGrammarFiles(DataFolder, SupportFolder);
+    // The predefined character sets hang on the grammar's entities, so they
+    // come after it, from the support folder.
+    DataFolderPrefix = SupportFolder;
+    ReadPredefsFile();
+    DataFolderPrefix = nullptr;
 
     std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
-                "%d features.\nThe windows of the program are not part of this build yet.\n",
-                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount);
+                "%d features; %d predefined character sets.\nThe windows of the program are not part of this build yet.\n",
+                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount);
+    FreePredefs();
     FreeGrammarData();
     FreeCorpusDefinition();
     FreeSettings();

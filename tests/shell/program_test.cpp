@@ -50,14 +50,14 @@ TEST(Program, FolderWithoutCorpusEndsWithStatus255)
     EXPECT_NE(run.output.find("Corpus not found!"), std::string::npos) << run.output;
 }
 
-TEST(Program, CorpusFolderLoadsItsDescriptionAndGrammar)
+TEST(Program, CorpusFolderLoadsItsDescriptionGrammarAndCharacterSets)
 {
     TempFolder folder, config;
     make_corpus_folder(folder);
     ProgramRun run = run_program("'-" + folder.path().string() + "'", config);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("corpus \"TESTCORPUS\": 4 texts; grammar of 63 functions, 40 categories, "
-                              "128 features"),
+                              "128 features; 14 predefined character sets"),
               std::string::npos)
         << run.output;
 }
