@@ -2,12 +2,11 @@
 //
 // Start-up as far as this build goes: the pool, the default paths, the settings
 // file (a command line that begins with a minus sign names the folder to change
-// to first), the corpus description, the grammar files and the predefined character
-// sets. A missing corpus
-// description ends the program with code -1 ("Corpus not found!"), a missing
-// grammar file with code 1. The corpus index and the windows are not part of
-// this build yet, so after loading the grammar the program says what it loaded
-// and ends.
+// to first), the corpus description, the grammar files and the predefined
+// character sets. A missing corpus description ends the program with code -1
+// ("Corpus not found!"), a missing grammar file with code 1. The corpus index
+// and the windows are not part of this build yet, so after loading the grammar
+// the program says what it loaded and ends.
 #include "core/data_file.h"
 #include "core/fatal.h"
 #include "core/pool.h"
