@@ -259,8 +259,16 @@ void SdlBackend::cursor_changed(HCURSOR cursor)
     }
 }
 
+void SdlBackend::loop_would_block()
+{
+    constexpr ULONGLONG kFrameInterval = 15;
+    if (now_ms() - last_present_ >= kFrameInterval)
+        present();
+}
+
 void SdlBackend::present()
 {
+    last_present_ = now_ms();
     std::vector<HWND> windows;
     for (const auto& [window, shown] : shown_)
         windows.push_back(window);

@@ -36,7 +36,9 @@ public:
     ULONGLONG now_ms() override;
     void poll_events() override;
     bool wait_for_events(std::optional<ULONGLONG> deadline) override;
-    void loop_would_block() override { present(); }
+    // The program's loop found nothing to do (it may go on with a search
+    // step): the screen catches up, at most about sixty times a second.
+    void loop_would_block() override;
     RECT screen_rect() override;
 
     void window_created(HWND window) override { sync(window); }
@@ -68,6 +70,7 @@ private:
     POINT to_screen(std::uint32_t sdl_window_id, int x, int y) const;
 
     ULONGLONG start_ticks_ = 0;
+    ULONGLONG last_present_ = 0;
     std::map<HWND, Shown> shown_;
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     bool syncing_ = false;
