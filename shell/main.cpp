@@ -15,6 +15,7 @@
 #include "corpus/grammar_state.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "platform/sdl_backend.h"
 #include "query/predefined_sets.h"
 
 #include <cstdio>
@@ -37,6 +38,10 @@ std::string command_line(int argc, char** argv)
 int main(int argc, char** argv)
 {
     OutOfMemoryFlag = 0;
+#ifdef VORLAN_XP
+    // The XP build's platform has no horizontal mouse wheel.
+    platform::SetHorizontalWheelMessages(false);
+#endif
     CreatePool();
     SetDefaultPaths();
     ReadSettings(command_line(argc, argv).c_str());
