@@ -13,17 +13,7 @@ using namespace test_leaf;
 
 namespace {
 
-class PropositionTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        mode = Mode::Identity;
-        regrouping = 0;
-        mayAbsorb = 1;
-        complementForm = 0;
-    }
-    void TearDown() override { SetUp(); }
-};
+class PropositionTest : public LeafSwitchesTest {};
 
 PROPOSITION* Child(PROPOSITION* node, int index)
 {
@@ -148,13 +138,7 @@ TEST_F(PropositionTest, GroupByConnectiveGivesAndItsPrecedence)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        PROPOSITION::GroupByConnective(tree);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        EXPECT_TRUE(LinksConsistent(tree));
-        ABSTREE::DeleteTree(tree);
+        EXPECT_EQ(Changed(c.formula, PROPOSITION::GroupByConnective), c.expected);
     }
 }
 
@@ -208,16 +192,9 @@ TEST_F(PropositionTest, SingleChildOperatorsDissolve)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        if (c.bottomUpOnly)
-            PROPOSITION::AbsorbOnlyOperatorChild(tree);
-        else
-            PROPOSITION::CollapseSingleChildOperators(tree);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        EXPECT_TRUE(LinksConsistent(tree));
-        ABSTREE::DeleteTree(tree);
+        EXPECT_EQ(Changed(c.formula, c.bottomUpOnly ? PROPOSITION::AbsorbOnlyOperatorChild
+                                                    : PROPOSITION::CollapseSingleChildOperators),
+                  c.expected);
     }
 }
 

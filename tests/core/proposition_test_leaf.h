@@ -11,6 +11,8 @@
 #include "core/pool.h"
 #include "core/proposition.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,6 +24,23 @@ inline Mode mode = Mode::Identity;
 inline int regrouping = 0;  // what AllowsRegrouping answers
 inline int mayAbsorb = 1;   // what MayAbsorb answers
 inline int complementForm = 0;  // SimplifyByComplement acts in identity mode too
+
+// Puts the switches back as a test finds them: identity mode, no regrouping,
+// absorbing allowed, no complement form.
+inline void ResetSwitches()
+{
+    mode = Mode::Identity;
+    regrouping = 0;
+    mayAbsorb = 1;
+    complementForm = 0;
+}
+
+// A fixture that restores the switches around each test.
+class LeafSwitchesTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSwitches(); }
+    void TearDown() override { ResetSwitches(); }
+};
 
 inline constexpr std::int32_t kLeafType = 16;
 inline constexpr std::uint16_t kAll = 0xFFFF;
@@ -354,6 +373,21 @@ inline bool LinksConsistent(const ABSTREE* node)
         ++count;
     }
     return count == node->childCount;
+}
+
+// Parses the formula, lets change act on the tree and answers the tree as
+// printed; the change must keep the truth table and leave the tree well linked.
+template <typename Change>
+std::string Changed(const char* formula, Change change)
+{
+    PROPOSITION* tree = Parse(formula);
+    const std::uint16_t before = Evaluate(tree);
+    change(tree);
+    EXPECT_EQ(Evaluate(tree), before);
+    EXPECT_TRUE(LinksConsistent(tree));
+    std::string printed = Print(tree);
+    ABSTREE::DeleteTree(tree);
+    return printed;
 }
 
 }  // namespace test_leaf

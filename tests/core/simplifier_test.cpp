@@ -15,18 +15,7 @@ using namespace test_leaf;
 
 namespace {
 
-// Restores the test leaf switches after each test.
-class SimplifierTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        mode = Mode::Identity;
-        regrouping = 0;
-        mayAbsorb = 1;
-        complementForm = 0;
-    }
-    void TearDown() override { SetUp(); }
-};
+class SimplifierTest : public LeafSwitchesTest {};
 
 // Simplifies a parsed formula and answers the printed result; the truth table
 // must not change and the tree must be well linked.
@@ -200,12 +189,8 @@ TEST_F(SimplifierTest, FoldConstantsTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        EXPECT_EQ(PROPOSITION::FoldConstants(tree), 1);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        ABSTREE::DeleteTree(tree);
+        const auto fold = [](PROPOSITION* tree) { EXPECT_EQ(PROPOSITION::FoldConstants(tree), 1); };
+        EXPECT_EQ(Changed(c.formula, fold), c.expected);
     }
 }
 
@@ -227,12 +212,10 @@ TEST_F(SimplifierTest, RemoveDuplicateChildrenTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
         mode = c.mode;
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        EXPECT_EQ(PROPOSITION::RemoveDuplicateChildren(tree), c.changed);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        ABSTREE::DeleteTree(tree);
+        const auto remove = [&c](PROPOSITION* tree) {
+            EXPECT_EQ(PROPOSITION::RemoveDuplicateChildren(tree), c.changed);
+        };
+        EXPECT_EQ(Changed(c.formula, remove), c.expected);
     }
 }
 
@@ -371,12 +354,7 @@ TEST_F(SimplifierTest, ResolveComplementsRemovesTermsTheLeafDecides)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        PROPOSITION::ResolveComplements(tree);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        ABSTREE::DeleteTree(tree);
+        EXPECT_EQ(Changed(c.formula, PROPOSITION::ResolveComplements), c.expected);
     }
 }
 
@@ -428,13 +406,7 @@ TEST_F(SimplifierTest, MergeNestedOperatorsFlattensSameConnective)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        PROPOSITION::MergeNestedOperators(tree);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        EXPECT_TRUE(LinksConsistent(tree));
-        ABSTREE::DeleteTree(tree);
+        EXPECT_EQ(Changed(c.formula, PROPOSITION::MergeNestedOperators), c.expected);
     }
 }
 
@@ -480,15 +452,12 @@ TEST_F(SimplifierTest, WrapLeafChildrenMakesEveryChildAnOperator)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        PROPOSITION* tree = Parse(c.formula);
-        const std::uint16_t before = Evaluate(tree);
-        PROPOSITION::WrapLeafChildren(tree);
-        EXPECT_EQ(Print(tree), c.expected);
-        EXPECT_EQ(Evaluate(tree), before);
-        EXPECT_TRUE(LinksConsistent(tree));
-        for (ABSTREE* child = tree->firstChild; child; child = child->nextSibling)
-            EXPECT_NE(child->firstChild, nullptr);
-        ABSTREE::DeleteTree(tree);
+        const auto wrap = [](PROPOSITION* tree) {
+            PROPOSITION::WrapLeafChildren(tree);
+            for (ABSTREE* child = tree->firstChild; child; child = child->nextSibling)
+                EXPECT_NE(child->firstChild, nullptr);
+        };
+        EXPECT_EQ(Changed(c.formula, wrap), c.expected);
     }
 }
 
