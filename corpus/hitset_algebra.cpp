@@ -81,6 +81,16 @@ struct Builder {
             last = runLast;
     }
 
+    // Takes note of what a raw loop wrote straight into `last`: its entries
+    // now run up to `used`, and the new ones hold `added` hits.
+    void Filled(std::uint32_t used, std::uint32_t added)
+    {
+        count += used - last->used;
+        total += added;
+        last->used = used;
+        last->total += added;
+    }
+
     HitSetChunk* Finish(std::uint32_t& countOut, std::uint32_t& totalOut)
     {
         DropEmptyLast();
@@ -309,7 +319,6 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = o->used;
-        const std::uint32_t start = oi;
         const std::uint32_t ou = o->capacity;
         std::uint32_t added = 0;
         bool relink = false;
@@ -375,20 +384,15 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
             on[oi++] = c;
             added += c;
         }
-        o->used = oi;
-        o->total += added;
-        out.count += oi - start;
-        out.total += added;
+        out.Filled(oi, added);
         f.index = x.index;
         s.index = y.index;
         if (relink) {
             RelinkRunBelow(f, y.positions[y.index], out);
             continue;
         }
-        if (f.index >= x.used)
-            f.Settle();
-        if (s.index >= y.used)
-            s.Settle();
+        f.Settle();
+        s.Settle();
     }
     out.Link(f.TakeRest());
     out.Link(s.TakeRest());
@@ -440,7 +444,6 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = o->used;
-        const std::uint32_t start = oi;
         const std::uint32_t ou = o->capacity;
         std::uint32_t added = 0;
         int jump = 0; // 1: the first set jumps to the second's position, 2: the other way
@@ -472,10 +475,7 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
                 }
             }
         }
-        o->used = oi;
-        o->total += added;
-        out.count += oi - start;
-        out.total += added;
+        out.Filled(oi, added);
         f.index = x.index;
         s.index = y.index;
         if (jump == 1) {
@@ -486,10 +486,8 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
             JumpTo(s, f.Position());
             continue;
         }
-        if (f.index >= x.used)
-            f.Settle();
-        if (s.index >= y.used)
-            s.Settle();
+        f.Settle();
+        s.Settle();
     }
     f.FreeRest();
     s.FreeRest();
@@ -630,7 +628,6 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = o->used;
-        const std::uint32_t start = oi;
         const std::uint32_t ou = o->capacity;
         std::uint32_t added = 0;
         bool relink = false;
@@ -662,20 +659,15 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
                 added += c;
             }
         }
-        o->used = oi;
-        o->total += added;
-        out.count += oi - start;
-        out.total += added;
+        out.Filled(oi, added);
         x.index = p.index;
         y.index = q.index;
         if (relink) {
             RelinkRunBelow(x, q.positions[q.index], out);
             continue;
         }
-        if (x.index >= p.used)
-            x.Settle();
-        if (y.index >= q.used)
-            y.Settle();
+        x.Settle();
+        y.Settle();
     }
     out.Link(x.TakeRest());
     y.FreeRest();
