@@ -5,6 +5,7 @@
 #include "core/charset.h"
 #include "core/pool.h"
 #include "core/scratch.h"
+#include "core/text_util.h"
 
 #include <cstring>
 #include <string>
@@ -20,23 +21,6 @@ EntityLookups grammar_lookups()
 }
 
 EntityLookups lookups = grammar_lookups();
-
-bool equal_ignoring_case(const char* a, const char* b)
-{
-    if (!a)
-        return false;
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 32;
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 32;
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 // The entity number of a value "n<k>", or -1 for any other value.
 int number_of_value(const char* value)
@@ -78,10 +62,10 @@ bool reference_name(const unsigned char* p, std::string& name, std::size_t& leng
 std::string accent_letters(const std::string& name)
 {
     const char* n = name.c_str();
-    if (lookups.aliasCount(n, true) < 2 || !equal_ignoring_case(lookups.alias(n, true, 0), "accent"))
+    if (lookups.aliasCount(n, true) < 2 || !SameTextIgnoringCase(lookups.alias(n, true, 0), "accent"))
         return {};
     // The letters come from the name as written in the reference.
-    std::size_t letters = equal_ignoring_case(lookups.alias(n, true, 1), "ligature") ? 2 : 1;
+    std::size_t letters = SameTextIgnoringCase(lookups.alias(n, true, 1), "ligature") ? 2 : 1;
     return name.substr(0, letters);
 }
 

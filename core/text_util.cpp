@@ -1,5 +1,5 @@
-// text_util.cpp: quotes, plurals, keep options, blanks, tildes, the help
-// path, the text accumulator, letter positions and the current drive.
+// text_util.cpp: quotes, plurals, keep options, blanks, case-blind comparison,
+// tildes, the help path, the text accumulator, letter positions and the current drive.
 #include "core/text_util.h"
 
 #include "core/pool.h"
@@ -166,6 +166,24 @@ char* TrimBlanks(char* text)
     }
     *out = '\0';
     return start;
+}
+
+bool SameTextIgnoringCase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return false;
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a);
+        int cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
 }
 
 char* StripTildes()

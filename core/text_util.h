@@ -1,7 +1,7 @@
 // text_util.h: small text utilities of the data readers and the dialogs:
 // quotes, plurals, the word-normalisation options of the input dialog, blank
-// trimming, tildes, the help-file path, the growing text accumulator, letter
-// positions and the current drive.
+// trimming, case-blind comparison, tildes, the help-file path, the growing text
+// accumulator, letter positions and the current drive.
 //
 // Functions that work "on ScratchText" edit the shared 2048-byte text buffer
 // (scratch.h) in place and never write past it.
@@ -44,6 +44,10 @@ int ApplyKeepOptions(char* text);
 // cuts trailing ones, and turns each remaining run of blanks into one space.
 // Byte 27 (the character set's escape) is never a blank here.
 char* TrimBlanks(char* text);
+
+// True when the two texts are the same but for the case of the letters A to Z
+// (other bytes compare as they are); false when either is null.
+bool SameTextIgnoringCase(const char* a, const char* b);
 
 // In ScratchText, deletes every "~" that stands alone (at the start or after
 // a blank, and before a blank or the end); when any went, the text passes

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/pool.h"
+#include "core/text_util.h"
 #include "corpus/grammar_terms.h"
 
 #include <cstdio>
@@ -24,22 +25,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool same_ignoring_case(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 32;
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 32;
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 // True for an entity renamed by the numbering ("n<k>"): its alias 0 is the
 // one the numbering put in front.
 bool is_numbered(const EL* entity) { return entity->identifier[0] == 'n'; }
@@ -53,7 +38,7 @@ const EL* find_entity(const char* name, bool ignore_case)
     if (!ignore_case)
         return nullptr;
     for (const EL* entity = EntityList; entity; entity = entity->next)
-        if (entity->longName && same_ignoring_case(entity->longName, name))
+        if (entity->longName && SameTextIgnoringCase(entity->longName, name))
             return entity;
     return nullptr;
 }
@@ -191,7 +176,7 @@ EL** NumberEntityList()
             continue;
         }
         if (entity->identifier[0] == '-' && entity->longName) {
-            if (same_ignoring_case(entity->longName, "alpha")) {
+            if (SameTextIgnoringCase(entity->longName, "alpha")) {
                 if (entity->longName[0] == 'a')
                     ExtendedLowerFirst = k + EntityRangeBase;
                 else

@@ -3,6 +3,7 @@
 
 #include "core/data_file.h"
 #include "core/errors.h"
+#include "core/text_util.h"
 #include "core/token_reader.h"
 #include "corpus/grammar_messages.h"
 #include "corpus/grammar_state.h"
@@ -25,22 +26,6 @@ void trim_trailing_blanks(char* text)
         text[--n] = '\0';
 }
 
-bool same_text_ignoring_case(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a);
-        int cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 32;
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 32;
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 // The name before ":" of an entry, blanks and line ends before it skipped,
 // trailing blanks dropped. False at the end of the file.
 bool read_entry_name(char* buffer, std::size_t size, std::size_t most)
@@ -60,7 +45,7 @@ void read_rest_of_line(char* buffer, std::size_t size, std::size_t most)
 FCLASS* find_class_by_long_name(const char* name)
 {
     for (EL* term = ClassList; term; term = term->next)
-        if (term->longName && same_text_ignoring_case(term->longName, name))
+        if (term->longName && SameTextIgnoringCase(term->longName, name))
             return static_cast<FCLASS*>(term);
     return nullptr;
 }

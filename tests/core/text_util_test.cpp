@@ -1,5 +1,6 @@
-// Tests of the text utilities: quotes, plurals, keep options, blanks, tildes,
-// the help path, the text accumulator, letter positions and the current drive.
+// Tests of the text utilities: quotes, plurals, keep options, blanks, case-blind
+// comparison, tildes, the help path, the text accumulator, letter positions and
+// the current drive.
 #include "core/pool.h"
 #include "core/scratch.h"
 #include "core/text_util.h"
@@ -149,6 +150,31 @@ TEST(TextUtil, TrimBlanks)
         char* result = TrimBlanks(text);
         EXPECT_STREQ(result, c.result);
         EXPECT_EQ(result, text + c.skipped);
+    }
+}
+
+TEST(TextUtil, SameTextIgnoringCaseFoldsOnlyAsciiLetters)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Accent", "accent", true},
+        {"LIGATURE", "ligature", true},
+        {"", "", true},
+        {"alpha", "alphA", true},
+        {"alpha", "alph", false},      // a prefix is not the same
+        {"alph", "alpha", false},
+        {"a[", "A{", false},           // '[' and '{' are not letters
+        {"\xC0", "\xE0", false},       // bytes past ASCII compare as they are
+        {"\xC0x", "\xC0X", true},
+        {nullptr, "a", false},
+        {"a", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)"));
+        EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same);
     }
 }
 
