@@ -26,6 +26,30 @@ void trim_trailing_blanks(char* text)
         text[--n] = '\0';
 }
 
+// Hands each separator-delimited item of a held line (at most kLineMost
+// bytes of it) to `each`, trailing blanks dropped; empty items are handed on
+// too. True when the line was read to its end, false when `each` answered
+// false to stop.
+template <typename Each>
+bool for_each_line_item(const char* text, Each each)
+{
+    char copy[kLineMost + 1];
+    std::strncpy(copy, text, kLineMost);
+    copy[kLineMost] = '\0';
+    TextCursorScope scope;
+    const char* cursor = copy;
+    for (;;) {
+        int delimiter = 0;
+        char item[TokenBufferSize];
+        std::strcpy(item, ReadTokenUntil(&cursor, DelimitSeparator, &delimiter));
+        trim_trailing_blanks(item);
+        if (!each(item))
+            return false;
+        if (delimiter == 0)
+            return true;
+    }
+}
+
 // The name before ":" of an entry, blanks and line ends before it skipped,
 // trailing blanks dropped. False at the end of the file.
 bool read_entry_name(char* buffer, std::size_t size, std::size_t most)
@@ -185,63 +209,43 @@ void ParseClassNameLine(CAT* category, const char* text)
 {
     if (!category || !text)
         return;
-    char copy[kLineMost + 1];
-    std::strncpy(copy, text, kLineMost);
-    copy[kLineMost] = '\0';
-    TextCursorScope scope;
-    const char* cursor = copy;
-    for (;;) {
-        int delimiter = 0;
-        char name[TokenBufferSize];
-        std::strcpy(name, ReadTokenUntil(&cursor, DelimitSeparator, &delimiter));
-        trim_trailing_blanks(name);
-        if (name[0] != '\0') {
-            FCLASS* feature_class = find_class_by_long_name(name);
-            if (!feature_class) {
-                ShowStringError(StringClassNameUnknown, name);
-            } else if (category->SlotCount() >= MaxCategorySlots) {
-                ShowErrorf("Too many feature slots for category \"%s\".", category->identifier);
-            } else {
-                int slot = category->SlotCount();
-                if (TermCell* cell = category->slots().Append(feature_class))
-                    cell->flag = static_cast<std::uint8_t>(slot);
-                if (category->SlotCount() > MaxSlotCount)
-                    MaxSlotCount = category->SlotCount();
-                feature_class->AddLinkCell(category);
-            }
+    for_each_line_item(text, [category](const char* name) {
+        if (name[0] == '\0')
+            return true;
+        FCLASS* feature_class = find_class_by_long_name(name);
+        if (!feature_class) {
+            ShowStringError(StringClassNameUnknown, name);
+        } else if (category->SlotCount() >= MaxCategorySlots) {
+            ShowErrorf("Too many feature slots for category \"%s\".", category->identifier);
+        } else {
+            int slot = category->SlotCount();
+            if (TermCell* cell = category->slots().Append(feature_class))
+                cell->flag = static_cast<std::uint8_t>(slot);
+            if (category->SlotCount() > MaxSlotCount)
+                MaxSlotCount = category->SlotCount();
+            feature_class->AddLinkCell(category);
         }
-        if (delimiter == 0)
-            return;
-    }
+        return true;
+    });
 }
 
 void SetSlotCellFlags(CAT* category, const char* text, std::uint8_t flags)
 {
     if (!category || !text)
         return;
-    char copy[kLineMost + 1];
-    std::strncpy(copy, text, kLineMost);
-    copy[kLineMost] = '\0';
-    TextCursorScope scope;
-    const char* cursor = copy;
-    for (;;) {
-        int delimiter = 0;
-        char name[TokenBufferSize];
-        std::strcpy(name, ReadTokenUntil(&cursor, DelimitSeparator, &delimiter));
-        trim_trailing_blanks(name);
-        if (name[0] != '\0') {
-            TermCell* found = nullptr;
-            for (TermCell* cell = category->slots().head; cell && !found; cell = cell->next)
-                if (cell->value->longName && std::strcmp(cell->value->longName, name) == 0)
-                    found = cell;
-            if (found)
-                found->linkFlag |= flags;
-            else
-                ShowStringError(StringClassNameUnknown, name);
-        }
-        if (delimiter == 0)
-            return;
-    }
+    for_each_line_item(text, [category, flags](const char* name) {
+        if (name[0] == '\0')
+            return true;
+        TermCell* found = nullptr;
+        for (TermCell* cell = category->slots().head; cell && !found; cell = cell->next)
+            if (cell->value->longName && std::strcmp(cell->value->longName, name) == 0)
+                found = cell;
+        if (found)
+            found->linkFlag |= flags;
+        else
+            ShowStringError(StringClassNameUnknown, name);
+        return true;
+    });
 }
 
 void ReadFeatLinkFile(std::FILE* file)
@@ -270,25 +274,16 @@ void ParseFeatLinkLine(CAT* category, const char* text)
         ShowErrorf("Category \"%s\" has no feature slots.", category->identifier);
         return;
     }
-    char copy[kLineMost + 1];
-    std::strncpy(copy, text, kLineMost);
-    copy[kLineMost] = '\0';
-    TextCursorScope scope;
-    const char* cursor = copy;
     int slot_index = 0;
     bool new_group = false;
-    for (;;) {
-        int delimiter = 0;
-        char item[TokenBufferSize];
-        std::strcpy(item, ReadTokenUntil(&cursor, DelimitSeparator, &delimiter));
-        trim_trailing_blanks(item);
+    const bool whole_line = for_each_line_item(text, [&](const char* item) {
         if (std::strcmp(item, "--") == 0) {
             new_group = false;
             slot = slot->next;
             ++slot_index;
-            if (!slot)
-                return;  // past the last slot: the line ends here
-        } else if (std::strcmp(item, "/") == 0) {
+            return slot != nullptr;  // past the last slot: the line ends here
+        }
+        if (std::strcmp(item, "/") == 0) {
             new_group = true;
         } else if (item[0] != '\0') {
             EL* feature = FindTermByName(FeatureList, item);
@@ -305,10 +300,9 @@ void ParseFeatLinkLine(CAT* category, const char* text)
             }
             new_group = false;
         }
-        if (delimiter == 0)
-            break;
-    }
-    if (slot->next)
+        return true;
+    });
+    if (whole_line && slot->next)
         ShowStringError(StringInsufficientFeatures, category->identifier);
 }
 
