@@ -507,14 +507,15 @@ void DeviceContext::blit_pattern(const RECT& d, std::uint8_t code, const std::op
 bool DeviceContext::pat_blt(const RECT& r, DWORD rop) {
   const std::uint8_t code = rop3_code(rop);
   if (rop3_uses_source(code)) return false;
-  std::optional<Ink> ink;
-  if (rop3_uses_pattern(code)) {
-    ink = brush_ink(state_.brush, R2_COPYPEN);
-    // A null brush paints as black would for the pattern's bits.
-    if (!ink) ink = Ink{};
-  }
-  blit_pattern(normalised(to_device(r)), code, ink);
+  blit_pattern(normalised(to_device(r)), code, rop3_pattern(code));
   return true;
+}
+
+std::optional<Ink> DeviceContext::rop3_pattern(std::uint8_t code) {
+  if (!rop3_uses_pattern(code)) return std::nullopt;
+  std::optional<Ink> pattern = brush_ink(state_.brush, R2_COPYPEN);
+  // A null brush paints as black would for the pattern's bits.
+  return pattern ? pattern : Ink{};
 }
 
 namespace {
@@ -535,6 +536,22 @@ struct BlitConversion {
   }
 };
 
+// The conversion a blit from `src` onto `dst` needs: none between surfaces of
+// one kind; the colours come from the context that owns them.
+BlitConversion blit_conversion(DeviceContext& dst, const PixelBuffer& ds, DeviceContext& src,
+                               const PixelBuffer& ss) {
+  BlitConversion conv;
+  if (ss.is_mono() && !ds.is_mono()) {
+    conv.kind = BlitConversion::Kind::MonoToColour;
+    conv.text = dst.resolve(dst.state().text_colour);
+    conv.back = dst.resolve(dst.state().bk_colour);
+  } else if (!ss.is_mono() && ds.is_mono()) {
+    conv.kind = BlitConversion::Kind::ColourToMono;
+    conv.src_back = src.resolve(src.state().bk_colour);
+  }
+  return conv;
+}
+
 }  // namespace
 
 bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop) {
@@ -550,20 +567,8 @@ bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origi
   const POINT sp = src->to_device(src_origin);
   // Source bounds in the source's device units: what its surface can give.
   const RECT sb = src->effective_clip_bounds_for_reading();
-  BlitConversion conv;
-  if (ss->is_mono() && !ds->is_mono()) {
-    conv.kind = BlitConversion::Kind::MonoToColour;
-    conv.text = resolve(state_.text_colour);
-    conv.back = resolve(state_.bk_colour);
-  } else if (!ss->is_mono() && ds->is_mono()) {
-    conv.kind = BlitConversion::Kind::ColourToMono;
-    conv.src_back = src->resolve(src->state_.bk_colour);
-  }
-  std::optional<Ink> pattern;
-  if (rop3_uses_pattern(code)) {
-    pattern = brush_ink(state_.brush, R2_COPYPEN);
-    if (!pattern) pattern = Ink{};
-  }
+  const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
+  const std::optional<Ink> pattern = rop3_pattern(code);
   Region clip = effective_clip();
   clip.offset(surface_origin_.x, surface_origin_.y);
   const bool same = ds == ss;
@@ -639,20 +644,8 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
   const POINT s0 = src->to_device(POINT{std::min(src_rect.left, src_rect.right), std::min(src_rect.top, src_rect.bottom)});
   const int W = std::abs(dw), H = std::abs(dh), SW = std::abs(sw), SH = std::abs(sh);
   const RECT sb = src->effective_clip_bounds_for_reading();
-  BlitConversion conv;
-  if (ss->is_mono() && !ds->is_mono()) {
-    conv.kind = BlitConversion::Kind::MonoToColour;
-    conv.text = resolve(state_.text_colour);
-    conv.back = resolve(state_.bk_colour);
-  } else if (!ss->is_mono() && ds->is_mono()) {
-    conv.kind = BlitConversion::Kind::ColourToMono;
-    conv.src_back = src->resolve(src->state_.bk_colour);
-  }
-  std::optional<Ink> pattern;
-  if (rop3_uses_pattern(code)) {
-    pattern = brush_ink(state_.brush, R2_COPYPEN);
-    if (!pattern) pattern = Ink{};
-  }
+  const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
+  const std::optional<Ink> pattern = rop3_pattern(code);
   // Read the whole source first, so a stretch within one surface reads clean pixels.
   std::vector<Pixel> source(static_cast<std::size_t>(SW) * SH);
   std::vector<std::uint8_t> valid(source.size());

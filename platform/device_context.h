@@ -118,6 +118,9 @@ class DeviceContext {
   void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
   Ink pen_ink(const GdiPen& pen);
   std::optional<Ink> brush_ink(HBRUSH brush, int rop2);
+  // The selected brush's ink when the ROP3 reads the pattern (a null brush
+  // paints as the default ink); none when it does not.
+  std::optional<Ink> rop3_pattern(std::uint8_t code);
   // Strokes the path through `points` (device units) with the selected pen.
   void stroke(const std::vector<POINT>& points, bool closed);
   void paint(const SpanList& spans, const Ink& ink);
