@@ -21,6 +21,16 @@ bool stat_of(const std::string& path, struct stat& info)
     return FileSystemCalls().stat_path(path.c_str(), &info) == 0;
 }
 
+// Resolves a path that must exist and reads its status; false for an empty
+// path or one whose status cannot be read.
+bool stat_existing(LPCSTR path, std::string& resolved, struct stat& info)
+{
+    if (!path || !*path)
+        return false;
+    resolved = ResolveExistingPath(path);
+    return stat_of(resolved, info);
+}
+
 bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 FILETIME to_filetime(const struct timespec& time) { return FileTimeFromUnix(time.tv_sec, time.tv_nsec); }
@@ -102,11 +112,9 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR buffer)
 
 DWORD GetFileAttributes(LPCSTR path)
 {
-    if (!path || !*path)
-        return INVALID_FILE_ATTRIBUTES;
-    std::string resolved = ResolveExistingPath(path);
+    std::string resolved;
     struct stat info;
-    if (!stat_of(resolved, info))
+    if (!stat_existing(path, resolved, info))
         return INVALID_FILE_ATTRIBUTES;
     std::size_t slash = resolved.find_last_of('/');
     std::string_view name = slash == std::string::npos ? std::string_view(resolved)
@@ -116,11 +124,9 @@ DWORD GetFileAttributes(LPCSTR path)
 
 BOOL SetFileAttributes(LPCSTR path, DWORD attributes)
 {
-    if (!path || !*path)
-        return FALSE;
-    std::string resolved = ResolveExistingPath(path);
+    std::string resolved;
     struct stat info;
-    if (!stat_of(resolved, info))
+    if (!stat_existing(path, resolved, info))
         return FALSE;
     mode_t mode = info.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)
@@ -155,11 +161,9 @@ BOOL RemoveDirectory(LPCSTR path)
 
 BOOL DeleteFile(LPCSTR path)
 {
-    if (!path || !*path)
-        return FALSE;
-    std::string resolved = ResolveExistingPath(path);
+    std::string resolved;
     struct stat info;
-    if (!stat_of(resolved, info))
+    if (!stat_existing(path, resolved, info))
         return FALSE;
     if (S_ISDIR(info.st_mode) || is_read_only(info)) {
         errno = EACCES;
