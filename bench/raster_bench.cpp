@@ -4,11 +4,13 @@
 // "x_baseline": our time over the plain loop's time).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -27,27 +29,11 @@ struct Surface {
   }
 };
 
-using Clock = std::chrono::steady_clock;
-
-// Runs `ours` as the timed body, then `baseline` as many times, and reports
-// megapixels a second and the time ratio.
+// Megapixels a second, beside the plain loop.
 template <typename Ours, typename Baseline>
 void run(benchmark::State& state, double pixels_per_iteration, Ours&& ours, Baseline&& baseline) {
-  Clock::duration ours_time{};
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ours();
-    ours_time += Clock::now() - t0;
-    ++n;
-  }
-  const auto t0 = Clock::now();
-  for (std::int64_t i = 0; i < n; ++i) baseline();
-  const auto base_time = Clock::now() - t0;
-  state.counters["Mpx/s"] =
-      benchmark::Counter(pixels_per_iteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["x_baseline"] =
-      static_cast<double>(ours_time.count()) / static_cast<double>(std::max<Clock::rep>(base_time.count(), 1));
+  bench::RunBesideBaseline(state, "Mpx/s", pixels_per_iteration / 1e6, std::forward<Ours>(ours),
+                           std::forward<Baseline>(baseline));
 }
 
 void BM_FillRect(benchmark::State& state) {

@@ -6,12 +6,12 @@
 // measuring, summing a 256-entry width table over the bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/font_cache.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
@@ -57,26 +57,6 @@ struct Surface {
   }
 };
 
-using Clock = std::chrono::steady_clock;
-
-template <typename Ours, typename Baseline>
-void run(benchmark::State& state, const char* unit, double per_iteration, Ours&& ours, Baseline&& baseline) {
-  Clock::duration ours_time{};
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ours();
-    ours_time += Clock::now() - t0;
-    ++n;
-  }
-  const auto t0 = Clock::now();
-  for (std::int64_t i = 0; i < n; ++i) baseline();
-  const auto base_time = Clock::now() - t0;
-  state.counters[unit] = benchmark::Counter(per_iteration, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["x_baseline"] =
-      static_cast<double>(ours_time.count()) / static_cast<double>(std::max<Clock::rep>(base_time.count(), 1));
-}
-
 void BM_TextOutSentences(benchmark::State& state) {
   Surface s;
   SetBkMode(s.dc, static_cast<int>(state.range(0)));
@@ -88,7 +68,7 @@ void BM_TextOutSentences(benchmark::State& state) {
   auto font = RealizeFont(description());
   std::vector<std::uint32_t> plain(static_cast<std::size_t>(kWidth) * kHeight, 0xFFFFFF);
   const int ascent = static_cast<int>(font->metrics().tmAscent);
-  run(
+  bench::RunBesideBaseline(
       state, "glyphs/s", glyphs,
       [&] {
         for (int i = 0; i < kSentenceCount; ++i)
@@ -119,7 +99,7 @@ void BM_MeasureSentences(benchmark::State& state) {
   int widths[256] = {};
   GetCharWidth32(s.dc, 0, 255, widths);
   long total = 0;
-  run(
+  bench::RunBesideBaseline(
       state, "measures/s", kSentenceCount,
       [&] {
         for (const char* t : kSentences) {
