@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/dllist.h"
 #include "core/pool.h"
 #include "core/ptrlist.h"
@@ -96,35 +96,27 @@ DLLIST* unsorted_list()
     return list;
 }
 
+// The best times of the list (ours) and the vector (the baseline).
 struct Pair {
     const char* name;
-    double best_list = 1e300;
-    double best_vector = 1e300;
+    bench::BestTimes best;
 };
-Pair g_insert{"sorted insertion"}, g_search{"sorted search"}, g_sort{"sort"};
-
-double ns_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
+Pair g_insert{"sorted insertion", {}}, g_search{"sorted search", {}}, g_sort{"sort", {}};
 
 void report(benchmark::State& state, const Pair& pair)
 {
-    state.counters["list_ns"] = pair.best_list;
-    state.counters["vector_ns"] = pair.best_vector;
-    state.counters["ratio"] = pair.best_list / pair.best_vector;
+    state.counters["list_ns"] = pair.best.ours_ns;
+    state.counters["vector_ns"] = pair.best.baseline_ns;
+    state.counters["ratio"] = pair.best.Ratio();
 }
 
 void BM_SortedInsert_ListVsVector(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        DLLIST* list = list_sorted_insert();
-        g_insert.best_list = std::min(g_insert.best_list, ns_since(t0));
+        DLLIST* list = nullptr;
+        std::vector<std::uintptr_t> v;
+        g_insert.best.Round([&] { list = list_sorted_insert(); }, [&] { v = vector_sorted_insert(); });
         DLLIST::DeleteList(list);
-        t0 = std::chrono::steady_clock::now();
-        auto v = vector_sorted_insert();
-        g_insert.best_vector = std::min(g_insert.best_vector, ns_since(t0));
         benchmark::DoNotOptimize(v.data());
     }
     report(state, g_insert);
@@ -135,12 +127,8 @@ void BM_SortedSearch_ListVsVector(benchmark::State& state)
     DLLIST* list = list_sorted_insert();
     auto v = vector_sorted_insert();
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        long a = list_search(list);
-        g_search.best_list = std::min(g_search.best_list, ns_since(t0));
-        t0 = std::chrono::steady_clock::now();
-        long b = vector_search(v);
-        g_search.best_vector = std::min(g_search.best_vector, ns_since(t0));
+        long a = 0, b = 0;
+        g_search.best.Round([&] { a = list_search(list); }, [&] { b = vector_search(v); });
         if (a != b || a != kEntries)
             state.SkipWithError("the two searches disagree");
     }
@@ -155,12 +143,8 @@ void BM_Sort_MergeSortBlocksVsStdSort(benchmark::State& state)
         DLLIST* list = unsorted_list();
         std::vector<std::uintptr_t> v = keys();
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        list = DLLIST::MergeSortBlocks(list, compare_pointers);
-        g_sort.best_list = std::min(g_sort.best_list, ns_since(t0));
-        t0 = std::chrono::steady_clock::now();
-        std::sort(v.begin(), v.end());
-        g_sort.best_vector = std::min(g_sort.best_vector, ns_since(t0));
+        g_sort.best.Round([&] { list = DLLIST::MergeSortBlocks(list, compare_pointers); },
+                          [&] { std::sort(v.begin(), v.end()); });
         benchmark::DoNotOptimize(v.data());
         DLLIST::DeleteList(list);
     }
@@ -183,10 +167,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const Pair* pair : {&g_insert, &g_search, &g_sort})
-        if (pair->best_vector < 1e300)
+        if (pair->best.Measured())
             std::printf("%s of %d: PTRLIST %.2f ms, std::vector %.2f ms: list/vector ratio %.2f\n",
-                        pair->name, kEntries, pair->best_list / 1e6, pair->best_vector / 1e6,
-                        pair->best_list / pair->best_vector);
+                        pair->name, kEntries, pair->best.ours_ns / 1e6, pair->best.baseline_ns / 1e6,
+                        pair->best.Ratio());
     DestroyPool();
     return 0;
 }

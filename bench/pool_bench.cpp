@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/pool.h"
 
 namespace {
@@ -82,27 +82,18 @@ double g_best_malloc_ns = 0;
 
 void BM_TreeBuilding_PoolVsMalloc(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     SetPoolPassThrough(false);
     CreatePool();
     std::vector<void*> blocks(kBlocksPerTree);
-    double best_pool = 1e300;
-    double best_malloc = 1e300;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        pool_round(blocks);
-        auto t1 = Clock::now();
-        malloc_round(blocks);
-        auto t2 = Clock::now();
-        best_pool = std::min(best_pool, std::chrono::duration<double, std::nano>(t1 - t0).count());
-        best_malloc = std::min(best_malloc, std::chrono::duration<double, std::nano>(t2 - t1).count());
-    }
+    bench::BestTimes best;
+    for (auto _ : state)
+        best.Round([&] { pool_round(blocks); }, [&] { malloc_round(blocks); });
     DestroyPool();
-    g_best_pool_ns = best_pool;
-    g_best_malloc_ns = best_malloc;
-    state.counters["pool_ns"] = best_pool;
-    state.counters["malloc_ns"] = best_malloc;
-    state.counters["ratio"] = best_pool / best_malloc;
+    g_best_pool_ns = best.ours_ns;
+    g_best_malloc_ns = best.baseline_ns;
+    state.counters["pool_ns"] = best.ours_ns;
+    state.counters["malloc_ns"] = best.baseline_ns;
+    state.counters["ratio"] = best.Ratio();
 }
 
 BENCHMARK(BM_TreeBuilding_Pool);

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/data_file.h"
 #include "core/token_reader.h"
 
@@ -94,20 +94,12 @@ double g_ratio = 0;
 // programs does not tilt the ratio.
 void BM_ReaderVsBaseline(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    double best_reader = 1e300, best_baseline = 1e300;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        reader_round();
-        auto t1 = Clock::now();
-        baseline_round();
-        auto t2 = Clock::now();
-        best_reader = std::min(best_reader, std::chrono::duration<double, std::milli>(t1 - t0).count());
-        best_baseline = std::min(best_baseline, std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    g_ratio = best_reader / best_baseline;
-    state.counters["reader_ms"] = best_reader;
-    state.counters["baseline_ms"] = best_baseline;
+    bench::BestTimes best;
+    for (auto _ : state)
+        best.Round([] { reader_round(); }, [] { baseline_round(); });
+    g_ratio = best.Ratio();
+    state.counters["reader_ms"] = best.ours_ns / 1e6;
+    state.counters["baseline_ms"] = best.baseline_ns / 1e6;
     state.counters["ratio"] = g_ratio;
 }
 
