@@ -15,6 +15,7 @@
 #include "core/dllist.h"
 #include "core/pool.h"
 #include "core/ptrlist.h"
+#include "core/random.h"
 
 namespace {
 
@@ -24,12 +25,10 @@ constexpr int kEntries = 100000;
 std::vector<std::uintptr_t> make_keys()
 {
     std::vector<std::uintptr_t> keys;
-    unsigned state = 7;
+    RandomGenerator random(7);
     for (int i = 0; i < kEntries; ++i) {
-        state = state * 214013u + 2531011u;
-        std::uintptr_t high = (state >> 16) & 0x7FFF;
-        state = state * 214013u + 2531011u;
-        keys.push_back(high << 15 | ((state >> 16) & 0x7FFF));
+        auto high = static_cast<std::uintptr_t>(random.next());
+        keys.push_back(high << 15 | static_cast<std::uintptr_t>(random.next()));
     }
     return keys;
 }

@@ -11,6 +11,7 @@
 
 #include "bench/bench_support.h"
 #include "core/pool.h"
+#include "core/random.h"
 
 namespace {
 constexpr int kBlocksPerTree = 4096;
@@ -20,10 +21,9 @@ constexpr int kBlocksPerTree = 4096;
 std::vector<std::size_t> tree_sizes()
 {
     std::vector<std::size_t> sizes;
-    unsigned state = 12345;
+    RandomGenerator random(12345);
     for (int i = 0; i < kBlocksPerTree; ++i) {
-        state = state * 214013u + 2531011u;
-        unsigned r = (state >> 16) & 0x7FFF;
+        auto r = static_cast<unsigned>(random.next());
         std::size_t size = r % 4 == 0 ? 16 + 8 * (r / 4 % 31) : 16 + 8 * (r / 4 % 8);
         sizes.push_back(size);
     }
