@@ -358,6 +358,30 @@ void PROPOSITION::NormaliseConnectives(PROPOSITION* node)
 
 // ---- equality and coverage ----
 
+namespace {
+
+// 1 when every child x of a has a child y of b with matches(x, y), and the two
+// groups, where both have a second child, are joined by the same connective;
+// else 0. Both nodes have children.
+template <typename Match>
+int EveryChildMatched(PROPOSITION* a, PROPOSITION* b, Match matches)
+{
+    ABSTREE* secondA = a->firstChild->nextSibling;
+    ABSTREE* secondB = b->firstChild->nextSibling;
+    if (secondA && secondB && (P(secondA)->flags & PropAnd) != (P(secondB)->flags & PropAnd))
+        return 0;
+    for (ABSTREE* x = a->firstChild; x; x = x->nextSibling) {
+        bool found = false;
+        for (ABSTREE* y = b->firstChild; y && !found; y = y->nextSibling)
+            found = matches(P(x), P(y));
+        if (!found)
+            return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
 {
     LeafCompareStrict = 1;
@@ -367,18 +391,9 @@ int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
         return 0;
     if (!a->firstChild || !b->firstChild)
         return 1;
-    ABSTREE* secondA = a->firstChild->nextSibling;
-    ABSTREE* secondB = b->firstChild->nextSibling;
-    if (secondA && secondB && (P(secondA)->flags & PropAnd) != (P(secondB)->flags & PropAnd))
-        return 0;
-    for (ABSTREE* x = a->firstChild; x; x = x->nextSibling) {
-        bool found = false;
-        for (ABSTREE* y = b->firstChild; y && !found; y = y->nextSibling)
-            found = Negated(P(x)) == Negated(P(y)) && Equals(P(y), P(x));
-        if (!found)
-            return 0;
-    }
-    return 1;
+    return EveryChildMatched(a, b, [](PROPOSITION* x, PROPOSITION* y) {
+        return Negated(x) == Negated(y) && Equals(y, x);
+    });
 }
 
 int PROPOSITION::EqualsWithNegation(PROPOSITION* a, PROPOSITION* b)
@@ -392,18 +407,7 @@ int PROPOSITION::ChildrenCoveredBy(PROPOSITION* a, PROPOSITION* b)
 {
     if (!a || !b || !a->firstChild || !b->firstChild)
         return 1;
-    ABSTREE* secondA = a->firstChild->nextSibling;
-    ABSTREE* secondB = b->firstChild->nextSibling;
-    if (secondA && secondB && (P(secondA)->flags & PropAnd) != (P(secondB)->flags & PropAnd))
-        return 0;
-    for (ABSTREE* x = a->firstChild; x; x = x->nextSibling) {
-        bool covered = false;
-        for (ABSTREE* y = b->firstChild; y && !covered; y = y->nextSibling)
-            covered = P(x)->Implies(P(y)) != 0;
-        if (!covered)
-            return 0;
-    }
-    return 1;
+    return EveryChildMatched(a, b, [](PROPOSITION* x, PROPOSITION* y) { return x->Implies(y) != 0; });
 }
 
 namespace {
