@@ -201,6 +201,17 @@ bool apply_mouse_effects(const InputEvent& event, const Converted& c)
     return FindOrdinaryWindow(c.target) != nullptr;
 }
 
+// A mouse event of `kind` at `screen` (where the cursor now is), with the
+// mouse keys held as it happens.
+InputEvent mouse_event(InputEvent::Kind kind, POINT screen)
+{
+    InputEvent event;
+    event.kind = kind;
+    event.point = screen;
+    event.mouse_keys = mouse_keys(Kernel().async_key_state);
+    return event;
+}
+
 void push_event(InputEvent event)
 {
     KernelState& kernel = Kernel();
@@ -217,14 +228,9 @@ void push_event(InputEvent event)
 
 void InjectMouseMove(POINT screen)
 {
-    KernelState& kernel = Kernel();
-    kernel.cursor = screen;
+    Kernel().cursor = screen;
     CurrentBackend().cursor_moved(screen);
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseMove;
-    event.point = screen;
-    event.mouse_keys = mouse_keys(kernel.async_key_state);
-    push_event(event);
+    push_event(mouse_event(InputEvent::Kind::MouseMove, screen));
 }
 
 void InjectMouseButton(MouseButton button, bool down, POINT screen)
@@ -233,25 +239,18 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen)
     kernel.cursor = screen;
     const int vk = button_key(button);
     set_key(kernel.async_key_state, vk, down);
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseButton;
-    event.point = screen;
+    InputEvent event = mouse_event(InputEvent::Kind::MouseButton, screen);
     event.button = vk;
     event.down = down;
-    event.mouse_keys = mouse_keys(kernel.async_key_state);
     push_event(event);
 }
 
 void InjectMouseWheel(int delta, bool horizontal, POINT screen)
 {
-    KernelState& kernel = Kernel();
-    kernel.cursor = screen;
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseWheel;
-    event.point = screen;
+    Kernel().cursor = screen;
+    InputEvent event = mouse_event(InputEvent::Kind::MouseWheel, screen);
     event.wheel_delta = delta;
     event.horizontal = horizontal;
-    event.mouse_keys = mouse_keys(kernel.async_key_state);
     push_event(event);
 }
 
