@@ -66,6 +66,26 @@ void read_rest_of_line(char* buffer, std::size_t size, std::size_t most)
     ReadDelimited(buffer, size, '\n', most);
 }
 
+// Reads the "category: line" entries of the token stream, names cut to
+// `name_most` bytes, and hands each known category with its line to `each`.
+// An unknown category is reported with the message `unknown`; its whole line is
+// still taken, so that the next entry starts on the next line.
+template <typename Each>
+void for_each_category_entry(std::size_t name_most, unsigned unknown, Each each)
+{
+    char name[kLineMost + 1];
+    while (read_entry_name(name, sizeof name, name_most)) {
+        char line[kLineMost + 1];
+        read_rest_of_line(line, sizeof line, kLineMost);
+        auto* category = static_cast<CAT*>(FindTermByName(CategoryList, name));
+        if (!category) {
+            ShowStringError(unknown, name);
+            continue;
+        }
+        each(category, line);
+    }
+}
+
 FCLASS* find_class_by_long_name(const char* name)
 {
     for (EL* term = ClassList; term; term = term->next)
@@ -187,22 +207,12 @@ void ReadCatFreqFile(std::FILE* file)
 void ReadClassNameFile(std::FILE* file, int mode)
 {
     SetTokenStream(file);
-    char name[kLineMost + 1];
-    while (read_entry_name(name, sizeof name, kLineMost)) {
-        // The whole line is taken even when its category is unknown, so the
-        // next entry starts on the next line.
-        char line[kLineMost + 1];
-        read_rest_of_line(line, sizeof line, kLineMost);
-        auto* category = static_cast<CAT*>(FindTermByName(CategoryList, name));
-        if (!category) {
-            ShowStringError(StringClassCategoryUnknown, name);
-            continue;
-        }
+    for_each_category_entry(kLineMost, StringClassCategoryUnknown, [mode](CAT* category, const char* line) {
         if (mode == 0)
             ParseClassNameLine(category, line);
         else
             SetSlotCellFlags(category, line, SlotParseFilter);
-    }
+    });
 }
 
 void ParseClassNameLine(CAT* category, const char* text)
@@ -251,17 +261,7 @@ void SetSlotCellFlags(CAT* category, const char* text, std::uint8_t flags)
 void ReadFeatLinkFile(std::FILE* file)
 {
     SetTokenStream(file);
-    char name[kFeatLinkNameMost + 1];
-    while (read_entry_name(name, sizeof name, kFeatLinkNameMost)) {
-        char line[kLineMost + 1];
-        read_rest_of_line(line, sizeof line, kLineMost);
-        auto* category = static_cast<CAT*>(FindTermByName(CategoryList, name));
-        if (!category) {
-            ShowStringError(StringCategoryUnknown, name);
-            continue;
-        }
-        ParseFeatLinkLine(category, line);
-    }
+    for_each_category_entry(kFeatLinkNameMost, StringCategoryUnknown, ParseFeatLinkLine);
 }
 
 void ParseFeatLinkLine(CAT* category, const char* text)
