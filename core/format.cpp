@@ -46,6 +46,17 @@ char* format_duration(int seconds, const char* minute, const char* joint, const 
     return text;
 }
 
+// A null buffer stands for the shared number buffer; false when the buffer
+// has no room at all.
+bool take_number_buffer(char*& buffer, std::size_t& size)
+{
+    if (!buffer) {
+        buffer = NumberBuffer();
+        size = NumberBufferSize;
+    }
+    return size != 0;
+}
+
 bool is_blank(char c) { return IsBlankChar(static_cast<unsigned char>(c)); }
 
 // A new pool string: the first `keep` bytes of the text, "..." and the tail.
@@ -69,11 +80,7 @@ char* FormatThousands(unsigned long n) { return FormatThousands(n, nullptr, 0); 
 
 char* FormatThousands(unsigned long n, char* buffer, std::size_t size)
 {
-    if (!buffer) {
-        buffer = NumberBuffer();
-        size = NumberBufferSize;
-    }
-    if (size == 0)
+    if (!take_number_buffer(buffer, size))
         return buffer;
     if (n < 1000)
         std::snprintf(buffer, size, "%lu", n);
@@ -102,11 +109,7 @@ char* FormatMinSec(int seconds)
 
 char* FormatFloat(float value, char* buffer, std::size_t size, std::uint8_t decimals)
 {
-    if (!buffer) {
-        buffer = NumberBuffer();
-        size = NumberBufferSize;
-    }
-    if (size == 0)
+    if (!take_number_buffer(buffer, size))
         return buffer;
     if (decimals == 0) {
         // Truncated towards zero; values no long can hold are held at its ends.
