@@ -58,4 +58,4 @@ struct BestTimes {
     double Ratio() const { return ours_ns / baseline_ns; }
 };
 
-}  // namespace bench
+} // namespace bench

@@ -154,7 +154,7 @@ BENCHMARK(BM_SortedInsert_ListVsVector)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_SortedSearch_ListVsVector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_MergeSortBlocksVsStdSort)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -135,8 +135,8 @@ void AlgebraBench(benchmark::State& state, Op op)
         if (op == Op::Union)
             result = UnionHitSets(x, count, total, y, static_cast<std::uint32_t>(b.size()), TotalOf(b), 2);
         else if (op == Op::Intersect)
-            result = IntersectHitSetsByMode(x, count, total, y, static_cast<std::uint32_t>(b.size()),
-                                            nullptr, 2);
+            result =
+                IntersectHitSetsByMode(x, count, total, y, static_cast<std::uint32_t>(b.size()), nullptr, 2);
         else
             result = SubtractHitSets(x, y, count, total, static_cast<std::uint32_t>(b.size()), 0);
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();

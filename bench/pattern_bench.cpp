@@ -21,18 +21,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const bool kPoolMade = CreatePool();  // the program runs with its pool
+const bool kPoolMade = CreatePool(); // the program runs with its pool
 
 // 100,000 distinct words built from English syllables, with a few common
 // endings, deterministic for every run.
 const std::vector<std::string>& Words()
 {
     static const std::vector<std::string> words = [] {
-        const char* onsets[] = {"",   "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",  "n",  "p",
-                                "r",  "s",  "t",  "v",  "w",  "y",  "bl", "br", "ch", "cl", "cr", "dr", "fl",
+        const char* onsets[] = {"",   "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",   "l",  "m",  "n",  "p",
+                                "r",  "s",  "t",  "v",  "w",  "y",  "bl", "br", "ch",  "cl", "cr", "dr", "fl",
                                 "fr", "gr", "pl", "pr", "sh", "sl", "sp", "st", "str", "th", "tr", "wh"};
         const char* nuclei[] = {"a", "e", "i", "o", "u", "ai", "ea", "ee", "oo", "ou", "ie", "oa", "y"};
-        const char* codas[] = {"", "", "", "n", "r", "s", "t", "l", "m", "nd", "nt", "st", "ck", "ng", "rk", "sh"};
+        const char* codas[] = {"",  "",   "",   "n",  "r",  "s",  "t",  "l",
+                               "m", "nd", "nt", "st", "ck", "ng", "rk", "sh"};
         const char* endings[] = {"", "", "", "", "s", "ed", "ing", "er", "ly", "tion", "ness", "able"};
         std::mt19937 random(2024);
         auto pick = [&random](const auto& list) {
@@ -79,7 +80,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"", [](const std::string& w) { return w == Words()[4321]; }},  // the literal: a word of the list
+    {"", [](const std::string& w) { return w == Words()[4321]; }}, // the literal: a word of the list
     {"con*", [](const std::string& w) { return w.compare(0, 3, "con") == 0; }},
     {"*ing*", [](const std::string& w) { return w.find("ing") != std::string::npos; }},
     {"*tion", [](const std::string& w) { return w.size() >= 4 && w.compare(w.size() - 4, 4, "tion") == 0; }},
@@ -157,4 +158,4 @@ void BM_MatchPattern(benchmark::State& state)
 
 BENCHMARK(BM_MatchPattern)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-}
+} // namespace

@@ -30,7 +30,11 @@ std::vector<std::size_t> tree_sizes()
     return sizes;
 }
 
-const std::vector<std::size_t>& sizes() { static const std::vector<std::size_t> s = tree_sizes(); return s; }
+const std::vector<std::size_t>& sizes()
+{
+    static const std::vector<std::size_t> s = tree_sizes();
+    return s;
+}
 
 // One tree's worth of records made and then all freed, through the pool.
 void pool_round(std::vector<void*>& blocks)
@@ -99,7 +103,7 @@ void BM_TreeBuilding_PoolVsMalloc(benchmark::State& state)
 BENCHMARK(BM_TreeBuilding_Pool);
 BENCHMARK(BM_TreeBuilding_Malloc);
 BENCHMARK(BM_TreeBuilding_PoolVsMalloc);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

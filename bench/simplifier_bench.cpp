@@ -193,22 +193,22 @@ void MeasureMeans(int leaves)
 BENCHMARK(BM_Simplify)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK(BM_TruthTable)->Arg(8)->Arg(16)->Arg(32);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    CreatePool();  // nodes come from the pool, as in the program
+    CreatePool(); // nodes come from the pool, as in the program
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (int leaves : {8, 16, 32})
         MeasureMeans(leaves);
     std::printf("\nleaves  simplify per formula  truth table per formula  ratio\n");
     for (const Result& r : g_results)
-        std::printf("%6d  %17.1f us  %20.1f us  %6.1f\n", r.leaves, r.simplifyNs / 1000,
-                    r.baselineNs / 1000, r.simplifyNs / r.baselineNs);
+        std::printf("%6d  %17.1f us  %20.1f us  %6.1f\n", r.leaves, r.simplifyNs / 1000, r.baselineNs / 1000,
+                    r.simplifyNs / r.baselineNs);
     DestroyPool();
     return 0;
 }

@@ -41,14 +41,13 @@ std::size_t reader_round()
     CurrentDataFile = sample_file();
     std::size_t tokens = 0;
     for (;;) {
-        while (AcceptDataChar(')', nullptr)) {
-        }
+        while (AcceptDataChar(')', nullptr)) {}
         if (PeekNonBlankChar(nullptr) == 0)
             break;
         benchmark::DoNotOptimize(ReadDataToken(nullptr));
         ++tokens;
     }
-    CurrentDataFile = nullptr;   // the sample file stays open for the next round
+    CurrentDataFile = nullptr; // the sample file stays open for the next round
     return tokens;
 }
 
@@ -107,7 +106,7 @@ BENCHMARK(BM_DataFileReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetcBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderVsBaseline)->Unit(benchmark::kMillisecond);
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -111,7 +111,7 @@ void ABSTREE::CloneChildren(ABSTREE* node)
     for (; original; original = original->nextSibling) {
         ABSTREE* clone = CloneTree(original);
         if (!clone)
-            break;  // out of memory: keep the chain consistent with what was cloned
+            break; // out of memory: keep the chain consistent with what was cloned
         clone->parent = node;
         clone->nextSibling = nullptr;
         if (last)
@@ -404,7 +404,7 @@ void ABSTREE::DissolveInnerChildren(ABSTREE* node)
         ABSTREE* next = c->nextSibling;
         if (c->firstChild) {
             RemoveKeepChildren(c);
-            delete c;  // a grouping node that owns nothing: no DestroyMembers
+            delete c; // a grouping node that owns nothing: no DestroyMembers
         }
         c = next;
     }
@@ -545,9 +545,8 @@ ABSTREE* ABSTREE::FindCorrespondingNode(ABSTREE* a, ABSTREE* b)
 }
 
 TreeSlotsSaver::TreeSlotsSaver()
-    : visitor_(TreeVisitorSlot), skip_(TreeSkipSlot), target_(TreeTargetSlot),
-      pattern_(TreePatternSlot), comparator_(TreeComparatorSlot), mask_(TreeVisitorMask),
-      argument_(TreeArgumentSlot)
+    : visitor_(TreeVisitorSlot), skip_(TreeSkipSlot), target_(TreeTargetSlot), pattern_(TreePatternSlot),
+      comparator_(TreeComparatorSlot), mask_(TreeVisitorMask), argument_(TreeArgumentSlot)
 {
 }
 

@@ -102,20 +102,20 @@ public:
     ABSTREE* parent = nullptr;
     ABSTREE* firstChild = nullptr;
     ABSTREE* nextSibling = nullptr;
-    char* label = nullptr;  // owned pool text, or nullptr
+    char* label = nullptr; // owned pool text, or nullptr
 };
 
 using TreeVisitor = int (*)(ABSTREE* node);
 using TreeComparator = int (*)(const void* a, const void* b);
 
 // The traversal slots, shared by every walk.
-extern TreeVisitor TreeVisitorSlot;        // the visitor of the walk in progress
-extern TreeVisitor TreeSkipSlot;           // ForEachRecursive skips a subtree it accepts
-extern ABSTREE* TreeTargetSlot;            // the node IsTargetNodeVisitor looks for
-extern ABSTREE* TreePatternSlot;           // the WILD_PROP MatchNodeLabelVisitor matches
-extern TreeComparator TreeComparatorSlot;  // SortChildren's qsort comparator (two ABSTREE**)
-extern std::uint32_t TreeVisitorMask;      // flag mask for visitors
-extern std::int32_t TreeArgumentSlot;      // parameter or result shared by visitors
+extern TreeVisitor TreeVisitorSlot;       // the visitor of the walk in progress
+extern TreeVisitor TreeSkipSlot;          // ForEachRecursive skips a subtree it accepts
+extern ABSTREE* TreeTargetSlot;           // the node IsTargetNodeVisitor looks for
+extern ABSTREE* TreePatternSlot;          // the WILD_PROP MatchNodeLabelVisitor matches
+extern TreeComparator TreeComparatorSlot; // SortChildren's qsort comparator (two ABSTREE**)
+extern std::uint32_t TreeVisitorMask;     // flag mask for visitors
+extern std::int32_t TreeArgumentSlot;     // parameter or result shared by visitors
 
 // Saves every traversal slot and puts them back when it goes out of scope: a
 // visitor that walks another tree keeps one on its stack.

@@ -12,10 +12,7 @@ namespace {
 
 // Puts the cursor on a real character (or at the end): a cursor at a block's
 // count stands at the next block's start.
-void Settle(DLLIST*& block, int& index)
-{
-    DLLIST::AdvanceCursor(block, index, 0);
-}
+void Settle(DLLIST*& block, int& index) { DLLIST::AdvanceCursor(block, index, 0); }
 
 // The character k places after the cursor, or -1 past the end.
 int PeekAt(DLLIST* block, int index, int k)
@@ -73,7 +70,7 @@ DLLIST* FindTag(DLLIST* head, DLLIST*& block, int& index, bool numbered)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void CHARLIST::AppendWord(DLLIST* head, const char* text)
 {
@@ -153,7 +150,7 @@ int CHARLIST::ReadWrappedLine(DLLIST*& block, int& index)
         used += length;
         budget -= length + 1;
         if (!complete || used >= static_cast<int>(ScratchTextSize) - 1)
-            break;  // the buffer is full
+            break; // the buffer is full
         line[used++] = ' ';
         if (block && *block->Element(index) == ' ')
             DLLIST::AdvanceCursor(block, index, 1);
@@ -192,8 +189,8 @@ int CHARLIST::FindChar(char character, DLLIST*& block, int& index)
     Settle(block, index);
     while (block) {
         auto* start = block->Element(index);
-        auto* found = static_cast<const unsigned char*>(
-            std::memchr(start, static_cast<unsigned char>(character), static_cast<std::size_t>(block->count - index)));
+        auto* found = static_cast<const unsigned char*>(std::memchr(
+            start, static_cast<unsigned char>(character), static_cast<std::size_t>(block->count - index)));
         if (found) {
             index += static_cast<int>(found - start);
             return 1;

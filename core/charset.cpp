@@ -7,28 +7,148 @@
 // Letter numbers: A 1, C 3, D 4, E 5, I 9, N 14, O 15, U 21, Y 25.
 const unsigned char AccentTable[128] = {
     //          128..143: 140 OE
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    15,
+    0,
+    0,
+    0,
     //          144..159: 156 oe, 159 Y diaeresis
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 25,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    15,
+    0,
+    0,
+    25,
     //          160..191: no letters
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     //          192..207: A A A A A A AE C E E E E I I I I
-    1, 1, 1, 1, 1, 1, 1, 3, 5, 5, 5, 5, 9, 9, 9, 9,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    3,
+    5,
+    5,
+    5,
+    5,
+    9,
+    9,
+    9,
+    9,
     //          208..223: D N O O O O O x O U U U U Y Thorn sz
-    4, 14, 15, 15, 15, 15, 15, 0, 15, 21, 21, 21, 21, 25, 0, 0,
+    4,
+    14,
+    15,
+    15,
+    15,
+    15,
+    15,
+    0,
+    15,
+    21,
+    21,
+    21,
+    21,
+    25,
+    0,
+    0,
     //          224..239: lower case of 192..207
-    1, 1, 1, 1, 1, 1, 1, 3, 5, 5, 5, 5, 9, 9, 9, 9,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    3,
+    5,
+    5,
+    5,
+    5,
+    9,
+    9,
+    9,
+    9,
     //          240..255: d n o o o o o / o u u u u y thorn y
-    4, 14, 15, 15, 15, 15, 15, 0, 15, 21, 21, 21, 21, 25, 0, 25,
+    4,
+    14,
+    15,
+    15,
+    15,
+    15,
+    15,
+    0,
+    15,
+    21,
+    21,
+    21,
+    21,
+    25,
+    0,
+    25,
 };
 
 namespace {
 
 constexpr bool reserved_code_byte(unsigned b)
 {
-    return b == 0 || b == 1 || b == UrlMarkByte || (b >= 9 && b <= 13) || b == EscapeByte ||
-           b == ' ' || b == '#' || b >= LigatureMarkByte;
+    return b == 0 || b == 1 || b == UrlMarkByte || (b >= 9 && b <= 13) || b == EscapeByte || b == ' ' ||
+           b == '#' || b >= LigatureMarkByte;
 }
 
 struct EntityCodeTables {
@@ -78,27 +198,18 @@ int upper_range_size()
                : 0;
 }
 
-int lower_range_size()
-{
-    return ExtendedLowerFirst >= 256 ? upper_range_size() : 0;
-}
+int lower_range_size() { return ExtendedLowerFirst >= 256 ? upper_range_size() : 0; }
 
-}
+} // namespace
 
-bool IsReservedCodeByte(unsigned byte)
-{
-    return byte > 255 || reserved_code_byte(byte);
-}
+bool IsReservedCodeByte(unsigned byte) { return byte > 255 || reserved_code_byte(byte); }
 
 unsigned EntityCodeByte(int k)
 {
     return k >= 0 && k < EntityCodeCapacity ? kEntityCodes.byte_of_entity[k] : 0;
 }
 
-int EntityNumberOfCodeByte(unsigned byte)
-{
-    return byte < 256 ? kEntityCodes.entity_of_byte[byte] : -1;
-}
+int EntityNumberOfCodeByte(unsigned byte) { return byte < 256 ? kEntityCodes.entity_of_byte[byte] : -1; }
 
 int EntityNumberOfCode(std::uint32_t code)
 {
@@ -135,11 +246,11 @@ int ToLowerOwn(int code)
     if (code < 128)
         return code >= 'A' && code <= 'Z' ? code + 32 : code;
     switch (code) {
-    case 138: return 154;
-    case 140: return 156;
-    case 142: return 158;
-    case 159: return 255;
-    default: break;
+        case 138: return 154;
+        case 140: return 156;
+        case 142: return 158;
+        case 159: return 255;
+        default: break;
     }
     if (code >= 192 && code <= 222 && code != 215)
         return code + 32;
@@ -162,11 +273,11 @@ int ToUpperOwn(int code)
     if (code < 128)
         return code >= 'a' && code <= 'z' ? code - 32 : code;
     switch (code) {
-    case 154: return 138;
-    case 156: return 140;
-    case 158: return 142;
-    case 255: return 159;
-    default: break;
+        case 154: return 138;
+        case 156: return 140;
+        case 158: return 142;
+        case 255: return 159;
+        default: break;
     }
     if (code >= 224 && code <= 254 && code != 247)
         return code - 32;
@@ -191,9 +302,14 @@ bool IsLetterOwn(int code)
     if (code >= 192 && code <= 255)
         return true;
     switch (code) {
-    case 138: case 140: case 142: case 154: case 156: case 158: case 159:
-        return true;
-    default: break;
+        case 138:
+        case 140:
+        case 142:
+        case 154:
+        case 156:
+        case 158:
+        case 159: return true;
+        default: break;
     }
     if (code < 256)
         return false;
@@ -231,8 +347,8 @@ int DisplayLengthOwn(const char* text, int* code_count)
         while (*p) {
             int length;
             CodeAt(p, &length);
-            bool marked_ligature = length == 1 && IsLigatureByte(*p) && p[1] == EscapeByte &&
-                                   p[2] == LigatureMarkByte;
+            bool marked_ligature =
+                length == 1 && IsLigatureByte(*p) && p[1] == EscapeByte && p[2] == LigatureMarkByte;
             if (!marked_ligature)
                 ++shown;
             ++codes;

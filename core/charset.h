@@ -20,14 +20,11 @@ inline constexpr unsigned char BreakPointByte = 254;
 inline constexpr unsigned char ColourMarkByte = 255;
 
 inline constexpr std::uint32_t EscapeCodeOffset = 255;
-inline constexpr std::uint32_t LigatureMarkCode = LigatureMarkByte + EscapeCodeOffset;  // 508
-inline constexpr std::uint32_t BreakPointCode = BreakPointByte + EscapeCodeOffset;      // 509
+inline constexpr std::uint32_t LigatureMarkCode = LigatureMarkByte + EscapeCodeOffset; // 508
+inline constexpr std::uint32_t BreakPointCode = BreakPointByte + EscapeCodeOffset;     // 509
 
 // True for the four bytes of ligatures: oe 156, OE 140, ae 230, AE 198.
-constexpr bool IsLigatureByte(unsigned c)
-{
-    return c == 156 || c == 140 || c == 230 || c == 198;
-}
+constexpr bool IsLigatureByte(unsigned c) { return c == 156 || c == 140 || c == 230 || c == 198; }
 
 // The code at p and, through `length`, the bytes it takes (1 or 2; 0 at the
 // terminator, whose code is 0).

@@ -18,7 +18,7 @@ int CompareOwn(const char* a, const char* b)
     auto* q = reinterpret_cast<const unsigned char*>(b ? b : "");
     const bool fold_accents = !(ComparisonOptions & AccentsMatter);
     const bool fold_case = !(ComparisonOptions & CaseMatters);
-    std::uint32_t before_a = 0;   // folded code before the current one of each text
+    std::uint32_t before_a = 0; // folded code before the current one of each text
     std::uint32_t before_b = 0;
     for (;;) {
         int la, lb;

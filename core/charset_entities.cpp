@@ -15,10 +15,7 @@ namespace {
 // Entity names are long names of the grammar files: at most 79 characters.
 constexpr std::size_t kMaxNameLength = 79;
 
-EntityLookups grammar_lookups()
-{
-    return {FindEntityValue, FindEntityAlias, FindEntityAliasCount};
-}
+EntityLookups grammar_lookups() { return {FindEntityValue, FindEntityAlias, FindEntityAliasCount}; }
 
 EntityLookups lookups = grammar_lookups();
 
@@ -36,10 +33,7 @@ int number_of_value(const char* value)
     return static_cast<int>(k);
 }
 
-int no_predef_set(const char*)
-{
-    return 0;
-}
+int no_predef_set(const char*) { return 0; }
 
 PredefSetLookup predef_lookup = no_predef_set;
 
@@ -69,7 +63,7 @@ std::string accent_letters(const std::string& name)
     return name.substr(0, letters);
 }
 
-}
+} // namespace
 
 EntityLookups SetEntityLookups(const EntityLookups* replacement)
 {
@@ -221,7 +215,7 @@ char* ResolveAccentEntities(const char* text, bool* changed)
             }
         }
         if (used + static_cast<std::size_t>(length) > limit)
-            break;   // never half an escape pair
+            break; // never half an escape pair
         for (int i = 0; i < length; ++i)
             ScratchSmall[used++] = static_cast<char>(*p++);
     }

@@ -37,8 +37,8 @@ using PredefSetLookup = int (*)(const char* name);
 PredefSetLookup SetPredefSetLookup(PredefSetLookup lookup);
 
 // Flags of DecodeEntities.
-inline constexpr int DecodePatternMode = 1;  // wildcard pattern: escape literals, predefined sets
-inline constexpr int DecodeLineBreaks = 2;   // "<l-...>" and "<l>" become break points
+inline constexpr int DecodePatternMode = 1; // wildcard pattern: escape literals, predefined sets
+inline constexpr int DecodeLineBreaks = 2;  // "<l-...>" and "<l>" become break points
 
 // Writes the bytes of an entity value at `out` and returns the end of what it
 // wrote (`out` itself when the value cannot be written): "n<k>" gives 27 and

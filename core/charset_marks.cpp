@@ -34,7 +34,7 @@ const unsigned char* find_plain(const unsigned char* p, unsigned char c)
     return nullptr;
 }
 
-}
+} // namespace
 
 const char* FindUnescapedApostrophe(const char* text)
 {
@@ -93,7 +93,7 @@ char** SplitAtBreaks(const char* text, int* count)
             }
             // The byte before the pair is its dash, unless it belongs to a pair passed over.
             if (at == list[i].from) {
-                s.erase(at, 2);   // a break point with no dash of its own
+                s.erase(at, 2); // a break point with no dash of its own
                 continue;
             }
             bool plain_hyphen = s[at - 1] == '-';
@@ -157,6 +157,6 @@ bool MarkUrlReference(char* text)
     marked.append(text + o + kOpeningLength + 1, address_end - (o + kOpeningLength + 1));
     marked += static_cast<char>(UrlMarkByte);
     marked.append(text + c + 1, length - c - 1);
-    std::memcpy(text, marked.c_str(), marked.size() + 1);   // never longer than before
+    std::memcpy(text, marked.c_str(), marked.size() + 1); // never longer than before
     return true;
 }

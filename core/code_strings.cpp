@@ -16,7 +16,7 @@ CharCode* new_codes(int count)
     return static_cast<CharCode*>(PoolAlloc((static_cast<std::size_t>(count) + 1) * sizeof(CharCode)));
 }
 
-}
+} // namespace
 
 CharCode* ToCodeString(CharCode* out, const char* text)
 {

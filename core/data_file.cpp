@@ -78,7 +78,7 @@ bool is_absolute(const char* name)
     return name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':');
 }
 
-}
+} // namespace
 
 std::FILE* OpenDataFile(const char* name, bool required)
 {
@@ -197,18 +197,21 @@ char* ReadRestOfLine(const char** cursor)
 bool IsDelimiterChar(int c, int mask)
 {
     switch (c) {
-    case '(': case '[': case '{':
-        return (mask & DelimitOpening) != 0;
-    case ')': case ']': case '}':
-        return (mask & DelimitClosing) != 0;
-    case ',': case '.': case ':': case ';':
-        return (mask & DelimitSeparator) != 0;
-    case '~': case '&': case '|':
-        return (mask & DelimitOperator) != 0;
-    case '<':
-        return (mask & DelimitMarkup) != 0;
-    default:
-        return IsBlankChar(c) && (mask & DelimitBlank) != 0;
+        case '(':
+        case '[':
+        case '{': return (mask & DelimitOpening) != 0;
+        case ')':
+        case ']':
+        case '}': return (mask & DelimitClosing) != 0;
+        case ',':
+        case '.':
+        case ':':
+        case ';': return (mask & DelimitSeparator) != 0;
+        case '~':
+        case '&':
+        case '|': return (mask & DelimitOperator) != 0;
+        case '<': return (mask & DelimitMarkup) != 0;
+        default: return IsBlankChar(c) && (mask & DelimitBlank) != 0;
     }
 }
 

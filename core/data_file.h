@@ -22,12 +22,12 @@ extern const char* DataFolderPrefix;
 extern bool CommentsOff;
 
 // The delimiter classes of ReadTokenUntil, combined as a mask.
-inline constexpr int DelimitBlank = 1;      // bytes 1 to 32
-inline constexpr int DelimitOpening = 2;    // ( [ {
-inline constexpr int DelimitClosing = 4;    // ) ] }
-inline constexpr int DelimitSeparator = 8;  // , . : ;
-inline constexpr int DelimitOperator = 16;  // ~ & |
-inline constexpr int DelimitMarkup = 32;    // stop before "<"
+inline constexpr int DelimitBlank = 1;     // bytes 1 to 32
+inline constexpr int DelimitOpening = 2;   // ( [ {
+inline constexpr int DelimitClosing = 4;   // ) ] }
+inline constexpr int DelimitSeparator = 8; // , . : ;
+inline constexpr int DelimitOperator = 16; // ~ & |
+inline constexpr int DelimitMarkup = 32;   // stop before "<"
 
 // Closes the current data file, then opens the name for reading as the new
 // CurrentDataFile. A relative name (no leading "\\" or "/", no drive colon)

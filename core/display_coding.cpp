@@ -10,15 +10,15 @@ namespace {
 
 // The plain stand-ins of the special glyphs 128 to 159.
 constexpr unsigned char kPlainOfSpecial[32] = {
-    172, 149, 46, 46, 46, 46, 46, 46,    // 128 to 135
-    46,  46,  46, 172, 94, 118, 88, 47,  // 136 to 143
-    149, 46,  46, 46, 46, 32, 32, 32,    // 144 to 151
-    32,  46,  46, 88, 178, 45, 68, 156,  // 152 to 159
+    172, 149, 46, 46,  46,  46,  46, 46,  // 128 to 135
+    46,  46,  46, 172, 94,  118, 88, 47,  // 136 to 143
+    149, 46,  46, 46,  46,  32,  32, 32,  // 144 to 151
+    32,  46,  46, 88,  178, 45,  68, 156, // 152 to 159
 };
 
 constexpr char kEscape = 27;
 
-}
+} // namespace
 
 char* AppendDisplayCoded(char* destination, std::size_t size, const char* text)
 {
@@ -77,7 +77,7 @@ char* DisplayToPlainText(char* text, std::size_t size)
             text[i] = static_cast<char>(178);
         } else if (c == 144) {
             if (length + 2 <= size) {
-                std::memmove(text + i + 2, text + i + 1, length - i);   // terminator too
+                std::memmove(text + i + 2, text + i + 1, length - i); // terminator too
                 text[i] = kEscape;
                 text[++i] = 'C';
                 ++length;

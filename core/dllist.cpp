@@ -102,7 +102,7 @@ DLLIST* SearchSortedBy(DLLIST* head, int& index, Order order)
     return below;
 }
 
-}  // namespace
+} // namespace
 
 // ---- construction and freeing ----
 
@@ -335,7 +335,7 @@ DLLIST* DLLIST::InsertAt(DLLIST* head, const void* element, int index)
             DLLIST* added = block->NewBlock();
             if (!added || !added->storage) {
                 DestroyAndFree(added);
-                return written;  // the pool has reported it; the last element is lost
+                return written; // the pool has reported it; the last element is lost
             }
             block->next = added;
             added->prev = block;

@@ -101,8 +101,7 @@ public:
     // Binary search of a sorted list; the comparator gets (element, key). The
     // block and index of an equal element, else of the insertion point (which
     // may be the block's count).
-    static DLLIST* SearchSorted(DLLIST* head, const void* key, ListComparator comparator,
-                                int& index);
+    static DLLIST* SearchSorted(DLLIST* head, const void* key, ListComparator comparator, int& index);
     static DLLIST* FindPositionByValue(DLLIST* head, int& index, float value);
     // The first element that the head's MatchKey accepts for ListSearchKey.
     static DLLIST* FindByKeySlot(DLLIST* head, int& index);
@@ -114,22 +113,17 @@ public:
     // The first stored pointer p with predicate(p, key) non-zero; key and
     // predicate stay in the list-search slots and are read again before each
     // element.
-    static void* FindWith(DLLIST* head, const void* key,
-                          int (*predicate)(void* pointer, const void* key));
+    static void* FindWith(DLLIST* head, const void* key, int (*predicate)(void* pointer, const void* key));
     // The first stored pointer p with predicate(p) non-zero, calling step()
     // after each element that fails.
-    static void* FindPointerStepping(DLLIST* head, int (*predicate)(void* pointer),
-                                     void (*step)());
+    static void* FindPointerStepping(DLLIST* head, int (*predicate)(void* pointer), void (*step)());
 
     unsigned char* Element(int i) { return storage + static_cast<std::size_t>(i) * elementSize; }
-    const unsigned char* Element(int i) const
-    {
-        return storage + static_cast<std::size_t>(i) * elementSize;
-    }
+    const unsigned char* Element(int i) const { return storage + static_cast<std::size_t>(i) * elementSize; }
 
     std::uint32_t elementSize;
     std::int8_t capacity;
-    unsigned char* storage;  // capacity × elementSize bytes
+    unsigned char* storage; // capacity × elementSize bytes
     std::int32_t count = 0;
     std::int32_t ownsElements = 0;
     DLLIST* prev = nullptr;
@@ -138,8 +132,8 @@ public:
 
 // The list-search slots, shared by every key and pointer-list search: a
 // predicate must not start another search.
-extern const void* ListSearchKey;                          // the key being looked for
+extern const void* ListSearchKey; // the key being looked for
 extern int (*ListSearchPredicate)(void* pointer, const void* key);
-extern DLLIST* ListFoundBlock;                             // where the last find stopped
+extern DLLIST* ListFoundBlock; // where the last find stopped
 extern int ListFoundIndex;
-extern void* ListFoundElement;                             // the pointer it found
+extern void* ListFoundElement; // the pointer it found

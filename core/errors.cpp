@@ -17,7 +17,7 @@
 #include "core/services.h"
 
 namespace {
-constexpr std::size_t kMessageSize = 200;  // 199 characters and the terminator
+constexpr std::size_t kMessageSize = 200; // 199 characters and the terminator
 constexpr std::size_t kTableFormatSize = 100;
 
 // Appends to a fixed buffer, always terminated, silently cutting what does not fit.
@@ -34,7 +34,8 @@ public:
         buffer_[length_] = '\0';
     }
 
-    template <typename Value> void append_formatted(const char* spec, Value value)
+    template <typename Value>
+    void append_formatted(const char* spec, Value value)
     {
         int written = std::snprintf(buffer_ + length_, size_ - length_, spec, value);
         if (written > 0)
@@ -51,10 +52,10 @@ private:
 // One printf conversion: the text from '%' to the conversion character, split
 // into what the argument's type decides (the length modifier) and the rest.
 struct Conversion {
-    std::string_view whole;  // as written, for showing it unchanged
+    std::string_view whole; // as written, for showing it unchanged
     char flags_width_precision[24] = {};
     char conversion = 0;
-    bool usable = false;  // no '*', no oversized spec
+    bool usable = false; // no '*', no oversized spec
 };
 
 Conversion read_conversion(const char* at)
@@ -85,7 +86,8 @@ Conversion read_conversion(const char* at)
 
 // Formats `format` with its one argument: the first conversion that fits the
 // argument takes it ("%%" is a percent sign); everything else stays as written.
-template <typename Arg> void format_one(BoundedText& out, const char* format, Arg argument)
+template <typename Arg>
+void format_one(BoundedText& out, const char* format, Arg argument)
 {
     bool used = false;
     for (const char* p = format ? format : ""; *p;) {
@@ -133,7 +135,7 @@ template <typename Arg> void format_one(BoundedText& out, const char* format, Ar
         used = true;
     }
 }
-}
+} // namespace
 
 void ShowError(const char* text)
 {

@@ -13,7 +13,7 @@ namespace {
 }
 
 FatalExitHandler g_fatal_handler = exit_process;
-}
+} // namespace
 
 void FatalExit(int code)
 {

@@ -24,7 +24,7 @@ std::uint32_t larger_count(const FeatureSet* a, const FeatureSet* b)
     return a->byteCount > b->byteCount ? a->byteCount : b->byteCount;
 }
 
-}
+} // namespace
 
 void* FeatureSet::operator new(std::size_t size) noexcept { return PoolAlloc(size); }
 void FeatureSet::operator delete(void* block) noexcept { FreeBlock(block); }
@@ -190,7 +190,7 @@ int FeatureSet::NextSetBit(int& byte, int& bit) const
     for (; byte < static_cast<int>(byteCount); ++byte, bit = 0) {
         unsigned value = static_cast<unsigned>(bytes[byte]) >> bit;
         if (value == 0)
-            continue;  // the rest of this byte is clear
+            continue; // the rest of this byte is clear
         bit += std::countr_zero(value);
         return 1;
     }

@@ -100,8 +100,10 @@ struct FeatureSet {
     // The union over i = 1..n with bit i set in the selector of terms[i - 1]'s
     // contribution: in slot mode its feature and slot ids (FeatureCount +
     // ClassCount + 1 bits), else its link ids (grammar-sized).
-    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n, bool slotMode);
-    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n, bool slotMode);
+    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n,
+                                           bool slotMode);
+    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n,
+                                           bool slotMode);
     // Are the ids of all cells members (1 for an empty list).
     int ContainsAllOfList(const TermCell* list) const;
     // Is there a cell whose id is a member and whose flag byte equals `flag`.

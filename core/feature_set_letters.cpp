@@ -27,7 +27,7 @@ void add_match_set(FeatureSet* set, const CharCode* codes, bool only_if_linked)
         set->SetBit(*c);
 }
 
-}
+} // namespace
 
 void FeatureSet::ClearFoldedLetters()
 {

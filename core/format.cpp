@@ -72,7 +72,7 @@ char* join_cut(const char* text, std::size_t keep, const char* tail)
     return result;
 }
 
-}
+} // namespace
 
 char* NumberBuffer() { return TokenBuffer; }
 

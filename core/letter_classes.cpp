@@ -51,7 +51,7 @@ void add_both_cases(CharCode* set, int& n, CharCode code, bool fold_case)
     add_unique(set, n, static_cast<CharCode>(ToUpperOwn(static_cast<int>(code))));
 }
 
-}
+} // namespace
 
 void FreeLetterClasses()
 {

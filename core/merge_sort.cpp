@@ -37,7 +37,7 @@ struct ConsumingCursor {
     }
 };
 
-}  // namespace
+} // namespace
 
 DLLIST* DLLIST::MergeSorted(DLLIST* a, DLLIST* b, ListComparator comparator)
 {
@@ -59,7 +59,7 @@ DLLIST* DLLIST::MergeSorted(DLLIST* a, DLLIST* b, ListComparator comparator)
             DLLIST* added = tail->NewBlock();
             if (!added || !added->storage) {
                 DestroyAndFree(added);
-                return;  // the pool has reported it; the element is lost
+                return; // the pool has reported it; the element is lost
             }
             tail->next = added;
             added->prev = tail;

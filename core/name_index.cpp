@@ -36,7 +36,7 @@ DLLIST*& BucketOf(NameIndex* index, const void* key)
     return index->buckets[index->hash(key) % static_cast<unsigned>(index->bucketCount)];
 }
 
-}  // namespace
+} // namespace
 
 int NameIndex::Insert(NameIndex* index, void* record)
 {
@@ -101,7 +101,7 @@ const char* NameOf(const void* recordAddress)
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
-}  // namespace
+} // namespace
 
 unsigned HashName(const void* key)
 {

@@ -22,7 +22,7 @@ using NameHash = unsigned (*)(const void* key);
 // after the record's table of operations (grammar terms and alias terms derive
 // from it). Indexes store pointers to this part.
 struct NamedRecord {
-    char identifier[16];  // at most 14 characters, terminated
+    char identifier[16]; // at most 14 characters, terminated
 };
 
 struct NameIndex {
@@ -39,7 +39,7 @@ struct NameIndex {
     static void Clear(NameIndex* index);
     static void Delete(NameIndex* index);
 
-    DLLIST** buckets = nullptr;  // bucketCount list heads, nullptr for an empty bucket
+    DLLIST** buckets = nullptr; // bucketCount list heads, nullptr for an empty bucket
     std::int32_t bucketCount = 0;
     NameHash hash = nullptr;
     ListComparator comparator = nullptr;

@@ -7,10 +7,7 @@ namespace {
 
 PROPOSITION* P(ABSTREE* node) { return static_cast<PROPOSITION*>(node); }
 
-bool AndJoined(const ABSTREE* node)
-{
-    return (static_cast<const PROPOSITION*>(node)->flags & PropAnd) != 0;
-}
+bool AndJoined(const ABSTREE* node) { return (static_cast<const PROPOSITION*>(node)->flags & PropAnd) != 0; }
 
 // Every child from the second on is and-joined and no child has children.
 bool IsAndGroupOfLeaves(const ABSTREE* node)
@@ -24,7 +21,7 @@ bool IsAndGroupOfLeaves(const ABSTREE* node)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int PROPOSITION::IsNormalForm(PROPOSITION* root)
 {
@@ -48,7 +45,7 @@ int PROPOSITION::IsNormalForm(PROPOSITION* root)
     for (ABSTREE* c = first->nextSibling; c && allAnd; c = c->nextSibling)
         allAnd = AndJoined(c);
     if (allAnd)
-        return IsAndGroupOfLeaves(root);  // one and-group
+        return IsAndGroupOfLeaves(root); // one and-group
 
     for (ABSTREE* c = first; c; c = c->nextSibling) {
         if (c != first && AndJoined(c))

@@ -74,7 +74,7 @@ void report_slot_failure(void* block)
     ShowError("Memory error: Failed to create heap block.");
     release_to_system(block);
 }
-}
+} // namespace
 
 void* AllocBlock(std::size_t size)
 {

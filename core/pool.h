@@ -41,14 +41,14 @@ inline constexpr std::size_t BlockHeaderSize = 16;
 
 struct PoolSlotBlock {
     void* slots[PoolSlotsPerBlock];
-    PoolSlotBlock* next;  // next older slot block of the size; on the spare list, the next spare
-    std::uint32_t count;  // pointers held, 0 to 32
+    PoolSlotBlock* next; // next older slot block of the size; on the spare list, the next spare
+    std::uint32_t count; // pointers held, 0 to 32
 };
 
 struct PoolSizeEntry {
-    PoolSlotBlock* newest;  // the only slot block that may be partly filled; none when nothing waits
-    std::size_t size;       // exact block size (pointer-sized here, so any request can be pooled)
-    PoolSizeEntry* next;    // next entry of the same chain
+    PoolSlotBlock* newest; // the only slot block that may be partly filled; none when nothing waits
+    std::size_t size;      // exact block size (pointer-sized here, so any request can be pooled)
+    PoolSizeEntry* next;   // next entry of the same chain
 };
 
 struct PoolRootRecord {

@@ -20,8 +20,8 @@ bool Negated(const PROPOSITION* node) { return (node->flags & PropNegated) != 0;
 
 // Names of the leaf kinds, six bytes each, indexed by type; the table ends
 // after the last kind the program uses (17).
-constexpr char kLeafKindNames[18][6] = {"", "", "", "", "", "", "", "",
-                                        "Var", "CMap", "", "", "Mark", "Rand", "", "", "QTF", "User"};
+constexpr char kLeafKindNames[18][6] = {"",     "", "", "",     "",     "", "", "",    "Var",
+                                        "CMap", "", "", "Mark", "Rand", "", "", "QTF", "User"};
 
 // A new type-0 operator of the node's class; nullptr when memory ran out.
 PROPOSITION* NewOperator(PROPOSITION* like)
@@ -39,7 +39,7 @@ void FreeShell(ABSTREE* node)
     delete node;
 }
 
-}  // namespace
+} // namespace
 
 // ---- the class's own slots ----
 
@@ -323,7 +323,7 @@ void PROPOSITION::GroupByConnective(PROPOSITION* node)
         if (!isAnd && runIsAnd) {
             PROPOSITION* group = NewOperator(node);
             if (!group)
-                return;  // out of memory: the node stays as it was from here on
+                return; // out of memory: the node stays as it was from here on
             MoveRunUnder(group, P(runFirst), P(previous));
             runIsAnd = false;
         } else if (isAnd && !runIsAnd) {
@@ -380,7 +380,7 @@ int EveryChildMatched(PROPOSITION* a, PROPOSITION* b, Match matches)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
 {
@@ -391,9 +391,8 @@ int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
         return 0;
     if (!a->firstChild || !b->firstChild)
         return 1;
-    return EveryChildMatched(a, b, [](PROPOSITION* x, PROPOSITION* y) {
-        return Negated(x) == Negated(y) && Equals(y, x);
-    });
+    return EveryChildMatched(
+        a, b, [](PROPOSITION* x, PROPOSITION* y) { return Negated(x) == Negated(y) && Equals(y, x); });
 }
 
 int PROPOSITION::EqualsWithNegation(PROPOSITION* a, PROPOSITION* b)
@@ -422,7 +421,7 @@ int HasDuplicateSiblingsBelow(PROPOSITION* node)
             return 1;
     return 0;
 }
-}  // namespace
+} // namespace
 
 int PROPOSITION::HasDuplicateSiblings(PROPOSITION* node)
 {
@@ -451,7 +450,7 @@ ABSTREE* NextWithin(const ABSTREE* root, const ABSTREE* node)
             return node->nextSibling;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
 {
@@ -463,7 +462,7 @@ PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
     ABSTREE* n = NextWithin(root, start);
     for (;;) {
         if (!n)
-            n = root;  // past the last node: go on at the root
+            n = root; // past the last node: go on at the root
         if (n == start)
             break;
         if (P(n)->type == kUserType)
@@ -490,10 +489,7 @@ int FlagMaskVisitor(ABSTREE* node)
 
 int HasOneChildVisitor(ABSTREE* node) { return node->childCount == 1; }
 
-int IsNegatedOperatorVisitor(ABSTREE* node)
-{
-    return Negated(P(node)) && node->firstChild != nullptr;
-}
+int IsNegatedOperatorVisitor(ABSTREE* node) { return Negated(P(node)) && node->firstChild != nullptr; }
 
 int IsSelectedVisitor(ABSTREE* node) { return (P(node)->flags & PropCurrent) != 0; }
 

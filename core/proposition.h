@@ -128,10 +128,10 @@ inline bool IsTrueType(std::int32_t type) { return type == PropTrue; }
 ABSTREE* FirstSiblingWithChildren(ABSTREE* node);
 
 // Visitors for ABSTREE::ForEach and ABSTREE::FindFirst over PROPOSITION trees.
-int FlagMaskVisitor(ABSTREE* node);           // flag word & TreeVisitorMask ? slot : !slot
-int HasOneChildVisitor(ABSTREE* node);        // exactly one child
-int IsNegatedOperatorVisitor(ABSTREE* node);  // negated and has children
-int IsSelectedVisitor(ABSTREE* node);         // flag bit 128
-int ClearSelectedVisitor(ABSTREE* node);      // clears bit 128; 0
-int ClearMarkedVisitor(ABSTREE* node);        // clears bit 64; 0
-int CopyConnectiveFromNextVisitor(ABSTREE* node);  // takes the next sibling's connective; 0
+int FlagMaskVisitor(ABSTREE* node);               // flag word & TreeVisitorMask ? slot : !slot
+int HasOneChildVisitor(ABSTREE* node);            // exactly one child
+int IsNegatedOperatorVisitor(ABSTREE* node);      // negated and has children
+int IsSelectedVisitor(ABSTREE* node);             // flag bit 128
+int ClearSelectedVisitor(ABSTREE* node);          // clears bit 128; 0
+int ClearMarkedVisitor(ABSTREE* node);            // clears bit 64; 0
+int CopyConnectiveFromNextVisitor(ABSTREE* node); // takes the next sibling's connective; 0

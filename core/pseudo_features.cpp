@@ -56,14 +56,15 @@ void append_ellipsis(char* buffer, std::size_t size)
     buffer[used] = '\0';
 }
 
-}
+} // namespace
 
 bool InstallFeatureSetGrammar(const FeatureSetGrammar& grammar)
 {
     ResetFeatureSetGrammar();
     installed_grammar = grammar;
     bool fits = grammar.pseudoFeatureCount <= MaxSummaryPseudoFeatures;
-    installed_grammar.pseudoFeatureCount = std::clamp(grammar.pseudoFeatureCount, 0, MaxSummaryPseudoFeatures);
+    installed_grammar.pseudoFeatureCount =
+        std::clamp(grammar.pseudoFeatureCount, 0, MaxSummaryPseudoFeatures);
     AllowedCombinationSet = new FeatureSet;
     if (AllowedCombinationSet && !AllowedCombinationSet->CreateAllowedCombinations()) {
         FeatureSet::Delete(AllowedCombinationSet);
@@ -147,7 +148,7 @@ void FeatureSet::RebuildFromClassSummary()
     else if (flags & FeatureSetCombinations)
         CreateAllowedCombinations();
     else if (byteCount)
-        std::memset(bytes, 0xFF, byteCount);  // the flag word stays
+        std::memset(bytes, 0xFF, byteCount); // the flag word stays
     else
         Create(true, GrammarSetBits());
     for (int v = 0; v < CombinationClassCount(); ++v)
@@ -220,7 +221,8 @@ void ChooseCombinationForClass(int v)
             PseudoFeatureFixed[u] = 0;
 }
 
-char* FeatureSet::DescribeFixedClasses(char* buffer, std::size_t size, std::size_t limit, std::uint32_t mask) const
+char* FeatureSet::DescribeFixedClasses(char* buffer, std::size_t size, std::size_t limit,
+                                       std::uint32_t mask) const
 {
     if (!buffer || size == 0)
         return buffer;

@@ -4,7 +4,7 @@
 namespace {
 // The runtime's generator starts as if seeded with 1.
 RandomGenerator g_random{1};
-}
+} // namespace
 
 void SeedRandom(std::uint32_t seed) { g_random.seed(seed); }
 

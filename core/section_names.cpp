@@ -33,7 +33,7 @@ std::uint32_t ReadNumber(const char*& p, int& digits)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 unsigned HashSectionName(const void* key)
 {
@@ -59,7 +59,7 @@ unsigned HashSectionName(const void* key)
 int CompareSectionNames(const char* a, const char* b, int length)
 {
     if (length == 999)
-        length = std::numeric_limits<int>::max();  // the whole names
+        length = std::numeric_limits<int>::max(); // the whole names
     if (!*a)
         return *b ? 1 : 0;
     for (;;) {
@@ -113,7 +113,7 @@ const char* FindTrailingDigits(const char* text)
     while (start > text && IsDigit(start[-1]))
         --start;
     if (start == text)
-        return nullptr;  // digits only
+        return nullptr; // digits only
     return start;
 }
 

@@ -24,13 +24,14 @@ ErrorBoxService g_error_box = write_error_to_stderr;
 StringTableService g_string_table = program_string_table;
 FrameCommandService g_frame_command = no_frame;
 
-template <typename Hook> Hook replace(Hook& slot, Hook service, Hook fallback)
+template <typename Hook>
+Hook replace(Hook& slot, Hook service, Hook fallback)
 {
     Hook old = slot;
     slot = service ? service : fallback;
     return old;
 }
-}
+} // namespace
 
 ErrorBoxService SetErrorBoxService(ErrorBoxService service)
 {

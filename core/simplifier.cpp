@@ -127,7 +127,7 @@ int ForEachChild(PROPOSITION* node, Rule rule)
     return changed;
 }
 
-}  // namespace
+} // namespace
 
 // ---- the driver ----
 
@@ -140,7 +140,7 @@ PROPOSITION* PROPOSITION::Simplify(PROPOSITION* root)
     PushNegation(root);
     MergeNestedOperators(root);
 
-    PROPOSITION* kept = nullptr;  // the tree as the previous cycle left its first half
+    PROPOSITION* kept = nullptr; // the tree as the previous cycle left its first half
     SimplifyCyclesRun = 0;
     for (int cycle = 0; cycle < kMaxCycles; ++cycle) {
         SimplifyCyclesRun = cycle + 1;
@@ -157,7 +157,7 @@ PROPOSITION* PROPOSITION::Simplify(PROPOSITION* root)
         if (cycle > 0 && kept && Negated(root) == Negated(kept) && Equals(root, kept))
             break;
         ABSTREE::DeleteTree(kept);
-        kept = CopyTree(root);  // none when memory ran out: the next comparison is skipped
+        kept = CopyTree(root); // none when memory ran out: the next comparison is skipped
 
         changed |= AbsorbSubsumed(root);
         changed |= ResolveComplements(root);
@@ -349,7 +349,7 @@ int PROPOSITION::FoldConstants(PROPOSITION* node)
         }
         return changed;
     }
-    const bool absorbing = !ChildrenAreAnd(node);  // True absorbs an or, False an and
+    const bool absorbing = !ChildrenAreAnd(node); // True absorbs an or, False an and
     for (ABSTREE* c = node->firstChild; c;) {
         ABSTREE* next = c->nextSibling;
         PROPOSITION* child = P(c);
@@ -444,8 +444,8 @@ int PROPOSITION::AbsorbSubsumed(PROPOSITION* node)
         ABSTREE* next = x->nextSibling;
         // Only a group of the other connective (or of one term) absorbs: y or
         // (y and z) is y, y and (y or z) is y.
-        const bool absorbable = x->firstChild && !Negated(x) &&
-                                (!x->firstChild->nextSibling || ChildrenAreAnd(x) != nodeAnd);
+        const bool absorbable =
+            x->firstChild && !Negated(x) && (!x->firstChild->nextSibling || ChildrenAreAnd(x) != nodeAnd);
         if (absorbable) {
             for (ABSTREE* y = node->firstChild; y; y = y->nextSibling) {
                 if (y == x)
@@ -490,7 +490,7 @@ int PROPOSITION::ResolveComplements(PROPOSITION* node)
                 if (nG == nL) {
                     remove = nL != c && leaf->Excludes(term);
                 } else if (IsLeaf(g) && leaf->SameContent(term)) {
-                    remove = true;  // the term is the complement of the leaf
+                    remove = true; // the term is the complement of the leaf
                 } else if (nL == c) {
                     if (term->Implies(leaf)) {
                         remove = true;
@@ -543,7 +543,7 @@ PROPOSITION* PROPOSITION::CloneLeadingChildren(PROPOSITION* node, int n)
             first = copy;
         ++copied;
         if (c == lastOriginal)
-            break;  // never copy the copies
+            break; // never copy the copies
     }
     return first;
 }
@@ -637,7 +637,7 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                     TakeOver(node, product, PropNegated | PropAnd);
                     changed = 1;
                 } else {
-                    ABSTREE::DeleteTree(product);  // out of memory: the node stays as it was
+                    ABSTREE::DeleteTree(product); // out of memory: the node stays as it was
                 }
             }
         }

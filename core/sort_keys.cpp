@@ -44,7 +44,7 @@ bool excluded(const std::uint32_t* exclusions, std::uint32_t entry)
     return false;
 }
 
-}
+} // namespace
 
 int CompareTotalsDescending(std::uint64_t a_total0, std::uint64_t a_total1, std::uint64_t b_total0,
                             std::uint64_t b_total1)

@@ -22,8 +22,8 @@ int CompareCountsDescending(std::uint64_t a_count, std::uint64_t b_count);
 // The grammar's figures the key order needs. The grammar store installs a
 // hook that answers them once a grammar is loaded; without one both are 0.
 struct KeyOrderGrammar {
-    int pseudoFeatureCount;   // K
-    int maxSlotCount;         // M
+    int pseudoFeatureCount; // K
+    int maxSlotCount;       // M
 };
 using KeyOrderGrammarHook = KeyOrderGrammar (*)();
 // Installs the hook (null: none) and returns the one it replaces.

@@ -40,7 +40,7 @@ bool is_kept_punctuation(unsigned char c)
     return c != '\0' && std::strchr(".,!?:;()[]{}\"'`", c) != nullptr;
 }
 
-}
+} // namespace
 
 const char* StripQuotes(const char* text)
 {
@@ -49,7 +49,7 @@ const char* StripQuotes(const char* text)
     std::size_t length = std::strlen(text);
     std::size_t inner = length >= 2 ? length - 2 : 0;
     inner = std::min(inner, TokenBufferSize - 1);
-    std::memmove(TokenBuffer, text + 1, inner);   // the text may be TokenBuffer itself
+    std::memmove(TokenBuffer, text + 1, inner); // the text may be TokenBuffer itself
     TokenBuffer[inner] = '\0';
     return TokenBuffer;
 }
@@ -80,19 +80,19 @@ void ParseKeepOptions(const char* options)
     std::size_t literals = 0;
     for (const char* p = options ? options : ""; *p; ++p) {
         switch (*p) {
-        case ' ': KeepOptions.blanks = true; break;
-        case '+': KeepOptions.leadingSign = true; break;
-        case ',': KeepOptions.punctuation = true; break;
-        case '.': KeepOptions.firstPoint = true; break;
-        case '0': KeepOptions.allDigits = true; break;
-        case '1': KeepOptions.digitsAfterFirst = true; break;
-        case 'A': KeepOptions.upperCase = true; break;
-        case '_': KeepOptions.hyphensToUnderscores = true; break;
-        case 'a': KeepOptions.lowerCase = true; break;
-        default:
-            if (literals + 1 < sizeof KeepOptions.literals)
-                KeepOptions.literals[literals++] = *p;
-            break;
+            case ' ': KeepOptions.blanks = true; break;
+            case '+': KeepOptions.leadingSign = true; break;
+            case ',': KeepOptions.punctuation = true; break;
+            case '.': KeepOptions.firstPoint = true; break;
+            case '0': KeepOptions.allDigits = true; break;
+            case '1': KeepOptions.digitsAfterFirst = true; break;
+            case 'A': KeepOptions.upperCase = true; break;
+            case '_': KeepOptions.hyphensToUnderscores = true; break;
+            case 'a': KeepOptions.lowerCase = true; break;
+            default:
+                if (literals + 1 < sizeof KeepOptions.literals)
+                    KeepOptions.literals[literals++] = *p;
+                break;
         }
     }
     KeepOptions.literals[literals] = '\0';
@@ -126,8 +126,7 @@ int ApplyKeepOptions(char* text)
         }
         // A space that got this far is kept: spaces are never deleted.
         bool kept = c == ' ' || (keep.lowerCase && is_ascii_lower(c)) ||
-                    (keep.upperCase && is_ascii_upper(c)) ||
-                    (keep.allDigits && is_ascii_digit(c)) ||
+                    (keep.upperCase && is_ascii_upper(c)) || (keep.allDigits && is_ascii_digit(c)) ||
                     (keep.digitsAfterFirst && is_ascii_digit(c) && i > 0) ||
                     (keep.punctuation && is_kept_punctuation(c)) ||
                     (keep.firstPoint && c == '.' && std::memchr(text, '.', i) == nullptr) ||
@@ -137,7 +136,7 @@ int ApplyKeepOptions(char* text)
             ++i;
             continue;
         }
-        std::memmove(text + i, text + i + 1, length - i);   // terminator included
+        std::memmove(text + i, text + i + 1, length - i); // terminator included
         --length;
         last_deleted = static_cast<int>(i);
     }
@@ -195,8 +194,8 @@ char* StripTildes()
         char c = ScratchText[i];
         if (c == '~') {
             bool after_blank = i == 0 || is_trim_blank(static_cast<unsigned char>(ScratchText[i - 1]));
-            bool before_blank = i + 1 == length ||
-                                is_trim_blank(static_cast<unsigned char>(ScratchText[i + 1]));
+            bool before_blank =
+                i + 1 == length || is_trim_blank(static_cast<unsigned char>(ScratchText[i + 1]));
             if (after_blank && before_blank) {
                 deleted = true;
                 continue;
@@ -240,7 +239,7 @@ bool GrowTextAccumulator(std::size_t n)
 {
     if (!TextAccumulator)
         StartTextAccumulator();
-    std::size_t needed = TextAccumulatorLength + n + 1;   // the terminator too
+    std::size_t needed = TextAccumulatorLength + n + 1; // the terminator too
     std::size_t capacity = TextAccumulatorCapacity;
     while (capacity < needed)
         capacity *= 2;
@@ -280,13 +279,11 @@ char* DescribeLetterPosition(char* buffer, std::size_t size, int position, bool 
     } else if (position < 0) {
         int used = std::snprintf(buffer, size, "last%s", with_letter ? " letter" : "");
         if (position < -1 && used >= 0 && static_cast<std::size_t>(used) < size)
-            std::snprintf(buffer + used, size - static_cast<std::size_t>(used), " but %d",
-                          -(position + 1));
+            std::snprintf(buffer + used, size - static_cast<std::size_t>(used), " but %d", -(position + 1));
     } else {
         static constexpr const char* kSuffix[10] = {"th", "st", "nd", "rd", "th",
                                                     "th", "th", "th", "th", "th"};
-        std::snprintf(buffer, size, "%d%s%s", position, kSuffix[position % 10],
-                      with_letter ? " letter" : "");
+        std::snprintf(buffer, size, "%d%s%s", position, kSuffix[position % 10], with_letter ? " letter" : "");
     }
     return buffer;
 }

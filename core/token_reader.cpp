@@ -53,7 +53,7 @@ int next_non_blank()
     return c;
 }
 
-}
+} // namespace
 
 int ReadTextByte(std::FILE* file)
 {
@@ -155,7 +155,7 @@ char* ReadUntilChar(char* buffer, std::size_t size, int terminator)
     for (int count = 0; c != EOF && c != terminator;) {
         text.put(c);
         if (++count == kMostBytes)
-            break;   // the rest of the line stays unread
+            break; // the rest of the line stays unread
         c = read_byte();
     }
     return text.text();

@@ -95,56 +95,43 @@ void DeleteQueryTree(ABSTREE* query)
 void ReleasePayload(const UndoRecord& r)
 {
     switch (r.code()) {
-    case 0:
-    case 8:
-    case 14:
-        DeleteEditable(r.pointer1<void>());
-        break;
-    case 6:
-    case 7:
-        DeleteEditable(r.pointer2<void>());
-        break;
-    case 11:
-        if (void** slot = r.pointer2<void*>())
-            DeleteEditable(*slot);
-        break;
-    case 10:
-        DeleteWordRecord(r.pointer1<void>());
-        break;
-    case 18:
-        DeleteWordRecord(r.pointer2<void>());
-        break;
-    case 12:
-    case 20:
-        FreeBlock(r.pointer2<void>());
-        break;
-    case 31:
-    case 32:
-    case 45:
-        DeleteQueryTree(r.pointer1<ABSTREE>());
-        break;
-    case 35:
-        // The group node alone: its children live on in the query.
-        if (ABSTREE* group = r.pointer1<ABSTREE>()) {
-            group->firstChild = nullptr;
-            group->childCount = 0;
-            DeleteQueryTree(group);
-        }
-        break;
-    case 46:
-        if (void* saved = r.pointer1<void>()) {
-            if (UndoHooks.freeDerivedColumn)
-                UndoHooks.freeDerivedColumn(saved);
-            else
-                FreeBlock(saved);
-        }
-        break;
-    default:
-        break;
+        case 0:
+        case 8:
+        case 14: DeleteEditable(r.pointer1<void>()); break;
+        case 6:
+        case 7: DeleteEditable(r.pointer2<void>()); break;
+        case 11:
+            if (void** slot = r.pointer2<void*>())
+                DeleteEditable(*slot);
+            break;
+        case 10: DeleteWordRecord(r.pointer1<void>()); break;
+        case 18: DeleteWordRecord(r.pointer2<void>()); break;
+        case 12:
+        case 20: FreeBlock(r.pointer2<void>()); break;
+        case 31:
+        case 32:
+        case 45: DeleteQueryTree(r.pointer1<ABSTREE>()); break;
+        case 35:
+            // The group node alone: its children live on in the query.
+            if (ABSTREE* group = r.pointer1<ABSTREE>()) {
+                group->firstChild = nullptr;
+                group->childCount = 0;
+                DeleteQueryTree(group);
+            }
+            break;
+        case 46:
+            if (void* saved = r.pointer1<void>()) {
+                if (UndoHooks.freeDerivedColumn)
+                    UndoHooks.freeDerivedColumn(saved);
+                else
+                    FreeBlock(saved);
+            }
+            break;
+        default: break;
     }
 }
 
-}  // namespace
+} // namespace
 
 UndoRecord* ApplyTreeUndo(UndoRecord* head, TreeUndoOutput& out)
 {
@@ -169,38 +156,34 @@ UndoRecord* ApplyLogicUndo(UndoRecord* head, ABSTREE*& root, int& whole)
         if (!node || !IsLogicOp(r.code()))
             return;
         switch (r.code()) {
-        case 31:
-            root = node;
-            break;
-        case 32:
-            ABSTREE::LinkBeforeNext(node);
-            break;
-        case 34:
-            if (UndoHooks.refreshLinkedWindow)
-                UndoHooks.refreshLinkedWindow(node);
-            break;
-        case 35:
-            if (ABSTREE* group = ABSTREE::AdoptSiblingRun(node)) {
-                root = group;
+            case 31: root = node; break;
+            case 32: ABSTREE::LinkBeforeNext(node); break;
+            case 34:
+                if (UndoHooks.refreshLinkedWindow)
+                    UndoHooks.refreshLinkedWindow(node);
+                break;
+            case 35:
+                if (ABSTREE* group = ABSTREE::AdoptSiblingRun(node)) {
+                    root = group;
+                    whole = 0;
+                }
+                break;
+            case 36:
                 whole = 0;
-            }
-            break;
-        case 36:
-            whole = 0;
-            if (UndoHooks.removeNodeKeepChildren)
-                root = UndoHooks.removeNodeKeepChildren(node);
-            break;
-        case 37:
-            if (UndoHooks.unlinkAndDelete)
-                UndoHooks.unlinkAndDelete(node);
-            break;
-        case 39:
-        case 40:
-            if (UndoHooks.invertFlags)
-                UndoHooks.invertFlags(node, r.code() == 39 ? 1u : 2u);
-            break;
-        default:  // 33 and 38 do nothing
-            break;
+                if (UndoHooks.removeNodeKeepChildren)
+                    root = UndoHooks.removeNodeKeepChildren(node);
+                break;
+            case 37:
+                if (UndoHooks.unlinkAndDelete)
+                    UndoHooks.unlinkAndDelete(node);
+                break;
+            case 39:
+            case 40:
+                if (UndoHooks.invertFlags)
+                    UndoHooks.invertFlags(node, r.code() == 39 ? 1u : 2u);
+                break;
+            default: // 33 and 38 do nothing
+                break;
         }
     });
 }

@@ -18,21 +18,27 @@
 
 class ABSTREE;
 
-inline constexpr std::uint8_t UndoOpMask = 63;         // bits 0 to 5: the op code
-inline constexpr std::uint8_t UndoGroupEnd = 64;       // the oldest record of its group
-inline constexpr std::uint8_t UndoMoreInGroup = 128;   // older records of the group follow
+inline constexpr std::uint8_t UndoOpMask = 63;       // bits 0 to 5: the op code
+inline constexpr std::uint8_t UndoGroupEnd = 64;     // the oldest record of its group
+inline constexpr std::uint8_t UndoMoreInGroup = 128; // older records of the group follow
 
 struct UndoRecord {
-    std::uint8_t op;          // op code and group bits
-    std::intptr_t operand1;   // a pointer or a number, by op code (pointer-sized)
-    std::intptr_t operand2;   // likewise; op 45 packs position and kind (UndoColumnOperand)
-    UndoRecord* link;         // the next older record, nullptr at the end
+    std::uint8_t op;        // op code and group bits
+    std::intptr_t operand1; // a pointer or a number, by op code (pointer-sized)
+    std::intptr_t operand2; // likewise; op 45 packs position and kind (UndoColumnOperand)
+    UndoRecord* link;       // the next older record, nullptr at the end
 
     int code() const { return op & UndoOpMask; }
     template <class T>
-    T* pointer1() const { return reinterpret_cast<T*>(operand1); }
+    T* pointer1() const
+    {
+        return reinterpret_cast<T*>(operand1);
+    }
     template <class T>
-    T* pointer2() const { return reinterpret_cast<T*>(operand2); }
+    T* pointer2() const
+    {
+        return reinterpret_cast<T*>(operand2);
+    }
 };
 
 // Operand 2 of op 45: the column position in the low 16 bits, its kind in the
@@ -95,7 +101,7 @@ struct UndoServices {
     // are done here), and the release of its nodes and words.
     void (*applyTreeOp)(const UndoRecord& record, TreeUndoOutput& out) = nullptr;
     void (*deleteEditableNode)(void* node) = nullptr;
-    void (*freeWord)(void* word) = nullptr;  // what a word record owns
+    void (*freeWord)(void* word) = nullptr; // what a word record owns
     // Logic editor: op 34 refreshes the query's linked window, op 36 removes
     // a group keeping its children (the new root), op 37 unlinks and deletes,
     // ops 39 and 40 invert the negation (1) or connective (2) flag bit.

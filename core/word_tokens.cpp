@@ -12,9 +12,15 @@ namespace {
 
 // The mark-up tokens that stand for something said and so are kept.
 constexpr char kCountableTokens[9][20] = {
-    "<,>",           "<,,>",          "<laugh>",
-    "<laughter>",    "<vocalising>",  "<unclear-syllable>",
-    "<unclear-syllables>", "<unclear-word>", "<unclear-words>",
+    "<,>",
+    "<,,>",
+    "<laugh>",
+    "<laughter>",
+    "<vocalising>",
+    "<unclear-syllable>",
+    "<unclear-syllables>",
+    "<unclear-word>",
+    "<unclear-words>",
 };
 
 bool IsDroppedMarkup(const char* text, int length)
@@ -22,7 +28,8 @@ bool IsDroppedMarkup(const char* text, int length)
     if (length < 2 || text[0] != '<' || text[length - 1] != '>' || text[1] == ',')
         return false;
     for (const char* token : kCountableTokens)
-        if (static_cast<int>(std::strlen(token)) == length && strncasecmp(token, text, static_cast<std::size_t>(length)) == 0)
+        if (static_cast<int>(std::strlen(token)) == length &&
+            strncasecmp(token, text, static_cast<std::size_t>(length)) == 0)
             return false;
     return true;
 }
@@ -37,7 +44,7 @@ void Emit(const char* text, int length, int owned, int keepAll)
     CharListWordSink(text, length, owned);
 }
 
-}  // namespace
+} // namespace
 
 void TokeniseCharListWords(DLLIST* head, int keepAll)
 {

@@ -51,10 +51,7 @@ char* next_token()
     return token;
 }
 
-bool is_keyword(const char* token, const char* keyword)
-{
-    return strcasecmp(token, keyword) == 0;
-}
+bool is_keyword(const char* token, const char* keyword) { return strcasecmp(token, keyword) == 0; }
 
 void expect_keyword(const char* token, const char* keyword)
 {
@@ -63,10 +60,7 @@ void expect_keyword(const char* token, const char* keyword)
 }
 
 // Copies the text into a fixed field, cut to fit.
-void copy_field(char* field, std::size_t size, const char* text)
-{
-    std::snprintf(field, size, "%s", text);
-}
+void copy_field(char* field, std::size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
 // The standard decimal conversion: leading digits, a non-number gives 0.
 int decimal_value(const char* text)
@@ -131,7 +125,7 @@ bool read_patterns()
         char* pattern = DupString(token);
         int count = decimal_value(next_token());
         if (count < 0)
-            count = 0;  // a count can only add texts
+            count = 0; // a count can only add texts
         if (TextCodePatternCount < MaxTextCodePatterns) {
             TextCodePatterns[TextCodePatternCount++] = {pattern, count};
             TextCodePrefixLength = prefix;
@@ -172,7 +166,7 @@ void derive_values()
     SentenceNumberFormat[2] = static_cast<char>('0' + SentenceNumberDigits);
 }
 
-}
+} // namespace
 
 int BitLength(std::uint64_t value)
 {

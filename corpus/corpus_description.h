@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t CorpusNameSize = 16;       // 15 characters
-inline constexpr std::size_t CorpusShortNameSize = 8;   // 7 characters
+inline constexpr std::size_t CorpusNameSize = 16;     // 15 characters
+inline constexpr std::size_t CorpusShortNameSize = 8; // 7 characters
 inline constexpr int MaxCorpusSections = 10;
 inline constexpr int MaxTextCodePatterns = 30;
 
@@ -25,7 +25,7 @@ extern char CorpusName[CorpusNameSize];
 extern char CorpusShortName[CorpusShortNameSize];
 
 struct CorpusSection {
-    char* code;  // a prefix of the text codes of the section
+    char* code; // a prefix of the text codes of the section
     char* name;
 };
 extern CorpusSection CorpusSections[MaxCorpusSections];

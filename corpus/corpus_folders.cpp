@@ -32,7 +32,7 @@ char** make_text_array(const std::vector<char*>& texts)
     return array;
 }
 
-}
+} // namespace
 
 void FreeCorpusFolderList()
 {
@@ -63,7 +63,7 @@ void ScanCorpusFolders()
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.')
             continue;
         if (folders.size() >= static_cast<std::size_t>(MaxCorpusFolders))
-            break;  // the chooser lists 125 corpora; further ones are not offered
+            break; // the chooser lists 125 corpora; further ones are not offered
         std::string settings = std::string(found.cFileName) + "\\" + SettingsFileName;
         if (!OpenDataFile(settings.c_str(), false))
             continue;

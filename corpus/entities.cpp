@@ -52,7 +52,7 @@ void copy_node_name(char (&target)[16], const char* text)
     target[n] = '\0';
 }
 
-}
+} // namespace
 
 void* NameTreeNode::operator new(std::size_t size) noexcept { return PoolAlloc(size); }
 
@@ -186,7 +186,8 @@ EL** NumberEntityList()
                 ExtendedUpperLast = k + EntityRangeBase;
         }
         long byte = entity->identifier[0] ? std::strtol(entity->identifier + 1, nullptr, 10) : 0;
-        char shape[3] = {entity->identifier[0], static_cast<char>(static_cast<unsigned char>(byte & 0xFF)), '\0'};
+        char shape[3] = {entity->identifier[0], static_cast<char>(static_cast<unsigned char>(byte & 0xFF)),
+                         '\0'};
         entity->AddAlias(shape);
         std::snprintf(entity->identifier, sizeof entity->identifier, "n%d", k);
         EntityArray[k] = entity;

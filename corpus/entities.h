@@ -77,7 +77,7 @@ struct NameTreeNode {
     NameTreeNode* nextSibling = nullptr;
     NameTreeNode* firstChild = nullptr;
     int childCount = 0;
-    TermCellList terms;  // the entities that end here
+    TermCellList terms; // the entities that end here
 };
 
 // The root of the tree of entity names ("any-character"), none before loading.

@@ -46,7 +46,8 @@ const TermCell* slot_run(const CAT* category, int slot)
 template <class Term>
 FeatureSet* union_of_items(const FeatureSet* selector, Term* const* terms, int n, bool slotMode)
 {
-    std::uint32_t bits = slotMode ? static_cast<std::uint32_t>(FeatureCount + ClassCount + 1) : GrammarSetBits();
+    std::uint32_t bits =
+        slotMode ? static_cast<std::uint32_t>(FeatureCount + ClassCount + 1) : GrammarSetBits();
     FeatureSet* set = FeatureSet::New(false, bits);
     if (!set || !selector || !terms)
         return set;
@@ -68,7 +69,7 @@ const char* pseudo_feature_name(int v)
     return PseudoFeatureArray[v]->identifier;
 }
 
-}
+} // namespace
 
 bool FeatureSet::CreateFromFeatureList(const TermCell* list)
 {
@@ -147,12 +148,14 @@ FeatureSet* FeatureSet::CreateCategoryIntersection(const TermCell* list, std::ui
     return set;
 }
 
-FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n, bool slotMode)
+FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n,
+                                            bool slotMode)
 {
     return union_of_items(selector, terms, n, slotMode);
 }
 
-FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n, bool slotMode)
+FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n,
+                                            bool slotMode)
 {
     return union_of_items(selector, terms, n, slotMode);
 }

@@ -39,7 +39,7 @@ int count_cells(const TermCell* list)
     return n;
 }
 
-}
+} // namespace
 
 void CAT::FillLabelFeatures(const CAT* category, std::uint32_t* label, TermCell*& list, bool consume)
 {
@@ -89,7 +89,7 @@ int LabelFeaturesToList(const std::uint32_t* label, TermCell*& list, const CAT* 
             if (EL* feature = feature_of_id(label[i]))
                 add(feature, 0);
     } else {
-        bool ended = false;  // a label shorter than the slot list: the rest reads as unset
+        bool ended = false; // a label shorter than the slot list: the rest reads as unset
         int i = LabelFirstSlot;
         for (const TermCell* slot = category->slots().head; slot; slot = slot->next, ++i) {
             ended = ended || label[i] == 0;
@@ -124,14 +124,10 @@ int NextSetSlot(const CAT* category, int start, const std::uint32_t* label)
 int CAT::CountFieldValues(const CAT* category, int field)
 {
     switch (field) {
-    case LabelFunctionField:
-        return category ? static_cast<int>(category->links.count) : FunctionCount;
-    case LabelCategoryField:
-        return 1;
-    case LabelFlagField:
-        return LabelFlagValueCount;
-    default:
-        break;
+        case LabelFunctionField: return category ? static_cast<int>(category->links.count) : FunctionCount;
+        case LabelCategoryField: return 1;
+        case LabelFlagField: return LabelFlagValueCount;
+        default: break;
     }
     if (!category || field < LabelFirstSlot)
         return 0;
@@ -175,7 +171,7 @@ bool CAT::ToggleListFeature(const CAT* category, TermCell*& list, EL* term)
     }
     std::uint32_t label[kLabelRoom] = {};
     FillLabelFeatures(category, label, list, true);
-    FreeTermCells(list);  // what is left: features without a slot here, class cells
+    FreeTermCells(list); // what is left: features without a slot here, class cells
     list = nullptr;
     if (term)
         ToggleLabelFeature(category, label, term);
@@ -188,7 +184,7 @@ bool CAT::AcceptsFeatureList(const CAT* category, const TermCell* list)
     if (!category || category->SlotCount() == 0)
         return list == nullptr;
     std::uint32_t label[kLabelRoom] = {};
-    TermCell* kept = const_cast<TermCell*>(list);  // not consumed: the cells stay as they are
+    TermCell* kept = const_cast<TermCell*>(list); // not consumed: the cells stay as they are
     FillLabelFeatures(category, label, kept, false);
     TermCell* rebuilt = nullptr;
     int unset = LabelFeaturesToList(label, rebuilt, category);

@@ -51,7 +51,7 @@ void free_index(NameIndex*& index)
     index = nullptr;
 }
 
-}
+} // namespace
 
 void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
 {

@@ -7,8 +7,8 @@
 // The grammar files, in the order they are read. All are required: a missing
 // one shows "Could not open file" with its path and ends the program (code 1).
 inline constexpr const char* GrammarFileNames[11] = {
-    "func.dat",     "cat.dat",      "catfreq.dat", "link.dat",     "feat.dat",    "class.dat",
-    "pfeat.dat",    "classnam.dat", "parsfilt.dat", "featlink.dat", "sgmlfil3.dat",
+    "func.dat",  "cat.dat",      "catfreq.dat",  "link.dat",     "feat.dat",     "class.dat",
+    "pfeat.dat", "classnam.dat", "parsfilt.dat", "featlink.dat", "sgmlfil3.dat",
 };
 
 // Reads func.dat to featlink.dat from `dataFolder` and sgmlfil3.dat from

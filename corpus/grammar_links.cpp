@@ -129,7 +129,7 @@ bool holds_all_members(const FCLASS* whole, const FCLASS* part)
     return true;
 }
 
-}
+} // namespace
 
 void ReadLinkFile(std::FILE* file)
 {
@@ -200,7 +200,8 @@ void ReadCatFreqFile(std::FILE* file)
     while (read_entry_name(name, sizeof name, kLineMost)) {
         const char* count = ReadStreamToken();
         if (EL* category = FindTermByName(CategoryList, name))
-            static_cast<CAT*>(category)->frequency = static_cast<std::uint32_t>(std::strtoul(count, nullptr, 10));
+            static_cast<CAT*>(category)->frequency =
+                static_cast<std::uint32_t>(std::strtoul(count, nullptr, 10));
     }
 }
 
@@ -281,7 +282,7 @@ void ParseFeatLinkLine(CAT* category, const char* text)
             new_group = false;
             slot = slot->next;
             ++slot_index;
-            return slot != nullptr;  // past the last slot: the line ends here
+            return slot != nullptr; // past the last slot: the line ends here
         }
         if (std::strcmp(item, "/") == 0) {
             new_group = true;

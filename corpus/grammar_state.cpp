@@ -60,18 +60,16 @@ EL* GetTermById(std::uint32_t id, int kind)
     EL** array = nullptr;
     int count = 0;
     switch (kind) {
-    case TermKindFunction:
-        array = FunctionArray;
-        count = FunctionCount;
-        break;
-    case TermKindCategory:
-        return GetCategoryById(id);
-    case TermKindNone:
-        return nullptr;
-    default:
-        array = FeatureArray;
-        count = FeatureCount;
-        break;
+        case TermKindFunction:
+            array = FunctionArray;
+            count = FunctionCount;
+            break;
+        case TermKindCategory: return GetCategoryById(id);
+        case TermKindNone: return nullptr;
+        default:
+            array = FeatureArray;
+            count = FeatureCount;
+            break;
     }
     if (!array || id < 1 || id > static_cast<std::uint32_t>(count))
         return nullptr;

@@ -17,11 +17,11 @@ class FCLASS;
 class CAT;
 
 // The term lists (each head is itself the first term), none before loading.
-extern EL* FunctionList;            // func.dat
-extern CAT* CategoryList;           // cat.dat
-extern EL* FeatureList;             // feat.dat
-extern FCLASS* ClassList;           // class.dat
-extern EL* PseudoFeatureList;       // pfeat.dat; entry i is bit i of a label's flag word
+extern EL* FunctionList;      // func.dat
+extern CAT* CategoryList;     // cat.dat
+extern EL* FeatureList;       // feat.dat
+extern FCLASS* ClassList;     // class.dat
+extern EL* PseudoFeatureList; // pfeat.dat; entry i is bit i of a label's flag word
 
 extern int FunctionCount;
 extern int CategoryCount;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kIdentifierMost = TermNameSize - 2;  // 14 characters
+constexpr std::size_t kIdentifierMost = TermNameSize - 2; // 14 characters
 
 int ascii_lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -53,13 +53,12 @@ void skip_blanks_on_line()
     if (!TokenStream)
         return;
     int c;
-    while ((c = ReadTextByte(TokenStream)) != EOF && c != '\n' && IsBlankChar(c)) {
-    }
+    while ((c = ReadTextByte(TokenStream)) != EOF && c != '\n' && IsBlankChar(c)) {}
     if (c != EOF)
         std::ungetc(c, TokenStream);
 }
 
-}
+} // namespace
 
 void* EL::operator new(std::size_t size) noexcept { return PoolAlloc(size); }
 
@@ -255,10 +254,7 @@ TermCell* FCLASS::FindCell(const EL* value, int which) const
     return nullptr;
 }
 
-CAT::CAT(std::FILE* file, int& counter)
-{
-    ReadList(file, counter, ',');
-}
+CAT::CAT(std::FILE* file, int& counter) { ReadList(file, counter, ','); }
 
 EL* CAT::CreateNew() { return new CAT; }
 

@@ -19,8 +19,8 @@ inline constexpr std::size_t TermNameSize = 16;     // identifiers and aliases: 
 inline constexpr std::size_t TermLongNameMost = 79; // characters of a long name or an alias line
 
 // Term marks read from the list file.
-inline constexpr std::uint8_t TermMarkStar = 1;      // identifier written with a final "*"
-inline constexpr std::uint8_t TermMarkQuestion = 2;  // identifier written with a final "?"
+inline constexpr std::uint8_t TermMarkStar = 1;     // identifier written with a final "*"
+inline constexpr std::uint8_t TermMarkQuestion = 2; // identifier written with a final "?"
 
 // One grammar term. The identifier (NamedRecord) is what the name indexes see.
 class EL : public NamedRecord {

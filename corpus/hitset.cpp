@@ -146,8 +146,8 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
         destination->offsets = NewArray<std::int32_t>(capacity);
     if (source->keys)
         destination->keys = NewArray<std::int32_t>(capacity);
-    if (!destination->positions || !destination->counts ||
-        (source->offsets && !destination->offsets) || (source->keys && !destination->keys)) {
+    if (!destination->positions || !destination->counts || (source->offsets && !destination->offsets) ||
+        (source->keys && !destination->keys)) {
         DestroyHitSetChunk(destination);
         destination->capacity = 0;
         return;
@@ -298,8 +298,7 @@ std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetCh
     return before + index;
 }
 
-bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
-                    std::uint32_t& index)
+bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk, std::uint32_t& index)
 {
     FindInHitSet(set, position, chunk, index);
     return chunk && index < chunk->used && chunk->positions[index] == position;
@@ -342,8 +341,7 @@ HitSetChunk* LocateHitByOccurrence(HitSetChunk* set, std::uint32_t& n, std::uint
     return set;
 }
 
-std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position,
-                                     std::uint32_t& count)
+std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position, std::uint32_t& count)
 {
     count = 0;
     HitSetChunk* chunk;
@@ -541,8 +539,7 @@ void UnlinkHitSetChunk(HitSetChunk* chunk, HitSetChunk*& first)
     DeleteHitSetChunk(chunk);
 }
 
-HitSetChunk* SetHitSetMembership(HitSetChunk* set, SentencePosition position, bool member,
-                                 int& changed)
+HitSetChunk* SetHitSetMembership(HitSetChunk* set, SentencePosition position, bool member, int& changed)
 {
     HitSetChunk* chunk;
     std::uint32_t index;
@@ -579,8 +576,8 @@ HitSetChunk* ToggleHitSetMembership(HitSetChunk* set, SentencePosition position,
     return set;
 }
 
-void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex,
-                       HitSetChunk* source, std::uint32_t sourceIndex, std::uint32_t n)
+void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex, HitSetChunk* source,
+                       std::uint32_t sourceIndex, std::uint32_t n)
 {
     if (n == 0)
         return;
@@ -798,8 +795,7 @@ void StepHitCursorBack(HitCursor& cursor)
     cursor.index = chunk ? chunk->used - 1 : 0;
 }
 
-int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total,
-                    HitCursor& cursor)
+int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total, HitCursor& cursor)
 {
     HitSetChunk* chunk = cursor.chunk;
     std::uint32_t index = cursor.index;

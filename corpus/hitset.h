@@ -27,9 +27,9 @@ struct HitSetChunk {
     std::uint32_t total;         // sum of the first `used` counts
     HitSetChunk* next;
     HitSetChunk* prev;
-    FeatureSet* marks;           // mark bit per entry index, made on the first mark; edits that
-                                 // move entries leave the bits in place (marks are read right
-                                 // after they are set), and only bits below `used` count
+    FeatureSet* marks; // mark bit per entry index, made on the first mark; edits that
+                       // move entries leave the bits in place (marks are read right
+                       // after they are set), and only bits below `used` count
 };
 
 // A place in a set: a chunk and an entry index within it. The chunk is none
@@ -57,12 +57,10 @@ void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept = nullptr);
 // Lookup.
 std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
                            std::uint32_t& index);
-bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
-                    std::uint32_t& index);
+bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk, std::uint32_t& index);
 HitSetChunk* FindChunkOfEntry(HitSetChunk* set, std::uint32_t& n);
 HitSetChunk* LocateHitByOccurrence(HitSetChunk* set, std::uint32_t& n, std::uint32_t& rest);
-std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position,
-                                     std::uint32_t& count);
+std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position, std::uint32_t& count);
 std::uint32_t CountHitSet(HitSetChunk* set, std::uint32_t& total);
 std::uint32_t SumHitCounts(const HitSetChunk* chunk, std::uint32_t n);
 bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b);
@@ -76,10 +74,9 @@ HitSetChunk* InsertHitSetEntry(HitSetChunk* chunk, std::uint32_t& index, Sentenc
 void RemoveHitSetEntry(HitSetChunk* chunk, HitSetChunk*& first, std::uint32_t index);
 void UnlinkHitSetChunk(HitSetChunk* chunk, HitSetChunk*& first);
 HitSetChunk* ToggleHitSetMembership(HitSetChunk* set, SentencePosition position, int& added);
-HitSetChunk* SetHitSetMembership(HitSetChunk* set, SentencePosition position, bool member,
-                                 int& changed);
-void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex,
-                       HitSetChunk* source, std::uint32_t sourceIndex, std::uint32_t n);
+HitSetChunk* SetHitSetMembership(HitSetChunk* set, SentencePosition position, bool member, int& changed);
+void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex, HitSetChunk* source,
+                       std::uint32_t sourceIndex, std::uint32_t n);
 HitSetChunk* JoinHitSetChunks(HitSetChunk* chunk, HitSetChunk* next);
 HitSetChunk* SplitHitSetChunk(HitSetChunk* first, HitSetChunk*& chunk, std::uint32_t& index);
 
@@ -99,8 +96,7 @@ HitSetChunk* SeekHitCursorAtOrBefore(HitSetChunk* set, SentencePosition position
 void StepHitCursorBack(HitCursor& cursor);
 // Zeroes the count under the cursor and moves it on, round to the start after
 // the last entry; 1 when nothing is left to visit. The cursor carries the chunk.
-int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total,
-                    HitCursor& cursor);
+int DropHitAtCursor(HitSetChunk*& first, std::uint32_t& remaining, std::uint32_t& total, HitCursor& cursor);
 
 // Positions compare as signed 32-bit values.
 inline bool HitPositionBelow(SentencePosition a, SentencePosition b)

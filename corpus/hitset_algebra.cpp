@@ -282,8 +282,8 @@ struct Span {
 inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
 
 template <typename Rule>
-HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
-                       std::uint32_t& total, Rule rule, bool skip)
+HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
+                       Rule rule, bool skip)
 {
     Builder out;
     HitCursor a, b;
@@ -367,8 +367,7 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
             std::int32_t ps = Signed(y.positions[y.index]);
             std::uint32_t c;
             if (pf < ps) {
-                if (skip && x.index + kLookAhead < x.used &&
-                    Signed(x.positions[x.index + kLookAhead]) < ps) {
+                if (skip && x.index + kLookAhead < x.used && Signed(x.positions[x.index + kLookAhead]) < ps) {
                     relink = true;
                     break;
                 }
@@ -523,11 +522,10 @@ std::uint32_t CombineMin(std::uint32_t first, std::uint32_t second)
     return first < second ? first : second;
 }
 
-const HitCountRule HitCountRuleTable[4] = {CombineFirst, CombineSecond, CombineAdd,
-                                           CombineMultiply};
+const HitCountRule HitCountRuleTable[4] = {CombineFirst, CombineSecond, CombineAdd, CombineMultiply};
 
-HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
-                          std::uint32_t& total, HitCountRule rule, bool skip)
+HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
+                          HitCountRule rule, bool skip)
 {
     return WithRule(rule, [&](auto r) { return MergeWalk(first, second, count, total, r, skip); });
 }
@@ -538,8 +536,8 @@ HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint
     return WithRule(rule, [&](auto r) { return IntersectWalk(first, second, count, total, r); });
 }
 
-HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total,
-                          HitSetChunk* b, std::uint32_t countB, std::uint32_t totalB, int mode)
+HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total, HitSetChunk* b,
+                          std::uint32_t countB, std::uint32_t totalB, int mode)
 {
     if (!b || countB == 0) {
         DeleteHitSet(b);
@@ -564,8 +562,7 @@ HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& 
 }
 
 HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::uint32_t& total,
-                                    HitSetChunk* b, std::uint32_t countB, HitCountRule rule,
-                                    int mode)
+                                    HitSetChunk* b, std::uint32_t countB, HitCountRule rule, int mode)
 {
     if (!a || !b || countB == 0) {
         DeleteHitSet(a);
@@ -577,8 +574,8 @@ HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::u
     return IntersectHitSets(b, a, count, total, rule ? rule : HitCountRuleTable[mode & 3]);
 }
 
-HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA,
-                             std::uint32_t& total, std::uint32_t countB, std::int32_t weight)
+HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA, std::uint32_t& total,
+                             std::uint32_t countB, std::int32_t weight)
 {
     if (!a) {
         DeleteHitSet(b);
@@ -648,8 +645,7 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
             } else if (py < px) {
                 ++q.index;
             } else {
-                if (skip && p.index + kLookAhead < p.used &&
-                    Signed(p.positions[p.index + kLookAhead]) < py) {
+                if (skip && p.index + kLookAhead < p.used && Signed(p.positions[p.index + kLookAhead]) < py) {
                     relink = true;
                     break;
                 }
@@ -704,8 +700,8 @@ std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::u
                 // Binary search in this chunk for the first entry at or above ps.
                 const SentencePosition* begin = f.chunk->positions + f.index + kLookAhead;
                 const SentencePosition* end = f.chunk->positions + f.chunk->used;
-                const SentencePosition* at = std::lower_bound(
-                    begin, end, ps, [](SentencePosition x, SentencePosition y) {
+                const SentencePosition* at =
+                    std::lower_bound(begin, end, ps, [](SentencePosition x, SentencePosition y) {
                         return HitPositionBelow(x, y);
                     });
                 f.index = static_cast<std::uint32_t>(at - f.chunk->positions);
@@ -720,8 +716,8 @@ std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::u
     return sum;
 }
 
-std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk* b,
-                              std::uint32_t countB, bool aCounts)
+std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk* b, std::uint32_t countB,
+                              bool aCounts)
 {
     if (!a || !b)
         return 0;
@@ -837,8 +833,7 @@ HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& cou
     return out.Finish(count, total);
 }
 
-void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total,
-                       std::int32_t weight)
+void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total, std::int32_t weight)
 {
     const std::uint32_t factor = weight == 0 ? 1u : static_cast<std::uint32_t>(weight);
     HitSetChunk* from = target; // where the search for the next position starts
@@ -870,13 +865,12 @@ HitSetChunk* FilterHitSetMinCount(HitSetChunk* set, std::uint32_t& count, std::u
     for (HitSetChunk* chunk = set; chunk; chunk = chunk->next)
         for (std::uint32_t i = 0; i < chunk->used; ++i)
             if (static_cast<std::int32_t>(chunk->counts[i]) > minimum)
-                out.Append(chunk->positions[i],
-                           chunk->counts[i] - static_cast<std::uint32_t>(minimum));
+                out.Append(chunk->positions[i], chunk->counts[i] - static_cast<std::uint32_t>(minimum));
     return out.Finish(count, total);
 }
 
-HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count,
-                                        std::uint32_t& total, std::int32_t minimum)
+HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
+                                        std::int32_t minimum)
 {
     if (minimum < 2 || !set)
         return set;

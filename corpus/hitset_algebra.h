@@ -25,27 +25,26 @@ std::uint32_t CombineMin(std::uint32_t first, std::uint32_t second);
 extern const HitCountRule HitCountRuleTable[4];
 
 // a ∪ b; a shared position gets rule(count in a, count in b) of the mode.
-HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total,
-                          HitSetChunk* b, std::uint32_t countB, std::uint32_t totalB, int mode);
+HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total, HitSetChunk* b,
+                          std::uint32_t countB, std::uint32_t totalB, int mode);
 // a ∩ b; a shared position gets rule(count in b, count in a): the given rule,
 // else the mode's.
 HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::uint32_t& total,
-                                    HitSetChunk* b, std::uint32_t countB, HitCountRule rule,
-                                    int mode);
+                                    HitSetChunk* b, std::uint32_t countB, HitCountRule rule, int mode);
 // a − b; a shared position is dropped (weight 0) or keeps count a − weight ×
 // count b when that is above 0 (signed 32-bit).
-HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA,
-                             std::uint32_t& total, std::uint32_t countB, std::int32_t weight);
+HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA, std::uint32_t& total,
+                             std::uint32_t countB, std::int32_t weight);
 // The two walks under the union and the intersection; rule(first's, second's).
-HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
-                          std::uint32_t& total, HitCountRule rule, bool skip);
+HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
+                          HitCountRule rule, bool skip);
 HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
                               std::uint32_t& total, HitCountRule rule);
 
 // Neither set changes: countA becomes the number of shared positions; the
 // result sums their counts from a (aCounts) or from b.
-std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk* b,
-                              std::uint32_t countB, bool aCounts);
+std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk* b, std::uint32_t countB,
+                              bool aCounts);
 // Flags of MatchHitSetAgainst.
 inline constexpr std::uint8_t MatchSkip = 1;         // may skip through first
 inline constexpr std::uint8_t MatchSecondCounts = 4; // sum second's counts
@@ -59,13 +58,12 @@ HitSetChunk* ExtractSharedHits(HitSetChunk* a, std::uint32_t& count, HitSetChunk
 HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& count);
 // Lowers target counts by source count × weight (weight 0 as 1); source is
 // consumed chunk by chunk. A source position that the target lacks changes nothing.
-void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total,
-                       std::int32_t weight);
+void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total, std::int32_t weight);
 // A new set of the entries whose count exceeds the minimum, minus the minimum.
 HitSetChunk* FilterHitSetMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
                                   std::int32_t minimum);
 // Removes in place the entries whose count is below the minimum (nothing for
 // a minimum below 2), lowering chunk totals, count and total; chunks may be
 // left empty. The fragment matcher applies it to its candidate set.
-HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count,
-                                        std::uint32_t& total, std::int32_t minimum);
+HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
+                                        std::int32_t minimum);

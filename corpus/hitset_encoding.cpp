@@ -120,8 +120,7 @@ inline bool Room(HitSetChunk*& last)
 }
 
 template <typename Source>
-HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count,
-                          std::uint32_t& total)
+HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total)
 {
     count = 0;
     total = 0;
@@ -279,8 +278,7 @@ private:
 };
 
 template <typename Flush>
-void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t count,
-                  std::uint32_t total)
+void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
 {
     out.Decimal(count);
     out.Byte('[');
@@ -320,15 +318,11 @@ void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t cou
 }
 
 // Set files are named by Windows-style paths like every corpus file.
-std::FILE* OpenHitSetFile(const char* path)
-{
-    return FileOpen(path, "rt");
-}
+std::FILE* OpenHitSetFile(const char* path) { return FileOpen(path, "rt"); }
 
 } // namespace
 
-HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
-                        std::uint32_t& total)
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total)
 {
     FileSource source{stream};
     return DecodeHitSet(chunk, source, count, total);
@@ -344,8 +338,7 @@ HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const
     return set;
 }
 
-void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count,
-                 std::uint32_t total)
+void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total)
 {
     {
         auto flush = [stream](const char* bytes, std::size_t n) { std::fwrite(bytes, 1, n, stream); };
@@ -355,8 +348,7 @@ void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count,
     std::fflush(stream);
 }
 
-void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count,
-                      std::uint32_t total)
+void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
 {
     auto flush = [&text](const char* bytes, std::size_t n) { text.append(bytes, n); };
     Encoder<decltype(flush)> out(flush);
@@ -365,9 +357,7 @@ void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t c
 
 void WriteHitCount(std::FILE* stream, std::uint32_t n)
 {
-    auto flush = [stream](const char* bytes, std::size_t length) {
-        std::fwrite(bytes, 1, length, stream);
-    };
+    auto flush = [stream](const char* bytes, std::size_t length) { std::fwrite(bytes, 1, length, stream); };
     Encoder<decltype(flush)> out(flush);
     out.CountCode(n);
 }

@@ -21,18 +21,15 @@ inline constexpr std::uint32_t MaxHitCodeCount = 159u * 159u * 159u - 1u;
 // chunk record, or nullptr for a new one). A file that ends early gives the
 // entries read so far, with their own count and total; an empty file or a
 // count of 0 gives the all-zero chunk.
-HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
-                        std::uint32_t& total);
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total);
 // The same from memory: reads from `cursor` up to `end`, never beyond, and
 // leaves `cursor` after what was read.
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
                                   std::uint32_t& count, std::uint32_t& total);
 // Writes one set with the caller's count and total, a line end, and flushes.
-void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count,
-                 std::uint32_t total);
+void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total);
 // Appends the same bytes to `text`.
-void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count,
-                      std::uint32_t total);
+void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count, std::uint32_t total);
 // Writes one count code.
 void WriteHitCount(std::FILE* stream, std::uint32_t n);
 // Reads the keyed encoding of the sort order: the entry count and one

@@ -23,7 +23,8 @@ void ReadMappingFile()
     if (CorpusSectionCount <= 0 || TextMapping)
         return;
     // An unset texts folder means the current folder, not the root.
-    std::string path = TextsFolder && *TextsFolder ? std::string(TextsFolder) + "\\MAPPING.TXT" : "MAPPING.TXT";
+    std::string path =
+        TextsFolder && *TextsFolder ? std::string(TextsFolder) + "\\MAPPING.TXT" : "MAPPING.TXT";
     std::FILE* file = FileOpen(path.c_str(), "rt");
     if (!file)
         return;

@@ -24,7 +24,4 @@ inline std::uint32_t TextOfPosition(SentencePosition position)
 {
     return (position >> SentenceShift) & TextMask;
 }
-inline std::uint32_t SentenceOfPosition(SentencePosition position)
-{
-    return position & SentenceMask;
-}
+inline std::uint32_t SentenceOfPosition(SentencePosition position) { return position & SentenceMask; }

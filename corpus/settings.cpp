@@ -29,31 +29,31 @@ char** path_setting_for(const SettingsKey& key, int section)
 {
     const char* k = key.text;
     switch (k[0]) {
-    case 'b': return &BackupFolder;
-    case 'c': return &CorpusFileFolder;
-    case 'd': return k[2] == 'f' ? &CorpusDefPath : &DataFolder;
-    case 'e': return &EditFolder;
-    case 'f':
-        if (k[1] == 'r')
-            return &FragmentFolder;
-        return k[3] == 'e' ? &StartFolder : &SupportFolder;
-    case 'h': return k[3] == 'p' ? nullptr : &TextsFolder;
-    case 'i': return &IndexFolder;
-    case 'l':
-        if (k[1] == 'a')
-            return nullptr;
-        return k[1] == 'd' ? &LdbFolder : &LexicalFolder;
-    case 'm': return &MarkupFolder;
-    case 'n': return k[1] == 'o' ? &NodalFolder : nullptr;
-    case 's':
-        if (section == SectionParsing)
-            return nullptr;
-        if (k[1] == 'n')
-            return k[3] == 'v' ? &SpeechDrive : &RecordingsFolder;
-        return &OutputFolder;
-    case 't': return &TagFolder;
-    case 'v': return &VariablesFolder;
-    default: return nullptr;
+        case 'b': return &BackupFolder;
+        case 'c': return &CorpusFileFolder;
+        case 'd': return k[2] == 'f' ? &CorpusDefPath : &DataFolder;
+        case 'e': return &EditFolder;
+        case 'f':
+            if (k[1] == 'r')
+                return &FragmentFolder;
+            return k[3] == 'e' ? &StartFolder : &SupportFolder;
+        case 'h': return k[3] == 'p' ? nullptr : &TextsFolder;
+        case 'i': return &IndexFolder;
+        case 'l':
+            if (k[1] == 'a')
+                return nullptr;
+            return k[1] == 'd' ? &LdbFolder : &LexicalFolder;
+        case 'm': return &MarkupFolder;
+        case 'n': return k[1] == 'o' ? &NodalFolder : nullptr;
+        case 's':
+            if (section == SectionParsing)
+                return nullptr;
+            if (k[1] == 'n')
+                return k[3] == 'v' ? &SpeechDrive : &RecordingsFolder;
+            return &OutputFolder;
+        case 't': return &TagFolder;
+        case 'v': return &VariablesFolder;
+        default: return nullptr;
     }
 }
 
@@ -79,7 +79,7 @@ void read_setting_value(const SettingsKey& key, int section)
         RecordingsFolderSet = true;
 }
 
-}
+} // namespace
 
 void ReadPathsSection()
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 struct SettingsKey {
-    char text[10] = {};  // lower-cased, zero-filled, so any letter position can be read
+    char text[10] = {}; // lower-cased, zero-filled, so any letter position can be read
     bool is_section() const { return text[0] == '['; }
 };
 

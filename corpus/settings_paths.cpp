@@ -47,17 +47,14 @@ namespace {
 
 // Every path setting, for setting and freeing them all alike.
 char** const AllPathSettings[] = {
-    &BackupFolder, &CorpusFileFolder, &DataFolder, &CorpusDefPath, &EditFolder,
-    &FragmentFolder, &StartFolder, &SupportFolder, &TextsFolder, &IndexFolder,
-    &LdbFolder, &LexicalFolder, &MarkupFolder, &NodalFolder, &RecordingsFolder,
-    &SpeechDrive, &OutputFolder, &TagFolder, &VariablesFolder,
+    &BackupFolder,   &CorpusFileFolder, &DataFolder,    &CorpusDefPath,   &EditFolder,
+    &FragmentFolder, &StartFolder,      &SupportFolder, &TextsFolder,     &IndexFolder,
+    &LdbFolder,      &LexicalFolder,    &MarkupFolder,  &NodalFolder,     &RecordingsFolder,
+    &SpeechDrive,    &OutputFolder,     &TagFolder,     &VariablesFolder,
 };
 
 // Numbers whose texts are built here and owned by the table.
-constexpr bool IsDerivedFolder(int number)
-{
-    return (number >= 5 && number <= 7) || number >= 11;
-}
+constexpr bool IsDerivedFolder(int number) { return (number >= 5 && number <= 7) || number >= 11; }
 
 void free_text(char** slot)
 {
@@ -81,10 +78,7 @@ char* format_folder(const char* format, const char* base)
     return DupString(text);
 }
 
-bool is_separator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // Where the last component begins: after the last separator, or after a
 // drive prefix ("c:corpus.def" names "corpus.def" on drive c).
@@ -108,12 +102,9 @@ bool names_file(const char* component)
     return false;
 }
 
-}
+} // namespace
 
-bool PathIsEmpty(const char* path)
-{
-    return !path || !*path;
-}
+bool PathIsEmpty(const char* path) { return !path || !*path; }
 
 void ReplaceText(char** slot, const char* text)
 {
@@ -184,7 +175,7 @@ char* ResolvePath(const char* path)
         path = "";
     char* remembered = CurrentFolderText();
     char* folder = DirectoryOfPath(path);
-    SetCurrentDirectory(folder);  // a folder that is missing leaves the current one
+    SetCurrentDirectory(folder); // a folder that is missing leaves the current one
     FreeBlock(folder);
     std::string resolved;
     {
@@ -243,7 +234,7 @@ const char* FileExists(const char* const* prefixes, const char* name)
     for (; prefixes && *prefixes; ++prefixes) {
         int written = std::snprintf(ScratchWork, ScratchWorkSize, "%s%s", *prefixes, name);
         if (written < 0 || static_cast<std::size_t>(written) >= ScratchWorkSize)
-            continue;  // a path that does not fit is not tried
+            continue; // a path that does not fit is not tried
         if (std::FILE* file = FileOpen(ScratchWork, "rb")) {
             std::fclose(file);
             return ScratchWork;
@@ -257,7 +248,8 @@ const char* FindFileBesideProgram(const char* name)
     std::string program_folder = ProgramFolder();
     if (!program_folder.empty() && !is_separator(program_folder.back()))
         program_folder += '\\';
-    const char* prefixes[] = {".\\", "..\\", program_folder.empty() ? nullptr : program_folder.c_str(), nullptr};
+    const char* prefixes[] = {".\\", "..\\", program_folder.empty() ? nullptr : program_folder.c_str(),
+                              nullptr};
     return FileExists(prefixes, name);
 }
 

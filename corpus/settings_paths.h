@@ -8,25 +8,25 @@
 
 #include <cstddef>
 
-extern char* BackupFolder;      // edited-tree backups
-extern char* CorpusFileFolder;  // per-text COR files
-extern char* DataFolder;        // grammar data files, ditto.dat
-extern char* CorpusDefPath;     // the corpus description file
-extern char* EditFolder;        // edited trees, sentence sets, MARK.TXT
-extern char* FragmentFolder;    // base of index folders 5 to 7
-extern char* StartFolder;       // made current after a corpus folder's settings are read
-extern char* SupportFolder;     // sgmlfil3.dat, BUTTS.DEF
-extern char* TextsFolder;       // text descriptions, copyrt.txt, MAPPING.TXT
-extern char* IndexFolder;       // per-text CIX files, sound indexes
-extern char* LdbFolder;         // index folders 0, 9, 10; maxl.dat
-extern char* LexicalFolder;     // index folder 4
-extern char* MarkupFolder;      // index folder 2
-extern char* NodalFolder;       // index folder 1
-extern char* RecordingsFolder;  // speech recordings
-extern char* SpeechDrive;       // the speech CD
-extern char* OutputFolder;      // exported results and maps
-extern char* TagFolder;         // base of index folders 11 to 14; the tag index
-extern char* VariablesFolder;   // HEADER.VAR, HEADER.SSO, TEXTINFO.TIO and their sets
+extern char* BackupFolder;     // edited-tree backups
+extern char* CorpusFileFolder; // per-text COR files
+extern char* DataFolder;       // grammar data files, ditto.dat
+extern char* CorpusDefPath;    // the corpus description file
+extern char* EditFolder;       // edited trees, sentence sets, MARK.TXT
+extern char* FragmentFolder;   // base of index folders 5 to 7
+extern char* StartFolder;      // made current after a corpus folder's settings are read
+extern char* SupportFolder;    // sgmlfil3.dat, BUTTS.DEF
+extern char* TextsFolder;      // text descriptions, copyrt.txt, MAPPING.TXT
+extern char* IndexFolder;      // per-text CIX files, sound indexes
+extern char* LdbFolder;        // index folders 0, 9, 10; maxl.dat
+extern char* LexicalFolder;    // index folder 4
+extern char* MarkupFolder;     // index folder 2
+extern char* NodalFolder;      // index folder 1
+extern char* RecordingsFolder; // speech recordings
+extern char* SpeechDrive;      // the speech CD
+extern char* OutputFolder;     // exported results and maps
+extern char* TagFolder;        // base of index folders 11 to 14; the tag index
+extern char* VariablesFolder;  // HEADER.VAR, HEADER.SSO, TEXTINFO.TIO and their sets
 
 // The "name" value of the settings file read, or none.
 extern char* SettingsCorpusName;

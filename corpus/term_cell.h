@@ -15,12 +15,12 @@ struct TermCell {
     static void operator delete(void* block) noexcept;
 
     union {
-        EL* value;           // the term (grammar lists)
-        std::uintptr_t id;   // an id (lists of query terms)
+        EL* value;         // the term (grammar lists)
+        std::uintptr_t id; // an id (lists of query terms)
     };
-    std::uint8_t flag = 0;      // slot index (+128: new group); 4 negated, 2 a class in query lists
-    std::uint8_t order = 0;     // low byte of the slot class's number; consistency marks in query lists
-    std::uint8_t linkFlag = 0;  // links: 4 marked "*", 8 marked "!" or linked to all; slots: 1 parse filter
+    std::uint8_t flag = 0;     // slot index (+128: new group); 4 negated, 2 a class in query lists
+    std::uint8_t order = 0;    // low byte of the slot class's number; consistency marks in query lists
+    std::uint8_t linkFlag = 0; // links: 4 marked "*", 8 marked "!" or linked to all; slots: 1 parse filter
     std::uint8_t spare = 0;
     TermCell* next = nullptr;
 

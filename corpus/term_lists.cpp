@@ -55,7 +55,7 @@ bool term_links_to(const EL* term, const EL* other)
     return false;
 }
 
-}
+} // namespace
 
 TermCell* NewTermCell(EL* value)
 {
@@ -394,7 +394,8 @@ void MarkTermsLackingFeatures(TermCell* categories, const TermCell* features)
         bool holds = false;
         if (category && category->features().head) {
             for (const TermCell* feature = features; feature && !holds; feature = feature->next) {
-                const TermCellList& where = (feature->flag & TermCellClass) ? category->slots() : category->features();
+                const TermCellList& where =
+                    (feature->flag & TermCellClass) ? category->slots() : category->features();
                 for (const TermCell* at = where.head; at && !holds; at = at->next)
                     holds = at->value == feature->value;
             }

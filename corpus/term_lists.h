@@ -18,7 +18,7 @@ struct FeatureSet;
 
 // Flag byte of the cells of query and node lists.
 inline constexpr std::uint8_t TermCellNegated = 4;
-inline constexpr std::uint8_t TermCellClass = 2;  // a class or pseudo-feature standing for its slot
+inline constexpr std::uint8_t TermCellClass = 2; // a class or pseudo-feature standing for its slot
 inline constexpr std::uint8_t TermCellLookUpMark = 64;
 // Order byte: a cell not yet ordered; "@", a category holding none of a set of features.
 inline constexpr std::uint8_t TermOrderUnordered = 128;
@@ -114,10 +114,10 @@ extern int LinkFilterMode;
 int TestTermAgainstLinkFilter(EL* term);
 
 // --- Feature look-up of the consistency marks.
-extern int NextOrderNumber;        // the order number the next unordered cell found gets
-extern TermCell* LastFeatureCell;  // the cell the last look-up found
-extern int LastFeatureBit;         // the feature set's bit for the last id looked up
-extern int AllFeaturesMissing;     // cleared by a look-up whose id is in the feature set
+extern int NextOrderNumber;       // the order number the next unordered cell found gets
+extern TermCell* LastFeatureCell; // the cell the last look-up found
+extern int LastFeatureBit;        // the feature set's bit for the last id looked up
+extern int AllFeaturesMissing;    // cleared by a look-up whose id is in the feature set
 // Finds the first cell whose term has the id (number + 1) and notes the
 // feature set's bit for it in LastFeatureBit. A found cell with order 128
 // takes NextOrderNumber (which grows by 1) and becomes LastFeatureCell; when

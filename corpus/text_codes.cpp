@@ -57,7 +57,7 @@ void append(char* buffer, std::size_t size, std::size_t& length, const char* tex
     buffer[length] = '\0';
 }
 
-}
+} // namespace
 
 char* FormatPatternNumber(char* buffer, std::size_t size, const char* pattern, int number)
 {
@@ -109,7 +109,8 @@ char* FormatPatternNumber(char* buffer, std::size_t size, const char* pattern, i
         if (conversion == 'd' || conversion == 'i')
             std::snprintf(digits, sizeof digits, spec, static_cast<long>(number));
         else
-            std::snprintf(digits, sizeof digits, spec, static_cast<unsigned long>(static_cast<unsigned>(number)));
+            std::snprintf(digits, sizeof digits, spec,
+                          static_cast<unsigned long>(static_cast<unsigned>(number)));
         append(buffer, size, length, digits, std::strlen(digits));
         used = true;
     }
@@ -129,7 +130,7 @@ int ParseTextCode(const char* code)
         const TextCodePattern& entry = TextCodePatterns[i];
         if (has_prefix(entry.pattern) && strncasecmp(entry.pattern, base, TextCodePrefixLength) == 0) {
             if (entry.count < 1)
-                return -1;  // a pattern without texts names none
+                return -1; // a pattern without texts names none
             int within = number < 1 ? 1 : number > entry.count ? entry.count : number;
             return before + within - 1;
         }
@@ -183,7 +184,8 @@ int LookupTextNumber(const char* code, bool* use_aliases)
 {
     if (!code)
         return -1;
-    int text = TextNumberFromName(code, std::span<const TextCodePattern>(TextCodePatterns, TextCodePatternCount));
+    int text =
+        TextNumberFromName(code, std::span<const TextCodePattern>(TextCodePatterns, TextCodePatternCount));
     if (text >= 0) {
         if (use_aliases)
             *use_aliases = false;
@@ -213,7 +215,7 @@ int ParseTextCodeWithSubtext(const char* reference, int* subtext, int* speaker, 
                 unsigned value = 0;
                 for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
                     value = value * 10u + static_cast<unsigned>(*p - '0');
-                subtext_number = static_cast<int>(static_cast<unsigned char>(value));  // one byte
+                subtext_number = static_cast<int>(static_cast<unsigned char>(value)); // one byte
                 // "code:12:A": the letter stands after the character that follows the number.
                 if (*p)
                     letter = static_cast<unsigned char>(p[1]);

@@ -45,17 +45,15 @@ void store_option(const SettingsKey& key, int value)
 {
     const char* k = key.text;
     switch (k[0]) {
-    case 'o':
-        (k[1] == 'p' ? DisplayOptionWord : TreeOrientation) = value;
-        break;
-    case 'j': TreeJustification = value; break;
-    case 'a': TreeArcs = value; break;
-    case 'b': TreeBoxes = value; break;
-    case 'i': SearchOptionWord = value; break;
-    case 'l': LexicalSearchOption = value; break;
-    case 's': ShowSearchOption = value; break;
-    case 'f': WizardFlags = static_cast<std::uint32_t>(value); break;
-    default: break;
+        case 'o': (k[1] == 'p' ? DisplayOptionWord : TreeOrientation) = value; break;
+        case 'j': TreeJustification = value; break;
+        case 'a': TreeArcs = value; break;
+        case 'b': TreeBoxes = value; break;
+        case 'i': SearchOptionWord = value; break;
+        case 'l': LexicalSearchOption = value; break;
+        case 's': ShowSearchOption = value; break;
+        case 'f': WizardFlags = static_cast<std::uint32_t>(value); break;
+        default: break;
     }
 }
 
@@ -92,7 +90,7 @@ void anchor_relative_folder(char** setting, const char* current)
     *setting = anchored;
 }
 
-}
+} // namespace
 
 void SetDefaultUserOptions()
 {
@@ -146,7 +144,7 @@ void ReadUserConfig()
         SettingsKey key;
         while (ReadSettingsKey(key)) {
             if (key.is_section())
-                continue;  // [view], [search] and [wizard] change nothing
+                continue; // [view], [search] and [wizard] change nothing
             store_option(key, decimal_value(ReadDataToken(nullptr)));
         }
         CloseDataFile();
@@ -175,8 +173,8 @@ void WriteUserConfig(std::FILE* file)
                  "\r\n"
                  "[wizard]\r\n"
                  "flags: %d\r\n",
-                 DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes,
-                 SearchOptionWord, LexicalSearchOption, ShowSearchOption, static_cast<int>(WizardFlags));
+                 DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes, SearchOptionWord,
+                 LexicalSearchOption, ShowSearchOption, static_cast<int>(WizardFlags));
 }
 
 bool SaveUserConfig()

@@ -14,15 +14,15 @@
 // The option words, with their defaults. They belong to the windows and the
 // query engine that use them; they live here, below those, so that the
 // settings can load and save them.
-extern int DisplayOptionWord;        // display options of the query rows: 115
-extern int TreeJustification;        // tree drawing: 0
-extern int TreeOrientation;          // tree drawing: 0
-extern int TreeArcs;                 // tree drawing: 1
-extern int TreeBoxes;                // tree drawing: 0
-extern int SearchOptionWord;         // material 1-3, skip bits 8/16/32, case 64, accents 128: 1
-extern int LexicalSearchOption;      // 0
-extern int ShowSearchOption;         // 0
-extern std::uint32_t WizardFlags;    // fragment wizard settings: 260
+extern int DisplayOptionWord;     // display options of the query rows: 115
+extern int TreeJustification;     // tree drawing: 0
+extern int TreeOrientation;       // tree drawing: 0
+extern int TreeArcs;              // tree drawing: 1
+extern int TreeBoxes;             // tree drawing: 0
+extern int SearchOptionWord;      // material 1-3, skip bits 8/16/32, case 64, accents 128: 1
+extern int LexicalSearchOption;   // 0
+extern int ShowSearchOption;      // 0
+extern std::uint32_t WizardFlags; // fragment wizard settings: 260
 
 // Where the per-user file is kept, or none before OpenUserConfig.
 extern char* PerUserFilePath;

@@ -19,7 +19,7 @@ std::function<std::unique_ptr<Backend>()>& display_factory()
     static std::function<std::unique_ptr<Backend>()> factory;
     return factory;
 }
-}
+} // namespace
 
 bool HeadlessRequested()
 {

@@ -50,7 +50,7 @@ void changed(HWND owner)
     if (HWND root = RootWindow(owner))
         CurrentBackend().window_invalidated(root);
 }
-}
+} // namespace
 
 CaretView CurrentCaret()
 {
@@ -93,7 +93,8 @@ void OverlayCaret(HWND top_level, PixelBuffer& picture)
     OffsetRect(&area, origin.x, origin.y);
     for (Window* w = owner; w && !w->is_desktop; w = FindWindowRecord(w->parent)) {
         const POINT o = ClientOriginOnScreen(*w);
-        const RECT client{o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top)};
+        const RECT client{o.x, o.y, o.x + (w->client.right - w->client.left),
+                          o.y + (w->client.bottom - w->client.top)};
         IntersectRect(&area, &area, &client);
         if (IsTopLevel(*w))
             break;

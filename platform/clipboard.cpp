@@ -75,7 +75,7 @@ std::string block_text(HANDLE data)
     GlobalUnlock(data);
     return text;
 }
-}
+} // namespace
 
 void SetDesktopClipboard(DesktopClipboard d) { desktop() = std::move(d); }
 void ResetDesktopClipboard() { desktop() = {}; }

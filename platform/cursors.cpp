@@ -18,10 +18,10 @@ struct Standard {
 };
 
 constexpr Standard kStandard[] = {
-    {32512, SystemCursor::Arrow},    {32513, SystemCursor::IBeam},       {32514, SystemCursor::Wait},
-    {32515, SystemCursor::Cross},    {32516, SystemCursor::UpArrow},     {32642, SystemCursor::SizeNWSE},
-    {32643, SystemCursor::SizeNESW}, {32644, SystemCursor::SizeWE},      {32645, SystemCursor::SizeNS},
-    {32646, SystemCursor::SizeAll},  {32648, SystemCursor::No},          {32649, SystemCursor::Hand},
+    {32512, SystemCursor::Arrow},       {32513, SystemCursor::IBeam},   {32514, SystemCursor::Wait},
+    {32515, SystemCursor::Cross},       {32516, SystemCursor::UpArrow}, {32642, SystemCursor::SizeNWSE},
+    {32643, SystemCursor::SizeNESW},    {32644, SystemCursor::SizeWE},  {32645, SystemCursor::SizeNS},
+    {32646, SystemCursor::SizeAll},     {32648, SystemCursor::No},      {32649, SystemCursor::Hand},
     {32650, SystemCursor::AppStarting}, {32651, SystemCursor::Help},
 };
 
@@ -66,8 +66,11 @@ HCURSOR load_resource(int id)
     return cursor;
 }
 
-bool bit(const BYTE* plane, int stride, int x, int y) { return (plane[y * stride + x / 8] >> (7 - x % 8)) & 1; }
+bool bit(const BYTE* plane, int stride, int x, int y)
+{
+    return (plane[y * stride + x / 8] >> (7 - x % 8)) & 1;
 }
+} // namespace
 
 const CursorRecord* FindCursor(HCURSOR cursor)
 {

@@ -24,7 +24,20 @@ BOOL DestroyCursor(HCURSOR cursor);
 namespace platform {
 
 enum class SystemCursor {
-    Arrow, IBeam, Wait, Cross, UpArrow, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Hand, AppStarting, Help,
+    Arrow,
+    IBeam,
+    Wait,
+    Cross,
+    UpArrow,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Hand,
+    AppStarting,
+    Help,
 };
 
 struct CursorRecord {
@@ -32,8 +45,8 @@ struct CursorRecord {
     int width = 0;
     int height = 0;
     POINT hotspot{};
-    std::vector<std::uint32_t> argb;    // 0xAARRGGBB, rows top to bottom
-    bool shared = true;                 // loaded once and never destroyed
+    std::vector<std::uint32_t> argb; // 0xAARRGGBB, rows top to bottom
+    bool shared = true;              // loaded once and never destroyed
 };
 
 // The cursor behind a handle, or nullptr.

@@ -4,8 +4,8 @@
 #include "platform/window_kernel.h"
 
 #include "platform/backend.h"
-#include "platform/nonclient.h"
 #include "platform/gdi_window.h"
+#include "platform/nonclient.h"
 #include "platform/painting.h"
 
 #include <algorithm>
@@ -38,7 +38,8 @@ LRESULT hit_test(Window& w, LPARAM lparam)
         return HTCLIENT;
     if ((w.style & WS_VSCROLL) && point.x >= client.right && point.y >= client.top && point.y < client.bottom)
         return HTVSCROLL;
-    if ((w.style & WS_HSCROLL) && point.y >= client.bottom && point.x >= client.left && point.x < client.right)
+    if ((w.style & WS_HSCROLL) && point.y >= client.bottom && point.x >= client.left &&
+        point.x < client.right)
         return HTHSCROLL;
     const bool top_level = IsTopLevel(w);
     if (top_level && w.menu && point.y < client.top && point.y >= client.top - GetSystemMetrics(SM_CYMENU))
@@ -57,7 +58,7 @@ LRESULT hit_test(Window& w, LPARAM lparam)
     }
     return HTBORDER;
 }
-}
+} // namespace
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -71,102 +72,106 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (!(w = FindWindowRecord(window)))
         return 0;
     switch (message) {
-    case WM_NCCREATE:
-        // The window's title is set here, as on Windows: a procedure that
-        // answers WM_NCCREATE itself starts without one.
-        if (auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam); cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-            w->text = cs->lpszName;
-        return TRUE;
-    case WM_NCCALCSIZE:
-        if (!wparam && lparam) {
-            auto* rect = reinterpret_cast<RECT*>(lparam);
-            *rect = DefaultClientRect(*rect, w->style, w->ex_style, IsTopLevel(*w) && w->menu);
-        } else if (lparam) {
-            auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
-            params->rgrc[0] = DefaultClientRect(params->rgrc[0], w->style, w->ex_style, IsTopLevel(*w) && w->menu);
-        }
-        return 0;
-    case WM_NCHITTEST: return hit_test(*w, lparam);
-    case WM_SETTEXT:
-        w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
-        if (IsTopLevel(*w))
-            CurrentBackend().window_changed(window);
-        return TRUE;
-    case WM_GETTEXT: return copy_text(w->text, wparam, lparam);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_PAINT: {
-        // A window that paints nothing still validates its update region,
-        // and its background is erased on the way.
-        PAINTSTRUCT paint;
-        if (BeginPaint(window, &paint))
-            EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND: return EraseWindowBackground(window, reinterpret_cast<HDC>(wparam));
-    case WM_SETCURSOR:
-        if ((w->style & WS_CHILD) && SendMessage(w->parent, WM_SETCURSOR, wparam, lparam))
+        case WM_NCCREATE:
+            // The window's title is set here, as on Windows: a procedure that
+            // answers WM_NCCREATE itself starts without one.
+            if (auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
+                cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+                w->text = cs->lpszName;
             return TRUE;
-        if ((w = FindWindowRecord(window)) && static_cast<SHORT>(LOWORD(lparam)) == HTCLIENT && !w->is_desktop &&
-            w->window_class->cursor) {
-            SetCursor(w->window_class->cursor);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_MOUSEACTIVATE:
-        if (w->style & WS_CHILD) {
-            if (LRESULT answer = SendMessage(w->parent, WM_MOUSEACTIVATE, wparam, lparam))
-                return answer;
-        }
-        return MA_ACTIVATE;
-    case WM_ACTIVATE:
-        if (LOWORD(wparam) != WA_INACTIVE && !(w->style & WS_MINIMIZE))
-            SetFocus(window);
-        return 0;
-    case WM_WINDOWPOSCHANGED: {
-        auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-        if (!pos)
+        case WM_NCCALCSIZE:
+            if (!wparam && lparam) {
+                auto* rect = reinterpret_cast<RECT*>(lparam);
+                *rect = DefaultClientRect(*rect, w->style, w->ex_style, IsTopLevel(*w) && w->menu);
+            } else if (lparam) {
+                auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+                params->rgrc[0] =
+                    DefaultClientRect(params->rgrc[0], w->style, w->ex_style, IsTopLevel(*w) && w->menu);
+            }
             return 0;
-        const RECT client = w->client;
-        if (!(pos->flags & SWP_NOMOVE)) {
-            const POINT origin = (w->style & WS_CHILD) ? POINT{client.left, client.top} : ClientOriginOnScreen(*w);
-            SendMessage(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+        case WM_NCHITTEST: return hit_test(*w, lparam);
+        case WM_SETTEXT:
+            w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+            if (IsTopLevel(*w))
+                CurrentBackend().window_changed(window);
+            return TRUE;
+        case WM_GETTEXT: return copy_text(w->text, wparam, lparam);
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_PAINT: {
+            // A window that paints nothing still validates its update region,
+            // and its background is erased on the way.
+            PAINTSTRUCT paint;
+            if (BeginPaint(window, &paint))
+                EndPaint(window, &paint);
+            return 0;
         }
-        if (!(pos->flags & SWP_NOSIZE) && FindWindowRecord(window)) {
-            const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
-                                : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                           : SIZE_RESTORED;
-            SendMessage(window, WM_SIZE, kind, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+        case WM_ERASEBKGND: return EraseWindowBackground(window, reinterpret_cast<HDC>(wparam));
+        case WM_SETCURSOR:
+            if ((w->style & WS_CHILD) && SendMessage(w->parent, WM_SETCURSOR, wparam, lparam))
+                return TRUE;
+            if ((w = FindWindowRecord(window)) && static_cast<SHORT>(LOWORD(lparam)) == HTCLIENT &&
+                !w->is_desktop && w->window_class->cursor) {
+                SetCursor(w->window_class->cursor);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_MOUSEACTIVATE:
+            if (w->style & WS_CHILD) {
+                if (LRESULT answer = SendMessage(w->parent, WM_MOUSEACTIVATE, wparam, lparam))
+                    return answer;
+            }
+            return MA_ACTIVATE;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE && !(w->style & WS_MINIMIZE))
+                SetFocus(window);
+            return 0;
+        case WM_WINDOWPOSCHANGED: {
+            auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+            if (!pos)
+                return 0;
+            const RECT client = w->client;
+            if (!(pos->flags & SWP_NOMOVE)) {
+                const POINT origin =
+                    (w->style & WS_CHILD) ? POINT{client.left, client.top} : ClientOriginOnScreen(*w);
+                SendMessage(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+            }
+            if (!(pos->flags & SWP_NOSIZE) && FindWindowRecord(window)) {
+                const WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                                    : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                               : SIZE_RESTORED;
+                SendMessage(window, WM_SIZE, kind,
+                            MAKELPARAM(client.right - client.left, client.bottom - client.top));
+            }
+            return 0;
         }
-        return 0;
-    }
-    case WM_CANCELMODE:
-        if (GetCapture() == window)
-            ReleaseCapture();
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wparam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
-        default: break;
-        }
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        if (static_cast<LRESULT>(wparam) == HTCLOSE)
-            SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
-        return 0;
-    case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL:
-    case WM_CONTEXTMENU:
-        // Passed up to the parent, as on Windows.
-        if (w->style & WS_CHILD)
-            return SendMessage(w->parent, message, wparam, lparam);
-        return 0;
-    case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN:
-    case WM_NCACTIVATE: return TRUE;
-    default: return 0;
+        case WM_CANCELMODE:
+            if (GetCapture() == window)
+                ReleaseCapture();
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (wparam & 0xFFF0) {
+                case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+                case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
+                case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+                default: break;
+            }
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (static_cast<LRESULT>(wparam) == HTCLOSE)
+                SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
+            return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+        case WM_CONTEXTMENU:
+            // Passed up to the parent, as on Windows.
+            if (w->style & WS_CHILD)
+                return SendMessage(w->parent, message, wparam, lparam);
+            return 0;
+        case WM_QUERYENDSESSION:
+        case WM_QUERYOPEN:
+        case WM_NCACTIVATE: return TRUE;
+        default: return 0;
     }
 }

@@ -15,507 +15,602 @@ namespace {
 
 // Calls f on each object handle a state holds.
 template <typename F>
-void for_each_object(const DcState& s, F&& f) {
-  for (HGDIOBJ h : {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush), static_cast<HGDIOBJ>(s.font),
-                    static_cast<HGDIOBJ>(s.bitmap), static_cast<HGDIOBJ>(s.palette)})
-    if (h) f(h);
+void for_each_object(const DcState& s, F&& f)
+{
+    for (HGDIOBJ h :
+         {static_cast<HGDIOBJ>(s.pen), static_cast<HGDIOBJ>(s.brush), static_cast<HGDIOBJ>(s.font),
+          static_cast<HGDIOBJ>(s.bitmap), static_cast<HGDIOBJ>(s.palette)})
+        if (h)
+            f(h);
 }
 
-RECT normalised(const RECT& r) {
-  return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-              std::max(r.top, r.bottom)};
+RECT normalised(const RECT& r)
+{
+    return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
 }
 
-int region_result(const Region& r) {
-  if (r.is_empty()) return NULLREGION;
-  return r.is_rectangle() ? SIMPLEREGION : COMPLEXREGION;
+int region_result(const Region& r)
+{
+    if (r.is_empty())
+        return NULLREGION;
+    return r.is_rectangle() ? SIMPLEREGION : COMPLEXREGION;
 }
 
 // The pixels of a one-pixel frame around [l, r) x [t, b), each once.
-SpanList frame_spans(const RECT& d) {
-  SpanList s;
-  if (d.right <= d.left || d.bottom <= d.top) return s;
-  s.add(d.top, d.left, d.right);
-  if (d.bottom - 1 > d.top) s.add(d.bottom - 1, d.left, d.right);
-  for (int y = d.top + 1; y < d.bottom - 1; ++y) {
-    s.add(y, d.left, d.left + 1);
-    if (d.right - 1 > d.left) s.add(y, d.right - 1, d.right);
-  }
-  return s;
+SpanList frame_spans(const RECT& d)
+{
+    SpanList s;
+    if (d.right <= d.left || d.bottom <= d.top)
+        return s;
+    s.add(d.top, d.left, d.right);
+    if (d.bottom - 1 > d.top)
+        s.add(d.bottom - 1, d.left, d.right);
+    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+        s.add(y, d.left, d.left + 1);
+        if (d.right - 1 > d.left)
+            s.add(y, d.right - 1, d.right);
+    }
+    return s;
 }
 
-SpanList rect_spans(const RECT& d) {
-  SpanList s;
-  if (d.right <= d.left) return s;
-  for (int y = d.top; y < d.bottom; ++y) s.add(y, d.left, d.right);
-  return s;
+SpanList rect_spans(const RECT& d)
+{
+    SpanList s;
+    if (d.right <= d.left)
+        return s;
+    for (int y = d.top; y < d.bottom; ++y)
+        s.add(y, d.left, d.right);
+    return s;
 }
 
 // On and off run lengths of the styled one-pixel pens.
-std::span<const int> pen_dashes(int style) {
-  static constexpr std::array<int, 2> dash{18, 6};
-  static constexpr std::array<int, 2> dot{3, 3};
-  static constexpr std::array<int, 4> dash_dot{9, 6, 3, 6};
-  static constexpr std::array<int, 6> dash_dot_dot{9, 3, 3, 3, 3, 3};
-  switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dash_dot;
-    case PS_DASHDOTDOT: return dash_dot_dot;
-    default: return {};
-  }
+std::span<const int> pen_dashes(int style)
+{
+    static constexpr std::array<int, 2> dash{18, 6};
+    static constexpr std::array<int, 2> dot{3, 3};
+    static constexpr std::array<int, 4> dash_dot{9, 6, 3, 6};
+    static constexpr std::array<int, 6> dash_dot_dot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case PS_DASH: return dash;
+        case PS_DOT: return dot;
+        case PS_DASHDOT: return dash_dot;
+        case PS_DASHDOTDOT: return dash_dot_dot;
+        default: return {};
+    }
 }
 
 // Adds a pixel to a span list, extending the last span when it touches it.
-void add_pixel(std::vector<RowSpan>& pending, int x, int y) {
-  if (!pending.empty()) {
-    RowSpan& last = pending.back();
-    if (last.y == y && last.x1 == x) {
-      ++last.x1;
-      return;
+void add_pixel(std::vector<RowSpan>& pending, int x, int y)
+{
+    if (!pending.empty()) {
+        RowSpan& last = pending.back();
+        if (last.y == y && last.x1 == x) {
+            ++last.x1;
+            return;
+        }
+        if (last.y == y && last.x0 == x + 1) {
+            --last.x0;
+            return;
+        }
     }
-    if (last.y == y && last.x0 == x + 1) {
-      --last.x0;
-      return;
+    pending.push_back({y, x, x + 1});
+}
+
+} // namespace
+
+DeviceContext::DeviceContext(DcKind kind) : kind_(kind)
+{
+    state_.pen = static_cast<HPEN>(GdiObjectTable::stock(BLACK_PEN));
+    state_.brush = static_cast<HBRUSH>(GdiObjectTable::stock(WHITE_BRUSH));
+    state_.font = static_cast<HFONT>(GdiObjectTable::stock(SYSTEM_FONT));
+    state_.palette = static_cast<HPALETTE>(GdiObjectTable::stock(DEFAULT_PALETTE));
+    if (kind == DcKind::Memory)
+        state_.bitmap = GdiObjectTable::default_bitmap();
+    for_each_object(state_, GdiObjectTable::add_reference);
+}
+
+DeviceContext::~DeviceContext()
+{
+    if (GdiBitmap* b = gdi_bitmap(state_.bitmap); b && b->selected_into == this)
+        b->selected_into = nullptr;
+    for_each_object(state_, GdiObjectTable::release_reference);
+    for (const DcState& s : saved_)
+        for_each_object(s, GdiObjectTable::release_reference);
+}
+
+void DeviceContext::attach_window_surface(PixelBuffer* surface, POINT origin, Region visible)
+{
+    window_surface_ = surface;
+    surface_origin_ = origin;
+    visible_ = std::move(visible);
+    visible_is_surface_ = false;
+}
+
+PixelBuffer* DeviceContext::surface()
+{
+    switch (kind_) {
+        case DcKind::Memory: {
+            GdiBitmap* b = gdi_bitmap(state_.bitmap);
+            return b ? &b->pixels : nullptr;
+        }
+        case DcKind::Window: return window_surface_;
+        case DcKind::Information: return nullptr;
     }
-  }
-  pending.push_back({y, x, x + 1});
+    return nullptr;
 }
 
-}  // namespace
-
-DeviceContext::DeviceContext(DcKind kind) : kind_(kind) {
-  state_.pen = static_cast<HPEN>(GdiObjectTable::stock(BLACK_PEN));
-  state_.brush = static_cast<HBRUSH>(GdiObjectTable::stock(WHITE_BRUSH));
-  state_.font = static_cast<HFONT>(GdiObjectTable::stock(SYSTEM_FONT));
-  state_.palette = static_cast<HPALETTE>(GdiObjectTable::stock(DEFAULT_PALETTE));
-  if (kind == DcKind::Memory) state_.bitmap = GdiObjectTable::default_bitmap();
-  for_each_object(state_, GdiObjectTable::add_reference);
+bool DeviceContext::is_mono()
+{
+    PixelBuffer* s = surface();
+    return s && s->is_mono();
 }
 
-DeviceContext::~DeviceContext() {
-  if (GdiBitmap* b = gdi_bitmap(state_.bitmap); b && b->selected_into == this) b->selected_into = nullptr;
-  for_each_object(state_, GdiObjectTable::release_reference);
-  for (const DcState& s : saved_) for_each_object(s, GdiObjectTable::release_reference);
-}
-
-void DeviceContext::attach_window_surface(PixelBuffer* surface, POINT origin, Region visible) {
-  window_surface_ = surface;
-  surface_origin_ = origin;
-  visible_ = std::move(visible);
-  visible_is_surface_ = false;
-}
-
-PixelBuffer* DeviceContext::surface() {
-  switch (kind_) {
-    case DcKind::Memory: {
-      GdiBitmap* b = gdi_bitmap(state_.bitmap);
-      return b ? &b->pixels : nullptr;
-    }
-    case DcKind::Window: return window_surface_;
-    case DcKind::Information: return nullptr;
-  }
-  return nullptr;
-}
-
-bool DeviceContext::is_mono() {
-  PixelBuffer* s = surface();
-  return s && s->is_mono();
-}
-
-void DeviceContext::replace_reference(HGDIOBJ& slot, HGDIOBJ object) {
-  GdiObjectTable::add_reference(object);
-  HGDIOBJ old = slot;
-  slot = object;
-  GdiObjectTable::release_reference(old);
-}
-
-HGDIOBJ DeviceContext::select(HGDIOBJ object) {
-  GdiObject* o = GdiObjectTable::get(object);
-  if (!o) return nullptr;
-  auto swap_in = [&](auto& slot) -> HGDIOBJ {
-    using Handle = std::remove_reference_t<decltype(slot)>;
-    HGDIOBJ held = slot;
-    replace_reference(held, object);
+void DeviceContext::replace_reference(HGDIOBJ& slot, HGDIOBJ object)
+{
+    GdiObjectTable::add_reference(object);
     HGDIOBJ old = slot;
-    slot = static_cast<Handle>(held);
-    return old;
-  };
-  switch (o->kind()) {
-    case GdiKind::Pen: return swap_in(state_.pen);
-    case GdiKind::Brush: return swap_in(state_.brush);
-    case GdiKind::Font: return swap_in(state_.font);
-    case GdiKind::Bitmap: {
-      if (kind_ != DcKind::Memory) return nullptr;
-      auto* b = static_cast<GdiBitmap*>(o);
-      if (b->selected_into && b->selected_into != this && !b->is_stock()) return nullptr;
-      if (GdiBitmap* old = gdi_bitmap(state_.bitmap); old && old->selected_into == this)
-        old->selected_into = nullptr;
-      if (!b->is_stock()) b->selected_into = this;
-      return swap_in(state_.bitmap);
-    }
-    case GdiKind::Region: {
-      const int result = select_clip(&static_cast<GdiRegion*>(o)->region, RegionOp::And, true);
-      return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(result));
-    }
-    case GdiKind::Palette: {
-      return swap_in(state_.palette);
-    }
-  }
-  return nullptr;
+    slot = object;
+    GdiObjectTable::release_reference(old);
 }
 
-HGDIOBJ DeviceContext::current(GdiKind kind) const {
-  switch (kind) {
-    case GdiKind::Pen: return state_.pen;
-    case GdiKind::Brush: return state_.brush;
-    case GdiKind::Font: return state_.font;
-    case GdiKind::Bitmap: return state_.bitmap;
-    case GdiKind::Palette: return state_.palette;
-    case GdiKind::Region: return nullptr;
-  }
-  return nullptr;
+HGDIOBJ DeviceContext::select(HGDIOBJ object)
+{
+    GdiObject* o = GdiObjectTable::get(object);
+    if (!o)
+        return nullptr;
+    auto swap_in = [&](auto& slot) -> HGDIOBJ {
+        using Handle = std::remove_reference_t<decltype(slot)>;
+        HGDIOBJ held = slot;
+        replace_reference(held, object);
+        HGDIOBJ old = slot;
+        slot = static_cast<Handle>(held);
+        return old;
+    };
+    switch (o->kind()) {
+        case GdiKind::Pen: return swap_in(state_.pen);
+        case GdiKind::Brush: return swap_in(state_.brush);
+        case GdiKind::Font: return swap_in(state_.font);
+        case GdiKind::Bitmap: {
+            if (kind_ != DcKind::Memory)
+                return nullptr;
+            auto* b = static_cast<GdiBitmap*>(o);
+            if (b->selected_into && b->selected_into != this && !b->is_stock())
+                return nullptr;
+            if (GdiBitmap* old = gdi_bitmap(state_.bitmap); old && old->selected_into == this)
+                old->selected_into = nullptr;
+            if (!b->is_stock())
+                b->selected_into = this;
+            return swap_in(state_.bitmap);
+        }
+        case GdiKind::Region: {
+            const int result = select_clip(&static_cast<GdiRegion*>(o)->region, RegionOp::And, true);
+            return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(result));
+        }
+        case GdiKind::Palette: {
+            return swap_in(state_.palette);
+        }
+    }
+    return nullptr;
 }
 
-int DeviceContext::save() {
-  saved_.push_back(state_);
-  for_each_object(state_, GdiObjectTable::add_reference);
-  return static_cast<int>(saved_.size());
+HGDIOBJ DeviceContext::current(GdiKind kind) const
+{
+    switch (kind) {
+        case GdiKind::Pen: return state_.pen;
+        case GdiKind::Brush: return state_.brush;
+        case GdiKind::Font: return state_.font;
+        case GdiKind::Bitmap: return state_.bitmap;
+        case GdiKind::Palette: return state_.palette;
+        case GdiKind::Region: return nullptr;
+    }
+    return nullptr;
 }
 
-bool DeviceContext::restore(int which) {
-  const long depth = static_cast<long>(saved_.size());
-  const long index = which > 0 ? which : depth + 1 + which;  // 1-based
-  if (which == 0 || index < 1 || index > depth) return false;
-  DcState next = std::move(saved_[index - 1]);
-  // The bitmap comes back only when no other context took it meanwhile.
-  if (next.bitmap != state_.bitmap) {
-    GdiBitmap* nb = gdi_bitmap(next.bitmap);
-    if (nb && !nb->is_stock() && nb->selected_into && nb->selected_into != this) {
-      GdiObjectTable::release_reference(next.bitmap);
-      next.bitmap = state_.bitmap;
-      GdiObjectTable::add_reference(next.bitmap);
+int DeviceContext::save()
+{
+    saved_.push_back(state_);
+    for_each_object(state_, GdiObjectTable::add_reference);
+    return static_cast<int>(saved_.size());
+}
+
+bool DeviceContext::restore(int which)
+{
+    const long depth = static_cast<long>(saved_.size());
+    const long index = which > 0 ? which : depth + 1 + which; // 1-based
+    if (which == 0 || index < 1 || index > depth)
+        return false;
+    DcState next = std::move(saved_[index - 1]);
+    // The bitmap comes back only when no other context took it meanwhile.
+    if (next.bitmap != state_.bitmap) {
+        GdiBitmap* nb = gdi_bitmap(next.bitmap);
+        if (nb && !nb->is_stock() && nb->selected_into && nb->selected_into != this) {
+            GdiObjectTable::release_reference(next.bitmap);
+            next.bitmap = state_.bitmap;
+            GdiObjectTable::add_reference(next.bitmap);
+        } else {
+            if (GdiBitmap* ob = gdi_bitmap(state_.bitmap); ob && ob->selected_into == this)
+                ob->selected_into = nullptr;
+            if (nb && !nb->is_stock())
+                nb->selected_into = this;
+        }
+    }
+    for_each_object(state_, GdiObjectTable::release_reference);
+    state_ = std::move(next);
+    for (long i = index; i < depth; ++i)
+        for_each_object(saved_[i], GdiObjectTable::release_reference);
+    saved_.resize(index - 1);
+    return true;
+}
+
+POINT DeviceContext::to_device(POINT p) const
+{
+    return POINT{p.x - state_.window_origin.x + state_.viewport_origin.x,
+                 p.y - state_.window_origin.y + state_.viewport_origin.y};
+}
+
+POINT DeviceContext::to_logical(POINT p) const
+{
+    return POINT{p.x - state_.viewport_origin.x + state_.window_origin.x,
+                 p.y - state_.viewport_origin.y + state_.window_origin.y};
+}
+
+RECT DeviceContext::to_device(const RECT& r) const
+{
+    const POINT a = to_device(POINT{r.left, r.top}), b = to_device(POINT{r.right, r.bottom});
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+Region DeviceContext::effective_clip()
+{
+    Region base;
+    if (visible_is_surface_) {
+        if (PixelBuffer* s = surface())
+            base = Region(RECT{0, 0, s->width(), s->height()});
     } else {
-      if (GdiBitmap* ob = gdi_bitmap(state_.bitmap); ob && ob->selected_into == this) ob->selected_into = nullptr;
-      if (nb && !nb->is_stock()) nb->selected_into = this;
+        base = visible_;
     }
-  }
-  for_each_object(state_, GdiObjectTable::release_reference);
-  state_ = std::move(next);
-  for (long i = index; i < depth; ++i) for_each_object(saved_[i], GdiObjectTable::release_reference);
-  saved_.resize(index - 1);
-  return true;
+    if (state_.clip)
+        return base.intersected(*state_.clip);
+    return base;
 }
 
-POINT DeviceContext::to_device(POINT p) const {
-  return POINT{p.x - state_.window_origin.x + state_.viewport_origin.x,
-               p.y - state_.window_origin.y + state_.viewport_origin.y};
+int DeviceContext::select_clip(const Region* region, RegionOp op, bool copy)
+{
+    if (!region) {
+        state_.clip.reset();
+    } else if (copy) {
+        state_.clip = *region;
+    } else {
+        Region current = state_.clip ? *state_.clip : effective_clip();
+        state_.clip = Region::combine(current, *region, op);
+    }
+    return region_result(effective_clip());
 }
 
-POINT DeviceContext::to_logical(POINT p) const {
-  return POINT{p.x - state_.viewport_origin.x + state_.window_origin.x,
-               p.y - state_.viewport_origin.y + state_.window_origin.y};
+int DeviceContext::intersect_clip(const RECT& device_rect)
+{
+    const Region r(normalised(device_rect));
+    state_.clip = state_.clip ? state_.clip->intersected(r) : effective_clip().intersected(r);
+    return region_result(effective_clip());
 }
 
-RECT DeviceContext::to_device(const RECT& r) const {
-  const POINT a = to_device(POINT{r.left, r.top}), b = to_device(POINT{r.right, r.bottom});
-  return RECT{a.x, a.y, b.x, b.y};
+int DeviceContext::exclude_clip(const RECT& device_rect)
+{
+    const Region r(normalised(device_rect));
+    const Region current = state_.clip ? *state_.clip : effective_clip();
+    state_.clip = Region::combine(current, r, RegionOp::Diff);
+    return region_result(effective_clip());
 }
 
-Region DeviceContext::effective_clip() {
-  Region base;
-  if (visible_is_surface_) {
-    if (PixelBuffer* s = surface()) base = Region(RECT{0, 0, s->width(), s->height()});
-  } else {
-    base = visible_;
-  }
-  if (state_.clip) return base.intersected(*state_.clip);
-  return base;
+int DeviceContext::clip_box(RECT& out)
+{
+    const Region clip = effective_clip();
+    const RECT b = clip.bounds();
+    const POINT a = to_logical(POINT{b.left, b.top}), c = to_logical(POINT{b.right, b.bottom});
+    out = clip.is_empty() ? RECT{0, 0, 0, 0} : RECT{a.x, a.y, c.x, c.y};
+    return region_result(clip);
 }
 
-int DeviceContext::select_clip(const Region* region, RegionOp op, bool copy) {
-  if (!region) {
-    state_.clip.reset();
-  } else if (copy) {
-    state_.clip = *region;
-  } else {
-    Region current = state_.clip ? *state_.clip : effective_clip();
-    state_.clip = Region::combine(current, *region, op);
-  }
-  return region_result(effective_clip());
+Pixel DeviceContext::resolve(COLORREF c)
+{
+    COLORREF rgb = c & 0xFFFFFF;
+    if ((c >> 24) == 0x01) {
+        const GdiPalette* pal = gdi_palette(state_.palette);
+        if (!pal)
+            pal = gdi_palette(GdiObjectTable::stock(DEFAULT_PALETTE));
+        const std::size_t i = c & 0xFFFF;
+        const PALETTEENTRY e = pal && i < pal->entries.size() ? pal->entries[i] : PALETTEENTRY{0, 0, 0, 0};
+        rgb = RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+    const Pixel p = pixel_of(rgb);
+    return is_mono() ? mono_of(p) : p;
 }
 
-int DeviceContext::intersect_clip(const RECT& device_rect) {
-  const Region r(normalised(device_rect));
-  state_.clip = state_.clip ? state_.clip->intersected(r) : effective_clip().intersected(r);
-  return region_result(effective_clip());
+Ink DeviceContext::pen_ink(const GdiPen& pen)
+{
+    Ink ink;
+    ink.colour = resolve(pen.colour);
+    ink.rop2 = state_.rop2;
+    return ink;
 }
 
-int DeviceContext::exclude_clip(const RECT& device_rect) {
-  const Region r(normalised(device_rect));
-  const Region current = state_.clip ? *state_.clip : effective_clip();
-  state_.clip = Region::combine(current, r, RegionOp::Diff);
-  return region_result(effective_clip());
+std::optional<Ink> DeviceContext::brush_ink(HBRUSH handle, int rop2)
+{
+    const GdiBrush* brush = gdi_brush(resolve_brush_argument(handle));
+    if (!brush || brush->style == BS_NULL)
+        return std::nullopt;
+    Ink ink;
+    ink.rop2 = rop2;
+    ink.origin = POINT{state_.brush_origin.x + surface_origin_.x, state_.brush_origin.y + surface_origin_.y};
+    ink.colour = resolve(brush->colour);
+    if (brush->style == BS_HATCHED) {
+        ink.kind = Ink::Kind::Hatch;
+        ink.hatch = brush->hatch;
+        ink.background = resolve(state_.bk_colour);
+        ink.transparent_background = state_.bk_mode == TRANSPARENT;
+    } else if (brush->style == BS_PATTERN) {
+        ink.kind = Ink::Kind::Pattern;
+        ink.pattern = &brush->pattern;
+        ink.map_mono = brush->pattern.is_mono() && !is_mono();
+        ink.fore = resolve(state_.text_colour);
+        ink.back = resolve(state_.bk_colour);
+    }
+    return ink;
 }
 
-int DeviceContext::clip_box(RECT& out) {
-  const Region clip = effective_clip();
-  const RECT b = clip.bounds();
-  const POINT a = to_logical(POINT{b.left, b.top}), c = to_logical(POINT{b.right, b.bottom});
-  out = clip.is_empty() ? RECT{0, 0, 0, 0} : RECT{a.x, a.y, c.x, c.y};
-  return region_result(clip);
-}
-
-Pixel DeviceContext::resolve(COLORREF c) {
-  COLORREF rgb = c & 0xFFFFFF;
-  if ((c >> 24) == 0x01) {
-    const GdiPalette* pal = gdi_palette(state_.palette);
-    if (!pal) pal = gdi_palette(GdiObjectTable::stock(DEFAULT_PALETTE));
-    const std::size_t i = c & 0xFFFF;
-    const PALETTEENTRY e = pal && i < pal->entries.size() ? pal->entries[i] : PALETTEENTRY{0, 0, 0, 0};
-    rgb = RGB(e.peRed, e.peGreen, e.peBlue);
-  }
-  const Pixel p = pixel_of(rgb);
-  return is_mono() ? mono_of(p) : p;
-}
-
-Ink DeviceContext::pen_ink(const GdiPen& pen) {
-  Ink ink;
-  ink.colour = resolve(pen.colour);
-  ink.rop2 = state_.rop2;
-  return ink;
-}
-
-std::optional<Ink> DeviceContext::brush_ink(HBRUSH handle, int rop2) {
-  const GdiBrush* brush = gdi_brush(resolve_brush_argument(handle));
-  if (!brush || brush->style == BS_NULL) return std::nullopt;
-  Ink ink;
-  ink.rop2 = rop2;
-  ink.origin = POINT{state_.brush_origin.x + surface_origin_.x, state_.brush_origin.y + surface_origin_.y};
-  ink.colour = resolve(brush->colour);
-  if (brush->style == BS_HATCHED) {
-    ink.kind = Ink::Kind::Hatch;
-    ink.hatch = brush->hatch;
-    ink.background = resolve(state_.bk_colour);
-    ink.transparent_background = state_.bk_mode == TRANSPARENT;
-  } else if (brush->style == BS_PATTERN) {
-    ink.kind = Ink::Kind::Pattern;
-    ink.pattern = &brush->pattern;
-    ink.map_mono = brush->pattern.is_mono() && !is_mono();
-    ink.fore = resolve(state_.text_colour);
-    ink.back = resolve(state_.bk_colour);
-  }
-  return ink;
-}
-
-void DeviceContext::paint(const SpanList& spans, const Ink& ink) {
-  PixelBuffer* s = surface();
-  if (!s || spans.empty()) return;
-  Region clip = effective_clip();
-  clip.offset(surface_origin_.x, surface_origin_.y);
-  Painter painter(*s, clip);
-  painter.fill_spans(spans, surface_origin_, ink);
-}
-
-void DeviceContext::paint_solid(const SpanList& device_spans, COLORREF colour) {
-  Ink ink;
-  ink.colour = resolve(colour);
-  ink.rop2 = R2_COPYPEN;
-  paint(device_spans, ink);
-}
-
-void DeviceContext::stroke(const std::vector<POINT>& pts, bool closed) {
-  const GdiPen* pen = gdi_pen(state_.pen);
-  if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL || pts.empty()) return;
-  const std::size_t segments = closed ? pts.size() : pts.size() - 1;
-  const Ink ink = pen_ink(*pen);
-  if (pen->width > 1) {
-    SpanList area;
-    for (std::size_t i = 0; i < segments; ++i) add_wide_line(area, pts[i], pts[(i + 1) % pts.size()], pen->width);
-    area.normalise();
-    paint(area, ink);
-    return;
-  }
-  // One-pixel lines: each segment drawn on its own, styled runs carried on
-  // from one segment to the next; gaps take the background colour when opaque.
-  const std::span<const int> dashes = pen_dashes(pen->style & PS_STYLE_MASK);
-  std::vector<RowSpan> on, off;
-  std::size_t dash = 0;
-  int left = dashes.empty() ? 0 : dashes[0];
-  for (std::size_t i = 0; i < segments; ++i) {
-    cosmetic_line(pts[i], pts[(i + 1) % pts.size()], [&](int x, int y) {
-      if (dashes.empty()) {
-        add_pixel(on, x, y);
+void DeviceContext::paint(const SpanList& spans, const Ink& ink)
+{
+    PixelBuffer* s = surface();
+    if (!s || spans.empty())
         return;
-      }
-      add_pixel(dash % 2 == 0 ? on : off, x, y);
-      if (--left == 0) {
-        dash = (dash + 1) % dashes.size();
-        left = dashes[dash];
-      }
-    });
-  }
-  SpanList on_spans, off_spans;
-  for (const RowSpan& s : on) on_spans.add(s.y, s.x0, s.x1);
-  for (const RowSpan& s : off) off_spans.add(s.y, s.x0, s.x1);
-  paint(on_spans, ink);
-  if (state_.bk_mode == OPAQUE && !off_spans.empty()) {
-    Ink gap = ink;
-    gap.colour = resolve(state_.bk_colour);
-    paint(off_spans, gap);
-  }
+    Region clip = effective_clip();
+    clip.offset(surface_origin_.x, surface_origin_.y);
+    Painter painter(*s, clip);
+    painter.fill_spans(spans, surface_origin_, ink);
 }
 
-void DeviceContext::line_to(POINT p) {
-  stroke({to_device(state_.position), to_device(p)}, false);
-  state_.position = p;
+void DeviceContext::paint_solid(const SpanList& device_spans, COLORREF colour)
+{
+    Ink ink;
+    ink.colour = resolve(colour);
+    ink.rop2 = R2_COPYPEN;
+    paint(device_spans, ink);
 }
 
-void DeviceContext::polyline(const POINT* points, int count) {
-  if (count < 2) return;
-  std::vector<POINT> pts;
-  for (int i = 0; i < count; ++i) pts.push_back(to_device(points[i]));
-  stroke(pts, false);
+void DeviceContext::stroke(const std::vector<POINT>& pts, bool closed)
+{
+    const GdiPen* pen = gdi_pen(state_.pen);
+    if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL || pts.empty())
+        return;
+    const std::size_t segments = closed ? pts.size() : pts.size() - 1;
+    const Ink ink = pen_ink(*pen);
+    if (pen->width > 1) {
+        SpanList area;
+        for (std::size_t i = 0; i < segments; ++i)
+            add_wide_line(area, pts[i], pts[(i + 1) % pts.size()], pen->width);
+        area.normalise();
+        paint(area, ink);
+        return;
+    }
+    // One-pixel lines: each segment drawn on its own, styled runs carried on
+    // from one segment to the next; gaps take the background colour when opaque.
+    const std::span<const int> dashes = pen_dashes(pen->style & PS_STYLE_MASK);
+    std::vector<RowSpan> on, off;
+    std::size_t dash = 0;
+    int left = dashes.empty() ? 0 : dashes[0];
+    for (std::size_t i = 0; i < segments; ++i) {
+        cosmetic_line(pts[i], pts[(i + 1) % pts.size()], [&](int x, int y) {
+            if (dashes.empty()) {
+                add_pixel(on, x, y);
+                return;
+            }
+            add_pixel(dash % 2 == 0 ? on : off, x, y);
+            if (--left == 0) {
+                dash = (dash + 1) % dashes.size();
+                left = dashes[dash];
+            }
+        });
+    }
+    SpanList on_spans, off_spans;
+    for (const RowSpan& s : on)
+        on_spans.add(s.y, s.x0, s.x1);
+    for (const RowSpan& s : off)
+        off_spans.add(s.y, s.x0, s.x1);
+    paint(on_spans, ink);
+    if (state_.bk_mode == OPAQUE && !off_spans.empty()) {
+        Ink gap = ink;
+        gap.colour = resolve(state_.bk_colour);
+        paint(off_spans, gap);
+    }
 }
 
-void DeviceContext::polygon(const POINT* points, int count) {
-  if (count < 2) return;
-  std::vector<POINT> pts;
-  for (int i = 0; i < count; ++i) pts.push_back(to_device(points[i]));
-  if (auto ink = brush_ink(state_.brush, state_.rop2)) {
-    SpanList fill;
-    add_polygon_fill(fill, pts.data(), count, state_.poly_fill_mode);
-    paint(fill, *ink);
-  }
-  stroke(pts, true);
+void DeviceContext::line_to(POINT p)
+{
+    stroke({to_device(state_.position), to_device(p)}, false);
+    state_.position = p;
 }
 
-void DeviceContext::rectangle(const RECT& r) {
-  const RECT d = normalised(to_device(r));
-  const GdiPen* pen = gdi_pen(state_.pen);
-  const bool no_pen = !pen || (pen->style & PS_STYLE_MASK) == PS_NULL;
-  // Without a pen the filled area is one pixel smaller each way, as on Windows.
-  const RECT inside = no_pen ? RECT{d.left, d.top, d.right - 1, d.bottom - 1}
-                             : RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1};
-  if (auto ink = brush_ink(state_.brush, state_.rop2)) paint(rect_spans(inside), *ink);
-  if (no_pen || d.right <= d.left || d.bottom <= d.top) return;
-  const int style = pen->style & PS_STYLE_MASK;
-  if (pen->width <= 1 && (style == PS_SOLID || style == PS_INSIDEFRAME)) {
-    paint(frame_spans(d), pen_ink(*pen));
-    return;
-  }
-  stroke({{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}}, true);
+void DeviceContext::polyline(const POINT* points, int count)
+{
+    if (count < 2)
+        return;
+    std::vector<POINT> pts;
+    for (int i = 0; i < count; ++i)
+        pts.push_back(to_device(points[i]));
+    stroke(pts, false);
 }
 
-void DeviceContext::ellipse(const RECT& r) {
-  const RECT d = normalised(to_device(r));
-  const GdiPen* pen = gdi_pen(state_.pen);
-  const bool no_pen = !pen || (pen->style & PS_STYLE_MASK) == PS_NULL;
-  if (no_pen) {
+void DeviceContext::polygon(const POINT* points, int count)
+{
+    if (count < 2)
+        return;
+    std::vector<POINT> pts;
+    for (int i = 0; i < count; ++i)
+        pts.push_back(to_device(points[i]));
+    if (auto ink = brush_ink(state_.brush, state_.rop2)) {
+        SpanList fill;
+        add_polygon_fill(fill, pts.data(), count, state_.poly_fill_mode);
+        paint(fill, *ink);
+    }
+    stroke(pts, true);
+}
+
+void DeviceContext::rectangle(const RECT& r)
+{
+    const RECT d = normalised(to_device(r));
+    const GdiPen* pen = gdi_pen(state_.pen);
+    const bool no_pen = !pen || (pen->style & PS_STYLE_MASK) == PS_NULL;
+    // Without a pen the filled area is one pixel smaller each way, as on Windows.
+    const RECT inside = no_pen ? RECT{d.left, d.top, d.right - 1, d.bottom - 1}
+                               : RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1};
     if (auto ink = brush_ink(state_.brush, state_.rop2))
-      paint(ellipse_spans(RECT{d.left, d.top, d.right - 1, d.bottom - 1}, 0).interior, *ink);
-    return;
-  }
-  EllipseSpans e = ellipse_spans(d, std::max(pen->width, 1));
-  if (auto ink = brush_ink(state_.brush, state_.rop2)) paint(e.interior, *ink);
-  paint(e.outline, pen_ink(*pen));
-}
-
-void DeviceContext::arc(const RECT& r, POINT start, POINT end) {
-  const GdiPen* pen = gdi_pen(state_.pen);
-  if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
-  paint(arc_spans(to_device(r), to_device(start), to_device(end), std::max(pen->width, 1)), pen_ink(*pen));
-}
-
-void DeviceContext::fill_rect(const RECT& r, HBRUSH brush) {
-  if (auto ink = brush_ink(brush, R2_COPYPEN)) paint(rect_spans(to_device(r)), *ink);
-}
-
-void DeviceContext::frame_rect(const RECT& r, HBRUSH brush) {
-  if (auto ink = brush_ink(brush, R2_COPYPEN)) paint(frame_spans(to_device(r)), *ink);
-}
-
-void DeviceContext::invert_rect(const RECT& r) {
-  Ink ink;
-  ink.rop2 = R2_NOT;
-  paint(rect_spans(to_device(r)), ink);
-}
-
-void DeviceContext::draw_focus_rect(const RECT& r) {
-  // Every other pixel of the frame is inverted, so a second call removes it.
-  const SpanList frame = frame_spans(to_device(r));
-  SpanList dots;
-  for (const RowSpan& s : frame.spans())
-    for (int x = s.x0; x < s.x1; ++x)
-      if (((x + s.y) & 1) == 0) dots.add(s.y, x, x + 1);
-  Ink ink;
-  ink.rop2 = R2_NOT;
-  paint(dots, ink);
-}
-
-COLORREF DeviceContext::set_pixel(POINT p, COLORREF c) {
-  PixelBuffer* s = surface();
-  const POINT d = to_device(p);
-  if (!s || !effective_clip().contains(d.x, d.y) || !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
-    return CLR_INVALID;
-  const Pixel value = s->quantise(resolve(c));
-  s->set(d.x + surface_origin_.x, d.y + surface_origin_.y, value);
-  return colorref_of(value);
-}
-
-COLORREF DeviceContext::get_pixel(POINT p) {
-  PixelBuffer* s = surface();
-  const POINT d = to_device(p);
-  if (!s || !effective_clip().contains(d.x, d.y) || !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
-    return CLR_INVALID;
-  return colorref_of(s->at(d.x + surface_origin_.x, d.y + surface_origin_.y));
-}
-
-void DeviceContext::blit_pattern(const RECT& d, std::uint8_t code, const std::optional<Ink>& pattern) {
-  PixelBuffer* s = surface();
-  if (!s) return;
-  Region clip = effective_clip();
-  clip.offset(surface_origin_.x, surface_origin_.y);
-  std::vector<Pixel> pat;
-  std::vector<std::uint8_t> keep;
-  for (int y = d.top; y < d.bottom; ++y) {
-    const int sy = y + surface_origin_.y;
-    if (sy < 0 || sy >= s->height()) continue;
-    const int x0 = std::max(d.left + surface_origin_.x, 0), x1 = std::min(d.right + surface_origin_.x, s->width());
-    clip.clip_span(sy, x0, x1, [&](int a, int b) {
-      const int n = b - a;
-      Pixel* row = s->row(sy) + a;
-      if (!pattern) {
-        pat.assign(n, 0);
-        rop3_row(code, row, nullptr, pat.data(), n);
+        paint(rect_spans(inside), *ink);
+    if (no_pen || d.right <= d.left || d.bottom <= d.top)
         return;
-      }
-      pat.resize(n);
-      keep.resize(n);
-      pattern->row(a, sy, n, pat.data(), keep.data());
-      for (Pixel& p : pat) p = s->quantise(p);
-      if (std::all_of(keep.begin(), keep.end(), [](std::uint8_t k) { return k != 0; })) {
-        rop3_row(code, row, nullptr, pat.data(), n);
+    const int style = pen->style & PS_STYLE_MASK;
+    if (pen->width <= 1 && (style == PS_SOLID || style == PS_INSIDEFRAME)) {
+        paint(frame_spans(d), pen_ink(*pen));
         return;
-      }
-      for (int i = 0; i < n; ++i)
-        if (keep[i]) row[i] = apply_rop3(code, pat[i], 0, row[i]);
-    });
-  }
+    }
+    stroke({{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}},
+           true);
 }
 
-bool DeviceContext::pat_blt(const RECT& r, DWORD rop) {
-  const std::uint8_t code = rop3_code(rop);
-  if (rop3_uses_source(code)) return false;
-  blit_pattern(normalised(to_device(r)), code, rop3_pattern(code));
-  return true;
+void DeviceContext::ellipse(const RECT& r)
+{
+    const RECT d = normalised(to_device(r));
+    const GdiPen* pen = gdi_pen(state_.pen);
+    const bool no_pen = !pen || (pen->style & PS_STYLE_MASK) == PS_NULL;
+    if (no_pen) {
+        if (auto ink = brush_ink(state_.brush, state_.rop2))
+            paint(ellipse_spans(RECT{d.left, d.top, d.right - 1, d.bottom - 1}, 0).interior, *ink);
+        return;
+    }
+    EllipseSpans e = ellipse_spans(d, std::max(pen->width, 1));
+    if (auto ink = brush_ink(state_.brush, state_.rop2))
+        paint(e.interior, *ink);
+    paint(e.outline, pen_ink(*pen));
 }
 
-std::optional<Ink> DeviceContext::rop3_pattern(std::uint8_t code) {
-  if (!rop3_uses_pattern(code)) return std::nullopt;
-  std::optional<Ink> pattern = brush_ink(state_.brush, R2_COPYPEN);
-  // A null brush paints as black would for the pattern's bits.
-  return pattern ? pattern : Ink{};
+void DeviceContext::arc(const RECT& r, POINT start, POINT end)
+{
+    const GdiPen* pen = gdi_pen(state_.pen);
+    if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
+        return;
+    paint(arc_spans(to_device(r), to_device(start), to_device(end), std::max(pen->width, 1)), pen_ink(*pen));
+}
+
+void DeviceContext::fill_rect(const RECT& r, HBRUSH brush)
+{
+    if (auto ink = brush_ink(brush, R2_COPYPEN))
+        paint(rect_spans(to_device(r)), *ink);
+}
+
+void DeviceContext::frame_rect(const RECT& r, HBRUSH brush)
+{
+    if (auto ink = brush_ink(brush, R2_COPYPEN))
+        paint(frame_spans(to_device(r)), *ink);
+}
+
+void DeviceContext::invert_rect(const RECT& r)
+{
+    Ink ink;
+    ink.rop2 = R2_NOT;
+    paint(rect_spans(to_device(r)), ink);
+}
+
+void DeviceContext::draw_focus_rect(const RECT& r)
+{
+    // Every other pixel of the frame is inverted, so a second call removes it.
+    const SpanList frame = frame_spans(to_device(r));
+    SpanList dots;
+    for (const RowSpan& s : frame.spans())
+        for (int x = s.x0; x < s.x1; ++x)
+            if (((x + s.y) & 1) == 0)
+                dots.add(s.y, x, x + 1);
+    Ink ink;
+    ink.rop2 = R2_NOT;
+    paint(dots, ink);
+}
+
+COLORREF DeviceContext::set_pixel(POINT p, COLORREF c)
+{
+    PixelBuffer* s = surface();
+    const POINT d = to_device(p);
+    if (!s || !effective_clip().contains(d.x, d.y) ||
+        !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
+        return CLR_INVALID;
+    const Pixel value = s->quantise(resolve(c));
+    s->set(d.x + surface_origin_.x, d.y + surface_origin_.y, value);
+    return colorref_of(value);
+}
+
+COLORREF DeviceContext::get_pixel(POINT p)
+{
+    PixelBuffer* s = surface();
+    const POINT d = to_device(p);
+    if (!s || !effective_clip().contains(d.x, d.y) ||
+        !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
+        return CLR_INVALID;
+    return colorref_of(s->at(d.x + surface_origin_.x, d.y + surface_origin_.y));
+}
+
+void DeviceContext::blit_pattern(const RECT& d, std::uint8_t code, const std::optional<Ink>& pattern)
+{
+    PixelBuffer* s = surface();
+    if (!s)
+        return;
+    Region clip = effective_clip();
+    clip.offset(surface_origin_.x, surface_origin_.y);
+    std::vector<Pixel> pat;
+    std::vector<std::uint8_t> keep;
+    for (int y = d.top; y < d.bottom; ++y) {
+        const int sy = y + surface_origin_.y;
+        if (sy < 0 || sy >= s->height())
+            continue;
+        const int x0 = std::max(d.left + surface_origin_.x, 0),
+                  x1 = std::min(d.right + surface_origin_.x, s->width());
+        clip.clip_span(sy, x0, x1, [&](int a, int b) {
+            const int n = b - a;
+            Pixel* row = s->row(sy) + a;
+            if (!pattern) {
+                pat.assign(n, 0);
+                rop3_row(code, row, nullptr, pat.data(), n);
+                return;
+            }
+            pat.resize(n);
+            keep.resize(n);
+            pattern->row(a, sy, n, pat.data(), keep.data());
+            for (Pixel& p : pat)
+                p = s->quantise(p);
+            if (std::all_of(keep.begin(), keep.end(), [](std::uint8_t k) { return k != 0; })) {
+                rop3_row(code, row, nullptr, pat.data(), n);
+                return;
+            }
+            for (int i = 0; i < n; ++i)
+                if (keep[i])
+                    row[i] = apply_rop3(code, pat[i], 0, row[i]);
+        });
+    }
+}
+
+bool DeviceContext::pat_blt(const RECT& r, DWORD rop)
+{
+    const std::uint8_t code = rop3_code(rop);
+    if (rop3_uses_source(code))
+        return false;
+    blit_pattern(normalised(to_device(r)), code, rop3_pattern(code));
+    return true;
+}
+
+std::optional<Ink> DeviceContext::rop3_pattern(std::uint8_t code)
+{
+    if (!rop3_uses_pattern(code))
+        return std::nullopt;
+    std::optional<Ink> pattern = brush_ink(state_.brush, R2_COPYPEN);
+    // A null brush paints as black would for the pattern's bits.
+    return pattern ? pattern : Ink{};
 }
 
 namespace {
@@ -524,165 +619,195 @@ namespace {
 // colour maps black to the text colour and white to the background colour;
 // colour to monochrome makes the source's background colour white, all else black.
 struct BlitConversion {
-  enum class Kind { None, MonoToColour, ColourToMono } kind = Kind::None;
-  Pixel text = 0, back = 0, src_back = 0;
-  Pixel operator()(Pixel p) const {
-    switch (kind) {
-      case Kind::None: return p;
-      case Kind::MonoToColour: return p == kPixelBlack ? text : back;
-      case Kind::ColourToMono: return p == src_back ? kPixelWhite : kPixelBlack;
+    enum class Kind { None, MonoToColour, ColourToMono } kind = Kind::None;
+    Pixel text = 0, back = 0, src_back = 0;
+    Pixel operator()(Pixel p) const
+    {
+        switch (kind) {
+            case Kind::None: return p;
+            case Kind::MonoToColour: return p == kPixelBlack ? text : back;
+            case Kind::ColourToMono: return p == src_back ? kPixelWhite : kPixelBlack;
+        }
+        return p;
     }
-    return p;
-  }
 };
 
 // The conversion a blit from `src` onto `dst` needs: none between surfaces of
 // one kind; the colours come from the context that owns them.
 BlitConversion blit_conversion(DeviceContext& dst, const PixelBuffer& ds, DeviceContext& src,
-                               const PixelBuffer& ss) {
-  BlitConversion conv;
-  if (ss.is_mono() && !ds.is_mono()) {
-    conv.kind = BlitConversion::Kind::MonoToColour;
-    conv.text = dst.resolve(dst.state().text_colour);
-    conv.back = dst.resolve(dst.state().bk_colour);
-  } else if (!ss.is_mono() && ds.is_mono()) {
-    conv.kind = BlitConversion::Kind::ColourToMono;
-    conv.src_back = src.resolve(src.state().bk_colour);
-  }
-  return conv;
-}
-
-}  // namespace
-
-bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop) {
-  const std::uint8_t code = rop3_code(rop);
-  if (!rop3_uses_source(code)) return pat_blt(dst, rop);
-  if (!src) return false;
-  PixelBuffer* ds = surface();
-  PixelBuffer* ss = src->surface();
-  if (!ss) return false;
-  if (!ds) return true;
-  const RECT d = to_device(dst);
-  if (d.right <= d.left || d.bottom <= d.top) return true;
-  const POINT sp = src->to_device(src_origin);
-  // Source bounds in the source's device units: what its surface can give.
-  const RECT sb = src->effective_clip_bounds_for_reading();
-  const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
-  const std::optional<Ink> pattern = rop3_pattern(code);
-  Region clip = effective_clip();
-  clip.offset(surface_origin_.x, surface_origin_.y);
-  const bool same = ds == ss;
-  const int height = d.bottom - d.top;
-  const bool upward = same && sp.y + src->surface_origin_.y < d.top + surface_origin_.y;
-  std::vector<Pixel> srow, prow;
-  std::vector<std::uint8_t> keep;
-  for (int k = 0; k < height; ++k) {
-    const int j = upward ? height - 1 - k : k;  // rows in an order that reads before it overwrites
-    const int sy = sp.y + j;
-    if (sy < sb.top || sy >= sb.bottom) continue;
-    const int dy = d.top + j + surface_origin_.y;
-    if (dy < 0 || dy >= ds->height()) continue;
-    // Destination x range whose source lies inside the source bounds.
-    const int lo = std::max(d.left, d.left + (sb.left - sp.x)), hi = std::min(d.right, d.left + (sb.right - sp.x));
-    const int x0 = std::max(lo + surface_origin_.x, 0), x1 = std::min(hi + surface_origin_.x, ds->width());
-    clip.clip_span(dy, x0, x1, [&](int a, int b) {
-      const int n = b - a;
-      Pixel* drow = ds->row(dy) + a;
-      const int sx = sp.x + (a - surface_origin_.x - d.left) + src->surface_origin_.x;
-      const Pixel* s = ss->row(sy + src->surface_origin_.y) + sx;
-      if (conv.kind != BlitConversion::Kind::None || same) {
-        srow.resize(n);
-        for (int i = 0; i < n; ++i) srow[i] = conv(s[i]);
-        s = srow.data();
-      }
-      const Pixel* p = nullptr;
-      bool all_kept = true;
-      if (pattern) {
-        prow.resize(n);
-        keep.resize(n);
-        pattern->row(a, dy, n, prow.data(), keep.data());
-        for (Pixel& px : prow) px = ds->quantise(px);
-        all_kept = std::all_of(keep.begin(), keep.end(), [](std::uint8_t v) { return v != 0; });
-        p = prow.data();
-      }
-      if (all_kept) {
-        rop3_row(code, drow, s, p, n);
-      } else {
-        for (int i = 0; i < n; ++i)
-          if (keep[i]) drow[i] = apply_rop3(code, p[i], s[i], drow[i]);
-      }
-    });
-  }
-  return true;
-}
-
-RECT DeviceContext::effective_clip_bounds_for_reading() {
-  PixelBuffer* s = surface();
-  if (!s) return RECT{0, 0, 0, 0};
-  if (visible_is_surface_) return RECT{0, 0, s->width(), s->height()};
-  // A window can be read wherever its surface has pixels.
-  return RECT{-surface_origin_.x, -surface_origin_.y, s->width() - surface_origin_.x,
-              s->height() - surface_origin_.y};
-}
-
-bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop) {
-  const std::uint8_t code = rop3_code(rop);
-  if (!rop3_uses_source(code)) return pat_blt(dst, rop);
-  if (!src) return false;
-  const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-  const int sw = src_rect.right - src_rect.left, sh = src_rect.bottom - src_rect.top;
-  if (dw == sw && dh == sh && dw > 0 && dh > 0)
-    return bit_blt(dst, src, POINT{src_rect.left, src_rect.top}, rop);
-  PixelBuffer* ds = surface();
-  PixelBuffer* ss = src->surface();
-  if (!ss) return false;
-  if (!ds || dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
-  // Negative extents mirror; each destination pixel takes the source pixel
-  // its position scales to, so whole rows and columns repeat or drop out.
-  const bool mirror_x = (dw < 0) != (sw < 0), mirror_y = (dh < 0) != (sh < 0);
-  const RECT d = normalised(to_device(dst));
-  const POINT s0 = src->to_device(POINT{std::min(src_rect.left, src_rect.right), std::min(src_rect.top, src_rect.bottom)});
-  const int W = std::abs(dw), H = std::abs(dh), SW = std::abs(sw), SH = std::abs(sh);
-  const RECT sb = src->effective_clip_bounds_for_reading();
-  const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
-  const std::optional<Ink> pattern = rop3_pattern(code);
-  // Read the whole source first, so a stretch within one surface reads clean pixels.
-  std::vector<Pixel> source(static_cast<std::size_t>(SW) * SH);
-  std::vector<std::uint8_t> valid(source.size());
-  for (int j = 0; j < SH; ++j)
-    for (int i = 0; i < SW; ++i) {
-      const int x = s0.x + i, y = s0.y + j;
-      const bool ok = x >= sb.left && x < sb.right && y >= sb.top && y < sb.bottom;
-      valid[j * SW + i] = ok;
-      if (ok) source[j * SW + i] = conv(ss->at(x + src->surface_origin_.x, y + src->surface_origin_.y));
+                               const PixelBuffer& ss)
+{
+    BlitConversion conv;
+    if (ss.is_mono() && !ds.is_mono()) {
+        conv.kind = BlitConversion::Kind::MonoToColour;
+        conv.text = dst.resolve(dst.state().text_colour);
+        conv.back = dst.resolve(dst.state().bk_colour);
+    } else if (!ss.is_mono() && ds.is_mono()) {
+        conv.kind = BlitConversion::Kind::ColourToMono;
+        conv.src_back = src.resolve(src.state().bk_colour);
     }
-  Region clip = effective_clip();
-  clip.offset(surface_origin_.x, surface_origin_.y);
-  std::vector<Pixel> prow;
-  std::vector<std::uint8_t> keep;
-  for (int j = 0; j < H; ++j) {
-    int sj = static_cast<int>(static_cast<long long>(j) * SH / H);
-    if (mirror_y) sj = SH - 1 - sj;
-    const int dy = d.top + j + surface_origin_.y;
-    if (dy < 0 || dy >= ds->height()) continue;
-    const int x0 = std::max(d.left + surface_origin_.x, 0), x1 = std::min(d.right + surface_origin_.x, ds->width());
-    clip.clip_span(dy, x0, x1, [&](int a, int b) {
-      const int n = b - a;
-      if (pattern) {
-        prow.resize(n);
-        keep.resize(n);
-        pattern->row(a, dy, n, prow.data(), keep.data());
-      }
-      Pixel* drow = ds->row(dy) + a;
-      for (int k = 0; k < n; ++k) {
-        const int i = a + k - surface_origin_.x - d.left;
-        int si = static_cast<int>(static_cast<long long>(i) * SW / W);
-        if (mirror_x) si = SW - 1 - si;
-        const std::size_t at = static_cast<std::size_t>(sj) * SW + si;
-        if (!valid[at] || (pattern && !keep[k])) continue;
-        drow[k] = apply_rop3(code, pattern ? ds->quantise(prow[k]) : 0, source[at], drow[k]);
-      }
-    });
-  }
-  return true;
+    return conv;
+}
+
+} // namespace
+
+bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop)
+{
+    const std::uint8_t code = rop3_code(rop);
+    if (!rop3_uses_source(code))
+        return pat_blt(dst, rop);
+    if (!src)
+        return false;
+    PixelBuffer* ds = surface();
+    PixelBuffer* ss = src->surface();
+    if (!ss)
+        return false;
+    if (!ds)
+        return true;
+    const RECT d = to_device(dst);
+    if (d.right <= d.left || d.bottom <= d.top)
+        return true;
+    const POINT sp = src->to_device(src_origin);
+    // Source bounds in the source's device units: what its surface can give.
+    const RECT sb = src->effective_clip_bounds_for_reading();
+    const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
+    const std::optional<Ink> pattern = rop3_pattern(code);
+    Region clip = effective_clip();
+    clip.offset(surface_origin_.x, surface_origin_.y);
+    const bool same = ds == ss;
+    const int height = d.bottom - d.top;
+    const bool upward = same && sp.y + src->surface_origin_.y < d.top + surface_origin_.y;
+    std::vector<Pixel> srow, prow;
+    std::vector<std::uint8_t> keep;
+    for (int k = 0; k < height; ++k) {
+        const int j = upward ? height - 1 - k : k; // rows in an order that reads before it overwrites
+        const int sy = sp.y + j;
+        if (sy < sb.top || sy >= sb.bottom)
+            continue;
+        const int dy = d.top + j + surface_origin_.y;
+        if (dy < 0 || dy >= ds->height())
+            continue;
+        // Destination x range whose source lies inside the source bounds.
+        const int lo = std::max(d.left, d.left + (sb.left - sp.x)),
+                  hi = std::min(d.right, d.left + (sb.right - sp.x));
+        const int x0 = std::max(lo + surface_origin_.x, 0),
+                  x1 = std::min(hi + surface_origin_.x, ds->width());
+        clip.clip_span(dy, x0, x1, [&](int a, int b) {
+            const int n = b - a;
+            Pixel* drow = ds->row(dy) + a;
+            const int sx = sp.x + (a - surface_origin_.x - d.left) + src->surface_origin_.x;
+            const Pixel* s = ss->row(sy + src->surface_origin_.y) + sx;
+            if (conv.kind != BlitConversion::Kind::None || same) {
+                srow.resize(n);
+                for (int i = 0; i < n; ++i)
+                    srow[i] = conv(s[i]);
+                s = srow.data();
+            }
+            const Pixel* p = nullptr;
+            bool all_kept = true;
+            if (pattern) {
+                prow.resize(n);
+                keep.resize(n);
+                pattern->row(a, dy, n, prow.data(), keep.data());
+                for (Pixel& px : prow)
+                    px = ds->quantise(px);
+                all_kept = std::all_of(keep.begin(), keep.end(), [](std::uint8_t v) { return v != 0; });
+                p = prow.data();
+            }
+            if (all_kept) {
+                rop3_row(code, drow, s, p, n);
+            } else {
+                for (int i = 0; i < n; ++i)
+                    if (keep[i])
+                        drow[i] = apply_rop3(code, p[i], s[i], drow[i]);
+            }
+        });
+    }
+    return true;
+}
+
+RECT DeviceContext::effective_clip_bounds_for_reading()
+{
+    PixelBuffer* s = surface();
+    if (!s)
+        return RECT{0, 0, 0, 0};
+    if (visible_is_surface_)
+        return RECT{0, 0, s->width(), s->height()};
+    // A window can be read wherever its surface has pixels.
+    return RECT{-surface_origin_.x, -surface_origin_.y, s->width() - surface_origin_.x,
+                s->height() - surface_origin_.y};
+}
+
+bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop)
+{
+    const std::uint8_t code = rop3_code(rop);
+    if (!rop3_uses_source(code))
+        return pat_blt(dst, rop);
+    if (!src)
+        return false;
+    const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    const int sw = src_rect.right - src_rect.left, sh = src_rect.bottom - src_rect.top;
+    if (dw == sw && dh == sh && dw > 0 && dh > 0)
+        return bit_blt(dst, src, POINT{src_rect.left, src_rect.top}, rop);
+    PixelBuffer* ds = surface();
+    PixelBuffer* ss = src->surface();
+    if (!ss)
+        return false;
+    if (!ds || dw == 0 || dh == 0 || sw == 0 || sh == 0)
+        return true;
+    // Negative extents mirror; each destination pixel takes the source pixel
+    // its position scales to, so whole rows and columns repeat or drop out.
+    const bool mirror_x = (dw < 0) != (sw < 0), mirror_y = (dh < 0) != (sh < 0);
+    const RECT d = normalised(to_device(dst));
+    const POINT s0 = src->to_device(
+        POINT{std::min(src_rect.left, src_rect.right), std::min(src_rect.top, src_rect.bottom)});
+    const int W = std::abs(dw), H = std::abs(dh), SW = std::abs(sw), SH = std::abs(sh);
+    const RECT sb = src->effective_clip_bounds_for_reading();
+    const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
+    const std::optional<Ink> pattern = rop3_pattern(code);
+    // Read the whole source first, so a stretch within one surface reads clean pixels.
+    std::vector<Pixel> source(static_cast<std::size_t>(SW) * SH);
+    std::vector<std::uint8_t> valid(source.size());
+    for (int j = 0; j < SH; ++j)
+        for (int i = 0; i < SW; ++i) {
+            const int x = s0.x + i, y = s0.y + j;
+            const bool ok = x >= sb.left && x < sb.right && y >= sb.top && y < sb.bottom;
+            valid[j * SW + i] = ok;
+            if (ok)
+                source[j * SW + i] = conv(ss->at(x + src->surface_origin_.x, y + src->surface_origin_.y));
+        }
+    Region clip = effective_clip();
+    clip.offset(surface_origin_.x, surface_origin_.y);
+    std::vector<Pixel> prow;
+    std::vector<std::uint8_t> keep;
+    for (int j = 0; j < H; ++j) {
+        int sj = static_cast<int>(static_cast<long long>(j) * SH / H);
+        if (mirror_y)
+            sj = SH - 1 - sj;
+        const int dy = d.top + j + surface_origin_.y;
+        if (dy < 0 || dy >= ds->height())
+            continue;
+        const int x0 = std::max(d.left + surface_origin_.x, 0),
+                  x1 = std::min(d.right + surface_origin_.x, ds->width());
+        clip.clip_span(dy, x0, x1, [&](int a, int b) {
+            const int n = b - a;
+            if (pattern) {
+                prow.resize(n);
+                keep.resize(n);
+                pattern->row(a, dy, n, prow.data(), keep.data());
+            }
+            Pixel* drow = ds->row(dy) + a;
+            for (int k = 0; k < n; ++k) {
+                const int i = a + k - surface_origin_.x - d.left;
+                int si = static_cast<int>(static_cast<long long>(i) * SW / W);
+                if (mirror_x)
+                    si = SW - 1 - si;
+                const std::size_t at = static_cast<std::size_t>(sj) * SW + si;
+                if (!valid[at] || (pattern && !keep[k]))
+                    continue;
+                drow[k] = apply_rop3(code, pattern ? ds->quantise(prow[k]) : 0, source[at], drow[k]);
+            }
+        });
+    }
+    return true;
 }

@@ -18,123 +18,123 @@ enum class DcKind { Memory, Information, Window };
 
 // The part of a context that SaveDC keeps and RestoreDC brings back.
 struct DcState {
-  HPEN pen = nullptr;
-  HBRUSH brush = nullptr;
-  HFONT font = nullptr;
-  HBITMAP bitmap = nullptr;  // memory contexts only
-  HPALETTE palette = nullptr;
-  COLORREF text_colour = RGB(0, 0, 0);
-  COLORREF bk_colour = RGB(255, 255, 255);
-  int bk_mode = OPAQUE;
-  int rop2 = R2_COPYPEN;
-  int stretch_mode = BLACKONWHITE;
-  int poly_fill_mode = ALTERNATE;
-  int map_mode = MM_TEXT;
-  UINT text_align = 0;
-  POINT brush_origin{0, 0};  // device units
-  POINT position{0, 0};      // current position, logical units
-  POINT window_origin{0, 0};
-  POINT viewport_origin{0, 0};
-  std::optional<Region> clip;  // device units; none means no clip region
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr; // memory contexts only
+    HPALETTE palette = nullptr;
+    COLORREF text_colour = RGB(0, 0, 0);
+    COLORREF bk_colour = RGB(255, 255, 255);
+    int bk_mode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretch_mode = BLACKONWHITE;
+    int poly_fill_mode = ALTERNATE;
+    int map_mode = MM_TEXT;
+    UINT text_align = 0;
+    POINT brush_origin{0, 0}; // device units
+    POINT position{0, 0};     // current position, logical units
+    POINT window_origin{0, 0};
+    POINT viewport_origin{0, 0};
+    std::optional<Region> clip; // device units; none means no clip region
 };
 
 class DeviceContext {
- public:
-  // A memory context holds the default 1x1 monochrome bitmap until another
-  // is selected. An information context describes the display and draws
-  // nothing. A window context draws nothing until a surface is attached.
-  explicit DeviceContext(DcKind kind);
-  ~DeviceContext();
-  DeviceContext(const DeviceContext&) = delete;
-  DeviceContext& operator=(const DeviceContext&) = delete;
+public:
+    // A memory context holds the default 1x1 monochrome bitmap until another
+    // is selected. An information context describes the display and draws
+    // nothing. A window context draws nothing until a surface is attached.
+    explicit DeviceContext(DcKind kind);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
 
-  DcKind kind() const { return kind_; }
-  DcState& state() { return state_; }
-  const DcState& state() const { return state_; }
+    DcKind kind() const { return kind_; }
+    DcState& state() { return state_; }
+    const DcState& state() const { return state_; }
 
-  // A window context draws on `surface` with device (0, 0) at `origin` of the
-  // surface, limited to `visible` (device units). The window layer sets this.
-  void attach_window_surface(PixelBuffer* surface, POINT origin, Region visible);
-  void set_visible_region(Region visible) { visible_ = std::move(visible); }
-  const Region& visible_region() const { return visible_; }
-  POINT surface_origin() const { return surface_origin_; }
-  void* window_owner() const { return window_owner_; }
-  void set_window_owner(void* owner) { window_owner_ = owner; }
+    // A window context draws on `surface` with device (0, 0) at `origin` of the
+    // surface, limited to `visible` (device units). The window layer sets this.
+    void attach_window_surface(PixelBuffer* surface, POINT origin, Region visible);
+    void set_visible_region(Region visible) { visible_ = std::move(visible); }
+    const Region& visible_region() const { return visible_; }
+    POINT surface_origin() const { return surface_origin_; }
+    void* window_owner() const { return window_owner_; }
+    void set_window_owner(void* owner) { window_owner_ = owner; }
 
-  // The surface drawn on, or null (information contexts, lost windows).
-  PixelBuffer* surface();
-  // Whether the surface holds 1-bit pixels (memory context with a monochrome bitmap).
-  bool is_mono();
+    // The surface drawn on, or null (information contexts, lost windows).
+    PixelBuffer* surface();
+    // Whether the surface holds 1-bit pixels (memory context with a monochrome bitmap).
+    bool is_mono();
 
-  // Selects an object and returns the one it replaces (null on failure);
-  // a region is copied in as the clip region and gives the region result.
-  HGDIOBJ select(HGDIOBJ object);
-  HGDIOBJ current(GdiKind kind) const;
-  int save();                // the new depth, 0 on failure
-  bool restore(int which);   // which > 0: that depth; < 0: relative to the top
+    // Selects an object and returns the one it replaces (null on failure);
+    // a region is copied in as the clip region and gives the region result.
+    HGDIOBJ select(HGDIOBJ object);
+    HGDIOBJ current(GdiKind kind) const;
+    int save();              // the new depth, 0 on failure
+    bool restore(int which); // which > 0: that depth; < 0: relative to the top
 
-  // Coordinate mapping (MM_TEXT: one logical unit per pixel).
-  POINT to_device(POINT p) const;
-  POINT to_logical(POINT p) const;
-  RECT to_device(const RECT& r) const;
+    // Coordinate mapping (MM_TEXT: one logical unit per pixel).
+    POINT to_device(POINT p) const;
+    POINT to_logical(POINT p) const;
+    RECT to_device(const RECT& r) const;
 
-  // The area drawing reaches, in device units: the visible area cut by the clip region.
-  Region effective_clip();
-  // Clip region operations, device units; return the region result.
-  int select_clip(const Region* region, RegionOp op, bool copy);
-  int intersect_clip(const RECT& device_rect);
-  int exclude_clip(const RECT& device_rect);
-  int clip_box(RECT& logical_out);
+    // The area drawing reaches, in device units: the visible area cut by the clip region.
+    Region effective_clip();
+    // Clip region operations, device units; return the region result.
+    int select_clip(const Region* region, RegionOp op, bool copy);
+    int intersect_clip(const RECT& device_rect);
+    int exclude_clip(const RECT& device_rect);
+    int clip_box(RECT& logical_out);
 
-  // The device rectangle a blit may read from this context: the bitmap, or
-  // wherever a window's surface has pixels.
-  RECT effective_clip_bounds_for_reading();
+    // The device rectangle a blit may read from this context: the bitmap, or
+    // wherever a window's surface has pixels.
+    RECT effective_clip_bounds_for_reading();
 
-  // Colour of a COLORREF on this context's surface (palette indexes resolved).
-  Pixel resolve(COLORREF c);
+    // Colour of a COLORREF on this context's surface (palette indexes resolved).
+    Pixel resolve(COLORREF c);
 
-  // Drawing, logical units.
-  void move_to(POINT p) { state_.position = p; }
-  void line_to(POINT p);
-  void polyline(const POINT* points, int count);
-  void polygon(const POINT* points, int count);
-  void rectangle(const RECT& r);
-  void ellipse(const RECT& r);
-  void arc(const RECT& r, POINT start, POINT end);
-  void fill_rect(const RECT& r, HBRUSH brush);
-  void frame_rect(const RECT& r, HBRUSH brush);
-  void invert_rect(const RECT& r);
-  void draw_focus_rect(const RECT& r);
-  COLORREF set_pixel(POINT p, COLORREF c);
-  COLORREF get_pixel(POINT p);
-  bool pat_blt(const RECT& r, DWORD rop);
-  bool bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop);
-  bool stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop);
-  // Paints spans given in device units in one colour, through the clip. Text
-  // and its background use it: the binary raster mode does not apply to text.
-  void paint_solid(const SpanList& device_spans, COLORREF colour);
+    // Drawing, logical units.
+    void move_to(POINT p) { state_.position = p; }
+    void line_to(POINT p);
+    void polyline(const POINT* points, int count);
+    void polygon(const POINT* points, int count);
+    void rectangle(const RECT& r);
+    void ellipse(const RECT& r);
+    void arc(const RECT& r, POINT start, POINT end);
+    void fill_rect(const RECT& r, HBRUSH brush);
+    void frame_rect(const RECT& r, HBRUSH brush);
+    void invert_rect(const RECT& r);
+    void draw_focus_rect(const RECT& r);
+    COLORREF set_pixel(POINT p, COLORREF c);
+    COLORREF get_pixel(POINT p);
+    bool pat_blt(const RECT& r, DWORD rop);
+    bool bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop);
+    bool stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop);
+    // Paints spans given in device units in one colour, through the clip. Text
+    // and its background use it: the binary raster mode does not apply to text.
+    void paint_solid(const SpanList& device_spans, COLORREF colour);
 
- private:
-  void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
-  Ink pen_ink(const GdiPen& pen);
-  std::optional<Ink> brush_ink(HBRUSH brush, int rop2);
-  // The selected brush's ink when the ROP3 reads the pattern (a null brush
-  // paints as the default ink); none when it does not.
-  std::optional<Ink> rop3_pattern(std::uint8_t code);
-  // Strokes the path through `points` (device units) with the selected pen.
-  void stroke(const std::vector<POINT>& points, bool closed);
-  void paint(const SpanList& spans, const Ink& ink);
-  // Fills a device rectangle with the pattern of a brush under a ROP3.
-  void blit_pattern(const RECT& device_rect, std::uint8_t code, const std::optional<Ink>& pattern);
+private:
+    void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
+    Ink pen_ink(const GdiPen& pen);
+    std::optional<Ink> brush_ink(HBRUSH brush, int rop2);
+    // The selected brush's ink when the ROP3 reads the pattern (a null brush
+    // paints as the default ink); none when it does not.
+    std::optional<Ink> rop3_pattern(std::uint8_t code);
+    // Strokes the path through `points` (device units) with the selected pen.
+    void stroke(const std::vector<POINT>& points, bool closed);
+    void paint(const SpanList& spans, const Ink& ink);
+    // Fills a device rectangle with the pattern of a brush under a ROP3.
+    void blit_pattern(const RECT& device_rect, std::uint8_t code, const std::optional<Ink>& pattern);
 
-  DcKind kind_;
-  DcState state_;
-  std::vector<DcState> saved_;
-  PixelBuffer* window_surface_ = nullptr;
-  POINT surface_origin_{0, 0};
-  Region visible_;
-  bool visible_is_surface_ = true;  // memory contexts: the whole bitmap
-  void* window_owner_ = nullptr;
+    DcKind kind_;
+    DcState state_;
+    std::vector<DcState> saved_;
+    PixelBuffer* window_surface_ = nullptr;
+    POINT surface_origin_{0, 0};
+    Region visible_;
+    bool visible_is_surface_ = true; // memory contexts: the whole bitmap
+    void* window_owner_ = nullptr;
 };
 
 // The table of live device contexts behind HDC values.

@@ -29,7 +29,8 @@ std::string unescape_octal(std::string_view text)
         if (text[i] == '\\' && i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isdigit(static_cast<unsigned char>(text[i + 2])) &&
             std::isdigit(static_cast<unsigned char>(text[i + 3]))) {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            out +=
+                static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
             i += 3;
         } else {
             out += text[i];
@@ -87,7 +88,7 @@ std::string root_file_system()
         char device[1024], mount_point[1024], file_system[64];
         if (std::sscanf(line, "%1023s %1023s %63s", device, mount_point, file_system) == 3 &&
             std::strcmp(mount_point, "/") == 0)
-            found = file_system;   // the last mount over "/" is the one in use
+            found = file_system; // the last mount over "/" is the one in use
     }
     std::fclose(table);
     return found;
@@ -147,7 +148,7 @@ void copy_cut(LPSTR buffer, DWORD size, const std::string& text)
         std::snprintf(buffer, size, "%s", text.c_str());
 }
 
-}
+} // namespace
 
 std::string DriveRootFolder(char letter)
 {
@@ -167,9 +168,8 @@ UINT GetDriveType(LPCSTR root)
     return disc_of(letter, disc) ? DRIVE_CDROM : DRIVE_NO_ROOT_DIR;
 }
 
-BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD label_size, DWORD* serial,
-                          DWORD* longest_name, DWORD* flags, LPSTR file_system,
-                          DWORD file_system_size)
+BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD label_size, DWORD* serial, DWORD* longest_name,
+                          DWORD* flags, LPSTR file_system, DWORD file_system_size)
 {
     char letter = letter_of_root(root);
     std::string name, system;

@@ -28,9 +28,8 @@ UINT GetDriveType(LPCSTR root);
 // The volume label and file-system name of a drive's root (any output may be
 // null; texts are cut to their buffers). The serial number is 0 and the
 // longest name 255. FALSE for a letter with no root.
-BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD label_size, DWORD* serial,
-                          DWORD* longest_name, DWORD* flags, LPSTR file_system,
-                          DWORD file_system_size);
+BOOL GetVolumeInformation(LPCSTR root, LPSTR label, DWORD label_size, DWORD* serial, DWORD* longest_name,
+                          DWORD* flags, LPSTR file_system, DWORD file_system_size);
 
 // The folder a drive letter stands for: "/" for c, a disc's mount point for
 // a CD letter, "" for a letter with no root.

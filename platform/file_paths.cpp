@@ -55,7 +55,7 @@ std::string resolve(std::string_view windows_path)
         result = "/";
         pos = 1;
     }
-    bool lost = false;   // a component had no match: keep the rest as written
+    bool lost = false; // a component had no match: keep the rest as written
     while (pos <= posix.size()) {
         std::size_t end = posix.find('/', pos);
         if (end == std::string::npos)
@@ -79,14 +79,14 @@ std::string resolve(std::string_view windows_path)
             }
             result = std::move(candidate);
         } else if (last && end > 0 && !result.empty() && result.back() != '/') {
-            result += '/';   // keep a trailing separator
+            result += '/'; // keep a trailing separator
         }
         pos = end + 1;
     }
     return result;
 }
 
-}
+} // namespace
 
 std::string ToPosixPath(std::string_view windows_path)
 {
@@ -121,20 +121,13 @@ std::string ToPosixPath(std::string_view windows_path)
     return posix;
 }
 
-std::string ResolveExistingPath(std::string_view windows_path)
-{
-    return resolve(windows_path);
-}
+std::string ResolveExistingPath(std::string_view windows_path) { return resolve(windows_path); }
 
-std::string ResolvePathForCreate(std::string_view windows_path)
-{
-    return resolve(windows_path);
-}
+std::string ResolvePathForCreate(std::string_view windows_path) { return resolve(windows_path); }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
            });
 }

@@ -14,7 +14,7 @@ int fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // One running search: the matching names, taken when it starts, and the next one.
 struct FileSearch {
-    std::string folder;   // resolved, "" for the current folder
+    std::string folder; // resolved, "" for the current folder
     std::vector<std::string> names;
     std::size_t next = 0;
 };
@@ -26,7 +26,7 @@ void fill(const FileSearch& search, const std::string& name, WIN32_FIND_DATA* fo
     std::string path = search.folder.empty() ? name : search.folder + "/" + name;
     struct stat info;
     if (FileSystemCalls().stat_path(path.c_str(), &info) != 0) {
-        found->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;   // vanished since the listing
+        found->dwFileAttributes = FILE_ATTRIBUTE_NORMAL; // vanished since the listing
         return;
     }
     found->dwFileAttributes = AttributesFromMode(name, info.st_mode);
@@ -72,7 +72,7 @@ std::vector<std::string> list_matches(const std::string& folder, const std::stri
     return names;
 }
 
-}
+} // namespace
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name)
 {

@@ -21,14 +21,13 @@ char* current_folder(char* buffer, size_t size) { return ::getcwd(buffer, size);
 int set_file_times(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
 
 constexpr FileSyscalls kDefaults = {
-    stat_path,     stat_open_file, open_file,   open_folder,    read_folder,
-    close_folder,  make_folder,    remove_folder, unlink_file,  rename_file,
-    change_mode,   change_folder,  current_folder, set_file_times,
+    stat_path,     stat_open_file, open_file,   open_folder, read_folder,   close_folder,   make_folder,
+    remove_folder, unlink_file,    rename_file, change_mode, change_folder, current_folder, set_file_times,
 };
 
 FileSyscalls g_calls = kDefaults;
 
-}
+} // namespace
 
 FileSyscalls& FileSystemCalls() { return g_calls; }
 

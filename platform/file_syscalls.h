@@ -12,7 +12,7 @@
 #include <sys/types.h>
 
 struct FileSyscalls {
-    int (*stat_path)(const char* path, struct stat* info);      // follows links
+    int (*stat_path)(const char* path, struct stat* info); // follows links
     int (*stat_open_file)(int fd, struct stat* info);
     std::FILE* (*open_file)(const char* path, const char* mode);
     DIR* (*open_folder)(const char* path);

@@ -45,7 +45,7 @@ struct timespec to_timespec(const FILETIME& time)
     return result;
 }
 
-}
+} // namespace
 
 std::FILE* FileOpen(const char* path, const char* mode)
 {
@@ -217,12 +217,11 @@ BOOL GetFileTime(std::FILE* file, FILETIME* creation, FILETIME* last_access, FIL
     return TRUE;
 }
 
-BOOL SetFileTime(std::FILE* file, const FILETIME*, const FILETIME* last_access,
-                 const FILETIME* last_write)
+BOOL SetFileTime(std::FILE* file, const FILETIME*, const FILETIME* last_access, const FILETIME* last_write)
 {
     if (!file)
         return FALSE;
-    std::fflush(file);   // buffered bytes written later would move the time again
+    std::fflush(file); // buffered bytes written later would move the time again
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -253,9 +252,9 @@ FILETIME FileTimeFromTicks(ULONGLONG ticks)
 
 FILETIME FileTimeFromUnix(LONGLONG seconds, long nanoseconds)
 {
-    ULONGLONG ticks = static_cast<ULONGLONG>(seconds + static_cast<LONGLONG>(kEpochDifference)) *
-                          kTicksPerSecond +
-                      static_cast<ULONGLONG>(nanoseconds) / 100;
+    ULONGLONG ticks =
+        static_cast<ULONGLONG>(seconds + static_cast<LONGLONG>(kEpochDifference)) * kTicksPerSecond +
+        static_cast<ULONGLONG>(nanoseconds) / 100;
     return FileTimeFromTicks(ticks);
 }
 

@@ -16,20 +16,20 @@
 enum class ByteMapping { Cp1252, Symbol, Wingdings };
 
 struct MappedFace {
-  std::string family;       // the free family to look for
-  ByteMapping mapping = ByteMapping::Cp1252;
-  BYTE family_bits = FF_SWISS;  // FF_ROMAN, FF_SWISS, FF_MODERN or FF_DECORATIVE, for tmPitchAndFamily
+    std::string family; // the free family to look for
+    ByteMapping mapping = ByteMapping::Cp1252;
+    BYTE family_bits = FF_SWISS; // FF_ROMAN, FF_SWISS, FF_MODERN or FF_DECORATIVE, for tmPitchAndFamily
 };
 
 MappedFace MapFaceName(const LOGFONT& description);
 
 // A face file as fontconfig found it for a family, weight and slant.
 struct FaceFile {
-  std::string path;
-  int index = 0;
-  std::string family;    // the family of the file found
-  bool embolden = false;  // bold was asked and the file is not bold
-  bool oblique = false;   // italic was asked and the file is upright
+    std::string path;
+    int index = 0;
+    std::string family;    // the family of the file found
+    bool embolden = false; // bold was asked and the file is not bold
+    bool oblique = false;  // italic was asked and the file is upright
 };
 
 // Looks a family up through fontconfig (answers are remembered). Empty when

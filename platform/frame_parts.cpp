@@ -31,11 +31,19 @@ void draw_arrow(HDC dc, const RECT& r, Glyph glyph, COLORREF colour)
     for (int i = 0; i < height; ++i) {
         const int half = i; // row i of the triangle from its point is 2i+1 wide
         switch (glyph) {
-        case Glyph::ArrowUp: fill(dc, cx - half, cy - height / 2 + i, cx + half + 1, cy - height / 2 + i + 1, colour); break;
-        case Glyph::ArrowDown: fill(dc, cx - half, cy + height / 2 - i, cx + half + 1, cy + height / 2 - i + 1, colour); break;
-        case Glyph::ArrowLeft: fill(dc, cx - height / 2 + i, cy - half, cx - height / 2 + i + 1, cy + half + 1, colour); break;
-        case Glyph::ArrowRight: fill(dc, cx + height / 2 - i, cy - half, cx + height / 2 - i + 1, cy + half + 1, colour); break;
-        default: break;
+            case Glyph::ArrowUp:
+                fill(dc, cx - half, cy - height / 2 + i, cx + half + 1, cy - height / 2 + i + 1, colour);
+                break;
+            case Glyph::ArrowDown:
+                fill(dc, cx - half, cy + height / 2 - i, cx + half + 1, cy + height / 2 - i + 1, colour);
+                break;
+            case Glyph::ArrowLeft:
+                fill(dc, cx - height / 2 + i, cy - half, cx - height / 2 + i + 1, cy + half + 1, colour);
+                break;
+            case Glyph::ArrowRight:
+                fill(dc, cx + height / 2 - i, cy - half, cx + height / 2 - i + 1, cy + half + 1, colour);
+                break;
+            default: break;
         }
     }
 }
@@ -50,7 +58,7 @@ void draw_cross(HDC dc, const RECT& r, COLORREF colour)
         fill(dc, x0 + size - 2 - i, y0 + i, x0 + size - i, y0 + i + 1, colour);
     }
 }
-}
+} // namespace
 
 void FillWithSysColour(HDC dc, const RECT& rect, int colour_index)
 {
@@ -92,44 +100,44 @@ void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed
     const COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     const int w = r.right - r.left, h = r.bottom - r.top;
     switch (glyph) {
-    case Glyph::ArrowUp:
-    case Glyph::ArrowDown:
-    case Glyph::ArrowLeft:
-    case Glyph::ArrowRight:
-        if (!enabled) {
-            // A disabled arrow is grey with a white shadow, as engraved.
-            RECT shadow = r;
-            OffsetRect(&shadow, 1, 1);
-            draw_arrow(dc, shadow, glyph, GetSysColor(COLOR_BTNHIGHLIGHT));
+        case Glyph::ArrowUp:
+        case Glyph::ArrowDown:
+        case Glyph::ArrowLeft:
+        case Glyph::ArrowRight:
+            if (!enabled) {
+                // A disabled arrow is grey with a white shadow, as engraved.
+                RECT shadow = r;
+                OffsetRect(&shadow, 1, 1);
+                draw_arrow(dc, shadow, glyph, GetSysColor(COLOR_BTNHIGHLIGHT));
+            }
+            draw_arrow(dc, r, glyph, colour);
+            break;
+        case Glyph::Close: draw_cross(dc, r, colour); break;
+        case Glyph::Minimize: fill(dc, r.left + 4, r.bottom - 5, r.right - 5, r.bottom - 3, colour); break;
+        case Glyph::Maximize: {
+            const RECT box{r.left + 3, r.top + 3, r.right - 4, r.bottom - 3};
+            DrawOutline(dc, box, colour);
+            fill(dc, box.left, box.top + 1, box.right, box.top + 2, colour);
+            break;
         }
-        draw_arrow(dc, r, glyph, colour);
-        break;
-    case Glyph::Close: draw_cross(dc, r, colour); break;
-    case Glyph::Minimize: fill(dc, r.left + 4, r.bottom - 5, r.right - 5, r.bottom - 3, colour); break;
-    case Glyph::Maximize: {
-        const RECT box{r.left + 3, r.top + 3, r.right - 4, r.bottom - 3};
-        DrawOutline(dc, box, colour);
-        fill(dc, box.left, box.top + 1, box.right, box.top + 2, colour);
-        break;
-    }
-    case Glyph::Restore: {
-        const int s = std::max(4, std::min(w, h) / 2);
-        const RECT back{r.left + w - 4 - s, r.top + 3, r.left + w - 4, r.top + 3 + s};
-        const RECT front{back.left - 3, back.top + 3, back.right - 3, back.bottom + 3};
-        DrawOutline(dc, back, colour);
-        FillWithSysColour(dc, front, COLOR_BTNFACE);
-        DrawOutline(dc, front, colour);
-        fill(dc, front.left, front.top + 1, front.right, front.top + 2, colour);
-        break;
-    }
-    case Glyph::SystemMenu: {
-        // A bar across a small box: the mark of the window's own menu.
-        const int bar_w = std::max(6, w - 6);
-        const int x = r.left + (w - bar_w) / 2, y = r.top + h / 2 - 1;
-        fill(dc, x + 1, y + 1, x + bar_w + 1, y + 3, GetSysColor(COLOR_BTNSHADOW));
-        fill(dc, x, y, x + bar_w, y + 2, colour);
-        break;
-    }
+        case Glyph::Restore: {
+            const int s = std::max(4, std::min(w, h) / 2);
+            const RECT back{r.left + w - 4 - s, r.top + 3, r.left + w - 4, r.top + 3 + s};
+            const RECT front{back.left - 3, back.top + 3, back.right - 3, back.bottom + 3};
+            DrawOutline(dc, back, colour);
+            FillWithSysColour(dc, front, COLOR_BTNFACE);
+            DrawOutline(dc, front, colour);
+            fill(dc, front.left, front.top + 1, front.right, front.top + 2, colour);
+            break;
+        }
+        case Glyph::SystemMenu: {
+            // A bar across a small box: the mark of the window's own menu.
+            const int bar_w = std::max(6, w - 6);
+            const int x = r.left + (w - bar_w) / 2, y = r.top + h / 2 - 1;
+            fill(dc, x + 1, y + 1, x + bar_w + 1, y + 3, GetSysColor(COLOR_BTNSHADOW));
+            fill(dc, x, y, x + bar_w, y + 2, colour);
+            break;
+        }
     }
 }
 
@@ -152,7 +160,7 @@ HFONT frame_font(bool bold)
     }
     return font;
 }
-}
+} // namespace
 
 void DrawFrameText(HDC dc, const RECT& rect, const char* text, COLORREF colour, bool bold)
 {

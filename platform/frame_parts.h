@@ -7,7 +7,17 @@
 
 namespace platform {
 
-enum class Glyph { ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Close, Minimize, Maximize, Restore, SystemMenu };
+enum class Glyph {
+    ArrowUp,
+    ArrowDown,
+    ArrowLeft,
+    ArrowRight,
+    Close,
+    Minimize,
+    Maximize,
+    Restore,
+    SystemMenu
+};
 
 // Fills the rectangle with a system colour.
 void FillWithSysColour(HDC dc, const RECT& rect, int colour_index);

@@ -7,9 +7,10 @@
 
 namespace {
 
-HandleTable<GdiObject>& table() {
-  static HandleTable<GdiObject> t;
-  return t;
+HandleTable<GdiObject>& table()
+{
+    static HandleTable<GdiObject> t;
+    return t;
 }
 
 std::uintptr_t value_of(HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h); }
@@ -24,91 +25,106 @@ constexpr std::array<std::array<BYTE, 3>, 20> kDefaultPalette{{
     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 }};
 
-}  // namespace
+} // namespace
 
-HGDIOBJ GdiObjectTable::add(std::unique_ptr<GdiObject> object) {
-  const unsigned tag = static_cast<unsigned>(object->kind());
-  return reinterpret_cast<HGDIOBJ>(table().add(std::move(object), tag));
+HGDIOBJ GdiObjectTable::add(std::unique_ptr<GdiObject> object)
+{
+    const unsigned tag = static_cast<unsigned>(object->kind());
+    return reinterpret_cast<HGDIOBJ>(table().add(std::move(object), tag));
 }
 
-HGDIOBJ GdiObjectTable::add_stock(std::unique_ptr<GdiObject> object) {
-  object->stock_ = true;
-  ++g_stock_count;
-  return add(std::move(object));
+HGDIOBJ GdiObjectTable::add_stock(std::unique_ptr<GdiObject> object)
+{
+    object->stock_ = true;
+    ++g_stock_count;
+    return add(std::move(object));
 }
 
 GdiObject* GdiObjectTable::get(HGDIOBJ handle) { return table().get(value_of(handle)); }
 
-bool GdiObjectTable::remove(HGDIOBJ handle) {
-  GdiObject* o = get(handle);
-  if (!o) return false;
-  if (o->stock_) return true;
-  // Windows refuses to delete a bitmap that a memory context holds.
-  if (o->kind() == GdiKind::Bitmap && static_cast<GdiBitmap*>(o)->selected_into) return false;
-  if (o->references_ > 0) {
-    o->delete_pending_ = true;
+bool GdiObjectTable::remove(HGDIOBJ handle)
+{
+    GdiObject* o = get(handle);
+    if (!o)
+        return false;
+    if (o->stock_)
+        return true;
+    // Windows refuses to delete a bitmap that a memory context holds.
+    if (o->kind() == GdiKind::Bitmap && static_cast<GdiBitmap*>(o)->selected_into)
+        return false;
+    if (o->references_ > 0) {
+        o->delete_pending_ = true;
+        return true;
+    }
+    table().take(value_of(handle));
     return true;
-  }
-  table().take(value_of(handle));
-  return true;
 }
 
-void GdiObjectTable::add_reference(HGDIOBJ handle) {
-  if (GdiObject* o = get(handle)) ++o->references_;
+void GdiObjectTable::add_reference(HGDIOBJ handle)
+{
+    if (GdiObject* o = get(handle))
+        ++o->references_;
 }
 
-void GdiObjectTable::release_reference(HGDIOBJ handle) {
-  GdiObject* o = get(handle);
-  if (!o || o->references_ == 0) return;
-  if (--o->references_ == 0 && o->delete_pending_) table().take(value_of(handle));
+void GdiObjectTable::release_reference(HGDIOBJ handle)
+{
+    GdiObject* o = get(handle);
+    if (!o || o->references_ == 0)
+        return;
+    if (--o->references_ == 0 && o->delete_pending_)
+        table().take(value_of(handle));
 }
 
 namespace {
 
 struct StockSet {
-  std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> objects{};
-  HBITMAP default_bitmap = nullptr;
+    std::array<HGDIOBJ, DEFAULT_GUI_FONT + 1> objects{};
+    HBITMAP default_bitmap = nullptr;
 };
 
-}  // namespace
+} // namespace
 
-
-HGDIOBJ GdiObjectTable::stock(int index) {
-  static StockSet s = [] {
-    StockSet set;
-    auto brush = [&](int i, UINT style, COLORREF c) {
-      set.objects[i] = add_stock(std::make_unique<GdiBrush>(style, c, 0));
-    };
-    brush(WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255));
-    brush(LTGRAY_BRUSH, BS_SOLID, RGB(192, 192, 192));
-    brush(GRAY_BRUSH, BS_SOLID, RGB(128, 128, 128));
-    brush(DKGRAY_BRUSH, BS_SOLID, RGB(64, 64, 64));
-    brush(BLACK_BRUSH, BS_SOLID, RGB(0, 0, 0));
-    brush(NULL_BRUSH, BS_NULL, 0);
-    set.objects[WHITE_PEN] = add_stock(std::make_unique<GdiPen>(PS_SOLID, 0, RGB(255, 255, 255)));
-    set.objects[BLACK_PEN] = add_stock(std::make_unique<GdiPen>(PS_SOLID, 0, RGB(0, 0, 0)));
-    set.objects[NULL_PEN] = add_stock(std::make_unique<GdiPen>(PS_NULL, 0, 0));
-    for (int i : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                  SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
-      auto f = std::make_unique<GdiFont>();
-      f->stock_id = i;
-      set.objects[i] = add_stock(std::move(f));
-    }
-    auto palette = std::make_unique<GdiPalette>();
-    for (const auto& c : kDefaultPalette) palette->entries.push_back({c[0], c[1], c[2], 0});
-    set.objects[DEFAULT_PALETTE] = add_stock(std::move(palette));
-    set.default_bitmap =
-        static_cast<HBITMAP>(add_stock(std::make_unique<GdiBitmap>(1, 1, PixelFormat::Mono1)));
-    return set;
-  }();
-  if (index == -1) return s.default_bitmap;  // private: the default bitmap
-  if (index < 0 || index >= static_cast<int>(s.objects.size())) return nullptr;
-  return s.objects[index];
+HGDIOBJ GdiObjectTable::stock(int index)
+{
+    static StockSet s = [] {
+        StockSet set;
+        auto brush = [&](int i, UINT style, COLORREF c) {
+            set.objects[i] = add_stock(std::make_unique<GdiBrush>(style, c, 0));
+        };
+        brush(WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255));
+        brush(LTGRAY_BRUSH, BS_SOLID, RGB(192, 192, 192));
+        brush(GRAY_BRUSH, BS_SOLID, RGB(128, 128, 128));
+        brush(DKGRAY_BRUSH, BS_SOLID, RGB(64, 64, 64));
+        brush(BLACK_BRUSH, BS_SOLID, RGB(0, 0, 0));
+        brush(NULL_BRUSH, BS_NULL, 0);
+        set.objects[WHITE_PEN] = add_stock(std::make_unique<GdiPen>(PS_SOLID, 0, RGB(255, 255, 255)));
+        set.objects[BLACK_PEN] = add_stock(std::make_unique<GdiPen>(PS_SOLID, 0, RGB(0, 0, 0)));
+        set.objects[NULL_PEN] = add_stock(std::make_unique<GdiPen>(PS_NULL, 0, 0));
+        for (int i : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                      SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
+            auto f = std::make_unique<GdiFont>();
+            f->stock_id = i;
+            set.objects[i] = add_stock(std::move(f));
+        }
+        auto palette = std::make_unique<GdiPalette>();
+        for (const auto& c : kDefaultPalette)
+            palette->entries.push_back({c[0], c[1], c[2], 0});
+        set.objects[DEFAULT_PALETTE] = add_stock(std::move(palette));
+        set.default_bitmap =
+            static_cast<HBITMAP>(add_stock(std::make_unique<GdiBitmap>(1, 1, PixelFormat::Mono1)));
+        return set;
+    }();
+    if (index == -1)
+        return s.default_bitmap; // private: the default bitmap
+    if (index < 0 || index >= static_cast<int>(s.objects.size()))
+        return nullptr;
+    return s.objects[index];
 }
 
 HBITMAP GdiObjectTable::default_bitmap() { return static_cast<HBITMAP>(stock(-1)); }
 
-int GdiObjectTable::live_count() {
-  stock(0);  // the stock objects exist before anything is counted
-  return table().live() - g_stock_count;
+int GdiObjectTable::live_count()
+{
+    stock(0); // the stock objects exist before anything is counted
+    return table().live() - g_stock_count;
 }

@@ -10,44 +10,44 @@
 inline constexpr int LF_FACESIZE = 32;
 
 struct LOGFONT {
-  LONG lfHeight;  // > 0: cell height; < 0: character (em) height; 0: a default size
-  LONG lfWidth;   // average character width; 0: the face's own proportions
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  char lfFaceName[LF_FACESIZE];
+    LONG lfHeight; // > 0: cell height; < 0: character (em) height; 0: a default size
+    LONG lfWidth;  // average character width; 0: the face's own proportions
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
 };
 using LOGFONTA = LOGFONT;
 
 struct TEXTMETRIC {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  BYTE tmFirstChar;
-  BYTE tmLastChar;
-  BYTE tmDefaultChar;
-  BYTE tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
 };
 using TEXTMETRICA = TEXTMETRIC;
 
@@ -140,9 +140,9 @@ inline constexpr DWORD FR_NOT_ENUM = 0x20;
 
 // Fonts.
 HFONT CreateFontIndirect(const LOGFONT* description);
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                 DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
-                 DWORD pitch_and_family, LPCSTR face);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
+                 DWORD quality, DWORD pitch_and_family, LPCSTR face);
 // The description a font was made from (stock fonts: the one they stand for).
 // Our addition: GetObject covers the drawing objects that are not fonts.
 BOOL GetFontDescription(HFONT font, LOGFONT* out);
@@ -154,7 +154,8 @@ int GetTextFace(HDC dc, int size, LPSTR out);
 // Output and measuring. Lengths are byte counts.
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
 // `dx`, when given, holds the distance from each character's origin to the next.
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                const INT* dx);
 // A negative length means a zero-terminated text. Returns the height of the
 // text drawn (or measured with DT_CALCRECT, which only sets the rectangle).
 int DrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);

@@ -17,120 +17,149 @@ namespace {
 
 enum class Area { Client, Whole };
 
-RECT screen_rect_of(HWND w, Area area) {
-  RECT r{};
-  if (area == Area::Whole) {
-    GetWindowRect(w, &r);
-    return r;
-  }
-  GetClientRect(w, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ClientToScreen(w, &a);
-  ClientToScreen(w, &b);
-  return RECT{a.x, a.y, b.x, b.y};
+RECT screen_rect_of(HWND w, Area area)
+{
+    RECT r{};
+    if (area == Area::Whole) {
+        GetWindowRect(w, &r);
+        return r;
+    }
+    GetClientRect(w, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ClientToScreen(w, &a);
+    ClientToScreen(w, &b);
+    return RECT{a.x, a.y, b.x, b.y};
 }
 
-HWND parent_of(HWND w) {
-  HWND p = GetAncestor(w, GA_PARENT);
-  return p == GetDesktopWindow() ? nullptr : p;
+HWND parent_of(HWND w)
+{
+    HWND p = GetAncestor(w, GA_PARENT);
+    return p == GetDesktopWindow() ? nullptr : p;
 }
 
 DWORD style_of(HWND w) { return static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)); }
 
 // Takes away the visible windows above `w` among its siblings.
-void subtract_siblings_above(Region& visible, HWND w) {
-  for (HWND s = GetWindow(w, GW_HWNDFIRST); s && s != w; s = GetWindow(s, GW_HWNDNEXT))
-    if (IsWindowVisible(s)) visible = Region::combine(visible, Region(screen_rect_of(s, Area::Whole)), RegionOp::Diff);
+void subtract_siblings_above(Region& visible, HWND w)
+{
+    for (HWND s = GetWindow(w, GW_HWNDFIRST); s && s != w; s = GetWindow(s, GW_HWNDNEXT))
+        if (IsWindowVisible(s))
+            visible = Region::combine(visible, Region(screen_rect_of(s, Area::Whole)), RegionOp::Diff);
 }
 
 // The part of the window's area that drawing may reach, in screen coordinates.
-Region visible_on_screen(HWND w, Area area) {
-  if (!IsWindowVisible(w)) return Region();
-  Region visible(screen_rect_of(w, area));
-  if (parent_of(w) && (style_of(w) & WS_CLIPSIBLINGS)) subtract_siblings_above(visible, w);
-  for (HWND p = parent_of(w); p; p = parent_of(p)) {
-    visible = visible.intersected(Region(screen_rect_of(p, Area::Client)));
-    if (parent_of(p) && (style_of(p) & WS_CLIPSIBLINGS)) subtract_siblings_above(visible, p);
-  }
-  if (area == Area::Client && (style_of(w) & WS_CLIPCHILDREN))
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (IsWindowVisible(c)) visible = Region::combine(visible, Region(screen_rect_of(c, Area::Whole)), RegionOp::Diff);
-  return visible;
+Region visible_on_screen(HWND w, Area area)
+{
+    if (!IsWindowVisible(w))
+        return Region();
+    Region visible(screen_rect_of(w, area));
+    if (parent_of(w) && (style_of(w) & WS_CLIPSIBLINGS))
+        subtract_siblings_above(visible, w);
+    for (HWND p = parent_of(w); p; p = parent_of(p)) {
+        visible = visible.intersected(Region(screen_rect_of(p, Area::Client)));
+        if (parent_of(p) && (style_of(p) & WS_CLIPSIBLINGS))
+            subtract_siblings_above(visible, p);
+    }
+    if (area == Area::Client && (style_of(w) & WS_CLIPCHILDREN))
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (IsWindowVisible(c))
+                visible = Region::combine(visible, Region(screen_rect_of(c, Area::Whole)), RegionOp::Diff);
+    return visible;
 }
 
-HDC make_window_dc(HWND w, Area area, const RECT* limit) {
-  HWND root = GetAncestor(w, GA_ROOT);
-  PixelBuffer* surface = window_surface(root);
-  if (!surface) return nullptr;
-  RECT root_rect{};
-  GetWindowRect(root, &root_rect);
-  const RECT own = screen_rect_of(w, area);
-  Region visible = visible_on_screen(w, area);
-  visible.offset(-own.left, -own.top);  // to device units
-  if (limit) visible = visible.intersected(Region(*limit));
-  auto dc = std::make_unique<DeviceContext>(DcKind::Window);
-  dc->attach_window_surface(surface, POINT{own.left - root_rect.left, own.top - root_rect.top}, std::move(visible));
-  dc->set_window_owner(w);
-  return register_dc(std::move(dc));
+HDC make_window_dc(HWND w, Area area, const RECT* limit)
+{
+    HWND root = GetAncestor(w, GA_ROOT);
+    PixelBuffer* surface = window_surface(root);
+    if (!surface)
+        return nullptr;
+    RECT root_rect{};
+    GetWindowRect(root, &root_rect);
+    const RECT own = screen_rect_of(w, area);
+    Region visible = visible_on_screen(w, area);
+    visible.offset(-own.left, -own.top); // to device units
+    if (limit)
+        visible = visible.intersected(Region(*limit));
+    auto dc = std::make_unique<DeviceContext>(DcKind::Window);
+    dc->attach_window_surface(surface, POINT{own.left - root_rect.left, own.top - root_rect.top},
+                              std::move(visible));
+    dc->set_window_owner(w);
+    return register_dc(std::move(dc));
 }
 
-}  // namespace
+} // namespace
 
-HDC GetDC(HWND window) {
-  if (!window) return register_dc(std::make_unique<DeviceContext>(DcKind::Information));
-  return IsWindow(window) ? make_window_dc(window, Area::Client, nullptr) : nullptr;
+HDC GetDC(HWND window)
+{
+    if (!window)
+        return register_dc(std::make_unique<DeviceContext>(DcKind::Information));
+    return IsWindow(window) ? make_window_dc(window, Area::Client, nullptr) : nullptr;
 }
 
-HDC GetWindowDC(HWND window) {
-  if (!window) return GetDC(nullptr);
-  return IsWindow(window) ? make_window_dc(window, Area::Whole, nullptr) : nullptr;
+HDC GetWindowDC(HWND window)
+{
+    if (!window)
+        return GetDC(nullptr);
+    return IsWindow(window) ? make_window_dc(window, Area::Whole, nullptr) : nullptr;
 }
 
-int ReleaseDC(HWND window, HDC dc) {
-  DeviceContext* d = dc_from_handle(dc);
-  if (!d || d->kind() == DcKind::Memory) return 0;
-  if (d->kind() == DcKind::Window && d->window_owner() != window) return 0;
-  return delete_dc(dc) ? 1 : 0;
+int ReleaseDC(HWND window, HDC dc)
+{
+    DeviceContext* d = dc_from_handle(dc);
+    if (!d || d->kind() == DcKind::Memory)
+        return 0;
+    if (d->kind() == DcKind::Window && d->window_owner() != window)
+        return 0;
+    return delete_dc(dc) ? 1 : 0;
 }
 
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-  RECT area{};
-  BOOL erase = FALSE;
-  if (!paint || !platform::TakeUpdateRegion(window, &area, &erase)) return nullptr;
-  HDC dc = make_window_dc(window, Area::Client, &area);
-  if (!dc) return nullptr;
-  *paint = PAINTSTRUCT{};
-  paint->hdc = dc;
-  paint->rcPaint = area;
-  // fErase stays set when the window did not erase its background itself.
-  paint->fErase = erase && SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
-  return dc;
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    RECT area{};
+    BOOL erase = FALSE;
+    if (!paint || !platform::TakeUpdateRegion(window, &area, &erase))
+        return nullptr;
+    HDC dc = make_window_dc(window, Area::Client, &area);
+    if (!dc)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    paint->rcPaint = area;
+    // fErase stays set when the window did not erase its background itself.
+    paint->fErase = erase && SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+    return dc;
 }
 
-BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
-  if (!paint) return FALSE;
-  return ReleaseDC(window, paint->hdc) ? TRUE : FALSE;
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (!paint)
+        return FALSE;
+    return ReleaseDC(window, paint->hdc) ? TRUE : FALSE;
 }
 
-LRESULT EraseWindowBackground(HWND window, HDC dc) {
-  const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(window, GCLP_HBRBACKGROUND));
-  if (!brush) return 0;
-  RECT client{};
-  GetClientRect(window, &client);
-  // The brush is aligned with the client area, whatever origin the caller set.
-  POINT old_window{}, old_viewport{};
-  SetWindowOrgEx(dc, 0, 0, &old_window);
-  SetViewportOrgEx(dc, 0, 0, &old_viewport);
-  const int done = FillRect(dc, &client, brush);
-  SetWindowOrgEx(dc, old_window.x, old_window.y, nullptr);
-  SetViewportOrgEx(dc, old_viewport.x, old_viewport.y, nullptr);
-  return done ? 1 : 0;
+LRESULT EraseWindowBackground(HWND window, HDC dc)
+{
+    const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(window, GCLP_HBRBACKGROUND));
+    if (!brush)
+        return 0;
+    RECT client{};
+    GetClientRect(window, &client);
+    // The brush is aligned with the client area, whatever origin the caller set.
+    POINT old_window{}, old_viewport{};
+    SetWindowOrgEx(dc, 0, 0, &old_window);
+    SetViewportOrgEx(dc, 0, 0, &old_viewport);
+    const int done = FillRect(dc, &client, brush);
+    SetWindowOrgEx(dc, old_window.x, old_window.y, nullptr);
+    SetViewportOrgEx(dc, old_viewport.x, old_viewport.y, nullptr);
+    return done ? 1 : 0;
 }
 
-bool WriteWindowPng(HWND window, const char* path) {
-  HDC dc = GetDC(window);
-  if (!dc) return false;
-  const bool ok = WriteDcPng(dc, path);
-  ReleaseDC(window, dc);
-  return ok;
+bool WriteWindowPng(HWND window, const char* path)
+{
+    HDC dc = GetDC(window);
+    if (!dc)
+        return false;
+    const bool ok = WriteDcPng(dc, path);
+    ReleaseDC(window, dc);
+    return ok;
 }

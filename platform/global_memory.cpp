@@ -23,7 +23,7 @@ Block* find(HANDLE handle)
     auto it = blocks().find(reinterpret_cast<std::uintptr_t>(handle));
     return it == blocks().end() ? nullptr : &it->second;
 }
-}
+} // namespace
 
 HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
 {

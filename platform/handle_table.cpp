@@ -23,7 +23,7 @@ Table& table()
     static Table instance;
     return instance;
 }
-}
+} // namespace
 
 std::uintptr_t AddHandle(HandleKind kind, void* object)
 {

@@ -33,10 +33,15 @@ bool RemoveHandle(std::uintptr_t value);
 std::size_t LiveHandleCount();
 std::size_t LiveHandleCount(HandleKind kind);
 
-template <typename Handle> std::uintptr_t HandleValue(Handle handle)
+template <typename Handle>
+std::uintptr_t HandleValue(Handle handle)
 {
     return reinterpret_cast<std::uintptr_t>(handle);
 }
-template <typename Handle> Handle MakeHandle(std::uintptr_t value) { return reinterpret_cast<Handle>(value); }
+template <typename Handle>
+Handle MakeHandle(std::uintptr_t value)
+{
+    return reinterpret_cast<Handle>(value);
+}
 
 } // namespace platform

@@ -24,7 +24,7 @@ std::string window_label(HWND window)
         std::snprintf(text, sizeof text, "\"%s\" (class %s)", w->text.c_str(), w->window_class->name.c_str());
     return text;
 }
-}
+} // namespace
 
 HeadlessBackend::HeadlessBackend() = default;
 
@@ -75,7 +75,8 @@ bool HeadlessBackend::modal_loop_starting(HWND window, int template_id)
     const std::string title = FindOrdinaryWindow(window) ? FindOrdinaryWindow(window)->text : std::string{};
     for (auto it = modal_answers_.begin(); it != modal_answers_.end(); ++it) {
         const ModalMatch& m = it->match;
-        const bool matches = (m.template_id == 0 || m.template_id == template_id) && (m.title.empty() || m.title == title);
+        const bool matches =
+            (m.template_id == 0 || m.template_id == template_id) && (m.title.empty() || m.title == title);
         if (!matches)
             continue;
         auto action = std::move(it->action);
@@ -246,11 +247,11 @@ std::string HeadlessBackend::describe_tree()
     std::string out;
     for (const WindowInfo& w : window_tree()) {
         char line[512];
-        std::snprintf(line, sizeof line, "%*s%s id=%d \"%s\" style=0x%08X (%d,%d)-(%d,%d)%s%s%s%s%s\n", w.depth * 2,
-                      "", w.class_name.c_str(), w.id, w.text.c_str(), static_cast<unsigned>(w.style), w.rect.left,
-                      w.rect.top, w.rect.right, w.rect.bottom, w.visible ? " visible" : " hidden",
-                      w.enabled ? "" : " disabled", w.focused ? " focus" : "", w.captured ? " capture" : "",
-                      w.active ? " active" : "");
+        std::snprintf(line, sizeof line, "%*s%s id=%d \"%s\" style=0x%08X (%d,%d)-(%d,%d)%s%s%s%s%s\n",
+                      w.depth * 2, "", w.class_name.c_str(), w.id, w.text.c_str(),
+                      static_cast<unsigned>(w.style), w.rect.left, w.rect.top, w.rect.right, w.rect.bottom,
+                      w.visible ? " visible" : " hidden", w.enabled ? "" : " disabled",
+                      w.focused ? " focus" : "", w.captured ? " capture" : "", w.active ? " active" : "");
         out += line;
     }
     return out;

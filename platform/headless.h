@@ -17,15 +17,15 @@ namespace platform {
 // One window as the inspection sees it.
 struct WindowInfo {
     HWND handle = nullptr;
-    HWND parent = nullptr;            // nullptr for top-level windows
+    HWND parent = nullptr; // nullptr for top-level windows
     HWND owner = nullptr;
-    int depth = 0;                    // 0 for top-level windows
+    int depth = 0; // 0 for top-level windows
     std::string class_name;
     int id = 0;
     std::string text;
     DWORD style = 0;
     DWORD ex_style = 0;
-    RECT rect{};                      // on the screen
+    RECT rect{}; // on the screen
     bool visible = false;
     bool enabled = false;
     bool focused = false;
@@ -87,7 +87,10 @@ public:
     // Called with the text of each failure (an unexpected modal window, a
     // modal loop or GetMessage that nothing would end); tests make it fail
     // the test. The failure is also kept in failures().
-    void set_failure_handler(std::function<void(const std::string&)> handler) { failure_handler_ = std::move(handler); }
+    void set_failure_handler(std::function<void(const std::string&)> handler)
+    {
+        failure_handler_ = std::move(handler);
+    }
 
     // When set, a GetMessage or modal loop with nothing to do calls this
     // instead of failing (it may inject input, post messages or advance the

@@ -55,9 +55,9 @@ WPARAM mouse_keys(const BYTE* state)
 int button_key(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left: return VK_LBUTTON;
-    case MouseButton::Right: return VK_RBUTTON;
-    case MouseButton::Middle: return VK_MBUTTON;
+        case MouseButton::Left: return VK_LBUTTON;
+        case MouseButton::Right: return VK_RBUTTON;
+        case MouseButton::Middle: return VK_MBUTTON;
     }
     return VK_LBUTTON;
 }
@@ -99,8 +99,12 @@ std::optional<Converted> convert_mouse(const InputEvent& event)
         if (!c.target)
             return std::nullopt;
         const WPARAM keys = event.mouse_keys;
-        c.msg = MSG{c.target, event.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
-                    MAKEWPARAM(static_cast<int>(keys), event.wheel_delta), MAKELPARAM(pt.x, pt.y), event.time, pt};
+        c.msg = MSG{c.target,
+                    event.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                    MAKEWPARAM(static_cast<int>(keys), event.wheel_delta),
+                    MAKELPARAM(pt.x, pt.y),
+                    event.time,
+                    pt};
         return c;
     }
     if (kernel.capture) {
@@ -125,8 +129,12 @@ std::optional<Converted> convert_mouse(const InputEvent& event)
         ScreenToClient(c.target, &local);
         c.msg = MSG{c.target, message, event.mouse_keys, MAKELPARAM(local.x, local.y), event.time, pt};
     } else {
-        c.msg = MSG{c.target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(c.hit),
-                    MAKELPARAM(pt.x, pt.y), event.time, pt};
+        c.msg = MSG{c.target,
+                    message - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
+                    static_cast<WPARAM>(c.hit),
+                    MAKELPARAM(pt.x, pt.y),
+                    event.time,
+                    pt};
     }
     return c;
 }
@@ -187,8 +195,9 @@ bool apply_mouse_effects(const InputEvent& event, const Converted& c)
         const HWND root = RootWindow(c.target);
         Window* r = FindOrdinaryWindow(root);
         if (!kernel.capture && r && root != kernel.active && !(r->ex_style & WS_EX_NOACTIVATE)) {
-            const LRESULT answer = SendMessage(c.target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                                               MAKELPARAM(static_cast<int>(c.hit), static_cast<int>(c.msg.message)));
+            const LRESULT answer =
+                SendMessage(c.target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                            MAKELPARAM(static_cast<int>(c.hit), static_cast<int>(c.msg.message)));
             if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT)
                 ActivateWindow(root, WA_CLICKACTIVE);
             if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
@@ -317,24 +326,24 @@ int KeyToChar(int vk, bool shift, bool caps_lock, bool control)
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
         return control ? 0 : '0' + (vk - VK_NUMPAD0);
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return control ? '\n' : '\r';
-    case VK_BACK: return control ? 127 : 8;
-    case VK_TAB: return control ? 0 : '\t';
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
+        case VK_SPACE: return ' ';
+        case VK_RETURN: return control ? '\n' : '\r';
+        case VK_BACK: return control ? 127 : 8;
+        case VK_TAB: return control ? 0 : '\t';
+        case VK_ESCAPE: return 27;
+        case VK_MULTIPLY: return '*';
+        case VK_ADD: return '+';
+        case VK_SUBTRACT: return '-';
+        case VK_DECIMAL: return '.';
+        case VK_DIVIDE: return '/';
+        default: break;
     }
     struct Oem {
         int vk;
         char plain, shifted, control;
     };
     static constexpr Oem oem[] = {
-        {VK_OEM_1, ';', ':', 0},      {VK_OEM_PLUS, '=', '+', 0},  {VK_OEM_COMMA, ',', '<', 0},
+        {VK_OEM_1, ';', ':', 0},      {VK_OEM_PLUS, '=', '+', 0},   {VK_OEM_COMMA, ',', '<', 0},
         {VK_OEM_MINUS, '-', '_', 31}, {VK_OEM_PERIOD, '.', '>', 0}, {VK_OEM_2, '/', '?', 0},
         {VK_OEM_3, '`', '~', 0},      {VK_OEM_4, '[', '{', 27},     {VK_OEM_5, '\\', '|', 28},
         {VK_OEM_6, ']', '}', 29},     {VK_OEM_7, '\'', '"', 0},
@@ -347,9 +356,9 @@ int KeyToChar(int vk, bool shift, bool caps_lock, bool control)
 
 bool CharToKey(char character, int* virtual_key, bool* shift)
 {
-    static constexpr int candidates[] = {VK_SPACE,   VK_RETURN,    VK_TAB,   VK_BACK,  VK_ESCAPE, VK_OEM_1,
-                                         VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,
-                                         VK_OEM_3,   VK_OEM_4,     VK_OEM_5, VK_OEM_6, VK_OEM_7};
+    static constexpr int candidates[] = {
+        VK_SPACE,     VK_RETURN,     VK_TAB,   VK_BACK,  VK_ESCAPE, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA,
+        VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4,  VK_OEM_5, VK_OEM_6,    VK_OEM_7};
     auto try_key = [&](int vk) {
         for (bool shifted : {false, true}) {
             if (KeyToChar(vk, shifted, false, false) == static_cast<unsigned char>(character)) {
@@ -388,8 +397,8 @@ BOOL TranslateMessage(const MSG* msg)
     const bool control = is_down(kernel.key_state, VK_CONTROL) && !is_down(kernel.key_state, VK_MENU);
     const int character = KeyToChar(static_cast<int>(msg->wParam), shift, caps, control);
     if (character)
-        PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(character),
-                    msg->lParam);
+        PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                    static_cast<WPARAM>(character), msg->lParam);
     return TRUE;
 }
 

@@ -80,9 +80,12 @@ BOOL remove(HMENU menu, UINT position, UINT flags, bool destroy_popup)
         DestroyMenu(item.popup);
     return TRUE;
 }
-}
+} // namespace
 
-MenuRecord* FindMenu(HMENU menu) { return static_cast<MenuRecord*>(FindHandle(HandleValue(menu), HandleKind::Menu)); }
+MenuRecord* FindMenu(HMENU menu)
+{
+    return static_cast<MenuRecord*>(FindHandle(HandleValue(menu), HandleKind::Menu));
+}
 
 MenuItem* FindMenuItem(HMENU menu, UINT item, UINT flags)
 {

@@ -34,8 +34,8 @@ HMENU GetSubMenu(HMENU menu, int position);
 namespace platform {
 
 struct MenuItem {
-    UINT flags = 0;        // MF_ state and kind flags
-    UINT_PTR id = 0;       // command id
+    UINT flags = 0;  // MF_ state and kind flags
+    UINT_PTR id = 0; // command id
     std::string text;
     HMENU popup = nullptr; // with MF_POPUP
 };

@@ -40,7 +40,8 @@ bool NextMessage(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool r
         found = TakeInput(filter, filter_min, filter_max, remove);
     if (!found && kernel.quit_posted && (!filter || filter == reinterpret_cast<HWND>(-1))) {
         // WM_QUIT comes whatever the range, once the queue holds nothing else.
-        found = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(kernel.quit_code), 0, GetTickCount(), kernel.cursor};
+        found =
+            MSG{nullptr, WM_QUIT, static_cast<WPARAM>(kernel.quit_code), 0, GetTickCount(), kernel.cursor};
         if (remove)
             kernel.quit_posted = false;
     }

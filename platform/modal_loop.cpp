@@ -29,7 +29,7 @@ Frame* find_frame(HWND window)
             return &*it;
     return nullptr;
 }
-}
+} // namespace
 
 INT_PTR RunModalLoop(HWND window, const ModalLoopOptions& options)
 {

@@ -30,7 +30,10 @@ POINT to_window(HWND window, POINT screen)
     return {screen.x - outer.left, screen.y - outer.top};
 }
 
-bool sizable(const Window& w) { return (w.style & WS_THICKFRAME) && !(w.style & (WS_MAXIMIZE | WS_MINIMIZE)); }
+bool sizable(const Window& w)
+{
+    return (w.style & WS_THICKFRAME) && !(w.style & (WS_MAXIMIZE | WS_MINIMIZE));
+}
 
 // The edge or corner of a sizing frame under a window point, HTNOWHERE elsewhere.
 LRESULT sizing_edge(const FrameLayout& f, POINT p)
@@ -63,10 +66,10 @@ LRESULT sizing_edge(const FrameLayout& f, POINT p)
 WPARAM command_of(LRESULT hit, const Window& w)
 {
     switch (hit) {
-    case HTCLOSE: return SC_CLOSE;
-    case HTMINBUTTON: return SC_MINIMIZE;
-    case HTMAXBUTTON: return (w.style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
-    default: return 0;
+        case HTCLOSE: return SC_CLOSE;
+        case HTMINBUTTON: return SC_MINIMIZE;
+        case HTMAXBUTTON: return (w.style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+        default: return 0;
     }
 }
 
@@ -138,7 +141,9 @@ void drag_frame(HWND window, LRESULT hit, POINT start)
             place(r, SWP_NOSIZE);
             return;
         }
-        const auto clamp_size = [](int size, LONG low, LONG high) { return std::clamp<int>(size, low, std::max(low, high)); };
+        const auto clamp_size = [](int size, LONG low, LONG high) {
+            return std::clamp<int>(size, low, std::max(low, high));
+        };
         if (left)
             r.left = r.right - clamp_size(r.right - (r.left + dx), limits.min_size.x, limits.max_size.x);
         if (right)
@@ -158,16 +163,18 @@ void drag_frame(HWND window, LRESULT hit, POINT start)
 HCURSOR cursor_for(LRESULT hit, const Window& w)
 {
     switch (hit) {
-    case HTLEFT:
-    case HTRIGHT: return SystemCursorHandle(SystemCursor::SizeWE);
-    case HTTOP:
-    case HTBOTTOM: return SystemCursorHandle(SystemCursor::SizeNS);
-    case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return SystemCursorHandle(SystemCursor::SizeNWSE);
-    case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return SystemCursorHandle(SystemCursor::SizeNESW);
-    case HTGROWBOX: return sizable(w) ? SystemCursorHandle(SystemCursor::SizeNWSE) : SystemCursorHandle(SystemCursor::Arrow);
-    default: return SystemCursorHandle(SystemCursor::Arrow);
+        case HTLEFT:
+        case HTRIGHT: return SystemCursorHandle(SystemCursor::SizeWE);
+        case HTTOP:
+        case HTBOTTOM: return SystemCursorHandle(SystemCursor::SizeNS);
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT: return SystemCursorHandle(SystemCursor::SizeNWSE);
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT: return SystemCursorHandle(SystemCursor::SizeNESW);
+        case HTGROWBOX:
+            return sizable(w) ? SystemCursorHandle(SystemCursor::SizeNWSE)
+                              : SystemCursorHandle(SystemCursor::Arrow);
+        default: return SystemCursorHandle(SystemCursor::Arrow);
     }
 }
 
@@ -198,26 +205,26 @@ LRESULT button_down(HWND window, WPARAM hit, LPARAM lparam)
 {
     const POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     switch (static_cast<LRESULT>(hit)) {
-    case HTCLOSE:
-    case HTMINBUTTON:
-    case HTMAXBUTTON: press_caption_box(window, static_cast<LRESULT>(hit)); break;
-    case HTSYSMENU: SendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lparam); break;
-    case HTCAPTION: SendMessage(window, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lparam); break;
-    case HTVSCROLL: TrackScrollBar(window, SB_VERT, screen); break;
-    case HTHSCROLL: TrackScrollBar(window, SB_HORZ, screen); break;
-    case HTLEFT:
-    case HTRIGHT:
-    case HTTOP:
-    case HTTOPLEFT:
-    case HTTOPRIGHT:
-    case HTBOTTOM:
-    case HTBOTTOMLEFT:
-    case HTBOTTOMRIGHT:
-    case HTGROWBOX:
-        // The sizing commands carry the edge as 1 (left) to 8 (bottom right).
-        SendMessage(window, WM_SYSCOMMAND, SC_SIZE + (hit == HTGROWBOX ? 8 : hit - HTLEFT + 1), lparam);
-        break;
-    default: break;
+        case HTCLOSE:
+        case HTMINBUTTON:
+        case HTMAXBUTTON: press_caption_box(window, static_cast<LRESULT>(hit)); break;
+        case HTSYSMENU: SendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lparam); break;
+        case HTCAPTION: SendMessage(window, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lparam); break;
+        case HTVSCROLL: TrackScrollBar(window, SB_VERT, screen); break;
+        case HTHSCROLL: TrackScrollBar(window, SB_HORZ, screen); break;
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+        case HTGROWBOX:
+            // The sizing commands carry the edge as 1 (left) to 8 (bottom right).
+            SendMessage(window, WM_SYSCOMMAND, SC_SIZE + (hit == HTGROWBOX ? 8 : hit - HTLEFT + 1), lparam);
+            break;
+        default: break;
     }
     return 0;
 }
@@ -227,29 +234,29 @@ std::optional<LRESULT> system_command(HWND window, WPARAM wparam, LPARAM lparam)
     const WPARAM command = wparam & 0xFFF0;
     const POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     switch (command) {
-    case SC_MOVE: drag_frame(window, HTCAPTION, screen); return 0;
-    case SC_SIZE: {
-        static constexpr LRESULT edges[] = {HTLEFT,       HTRIGHT, HTTOP,          HTTOPLEFT,
-                                            HTTOPRIGHT,   HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
-        const WPARAM edge = wparam & 0x0F;
-        if (edge >= 1 && edge <= 8)
-            drag_frame(window, edges[edge - 1], screen);
-        return 0;
-    }
-    case SC_MOUSEMENU:
-    case SC_KEYMENU:
-        if (command == SC_KEYMENU && (lparam & 0xFF) != ' ')
-            return std::nullopt; // the menu bar's keys belong to the menu layer
-        ShowSystemMenu(window);
-        return 0;
-    case SC_CLOSE:
-        if (Window* w = FindOrdinaryWindow(window); w && (w->window_class->style & CS_NOCLOSE))
+        case SC_MOVE: drag_frame(window, HTCAPTION, screen); return 0;
+        case SC_SIZE: {
+            static constexpr LRESULT edges[] = {HTLEFT,     HTRIGHT,  HTTOP,        HTTOPLEFT,
+                                                HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
+            const WPARAM edge = wparam & 0x0F;
+            if (edge >= 1 && edge <= 8)
+                drag_frame(window, edges[edge - 1], screen);
             return 0;
-        return std::nullopt;
-    default: return std::nullopt;
+        }
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+            if (command == SC_KEYMENU && (lparam & 0xFF) != ' ')
+                return std::nullopt; // the menu bar's keys belong to the menu layer
+            ShowSystemMenu(window);
+            return 0;
+        case SC_CLOSE:
+            if (Window* w = FindOrdinaryWindow(window); w && (w->window_class->style & CS_NOCLOSE))
+                return 0;
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
-}
+} // namespace
 
 NonClientState& NonClientStateOf(HWND window)
 {
@@ -326,46 +333,46 @@ void BeforeClientPaint(HWND window, const RECT& update)
 std::optional<LRESULT> NonClientDefault(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_NCHITTEST: return NonClientHitTest(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-    case WM_NCPAINT: PaintNonClient(window); return 0;
-    case WM_NCACTIVATE:
-        NonClientStateOf(window).active = wparam != 0;
-        PaintNonClient(window);
-        return TRUE;
-    case WM_SETTEXT: {
-        Window* w = FindOrdinaryWindow(window);
-        if (!w)
-            return 0;
-        w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
-        if (IsTopLevel(*w))
-            CurrentBackend().window_changed(window);
-        PaintNonClient(window);
-        return TRUE;
-    }
-    case WM_WINDOWPOSCHANGED:
-        // The frame moves with the size; the default handling goes on to
-        // send WM_MOVE and WM_SIZE.
-        if (auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-            pos && (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)))
+        case WM_NCHITTEST: return NonClientHitTest(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        case WM_NCPAINT: PaintNonClient(window); return 0;
+        case WM_NCACTIVATE:
+            NonClientStateOf(window).active = wparam != 0;
             PaintNonClient(window);
-        return std::nullopt;
-    case WM_SETCURSOR: return set_cursor(window, wparam, lparam);
-    case WM_NCLBUTTONDOWN: return button_down(window, wparam, lparam);
-    case WM_SYSCOMMAND: return system_command(window, wparam, lparam);
-    case WM_SYSKEYDOWN:
-        if (wparam == static_cast<WPARAM>(VK_F4) && (lparam & (LPARAM{1} << 29))) {
-            // Alt+F4 closes the top-level window that has the key.
-            if (HWND root = RootWindow(window))
-                PostMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return 0;
+            return TRUE;
+        case WM_SETTEXT: {
+            Window* w = FindOrdinaryWindow(window);
+            if (!w)
+                return 0;
+            w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+            if (IsTopLevel(*w))
+                CurrentBackend().window_changed(window);
+            PaintNonClient(window);
+            return TRUE;
         }
-        if (wparam == static_cast<WPARAM>(VK_SPACE) && (lparam & (LPARAM{1} << 29))) {
-            if (HWND root = RootWindow(window))
-                SendMessage(root, WM_SYSCOMMAND, SC_KEYMENU, ' ');
-            return 0;
-        }
-        return std::nullopt;
-    default: return std::nullopt;
+        case WM_WINDOWPOSCHANGED:
+            // The frame moves with the size; the default handling goes on to
+            // send WM_MOVE and WM_SIZE.
+            if (auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+                pos && (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)))
+                PaintNonClient(window);
+            return std::nullopt;
+        case WM_SETCURSOR: return set_cursor(window, wparam, lparam);
+        case WM_NCLBUTTONDOWN: return button_down(window, wparam, lparam);
+        case WM_SYSCOMMAND: return system_command(window, wparam, lparam);
+        case WM_SYSKEYDOWN:
+            if (wparam == static_cast<WPARAM>(VK_F4) && (lparam & (LPARAM{1} << 29))) {
+                // Alt+F4 closes the top-level window that has the key.
+                if (HWND root = RootWindow(window))
+                    PostMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return 0;
+            }
+            if (wparam == static_cast<WPARAM>(VK_SPACE) && (lparam & (LPARAM{1} << 29))) {
+                if (HWND root = RootWindow(window))
+                    SendMessage(root, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+                return 0;
+            }
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

@@ -16,13 +16,13 @@ namespace platform {
 // top-left corner of the window rectangle). Parts a window lacks are empty.
 struct FrameLayout {
     RECT window{};
-    int border = 0;      // frame thickness on each side
+    int border = 0; // frame thickness on each side
     RECT caption{};
     RECT system_menu{};
     RECT minimize{};
     RECT maximize{};
     RECT close{};
-    RECT title{};        // where the title text goes
+    RECT title{}; // where the title text goes
     RECT menu_bar{};
     RECT client{};
 };

@@ -72,7 +72,7 @@ void draw_caption_button(HDC dc, const RECT& r, Glyph glyph, bool enabled, bool 
     DrawButtonBox(dc, r, pressed);
     DrawGlyph(dc, r, glyph, enabled, pressed);
 }
-}
+} // namespace
 
 FrameLayout LayoutFrame(HWND window)
 {
@@ -144,8 +144,8 @@ void PaintNonClient(HWND window)
             draw_caption_button(dc, f.maximize, zoomed ? Glyph::Restore : Glyph::Maximize, true,
                                 state.pressed == HTMAXBUTTON);
             draw_caption_button(dc, f.close, Glyph::Close, can_close, state.pressed == HTCLOSE);
-            DrawFrameText(dc, f.title, title.c_str(), GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT),
-                          true);
+            DrawFrameText(dc, f.title, title.c_str(),
+                          GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), true);
         }
         if (!IsRectEmpty(&f.menu_bar))
             FillWithSysColour(dc, f.menu_bar, COLOR_MENU);

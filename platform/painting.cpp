@@ -11,7 +11,10 @@
 
 namespace platform {
 namespace {
-RECT client_area(const Window& w) { return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}; }
+RECT client_area(const Window& w)
+{
+    return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+}
 
 void add_to_update(Window& w, const RECT& area, bool erase)
 {
@@ -29,7 +32,7 @@ void notify_backend(HWND window)
         if (HWND root = RootWindow(window))
             CurrentBackend().window_invalidated(root);
 }
-}
+} // namespace
 
 void InvalidateWindowArea(HWND window, const RECT* rect, bool erase, bool children)
 {

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 // Larger images than this are not resources of ours; refusing them bounds memory.
 constexpr png_uint_32 kMaxSide = 8192;
-}
+} // namespace
 
 std::optional<DecodedImage> DecodePng(std::span<const BYTE> file)
 {
@@ -27,7 +27,8 @@ std::optional<DecodedImage> DecodePng(std::span<const BYTE> file)
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
     out.argb.resize(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, out.argb.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, out.argb.data(), static_cast<png_int_32>(image.width * 4),
+                               nullptr)) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -9,7 +9,8 @@
 
 // Writes the buffer; on failure returns false with the reason in `error`
 // (when given). A partly written file is removed.
-[[nodiscard]] bool write_png(const PixelBuffer& pixels, const std::string& path, std::string* error = nullptr);
+[[nodiscard]] bool write_png(const PixelBuffer& pixels, const std::string& path,
+                             std::string* error = nullptr);
 
 // Writes a bitmap; false for a bad handle or a failed write.
 [[nodiscard]] bool WriteBitmapPng(HBITMAP bitmap, const char* path);

@@ -9,23 +9,30 @@
 
 #include "platform/pixel_buffer.h"
 
-inline Pixel apply_rop2(int mode, Pixel pen, Pixel dst) {
-  const unsigned table = static_cast<unsigned>(mode - 1) & 0xF;
-  Pixel r = 0;
-  if (table & 1) r |= ~pen & ~dst;
-  if (table & 2) r |= ~pen & dst;
-  if (table & 4) r |= pen & ~dst;
-  if (table & 8) r |= pen & dst;
-  return r & kPixelMask;
+inline Pixel apply_rop2(int mode, Pixel pen, Pixel dst)
+{
+    const unsigned table = static_cast<unsigned>(mode - 1) & 0xF;
+    Pixel r = 0;
+    if (table & 1)
+        r |= ~pen & ~dst;
+    if (table & 2)
+        r |= ~pen & dst;
+    if (table & 4)
+        r |= pen & ~dst;
+    if (table & 8)
+        r |= pen & dst;
+    return r & kPixelMask;
 }
 
-inline Pixel apply_rop3(std::uint8_t code, Pixel pat, Pixel src, Pixel dst) {
-  Pixel r = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!((code >> i) & 1)) continue;
-    r |= ((i & 4) ? pat : ~pat) & ((i & 2) ? src : ~src) & ((i & 1) ? dst : ~dst);
-  }
-  return r & kPixelMask;
+inline Pixel apply_rop3(std::uint8_t code, Pixel pat, Pixel src, Pixel dst)
+{
+    Pixel r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!((code >> i) & 1))
+            continue;
+        r |= ((i & 4) ? pat : ~pat) & ((i & 2) ? src : ~src) & ((i & 1) ? dst : ~dst);
+    }
+    return r & kPixelMask;
 }
 
 // The truth-table byte of a full raster-operation code such as SRCCOPY.

@@ -12,26 +12,28 @@
 #include "platform/win_geometry.h"
 
 struct RowSpan {
-  int y;
-  int x0;  // first pixel
-  int x1;  // one past the last pixel
+    int y;
+    int x0; // first pixel
+    int x1; // one past the last pixel
 };
 
 // Pixels of a shape as row spans. After normalise() the spans are sorted by
 // row and x and no pixel appears twice, so a shape built from overlapping
 // pieces (a wide polyline, say) is painted once per pixel.
 class SpanList {
- public:
-  void add(int y, int x0, int x1) {
-    if (x0 < x1) spans_.push_back({y, x0, x1});
-  }
-  void normalise();
-  const std::vector<RowSpan>& spans() const { return spans_; }
-  bool empty() const { return spans_.empty(); }
-  bool contains(int x, int y) const;
+public:
+    void add(int y, int x0, int x1)
+    {
+        if (x0 < x1)
+            spans_.push_back({y, x0, x1});
+    }
+    void normalise();
+    const std::vector<RowSpan>& spans() const { return spans_; }
+    bool empty() const { return spans_.empty(); }
+    bool contains(int x, int y) const;
 
- private:
-  std::vector<RowSpan> spans_;
+private:
+    std::vector<RowSpan> spans_;
 };
 
 // ceil(n / d) for d > 0, exact for negative n.
@@ -41,23 +43,24 @@ constexpr long long ceil_div(long long n, long long d) { return n >= 0 ? (n + d 
 // from a, leaving out b. A line that passes exactly half-way between two
 // pixels takes the upper one (x-major lines) or the left one (y-major lines).
 template <typename F>
-void cosmetic_line(POINT a, POINT b, F&& plot) {
-  const long long dx = static_cast<long long>(b.x) - a.x, dy = static_cast<long long>(b.y) - a.y;
-  const long long adx = std::llabs(dx), ady = std::llabs(dy);
-  if (adx >= ady) {
-    const int sx = dx < 0 ? -1 : 1;
-    for (long long k = 0; k < adx; ++k) {
-      // y offset = round(k * dy / adx), halves rounded toward smaller y.
-      const long long off = ceil_div(2 * k * dy - adx, 2 * adx);
-      plot(static_cast<int>(a.x + sx * k), static_cast<int>(a.y + off));
+void cosmetic_line(POINT a, POINT b, F&& plot)
+{
+    const long long dx = static_cast<long long>(b.x) - a.x, dy = static_cast<long long>(b.y) - a.y;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    if (adx >= ady) {
+        const int sx = dx < 0 ? -1 : 1;
+        for (long long k = 0; k < adx; ++k) {
+            // y offset = round(k * dy / adx), halves rounded toward smaller y.
+            const long long off = ceil_div(2 * k * dy - adx, 2 * adx);
+            plot(static_cast<int>(a.x + sx * k), static_cast<int>(a.y + off));
+        }
+    } else {
+        const int sy = dy < 0 ? -1 : 1;
+        for (long long k = 0; k < ady; ++k) {
+            const long long off = ceil_div(2 * k * dx - ady, 2 * ady);
+            plot(static_cast<int>(a.x + off), static_cast<int>(a.y + sy * k));
+        }
     }
-  } else {
-    const int sy = dy < 0 ? -1 : 1;
-    for (long long k = 0; k < ady; ++k) {
-      const long long off = ceil_div(2 * k * dx - ady, 2 * ady);
-      plot(static_cast<int>(a.x + off), static_cast<int>(a.y + sy * k));
-    }
-  }
 }
 
 // A line of a geometric pen `width` pixels wide with round ends: every point
@@ -72,8 +75,8 @@ void add_polygon_fill(SpanList& out, const POINT* points, int count, int fill_mo
 // that touch a pixel outside it; a wider pen makes a band `width` pixels wide
 // centred on the outline's path. The interior is what lies inside the outline.
 struct EllipseSpans {
-  SpanList outline;
-  SpanList interior;
+    SpanList outline;
+    SpanList interior;
 };
 EllipseSpans ellipse_spans(const RECT& box, int pen_width);
 

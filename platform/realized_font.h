@@ -16,51 +16,53 @@
 // One glyph: its ink as runs of pixels, relative to the pen position on the
 // baseline (x to the right, y downward), and the advance to the next glyph.
 struct GlyphImage {
-  std::vector<RowSpan> runs;
-  int advance = 0;
-  // The bounding box of the runs (top is negative above the baseline); all
-  // zero for a glyph without ink.
-  int left = 0, top = 0, width = 0, height = 0;
+    std::vector<RowSpan> runs;
+    int advance = 0;
+    // The bounding box of the runs (top is negative above the baseline); all
+    // zero for a glyph without ink.
+    int left = 0, top = 0, width = 0, height = 0;
 };
 
 // Lines the font adds for underline and strike-out, in pixels: the distance
 // of each line's top below (underline) or above (strike-out) the baseline.
 struct DecorationMetrics {
-  int underline_offset = 1;
-  int underline_thickness = 1;
-  int strikeout_offset = 3;
-  int strikeout_thickness = 1;
+    int underline_offset = 1;
+    int underline_thickness = 1;
+    int strikeout_offset = 3;
+    int strikeout_thickness = 1;
 };
 
 class RealizedFont {
- public:
-  virtual ~RealizedFont() = default;
-  RealizedFont(const RealizedFont&) = delete;
-  RealizedFont& operator=(const RealizedFont&) = delete;
+public:
+    virtual ~RealizedFont() = default;
+    RealizedFont(const RealizedFont&) = delete;
+    RealizedFont& operator=(const RealizedFont&) = delete;
 
-  const TEXTMETRIC& metrics() const { return metrics_; }
-  const DecorationMetrics& decorations() const { return decorations_; }
-  // The face the font was made from, as found.
-  const std::string& face() const { return face_; }
+    const TEXTMETRIC& metrics() const { return metrics_; }
+    const DecorationMetrics& decorations() const { return decorations_; }
+    // The face the font was made from, as found.
+    const std::string& face() const { return face_; }
 
-  const GlyphImage& glyph(unsigned char byte) {
-    std::unique_ptr<GlyphImage>& slot = glyphs_[byte];
-    if (!slot) slot = std::make_unique<GlyphImage>(render(byte));
-    return *slot;
-  }
-  int advance(unsigned char byte) { return glyph(byte).advance; }
+    const GlyphImage& glyph(unsigned char byte)
+    {
+        std::unique_ptr<GlyphImage>& slot = glyphs_[byte];
+        if (!slot)
+            slot = std::make_unique<GlyphImage>(render(byte));
+        return *slot;
+    }
+    int advance(unsigned char byte) { return glyph(byte).advance; }
 
- protected:
-  RealizedFont() = default;
-  // Makes the glyph of a byte; called once per byte.
-  virtual GlyphImage render(unsigned char byte) = 0;
+protected:
+    RealizedFont() = default;
+    // Makes the glyph of a byte; called once per byte.
+    virtual GlyphImage render(unsigned char byte) = 0;
 
-  TEXTMETRIC metrics_{};
-  DecorationMetrics decorations_;
-  std::string face_;
+    TEXTMETRIC metrics_{};
+    DecorationMetrics decorations_;
+    std::string face_;
 
- private:
-  std::array<std::unique_ptr<GlyphImage>, 256> glyphs_;
+private:
+    std::array<std::unique_ptr<GlyphImage>, 256> glyphs_;
 };
 
 // Turns a row-major ink mask (1 = ink) into a glyph's runs, with the mask's

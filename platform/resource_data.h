@@ -9,9 +9,9 @@
 namespace platform {
 
 struct ResourceEntry {
-    std::uint16_t type;                   // a ResourceType
+    std::uint16_t type; // a ResourceType
     std::uint16_t id;
-    const unsigned char* data;            // encoded as platform/resource_format.h says
+    const unsigned char* data; // encoded as platform/resource_format.h says
     std::size_t size;
 };
 

@@ -109,7 +109,7 @@ bool decode_items(Reader& in, std::vector<MenuItemTemplate>& items, int depth)
     }
     return in.ok();
 }
-}
+} // namespace
 
 std::vector<BYTE> EncodeMenu(const MenuTemplate& menu)
 {

@@ -35,10 +35,10 @@ enum class ResourceType : std::uint16_t {
 };
 
 struct MenuItemTemplate {
-    UINT flags = 0;                        // MF_ flags: MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MF_HELP...
-    UINT id = 0;                           // command id (0 for popups and separators)
+    UINT flags = 0; // MF_ flags: MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MF_HELP...
+    UINT id = 0;    // command id (0 for popups and separators)
     std::string text;
-    std::vector<MenuItemTemplate> items;   // the popup's items
+    std::vector<MenuItemTemplate> items; // the popup's items
 };
 
 struct MenuTemplate {
@@ -46,36 +46,36 @@ struct MenuTemplate {
 };
 
 struct AcceleratorEntry {
-    BYTE flags = 0;                        // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
-    WORD key = 0;                          // a virtual key with FVIRTKEY, else a character code
+    BYTE flags = 0; // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
+    WORD key = 0;   // a virtual key with FVIRTKEY, else a character code
     WORD command = 0;
 };
 
 struct DialogItemTemplate {
-    std::string class_name;                // "BUTTON", "EDIT", "STATIC", ... or a program class
+    std::string class_name; // "BUTTON", "EDIT", "STATIC", ... or a program class
     std::string text;
-    WORD text_id = 0;                      // a resource id given instead of a text (icons, pictures)
+    WORD text_id = 0; // a resource id given instead of a text (icons, pictures)
     int id = 0;
     DWORD style = 0;
     DWORD ex_style = 0;
-    SHORT x = 0, y = 0, cx = 0, cy = 0;    // dialog units
+    SHORT x = 0, y = 0, cx = 0, cy = 0; // dialog units
 };
 
 struct DialogTemplate {
     DWORD style = 0;
     DWORD ex_style = 0;
-    SHORT x = 0, y = 0, cx = 0, cy = 0;    // dialog units
+    SHORT x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::string caption;
-    std::string class_name;                // empty: the standard dialog class
+    std::string class_name; // empty: the standard dialog class
     WORD menu = 0;
-    WORD font_size = 0;                    // points; with DS_SETFONT
+    WORD font_size = 0; // points; with DS_SETFONT
     std::string font_face;
     std::vector<DialogItemTemplate> items;
 };
 
 struct ImageResource {
-    POINT hotspot{};                       // cursors only
-    std::span<const BYTE> file;            // the image file's bytes (PNG)
+    POINT hotspot{};            // cursors only
+    std::span<const BYTE> file; // the image file's bytes (PNG)
 };
 
 std::vector<BYTE> EncodeMenu(const MenuTemplate& menu);

@@ -15,7 +15,10 @@ struct Name {
     long long value;
 };
 
-#define NAME(x) {#x, static_cast<long long>(x)}
+#define NAME(x)                                                                                              \
+    {                                                                                                        \
+#x, static_cast < long long>(x)                                                                      \
+    }
 constexpr Name kNames[] = {
     NAME(WS_OVERLAPPED),
     NAME(WS_POPUP),
@@ -252,7 +255,7 @@ constexpr Name kNames[] = {
     NAME(VK_OEM_7),
 };
 #undef NAME
-}
+} // namespace
 
 std::optional<long long> LookUpResourceName(std::string_view name)
 {

@@ -17,7 +17,7 @@ namespace {
 
 struct Token {
     enum class Kind { Name, Number, String, Punct, End } kind = Kind::End;
-    std::string text;                       // names, strings (unescaped), punctuation
+    std::string text; // names, strings (unescaped), punctuation
     long long number = 0;
     int line = 0;
 };
@@ -44,7 +44,8 @@ public:
                 continue;
             }
             if (static_cast<unsigned char>(c) >= 0x80) {
-                errors.push_back({line_, "only ASCII may be written in the script; use \\x escapes in strings"});
+                errors.push_back(
+                    {line_, "only ASCII may be written in the script; use \\x escapes in strings"});
                 ++pos_;
                 continue;
             }
@@ -97,7 +98,8 @@ private:
     std::string name()
     {
         const size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+        while (pos_ < text_.size() &&
+               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
             ++pos_;
         return std::string(text_.substr(start, pos_ - start));
     }
@@ -129,7 +131,8 @@ private:
         if (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l'))
             ++pos_;
         if (!digits || (pos_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[pos_])))) {
-            errors.push_back({line_, "malformed number \"" + std::string(text_.substr(start, pos_ - start + 1)) + "\""});
+            errors.push_back(
+                {line_, "malformed number \"" + std::string(text_.substr(start, pos_ - start + 1)) + "\""});
             while (pos_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[pos_])))
                 ++pos_;
         }
@@ -156,7 +159,8 @@ private:
                 return t;
             }
             if (static_cast<unsigned char>(c) >= 0x80) {
-                errors.push_back({line_, "only ASCII may be written in the script; use \\x escapes in strings"});
+                errors.push_back(
+                    {line_, "only ASCII may be written in the script; use \\x escapes in strings"});
                 continue;
             }
             if (c != '\\') {
@@ -167,36 +171,39 @@ private:
                 continue;
             c = text_[pos_++];
             switch (c) {
-            case 'n': t.text += '\n'; break;
-            case 't': t.text += '\t'; break;
-            case 'r': t.text += '\r'; break;
-            case 'a': t.text += '\a'; break;
-            case '\\': t.text += '\\'; break;
-            case '"': t.text += '"'; break;
-            case '\'': t.text += '\''; break;
-            case 'x': {
-                int value = 0, count = 0;
-                while (count < 2 && pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-                    const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(text_[pos_++])));
-                    value = value * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : h - 'a' + 10);
-                    ++count;
-                }
-                if (!count)
-                    errors.push_back({line_, "\\x without hex digits"});
-                t.text += static_cast<char>(value);
-                break;
-            }
-            default:
-                if (c >= '0' && c <= '7') {
-                    int value = c - '0', count = 1;
-                    while (count < 3 && pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '7') {
-                        value = value * 8 + (text_[pos_++] - '0');
+                case 'n': t.text += '\n'; break;
+                case 't': t.text += '\t'; break;
+                case 'r': t.text += '\r'; break;
+                case 'a': t.text += '\a'; break;
+                case '\\': t.text += '\\'; break;
+                case '"': t.text += '"'; break;
+                case '\'': t.text += '\''; break;
+                case 'x': {
+                    int value = 0, count = 0;
+                    while (count < 2 && pos_ < text_.size() &&
+                           std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
+                        const char h =
+                            static_cast<char>(std::tolower(static_cast<unsigned char>(text_[pos_++])));
+                        value = value * 16 +
+                                (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : h - 'a' + 10);
                         ++count;
                     }
-                    t.text += static_cast<char>(value & 0xFF);
-                } else {
-                    errors.push_back({line_, std::string("unknown escape \\") + c});
+                    if (!count)
+                        errors.push_back({line_, "\\x without hex digits"});
+                    t.text += static_cast<char>(value);
+                    break;
                 }
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int value = c - '0', count = 1;
+                        while (count < 3 && pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '7') {
+                            value = value * 8 + (text_[pos_++] - '0');
+                            ++count;
+                        }
+                        t.text += static_cast<char>(value & 0xFF);
+                    } else {
+                        errors.push_back({line_, std::string("unknown escape \\") + c});
+                    }
             }
         }
     }
@@ -239,7 +246,8 @@ struct ParseFailure {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, std::map<std::string, long long> defines, const ResourceFileReader& read_file)
+    Parser(std::vector<Token> tokens, std::map<std::string, long long> defines,
+           const ResourceFileReader& read_file)
         : tokens_(std::move(tokens)), defines_(std::move(defines)), read_file_(read_file)
     {
     }
@@ -267,7 +275,10 @@ private:
         return t;
     }
     [[noreturn]] void fail(const std::string& message) const { throw ParseFailure{peek().line, message}; }
-    bool is_name(const Token& t, std::string_view name) const { return t.kind == Token::Kind::Name && t.text == name; }
+    bool is_name(const Token& t, std::string_view name) const
+    {
+        return t.kind == Token::Kind::Name && t.text == name;
+    }
     bool is_punct(const Token& t, char c) const { return t.kind == Token::Kind::Punct && t.text[0] == c; }
     bool accept_punct(char c)
     {
@@ -314,8 +325,8 @@ private:
     {
         if (is_name(peek(), "STRINGTABLE") || is_name(peek(), "LANGUAGE"))
             return true;
-        static const std::set<std::string> types = {"MENU", "ACCELERATORS", "DIALOG", "DIALOGEX",
-                                                    "BITMAP", "ICON", "CURSOR"};
+        static const std::set<std::string> types = {"MENU",   "ACCELERATORS", "DIALOG", "DIALOGEX",
+                                                    "BITMAP", "ICON",         "CURSOR"};
         return (peek().kind == Token::Kind::Number || peek().kind == Token::Kind::Name) &&
                peek(1).kind == Token::Kind::Name && types.count(peek(1).text);
     }
@@ -385,7 +396,8 @@ private:
         return true;
     }
 
-    void add(ResourceScriptResult& result, ResourceType type, int resource_id, std::vector<BYTE> data, int line)
+    void add(ResourceScriptResult& result, ResourceType type, int resource_id, std::vector<BYTE> data,
+             int line)
     {
         for (const CompiledResource& r : result.resources)
             if (r.type == type && r.id == resource_id)
@@ -395,8 +407,8 @@ private:
 
     void skip_load_options()
     {
-        static const std::set<std::string> options = {"DISCARDABLE", "MOVEABLE", "FIXED",  "PURE",
-                                                       "IMPURE",      "PRELOAD",  "LOADONCALL"};
+        static const std::set<std::string> options = {"DISCARDABLE", "MOVEABLE", "FIXED",     "PURE",
+                                                      "IMPURE",      "PRELOAD",  "LOADONCALL"};
         while (peek().kind == Token::Kind::Name && options.count(peek().text))
             next();
     }
@@ -452,7 +464,7 @@ private:
     UINT menu_flags(UINT flags)
     {
         static const std::map<std::string, UINT> names = {
-            {"GRAYED", MF_GRAYED}, {"INACTIVE", MF_DISABLED}, {"CHECKED", MF_CHECKED},
+            {"GRAYED", MF_GRAYED}, {"INACTIVE", MF_DISABLED},   {"CHECKED", MF_CHECKED},
             {"HELP", MF_HELP},     {"MENUBREAK", MF_MENUBREAK}, {"MENUBARBREAK", MF_MENUBARBREAK}};
         while (accept_punct(',') || (peek().kind == Token::Kind::Name && names.count(peek().text))) {
             const Token& t = next();
@@ -514,8 +526,10 @@ private:
             if (peek().kind == Token::Kind::String) {
                 const std::string event = next().text;
                 from_string = true;
-                if (event.size() == 2 && event[0] == '^' && std::isalpha(static_cast<unsigned char>(event[1])))
-                    entry.key = static_cast<WORD>(std::toupper(static_cast<unsigned char>(event[1])) - 'A' + 1);
+                if (event.size() == 2 && event[0] == '^' &&
+                    std::isalpha(static_cast<unsigned char>(event[1])))
+                    entry.key =
+                        static_cast<WORD>(std::toupper(static_cast<unsigned char>(event[1])) - 'A' + 1);
                 else if (event.size() == 1)
                     entry.key = static_cast<BYTE>(event[0]);
                 else

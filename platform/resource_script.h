@@ -37,7 +37,7 @@ struct CompiledResource {
 
 struct ResourceScriptResult {
     std::vector<CompiledResource> resources;
-    std::vector<std::string> errors;        // "name:line: what", in order
+    std::vector<std::string> errors; // "name:line: what", in order
     bool ok() const { return errors.empty(); }
 };
 

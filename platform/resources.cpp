@@ -14,7 +14,7 @@ const std::vector<CompiledResource>*& override_set()
     static const std::vector<CompiledResource>* set = nullptr;
     return set;
 }
-}
+} // namespace
 
 std::optional<std::span<const BYTE>> FindResourceData(ResourceType type, int id)
 {
@@ -53,7 +53,8 @@ std::optional<std::string> LoadStringResource(int id)
     auto bytes = FindResourceData(ResourceType::String, id);
     if (!bytes)
         return std::nullopt;
-    return bytes->empty() ? std::string() : std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return bytes->empty() ? std::string()
+                          : std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
 std::optional<MenuTemplate> LoadMenuTemplate(int id)

@@ -144,7 +144,7 @@ void fill_info(const ScrollBarState& s, SCROLLINFO& info)
         info.nTrackPos = s.tracking ? s.track_pos : s.pos;
 }
 
-}
+} // namespace
 
 ScrollBarState* FindScrollBarState(HWND window, int bar)
 {
@@ -185,7 +185,8 @@ RECT WindowScrollBarRect(HWND window, int bar)
     const RECT outer = WindowRectOnScreen(*w);
     const POINT origin = ClientOriginOnScreen(*w);
     const int left = origin.x - outer.left, top = origin.y - outer.top;
-    const int right = left + (w->client.right - w->client.left), bottom = top + (w->client.bottom - w->client.top);
+    const int right = left + (w->client.right - w->client.left),
+              bottom = top + (w->client.bottom - w->client.top);
     if (bar == SB_VERT)
         return {right, top, right + GetSystemMetrics(SM_CXVSCROLL), bottom};
     return {left, bottom, right, bottom + GetSystemMetrics(SM_CYHSCROLL)};
@@ -226,8 +227,8 @@ ScrollLayout LayoutScrollBar(const RECT& bar, bool vertical, const ScrollBarStat
         return l;
     const int shown = s.tracking ? s.track_pos : s.pos;
     const std::int64_t positions = std::int64_t{MaxScrollPosition(s)} - s.min;
-    const int offset = static_cast<int>((std::int64_t{std::clamp(shown, s.min, MaxScrollPosition(s))} - s.min) *
-                                        (track - thumb) / positions);
+    const int offset = static_cast<int>(
+        (std::int64_t{std::clamp(shown, s.min, MaxScrollPosition(s))} - s.min) * (track - thumb) / positions);
     if (vertical)
         l.thumb = {l.track.left, l.track.top + offset, l.track.right, l.track.top + offset + thumb};
     else
@@ -264,7 +265,8 @@ int ScrollPositionFromThumbOffset(const ScrollLayout& l, bool vertical, const Sc
     return static_cast<int>(s.min + (offset * positions + room / 2) / room);
 }
 
-void DrawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBarState& s, bool enabled, ScrollPart pressed)
+void DrawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBarState& s, bool enabled,
+                   ScrollPart pressed)
 {
     if (IsRectEmpty(&bar))
         return;
@@ -273,7 +275,8 @@ void DrawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBarState&
     const bool up_enabled = scrollable && !(s.disabled_arrows & ESB_DISABLE_LTUP);
     const bool down_enabled = scrollable && !(s.disabled_arrows & ESB_DISABLE_RTDN);
     DrawButtonBox(dc, l.up, pressed == ScrollPart::LineUp);
-    DrawGlyph(dc, l.up, vertical ? Glyph::ArrowUp : Glyph::ArrowLeft, up_enabled, pressed == ScrollPart::LineUp);
+    DrawGlyph(dc, l.up, vertical ? Glyph::ArrowUp : Glyph::ArrowLeft, up_enabled,
+              pressed == ScrollPart::LineUp);
     DrawButtonBox(dc, l.down, pressed == ScrollPart::LineDown);
     DrawGlyph(dc, l.down, vertical ? Glyph::ArrowDown : Glyph::ArrowRight, down_enabled,
               pressed == ScrollPart::LineDown);
@@ -301,8 +304,8 @@ void PaintWindowScrollBar(HWND window, int bar, ScrollPart pressed)
     HDC dc = GetWindowDC(window);
     if (!dc)
         return;
-    DrawScrollBar(dc, rect, bar == SB_VERT, *s, IsWindowEnabled(window) && s->disabled_arrows != ESB_DISABLE_BOTH,
-                  pressed);
+    DrawScrollBar(dc, rect, bar == SB_VERT, *s,
+                  IsWindowEnabled(window) && s->disabled_arrows != ESB_DISABLE_BOTH, pressed);
     ReleaseDC(window, dc);
 }
 
@@ -372,7 +375,8 @@ BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
     if (bar == SB_CTL) {
         if (!IsScrollBarControl(window))
             return FALSE;
-        SendMessage(window, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minimum), maximum);
+        SendMessage(window, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minimum),
+                    maximum);
         return TRUE;
     }
     if (!FindScrollBarState(window, bar))
@@ -440,42 +444,43 @@ LRESULT ScrollBarMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     if (!s)
         return 0;
     switch (message) {
-    case SBM_SETPOS: {
-        const int old = s->pos;
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, static_cast<int>(wparam), 0};
-        apply_info(window, SB_CTL, info, lparam != 0);
-        return old;
-    }
-    case SBM_GETPOS: return s->pos;
-    case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: {
-        const int old = s->pos;
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, static_cast<int>(wparam), static_cast<int>(lparam), 0, 0, 0};
-        apply_info(window, SB_CTL, info, message == SBM_SETRANGEREDRAW);
-        return old;
-    }
-    case SBM_GETRANGE:
-        if (auto* minimum = reinterpret_cast<int*>(wparam))
-            *minimum = s->min;
-        if (auto* maximum = reinterpret_cast<int*>(lparam))
-            *maximum = s->max;
-        return 0;
-    case SBM_ENABLE_ARROWS:
-        s->disabled_arrows = static_cast<UINT>(wparam) & ESB_DISABLE_BOTH;
-        redraw_bar(window, SB_CTL);
-        return TRUE;
-    case SBM_SETSCROLLINFO: {
-        auto* info = reinterpret_cast<const SCROLLINFO*>(lparam);
-        return info ? apply_info(window, SB_CTL, *info, wparam != 0) : s->pos;
-    }
-    case SBM_GETSCROLLINFO: {
-        auto* info = reinterpret_cast<SCROLLINFO*>(lparam);
-        if (!info || !(info->fMask & SIF_ALL))
-            return FALSE;
-        fill_info(*s, *info);
-        return TRUE;
-    }
-    default: return 0;
+        case SBM_SETPOS: {
+            const int old = s->pos;
+            SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, static_cast<int>(wparam), 0};
+            apply_info(window, SB_CTL, info, lparam != 0);
+            return old;
+        }
+        case SBM_GETPOS: return s->pos;
+        case SBM_SETRANGE:
+        case SBM_SETRANGEREDRAW: {
+            const int old = s->pos;
+            SCROLLINFO info{
+                sizeof(SCROLLINFO), SIF_RANGE, static_cast<int>(wparam), static_cast<int>(lparam), 0, 0, 0};
+            apply_info(window, SB_CTL, info, message == SBM_SETRANGEREDRAW);
+            return old;
+        }
+        case SBM_GETRANGE:
+            if (auto* minimum = reinterpret_cast<int*>(wparam))
+                *minimum = s->min;
+            if (auto* maximum = reinterpret_cast<int*>(lparam))
+                *maximum = s->max;
+            return 0;
+        case SBM_ENABLE_ARROWS:
+            s->disabled_arrows = static_cast<UINT>(wparam) & ESB_DISABLE_BOTH;
+            redraw_bar(window, SB_CTL);
+            return TRUE;
+        case SBM_SETSCROLLINFO: {
+            auto* info = reinterpret_cast<const SCROLLINFO*>(lparam);
+            return info ? apply_info(window, SB_CTL, *info, wparam != 0) : s->pos;
+        }
+        case SBM_GETSCROLLINFO: {
+            auto* info = reinterpret_cast<SCROLLINFO*>(lparam);
+            if (!info || !(info->fMask & SIF_ALL))
+                return FALSE;
+            fill_info(*s, *info);
+            return TRUE;
+        }
+        default: return 0;
     }
 }
 } // namespace platform

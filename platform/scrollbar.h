@@ -68,18 +68,18 @@ struct ScrollBarState {
     UINT page = 0;
     int pos = 0;
     int track_pos = 0;
-    bool tracking = false;      // the thumb is being dragged: it is drawn at track_pos
-    UINT disabled_arrows = 0;   // ESB_ flags
+    bool tracking = false;                 // the thumb is being dragged: it is drawn at track_pos
+    UINT disabled_arrows = 0;              // ESB_ flags
     ScrollPart pressed = ScrollPart::None; // controls: the part drawn pushed in
 };
 
 // Where the parts of a bar lie within its rectangle.
 struct ScrollLayout {
     RECT bar{};
-    RECT up{};       // arrow at the top or left
-    RECT down{};     // arrow at the bottom or right
-    RECT track{};    // between the arrows
-    RECT thumb{};    // empty when the bar cannot scroll or has no room for it
+    RECT up{};    // arrow at the top or left
+    RECT down{};  // arrow at the bottom or right
+    RECT track{}; // between the arrows
+    RECT thumb{}; // empty when the bar cannot scroll or has no room for it
 };
 
 // The state of a bar (SB_HORZ, SB_VERT, or SB_CTL of a scroll-bar control),
@@ -101,7 +101,8 @@ ScrollLayout LayoutScrollBar(const RECT& bar, bool vertical, const ScrollBarStat
 ScrollPart HitScrollPart(const ScrollLayout& layout, bool vertical, POINT point);
 // The position the thumb stands for when its leading edge is at `offset`
 // pixels from the start of the track.
-int ScrollPositionFromThumbOffset(const ScrollLayout& layout, bool vertical, const ScrollBarState& state, int offset);
+int ScrollPositionFromThumbOffset(const ScrollLayout& layout, bool vertical, const ScrollBarState& state,
+                                  int offset);
 
 // Draws a bar into a context whose origin the rectangle is given in, with
 // `pressed` drawn pushed in.

@@ -21,11 +21,11 @@ constexpr ULONGLONG kRepeatPeriod = 50;
 WORD code_of(ScrollPart part)
 {
     switch (part) {
-    case ScrollPart::LineUp: return SB_LINEUP;
-    case ScrollPart::PageUp: return SB_PAGEUP;
-    case ScrollPart::PageDown: return SB_PAGEDOWN;
-    case ScrollPart::LineDown: return SB_LINEDOWN;
-    default: return SB_ENDSCROLL;
+        case ScrollPart::LineUp: return SB_LINEUP;
+        case ScrollPart::PageUp: return SB_PAGEUP;
+        case ScrollPart::PageDown: return SB_PAGEDOWN;
+        case ScrollPart::LineDown: return SB_LINEDOWN;
+        default: return SB_ENDSCROLL;
     }
 }
 
@@ -98,7 +98,8 @@ private:
 
     void send(WORD code, int position)
     {
-        SendMessage(target_, vertical_ ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), lparam_);
+        SendMessage(target_, vertical_ ? WM_VSCROLL : WM_HSCROLL,
+                    MAKEWPARAM(code, static_cast<WORD>(position)), lparam_);
     }
 
     void set_pressed(ScrollPart part)
@@ -171,28 +172,27 @@ private:
                 continue;
             }
             switch (msg.message) {
-            case WM_QUIT: PostQuitMessage(static_cast<int>(msg.wParam)); return;
-            case WM_MOUSEMOVE: move_to(msg.pt); break;
-            case WM_LBUTTONUP: move_to(msg.pt); return;
-            case WM_KEYDOWN:
-                if (msg.wParam == static_cast<WPARAM>(VK_ESCAPE))
-                    return;
-                break;
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDOWN:
-            case WM_RBUTTONUP:
-            case WM_MBUTTONDOWN:
-            case WM_MBUTTONUP:
-            case WM_MOUSEWHEEL:
-            case WM_MOUSEHWHEEL:
-            case WM_KEYUP:
-            case WM_CHAR:
-                break; // the bar holds the mouse and the keys until released
-            default:
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-                break;
+                case WM_QUIT: PostQuitMessage(static_cast<int>(msg.wParam)); return;
+                case WM_MOUSEMOVE: move_to(msg.pt); break;
+                case WM_LBUTTONUP: move_to(msg.pt); return;
+                case WM_KEYDOWN:
+                    if (msg.wParam == static_cast<WPARAM>(VK_ESCAPE))
+                        return;
+                    break;
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONDBLCLK:
+                case WM_RBUTTONDOWN:
+                case WM_RBUTTONUP:
+                case WM_MBUTTONDOWN:
+                case WM_MBUTTONUP:
+                case WM_MOUSEWHEEL:
+                case WM_MOUSEHWHEEL:
+                case WM_KEYUP:
+                case WM_CHAR: break; // the bar holds the mouse and the keys until released
+                default:
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                    break;
             }
             repeat_if_due();
         }
@@ -227,7 +227,7 @@ private:
     POINT last_point_{};
     ULONGLONG repeat_due_ = 0;
 };
-}
+} // namespace
 
 void TrackScrollBar(HWND window, int bar, POINT screen) { Tracker(window, bar).run(screen); }
 

@@ -41,20 +41,20 @@ std::string title_utf8(const std::string& text)
 SDL_SystemCursor sdl_shape(SystemCursor shape)
 {
     switch (shape) {
-    case SystemCursor::Arrow: return SDL_SYSTEM_CURSOR_ARROW;
-    case SystemCursor::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
-    case SystemCursor::Wait: return SDL_SYSTEM_CURSOR_WAIT;
-    case SystemCursor::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case SystemCursor::UpArrow: return SDL_SYSTEM_CURSOR_ARROW;
-    case SystemCursor::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case SystemCursor::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case SystemCursor::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case SystemCursor::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
-    case SystemCursor::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case SystemCursor::No: return SDL_SYSTEM_CURSOR_NO;
-    case SystemCursor::Hand: return SDL_SYSTEM_CURSOR_HAND;
-    case SystemCursor::AppStarting: return SDL_SYSTEM_CURSOR_WAITARROW;
-    case SystemCursor::Help: return SDL_SYSTEM_CURSOR_ARROW;
+        case SystemCursor::Arrow: return SDL_SYSTEM_CURSOR_ARROW;
+        case SystemCursor::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+        case SystemCursor::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+        case SystemCursor::Cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case SystemCursor::UpArrow: return SDL_SYSTEM_CURSOR_ARROW;
+        case SystemCursor::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case SystemCursor::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case SystemCursor::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case SystemCursor::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+        case SystemCursor::SizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+        case SystemCursor::No: return SDL_SYSTEM_CURSOR_NO;
+        case SystemCursor::Hand: return SDL_SYSTEM_CURSOR_HAND;
+        case SystemCursor::AppStarting: return SDL_SYSTEM_CURSOR_WAITARROW;
+        case SystemCursor::Help: return SDL_SYSTEM_CURSOR_ARROW;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
 }
@@ -77,11 +77,12 @@ bool same_picture(const std::vector<std::uint32_t>& last, const PixelBuffer& pic
     if (last.size() != static_cast<std::size_t>(picture.width()) * picture.height())
         return false;
     for (int y = 0; y < picture.height(); ++y)
-        if (!std::equal(picture.row(y), picture.row(y) + picture.width(), last.data() + std::size_t(y) * picture.width()))
+        if (!std::equal(picture.row(y), picture.row(y) + picture.width(),
+                        last.data() + std::size_t(y) * picture.width()))
             return false;
     return true;
 }
-}
+} // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
 {
@@ -100,16 +101,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
     backend->start_ticks_ = SDL_GetTicks64();
     SDL_StartTextInput();
     // The clipboard's text goes to the desktop and comes from it.
-    SetDesktopClipboard(DesktopClipboard{
-        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
-        []() -> std::optional<std::string> {
-            if (!SDL_HasClipboardText())
-                return std::nullopt;
-            char* text = SDL_GetClipboardText();
-            std::string copy = text ? text : "";
-            SDL_free(text);
-            return copy;
-        }});
+    SetDesktopClipboard(DesktopClipboard{[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                                         []() -> std::optional<std::string> {
+                                             if (!SDL_HasClipboardText())
+                                                 return std::nullopt;
+                                             char* text = SDL_GetClipboardText();
+                                             std::string copy = text ? text : "";
+                                             SDL_free(text);
+                                             return copy;
+                                         }});
     return backend;
 }
 
@@ -187,7 +187,8 @@ void SdlBackend::sync(HWND window)
     const bool visible = (w->style & WS_VISIBLE) != 0;
     Shown& shown = shown_[window];
     if (!shown.window && visible) {
-        shown.window = SDL_CreateWindow(title_utf8(w->text).c_str(), r.left, r.top, width, height, window_flags(*w));
+        shown.window =
+            SDL_CreateWindow(title_utf8(w->text).c_str(), r.left, r.top, width, height, window_flags(*w));
         if (!shown.window)
             std::fprintf(stderr, "VORLAN III: cannot open a window: %s\n", SDL_GetError());
     }
@@ -247,8 +248,8 @@ void SdlBackend::cursor_changed(HCURSOR cursor)
             sdl = SDL_CreateSystemCursor(sdl_shape(*record->system));
         } else if (!record->argb.empty()) {
             SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint32_t*>(record->argb.data()), record->width, record->height, 32, record->width * 4,
-                SDL_PIXELFORMAT_ARGB8888);
+                const_cast<std::uint32_t*>(record->argb.data()), record->width, record->height, 32,
+                record->width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (picture) {
                 sdl = SDL_CreateColorCursor(picture, record->hotspot.x, record->hotspot.y);
                 SDL_FreeSurface(picture);
@@ -294,13 +295,14 @@ void SdlBackend::present_one(HWND window, Shown& shown)
     const int width = std::min(surface->w, picture.width()), height = std::min(surface->h, picture.height());
     const Uint32 format = surface->format->format;
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch);
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch);
         if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
             for (int x = 0; x < width; ++x)
                 row[x] = picture.at(x, y) | 0xFF000000u;
         } else {
-            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, picture.row(y), picture.width() * 4, format, row,
-                              surface->pitch);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, picture.row(y), picture.width() * 4, format,
+                              row, surface->pitch);
         }
     }
     if (SDL_MUSTLOCK(surface))
@@ -319,7 +321,8 @@ std::unique_ptr<Backend> MakeDisplayBackend()
     std::string error;
     auto backend = SdlBackend::Create(&error);
     if (!backend)
-        std::fprintf(stderr, "VORLAN III: no display (%s); windows are kept in memory only.\n", error.c_str());
+        std::fprintf(stderr, "VORLAN III: no display (%s); windows are kept in memory only.\n",
+                     error.c_str());
     return backend;
 }
 

@@ -19,7 +19,7 @@ constexpr SystemClass kSystemClasses[] = {
     {"ScrollBar", ScrollBarControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS},
     {kMenuPopupClass, MenuPopupProc, CS_SAVEBITS | CS_GLOBALCLASS},
 };
-}
+} // namespace
 
 bool RegisterSystemClass(LPCSTR class_name)
 {

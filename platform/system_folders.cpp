@@ -35,7 +35,7 @@ std::string program_path()
     }
 }
 
-}
+} // namespace
 
 std::string AppDataFolder()
 {

@@ -22,7 +22,7 @@ namespace platform {
 namespace {
 constexpr int kItemHeight = 18;
 constexpr int kSeparatorHeight = 8;
-constexpr int kTextInset = 18;   // room for a check mark on the left
+constexpr int kTextInset = 18; // room for a check mark on the left
 constexpr int kMinimumWidth = 140;
 
 std::map<HWND, HMENU>& system_menus()
@@ -76,7 +76,8 @@ struct Popup {
     int hot = -1;
 };
 
-Popup& shown() {
+Popup& shown()
+{
     static Popup popup;
     return popup;
 }
@@ -114,7 +115,8 @@ int item_at(HWND popup, const MenuRecord& m, POINT screen)
         return -1;
     for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
         const int top = item_top(m, i);
-        const int height = (m.items[static_cast<std::size_t>(i)].flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+        const int height =
+            (m.items[static_cast<std::size_t>(i)].flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
         if (screen.y >= top && screen.y < top + height)
             return i;
     }
@@ -148,14 +150,16 @@ void paint_popup(HWND window)
             if (hot)
                 FillWithSysColour(dc, row, COLOR_HIGHLIGHT);
             const bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-            const COLORREF colour = GetSysColor(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+            const COLORREF colour = GetSysColor(grey  ? COLOR_GRAYTEXT
+                                                : hot ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_MENUTEXT);
             const std::size_t tab = item.text.find('\t');
             const RECT text_rect{row.left + kTextInset, row.top, row.right - kTextInset, row.bottom};
             DrawFrameText(dc, text_rect, item.text.substr(0, tab).c_str(), colour, false);
             if (tab != std::string::npos) {
                 const std::string key = item.text.substr(tab + 1);
-                const RECT key_rect{row.right - kTextInset - FrameTextWidth(key.c_str(), false), row.top, row.right,
-                                    row.bottom};
+                const RECT key_rect{row.right - kTextInset - FrameTextWidth(key.c_str(), false), row.top,
+                                    row.right, row.bottom};
                 DrawFrameText(dc, key_rect, key.c_str(), colour, false);
             }
         }
@@ -178,7 +182,8 @@ int step(const MenuRecord& m, int from, int direction)
 {
     const int count = static_cast<int>(m.items.size());
     for (int n = 1; n <= count; ++n) {
-        const int i = from < 0 ? (direction > 0 ? n - 1 : count - n) : ((from + direction * n) % count + count) % count;
+        const int i =
+            from < 0 ? (direction > 0 ? n - 1 : count - n) : ((from + direction * n) % count + count) % count;
         if (selectable(m.items[static_cast<std::size_t>(i)]))
             return i;
     }
@@ -222,51 +227,54 @@ UINT_PTR follow(HWND popup, HMENU menu)
             continue;
         }
         switch (msg.message) {
-        case WM_QUIT: PostQuitMessage(static_cast<int>(msg.wParam)); done = true; break;
-        case WM_MOUSEMOVE: set_hot(item_at(popup, *m, msg.pt)); break;
-        case WM_LBUTTONUP: choose(item_at(popup, *m, msg.pt)); break;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            // A press outside the menu dismisses it.
-            if (item_at(popup, *m, msg.pt) < 0) {
-                RECT r{};
-                GetWindowRect(popup, &r);
-                if (!PtInRect(&r, msg.pt))
-                    done = true;
-            }
-            break;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            switch (msg.wParam) {
-            case VK_UP: set_hot(step(*m, shown().hot, -1)); break;
-            case VK_DOWN: set_hot(step(*m, shown().hot, 1)); break;
-            case VK_RETURN: choose(shown().hot); break;
-            case VK_ESCAPE:
-            case VK_MENU:
-            case VK_F10: done = true; break;
-            default: TranslateMessage(&msg); break;
-            }
-            break;
-        case WM_CHAR:
-        case WM_SYSCHAR: choose(mnemonic_item(*m, static_cast<int>(msg.wParam))); break;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONUP:
-        case WM_MOUSEWHEEL:
-        case WM_MOUSEHWHEEL: break;
-        default:
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-            break;
+            case WM_QUIT:
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                done = true;
+                break;
+            case WM_MOUSEMOVE: set_hot(item_at(popup, *m, msg.pt)); break;
+            case WM_LBUTTONUP: choose(item_at(popup, *m, msg.pt)); break;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN:
+                // A press outside the menu dismisses it.
+                if (item_at(popup, *m, msg.pt) < 0) {
+                    RECT r{};
+                    GetWindowRect(popup, &r);
+                    if (!PtInRect(&r, msg.pt))
+                        done = true;
+                }
+                break;
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+                switch (msg.wParam) {
+                    case VK_UP: set_hot(step(*m, shown().hot, -1)); break;
+                    case VK_DOWN: set_hot(step(*m, shown().hot, 1)); break;
+                    case VK_RETURN: choose(shown().hot); break;
+                    case VK_ESCAPE:
+                    case VK_MENU:
+                    case VK_F10: done = true; break;
+                    default: TranslateMessage(&msg); break;
+                }
+                break;
+            case WM_CHAR:
+            case WM_SYSCHAR: choose(mnemonic_item(*m, static_cast<int>(msg.wParam))); break;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONUP:
+            case WM_MOUSEWHEEL:
+            case WM_MOUSEHWHEEL: break;
+            default:
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+                break;
         }
     }
     if (IsWindow(popup) && GetCapture() == popup)
         ReleaseCapture();
     return chosen;
 }
-}
+} // namespace
 
 HWND ShownMenuPopup() { return shown().window; }
 int ShownMenuItem() { return shown().hot; }
@@ -274,10 +282,10 @@ int ShownMenuItem() { return shown().hot; }
 LRESULT MenuPopupProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_PAINT: paint_popup(window); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    default: return DefWindowProc(window, message, wparam, lparam);
+        case WM_PAINT: paint_popup(window); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        default: return DefWindowProc(window, message, wparam, lparam);
     }
 }
 
@@ -286,18 +294,21 @@ UINT_PTR TrackMenuPopup(HMENU menu, HWND owner, POINT screen, bool system_menu)
     if (!FindMenu(menu) || shown().window)
         return 0;
     if (owner)
-        SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, system_menu ? 1 : 0));
+        SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
+                    MAKELPARAM(0, system_menu ? 1 : 0));
     MenuRecord* m = FindMenu(menu);
     if (!m || m->items.empty())
         return 0;
     const SIZE size = popup_size(*m);
     // Kept on the screen.
     const RECT screen_rect = CurrentBackend().screen_rect();
-    screen.x = std::clamp<LONG>(screen.x, screen_rect.left, std::max<LONG>(screen_rect.left, screen_rect.right - size.cx));
-    screen.y = std::clamp<LONG>(screen.y, screen_rect.top, std::max<LONG>(screen_rect.top, screen_rect.bottom - size.cy));
+    screen.x = std::clamp<LONG>(screen.x, screen_rect.left,
+                                std::max<LONG>(screen_rect.left, screen_rect.right - size.cx));
+    screen.y = std::clamp<LONG>(screen.y, screen_rect.top,
+                                std::max<LONG>(screen_rect.top, screen_rect.bottom - size.cy));
     HWND popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kMenuPopupClass, "",
-                                WS_POPUP | WS_BORDER, screen.x, screen.y, size.cx, size.cy, owner, nullptr, nullptr,
-                                nullptr);
+                                WS_POPUP | WS_BORDER, screen.x, screen.y, size.cx, size.cy, owner, nullptr,
+                                nullptr, nullptr);
     if (!popup)
         return 0;
     shown() = Popup{popup, menu, -1};

@@ -6,52 +6,52 @@
 int GetSystemMetrics(int index)
 {
     switch (index) {
-    case SM_CXSCREEN:
-    case SM_CXFULLSCREEN: {
-        const RECT screen = platform::CurrentBackend().screen_rect();
-        return screen.right - screen.left;
-    }
-    case SM_CYSCREEN: {
-        const RECT screen = platform::CurrentBackend().screen_rect();
-        return screen.bottom - screen.top;
-    }
-    case SM_CYFULLSCREEN: {
-        const RECT screen = platform::CurrentBackend().screen_rect();
-        return screen.bottom - screen.top - GetSystemMetrics(SM_CYCAPTION);
-    }
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-    case SM_CYVSCROLL:
-    case SM_CXHSCROLL:
-    case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 20;
-    case SM_CYMENU: return 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_MOUSEWHEELPRESENT: return 1;
-    default: return 0;
+        case SM_CXSCREEN:
+        case SM_CXFULLSCREEN: {
+            const RECT screen = platform::CurrentBackend().screen_rect();
+            return screen.right - screen.left;
+        }
+        case SM_CYSCREEN: {
+            const RECT screen = platform::CurrentBackend().screen_rect();
+            return screen.bottom - screen.top;
+        }
+        case SM_CYFULLSCREEN: {
+            const RECT screen = platform::CurrentBackend().screen_rect();
+            return screen.bottom - screen.top - GetSystemMetrics(SM_CYCAPTION);
+        }
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+        case SM_CYVSCROLL:
+        case SM_CXHSCROLL:
+        case SM_CYVTHUMB:
+        case SM_CXHTHUMB: return 16;
+        case SM_CYCAPTION: return 20;
+        case SM_CYMENU: return 20;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return 3;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return 4;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return 2;
+        case SM_CXICON:
+        case SM_CYICON:
+        case SM_CXCURSOR:
+        case SM_CYCURSOR: return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON: return 16;
+        case SM_CXSIZE:
+        case SM_CYSIZE: return 18;
+        case SM_CXMIN: return 112;
+        case SM_CYMIN: return 27;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        case SM_CXDRAG:
+        case SM_CYDRAG: return 4;
+        case SM_SWAPBUTTON: return 0;
+        case SM_CMOUSEBUTTONS: return 3;
+        case SM_MOUSEWHEELPRESENT: return 1;
+        default: return 0;
     }
 }

@@ -14,7 +14,7 @@ namespace {
 // Windows clamps the period to 10 ms .. 0x7FFFFFFF ms.
 constexpr UINT kMinimumElapse = 10;
 constexpr UINT kMaximumElapse = 0x7FFFFFFF;
-}
+} // namespace
 
 void KillWindowTimers(HWND window)
 {
@@ -40,15 +40,17 @@ std::optional<MSG> TakeDueTimer(HWND filter, bool remove)
     for (Timer& t : kernel.timers) {
         if (t.due > now)
             continue;
-        if (filter == reinterpret_cast<HWND>(-1) ? t.window != nullptr
-                                                  : (filter && t.window != filter && !IsChild(filter, t.window)))
+        if (filter == reinterpret_cast<HWND>(-1)
+                ? t.window != nullptr
+                : (filter && t.window != filter && !IsChild(filter, t.window)))
             continue;
         if (!best || t.due < best->due || (t.due == best->due && t.order < best->order))
             best = &t;
     }
     if (!best)
         return std::nullopt;
-    MSG msg{best->window, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now), kernel.cursor};
+    MSG msg{best->window, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now),
+            kernel.cursor};
     if (remove) {
         // The next period counts from this one's due time; when the program
         // fell behind by a whole period or more, it counts from now.

@@ -31,7 +31,8 @@ BOOL EqualRect(const RECT* a, const RECT* b)
 
 BOOL PtInRect(const RECT* rect, POINT point)
 {
-    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+           point.y < rect->bottom;
 }
 
 BOOL OffsetRect(RECT* rect, int dx, int dy)

@@ -17,7 +17,10 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
 // A resource or class named by a number instead of a string.
-inline LPSTR MAKEINTRESOURCE(int id) { return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))); }
+inline LPSTR MAKEINTRESOURCE(int id)
+{
+    return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)));
+}
 inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
 
 struct WNDCLASS {
@@ -103,12 +106,13 @@ ULONG_PTR GetClassLongPtr(HWND window, int index);
 ULONG_PTR SetClassLongPtr(HWND window, int index, LONG_PTR value);
 
 // Creation and destruction.
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width, int height,
-                         HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                         int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance, param);
+    return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);

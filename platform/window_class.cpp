@@ -29,7 +29,7 @@ bool write_bytes(std::vector<BYTE>& bytes, int index, const void* value, int siz
     std::memcpy(bytes.data() + index, value, static_cast<size_t>(size));
     return true;
 }
-}
+} // namespace
 
 WindowClass* FindClass(LPCSTR class_name, HINSTANCE)
 {
@@ -123,8 +123,8 @@ BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc)
     wc->hIcon = cls->icon;
     wc->hCursor = cls->cursor;
     wc->hbrBackground = cls->background;
-    wc->lpszMenuName = cls->menu_name_text.empty() ? reinterpret_cast<LPCSTR>(cls->menu_name)
-                                                   : cls->menu_name_text.c_str();
+    wc->lpszMenuName =
+        cls->menu_name_text.empty() ? reinterpret_cast<LPCSTR>(cls->menu_name) : cls->menu_name_text.c_str();
     wc->lpszClassName = cls->name.c_str();
     return TRUE;
 }
@@ -153,18 +153,18 @@ ULONG_PTR GetClassLongPtr(HWND window, int index)
         return value;
     }
     switch (index) {
-    case GCLP_MENUNAME:
-        return cls.menu_name_text.empty() ? static_cast<ULONG_PTR>(cls.menu_name)
-                                          : reinterpret_cast<ULONG_PTR>(cls.menu_name_text.c_str());
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(cls.background);
-    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(cls.cursor);
-    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(cls.icon);
-    case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(cls.instance);
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(cls.window_extra);
-    case GCL_CBCLSEXTRA: return cls.extra.size();
-    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(cls.proc);
-    case GCL_STYLE: return cls.style;
-    default: return 0;
+        case GCLP_MENUNAME:
+            return cls.menu_name_text.empty() ? static_cast<ULONG_PTR>(cls.menu_name)
+                                              : reinterpret_cast<ULONG_PTR>(cls.menu_name_text.c_str());
+        case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(cls.background);
+        case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(cls.cursor);
+        case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(cls.icon);
+        case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(cls.instance);
+        case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(cls.window_extra);
+        case GCL_CBCLSEXTRA: return cls.extra.size();
+        case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(cls.proc);
+        case GCL_STYLE: return cls.style;
+        default: return 0;
     }
 }
 
@@ -179,12 +179,12 @@ ULONG_PTR SetClassLongPtr(HWND window, int index, LONG_PTR value)
         return WriteExtraBytes(cls.extra, index, &value, sizeof value) ? old : 0;
     }
     switch (index) {
-    case GCLP_HBRBACKGROUND: cls.background = reinterpret_cast<HBRUSH>(value); break;
-    case GCLP_HCURSOR: cls.cursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCLP_HICON: cls.icon = reinterpret_cast<HICON>(value); break;
-    case GCLP_WNDPROC: cls.proc = reinterpret_cast<WNDPROC>(value); break;
-    case GCL_STYLE: cls.style = static_cast<UINT>(value); break;
-    default: return 0;
+        case GCLP_HBRBACKGROUND: cls.background = reinterpret_cast<HBRUSH>(value); break;
+        case GCLP_HCURSOR: cls.cursor = reinterpret_cast<HCURSOR>(value); break;
+        case GCLP_HICON: cls.icon = reinterpret_cast<HICON>(value); break;
+        case GCLP_WNDPROC: cls.proc = reinterpret_cast<WNDPROC>(value); break;
+        case GCL_STYLE: cls.style = static_cast<UINT>(value); break;
+        default: return 0;
     }
     return old;
 }

@@ -45,7 +45,7 @@ void insert_in_z_order(Window& parent, HWND window, HWND after)
     auto it = std::find(siblings.begin(), siblings.end(), after);
     siblings.insert(it == siblings.end() ? siblings.begin() : it + 1, window);
 }
-}
+} // namespace
 
 BOOL GetWindowRect(HWND window, RECT* rect)
 {
@@ -194,7 +194,8 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
         const UINT class_style = w->window_class->style;
         const int old_w = old_client.right - old_client.left, old_h = old_client.bottom - old_client.top;
         const int new_w = w->client.right - w->client.left, new_h = w->client.bottom - w->client.top;
-        if (((class_style & CS_HREDRAW) && new_w != old_w) || ((class_style & CS_VREDRAW) && new_h != old_h)) {
+        if (((class_style & CS_HREDRAW) && new_w != old_w) ||
+            ((class_style & CS_VREDRAW) && new_h != old_h)) {
             InvalidateWindowArea(window, nullptr, true, true);
         } else {
             // Only what the new size uncovers.

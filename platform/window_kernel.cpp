@@ -26,7 +26,7 @@ void make_desktop(KernelState& kernel)
     desktop->handle = MakeHandle<HWND>(AddHandle(HandleKind::Window, desktop));
     kernel.desktop = desktop->handle;
 }
-}
+} // namespace
 
 KernelState& Kernel()
 {

@@ -26,10 +26,10 @@ struct WindowClass {
     HICON icon = nullptr;
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
-    LONG_PTR menu_name = 0;           // a numeric resource name, or a pointer into menu_name_text
+    LONG_PTR menu_name = 0; // a numeric resource name, or a pointer into menu_name_text
     std::string menu_name_text;
-    std::vector<BYTE> extra;          // class extra bytes
-    int window_extra = 0;             // window extra bytes, rounded up to whole pointers
+    std::vector<BYTE> extra; // class extra bytes
+    int window_extra = 0;    // window extra bytes, rounded up to whole pointers
     int window_count = 0;
 };
 
@@ -40,18 +40,18 @@ struct Window {
     std::string text;
     DWORD style = 0;
     DWORD ex_style = 0;
-    HWND parent = nullptr;            // the desktop for top-level windows
-    HWND owner = nullptr;             // top-level windows only
-    std::vector<HWND> children;       // z-order, topmost first
-    LONG_PTR id = 0;                  // child windows: the control id
-    HMENU menu = nullptr;             // top-level windows: the menu bar
+    HWND parent = nullptr;      // the desktop for top-level windows
+    HWND owner = nullptr;       // top-level windows only
+    std::vector<HWND> children; // z-order, topmost first
+    LONG_PTR id = 0;            // child windows: the control id
+    HMENU menu = nullptr;       // top-level windows: the menu bar
     HINSTANCE instance = nullptr;
     LONG_PTR user_data = 0;
-    std::vector<BYTE> extra;          // window extra bytes
-    RECT rect{};                      // window rectangle in the parent's client coordinates
-    RECT client{};                    // client rectangle, same coordinates
-    RECT normal_rect{};               // the rectangle to restore after minimise or maximise
-    RECT update{};                    // update region (bounding box), client coordinates
+    std::vector<BYTE> extra; // window extra bytes
+    RECT rect{};             // window rectangle in the parent's client coordinates
+    RECT client{};           // client rectangle, same coordinates
+    RECT normal_rect{};      // the rectangle to restore after minimise or maximise
+    RECT update{};           // update region (bounding box), client coordinates
     bool erase_pending = false;
     bool internal_paint = false;
     bool destroying = false;
@@ -64,20 +64,20 @@ struct Timer {
     UINT elapse = 0;
     TIMERPROC proc = nullptr;
     ULONGLONG due = 0;
-    std::uint64_t order = 0;          // creation order, for timers due at the same moment
+    std::uint64_t order = 0; // creation order, for timers due at the same moment
 };
 
 // A raw input event as it waits in the input queue. Which window it goes to,
 // and as what message, is decided when it is taken, as on Windows.
 struct InputEvent {
     enum class Kind { MouseMove, MouseButton, MouseWheel, Key } kind = Kind::MouseMove;
-    POINT point{};                    // screen position of the mouse
-    int button = 0;                   // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; or the virtual key
+    POINT point{};  // screen position of the mouse
+    int button = 0; // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; or the virtual key
     bool down = false;
-    bool repeat = false;              // key already down (auto-repeat)
+    bool repeat = false; // key already down (auto-repeat)
     int wheel_delta = 0;
     bool horizontal = false;
-    WPARAM mouse_keys = 0;            // MK_ flags at the time of the event
+    WPARAM mouse_keys = 0; // MK_ flags at the time of the event
     DWORD time = 0;
 };
 
@@ -96,8 +96,8 @@ struct KernelState {
     UINT_PTR next_windowless_timer = 0x7FF0;
     bool quit_posted = false;
     int quit_code = 0;
-    BYTE key_state[256]{};            // as of the last message taken from the queue
-    BYTE async_key_state[256]{};      // as the input arrived
+    BYTE key_state[256]{};       // as of the last message taken from the queue
+    BYTE async_key_state[256]{}; // as the input arrived
     POINT cursor{};
     HCURSOR cursor_shown = nullptr;
     DWORD message_time = 0;

@@ -103,7 +103,8 @@ void send_size_and_move(HWND handle)
     const RECT client = w->client;
     const bool child = (w->style & WS_CHILD) != 0;
     const POINT origin = child ? POINT{client.left, client.top} : ClientOriginOnScreen(*w);
-    SendMessage(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    SendMessage(handle, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(client.right - client.left, client.bottom - client.top));
     SendMessage(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
 }
 
@@ -144,8 +145,8 @@ void forget_queued_messages(HWND handle)
 
 using namespace platform;
 
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     KernelState& kernel = Kernel();
     WindowClass* cls = FindClass(class_name, instance);
@@ -195,8 +196,9 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
         w->normal_rect = w->rect;
     }
 
-    CREATESTRUCT cs{param, instance, menu, child ? parent : owner, height, width, y, x,
-                    static_cast<LONG>(style), window_name, class_name, ex_style};
+    CREATESTRUCT cs{param,      instance, menu, child ? parent : owner,   height,
+                    width,      y,        x,    static_cast<LONG>(style), window_name,
+                    class_name, ex_style};
     if (!SendMessage(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         // Refused: the procedure still hears WM_NCDESTROY so it can free what
         // it set up.

@@ -60,14 +60,15 @@ void ActivateSomeOtherWindow(HWND leaving)
     KernelState& kernel = Kernel();
     Window* w = FindWindowRecord(leaving);
     HWND next = nullptr;
-    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner) && !IsInSubtree(w->owner, leaving))
+    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner) &&
+        !IsInSubtree(w->owner, leaving))
         next = w->owner;
     if (!next) {
         if (Window* desktop = FindWindowRecord(kernel.desktop)) {
             for (HWND other : desktop->children) {
                 Window* o = FindWindowRecord(other);
-                if (other != leaving && o && !o->destroying && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED) &&
-                    !(o->ex_style & WS_EX_NOACTIVATE)) {
+                if (other != leaving && o && !o->destroying && (o->style & WS_VISIBLE) &&
+                    !(o->style & WS_DISABLED) && !(o->ex_style & WS_EX_NOACTIVATE)) {
                     next = other;
                     break;
                 }
@@ -95,7 +96,7 @@ void place(HWND window, const RECT& rect)
     SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
-}
+} // namespace
 
 BOOL ShowWindow(HWND window, int command)
 {
@@ -122,7 +123,8 @@ BOOL ShowWindow(HWND window, int command)
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
             RECT area;
             if (Window* parent = FindWindowRecord(w->parent); parent && !parent->is_desktop)
-                area = {0, 0, parent->client.right - parent->client.left, parent->client.bottom - parent->client.top};
+                area = {0, 0, parent->client.right - parent->client.left,
+                        parent->client.bottom - parent->client.top};
             else
                 area = CurrentBackend().screen_rect();
             place(window, area);

@@ -63,11 +63,11 @@ HWND GetWindow(HWND window, UINT relation)
     if (it == siblings.end())
         return nullptr;
     switch (relation) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+        case GW_HWNDFIRST: return siblings.front();
+        case GW_HWNDLAST: return siblings.back();
+        case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
+        case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
+        default: return nullptr;
     }
 }
 
@@ -77,18 +77,18 @@ HWND GetAncestor(HWND window, UINT kind)
     if (!w)
         return nullptr;
     switch (kind) {
-    case GA_PARENT: return w->parent;
-    case GA_ROOT: return RootWindow(window);
-    case GA_ROOTOWNER: {
-        HWND root = RootWindow(window);
-        while (Window* r = FindOrdinaryWindow(root)) {
-            if (!r->owner)
-                break;
-            root = r->owner;
+        case GA_PARENT: return w->parent;
+        case GA_ROOT: return RootWindow(window);
+        case GA_ROOTOWNER: {
+            HWND root = RootWindow(window);
+            while (Window* r = FindOrdinaryWindow(root)) {
+                if (!r->owner)
+                    break;
+                root = r->owner;
+            }
+            return root;
         }
-        return root;
-    }
-    default: return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -150,8 +150,9 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name)
         Window* w = FindWindowRecord(window);
         if (!w)
             continue;
-        if (class_name && (IS_INTRESOURCE(class_name) ? w->window_class->atom != reinterpret_cast<ULONG_PTR>(class_name)
-                                                      : strcasecmp(w->window_class->name.c_str(), class_name) != 0))
+        if (class_name &&
+            (IS_INTRESOURCE(class_name) ? w->window_class->atom != reinterpret_cast<ULONG_PTR>(class_name)
+                                        : strcasecmp(w->window_class->name.c_str(), class_name) != 0))
             continue;
         if (window_name && w->text != window_name)
             continue;

@@ -10,15 +10,14 @@ namespace {
 LONG_PTR read_word(Window& w, int index)
 {
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w.proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w.instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>((w.style & WS_CHILD) ? w.parent : w.owner);
-    case GWLP_ID: return (w.style & WS_CHILD) ? w.id : reinterpret_cast<LONG_PTR>(w.menu);
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w.style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w.ex_style));
-    case GWLP_USERDATA: return w.user_data;
-    default: return 0;
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w.proc);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w.instance);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>((w.style & WS_CHILD) ? w.parent : w.owner);
+        case GWLP_ID: return (w.style & WS_CHILD) ? w.id : reinterpret_cast<LONG_PTR>(w.menu);
+        case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w.style));
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w.ex_style));
+        case GWLP_USERDATA: return w.user_data;
+        default: return 0;
     }
 }
 
@@ -35,7 +34,7 @@ LONG_PTR set_style(HWND window, int index, DWORD value)
     SendMessage(window, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
     return static_cast<LONG_PTR>(static_cast<LONG>(old));
 }
-}
+} // namespace
 
 LONG_PTR GetWindowLongPtr(HWND window, int index)
 {
@@ -64,26 +63,26 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value)
     }
     const LONG_PTR old = read_word(*w, index);
     switch (index) {
-    case GWLP_WNDPROC:
-        if (!value)
-            return 0;
-        w->proc = reinterpret_cast<WNDPROC>(value);
-        break;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
-    case GWLP_HWNDPARENT:
-        if (!(w->style & WS_CHILD))
-            w->owner = RootWindow(reinterpret_cast<HWND>(value));
-        break;
-    case GWLP_ID:
-        if (w->style & WS_CHILD)
-            w->id = value;
-        else
-            w->menu = reinterpret_cast<HMENU>(value);
-        break;
-    case GWL_STYLE:
-    case GWL_EXSTYLE: return set_style(window, index, static_cast<DWORD>(value));
-    case GWLP_USERDATA: w->user_data = value; break;
-    default: return 0;
+        case GWLP_WNDPROC:
+            if (!value)
+                return 0;
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            break;
+        case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+        case GWLP_HWNDPARENT:
+            if (!(w->style & WS_CHILD))
+                w->owner = RootWindow(reinterpret_cast<HWND>(value));
+            break;
+        case GWLP_ID:
+            if (w->style & WS_CHILD)
+                w->id = value;
+            else
+                w->menu = reinterpret_cast<HMENU>(value);
+            break;
+        case GWL_STYLE:
+        case GWL_EXSTYLE: return set_style(window, index, static_cast<DWORD>(value));
+        case GWLP_USERDATA: w->user_data = value; break;
+        default: return 0;
     }
     return old;
 }
@@ -116,9 +115,10 @@ LONG SetWindowLong(HWND window, int index, LONG value)
     // A procedure address does not fit 32 bits; it is set with SetWindowLongPtr.
     if (index == GWLP_WNDPROC)
         return 0;
-    return static_cast<LONG>(SetWindowLongPtr(window, index, index == GWL_STYLE || index == GWL_EXSTYLE
-                                                                 ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                                                                 : value));
+    return static_cast<LONG>(SetWindowLongPtr(window, index,
+                                              index == GWL_STYLE || index == GWL_EXSTYLE
+                                                  ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                  : value));
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -140,7 +140,8 @@ int GetWindowText(HWND window, LPSTR buffer, int size)
     buffer[0] = '\0';
     if (!FindWindowRecord(window))
         return 0;
-    return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND window)

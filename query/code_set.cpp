@@ -17,7 +17,10 @@ FeatureSet* CopyCodeSet(const FeatureSet* set)
 
 void FreeCodeSet(FeatureSet* set) { FeatureSet::Delete(set); }
 
-bool CodeSetHas(const FeatureSet* set, CharCode code) { return set->HasBit(code) != CodeSetIsComplemented(set); }
+bool CodeSetHas(const FeatureSet* set, CharCode code)
+{
+    return set->HasBit(code) != CodeSetIsComplemented(set);
+}
 
 void CodeSetPut(FeatureSet* set, CharCode code, bool on)
 {

@@ -26,4 +26,3 @@ bool CodeSetIsComplemented(const FeatureSet* set);
 bool CodeSetsEqual(const FeatureSet* a, const FeatureSet* b);
 // True when no byte is non-zero (the flags are not read).
 bool CodeSetBytesEmpty(const FeatureSet* set);
-

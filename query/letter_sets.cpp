@@ -28,7 +28,7 @@ Overlap overlap_with_letter_set(const FeatureSet* set, const FeatureSet* letters
     return some ? Overlap::Whole : Overlap::None;
 }
 
-}
+} // namespace
 
 void BuildLetterSets()
 {

@@ -18,7 +18,7 @@ constexpr bool is_escaped_by_caret(unsigned char c)
 // The bytes an escape pair takes at p (2), or 1 for a plain byte.
 int char_length(const unsigned char* p) { return *p == EscapeByte && p[1] ? 2 : 1; }
 
-}
+} // namespace
 
 char* EscapeWildcardText(const char* text)
 {
@@ -77,7 +77,7 @@ const char* FindWildcardChar(const char* text)
                 return nullptr;
             if (IsPredefKey(p[1]))
                 return reinterpret_cast<const char*>(p);
-            p += 1 + char_length(p + 1);  // the escaped character is ordinary
+            p += 1 + char_length(p + 1); // the escaped character is ordinary
             continue;
         }
         p += char_length(p);
@@ -97,7 +97,7 @@ const CharCode* FindWildcardCode(const CharCode* codes)
                 return nullptr;
             if (IsPredefKey(p[1]))
                 return p;
-            ++p;  // the escaped code is ordinary
+            ++p; // the escaped code is ordinary
         }
     }
     return nullptr;

@@ -20,7 +20,7 @@ void put_member(std::vector<CharCode>& out, CharCode code)
     out.push_back(code);
 }
 
-}
+} // namespace
 
 int CompareCodes(const void* a, const void* b)
 {

@@ -76,7 +76,8 @@ bool admits(const PatternSegment* segment, CharCode symbol)
 bool literal_at(const PatternSegment* segment, const CharCode* symbols, int left)
 {
     return segment->literalLength <= left &&
-           std::memcmp(symbols, segment->literal, static_cast<std::size_t>(segment->literalLength) * sizeof(CharCode)) == 0;
+           std::memcmp(symbols, segment->literal,
+                       static_cast<std::size_t>(segment->literalLength) * sizeof(CharCode)) == 0;
 }
 
 // What follows a literal ending at `symbols`: the next segment's match, or the end.
@@ -89,8 +90,8 @@ bool rest_matches(MatchMemo* memo, const PatternSegment* segment, const CharCode
 // over `left` symbols: each segment takes the longest run of its members (a
 // segment without a set takes the rest). True when they take everything;
 // otherwise *stopped is where the symbol they could not take lies.
-bool consume_set_runs(const PatternSegment* first, const PatternSegment* stop, const CharCode* symbols, int left,
-                      int* stopped)
+bool consume_set_runs(const PatternSegment* first, const PatternSegment* stop, const CharCode* symbols,
+                      int left, int* stopped)
 {
     int at = 0;
     if (left == 0)
@@ -172,7 +173,8 @@ bool match_star_with_literal(MatchMemo* memo, const PatternSegment* s, const Cha
                 return false;
         }
         int after = candidate + s->literalLength;
-        if (literal_at(s, symbols + candidate, left - candidate) && rest_matches(memo, s, symbols + after, left - after))
+        if (literal_at(s, symbols + candidate, left - candidate) &&
+            rest_matches(memo, s, symbols + after, left - after))
             return true;
     }
     return false;
@@ -239,7 +241,7 @@ bool match(MatchMemo* memo, const PatternSegment* segment, const CharCode* symbo
     return result;
 }
 
-}
+} // namespace
 
 bool MatchPattern(const PatternSegment* segment, const CharCode* symbols, int left)
 {

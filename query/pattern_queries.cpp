@@ -70,7 +70,8 @@ bool IsFirstLetterPattern(const PatternSegment* head)
         return false;
     if (IsBareStar(head))
         return true;
-    bool one_position = (head->count == 0 && head->literalLength == 1) || (head->count == 1 && !head->literal);
+    bool one_position =
+        (head->count == 0 && head->literalLength == 1) || (head->count == 1 && !head->literal);
     if (!one_position || !IsBareStar(head->next))
         return false;
     FeatureSet* first = FirstPositionSet(head);

@@ -23,7 +23,7 @@ bool ensure_set(FeatureSet** set)
     return *set != nullptr;
 }
 
-}
+} // namespace
 
 CharCode FoldSetMember(CharCode code)
 {
@@ -54,7 +54,7 @@ void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, b
                 last = codes[i + 1];
                 i += 2;
             } else {
-                i += i + 1 < n ? 2 : 1;  // an open range takes its "," with it
+                i += i + 1 < n ? 2 : 1; // an open range takes its "," with it
             }
             if (last < first)
                 std::swap(first, last);
@@ -66,7 +66,7 @@ void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, b
             previous = last + 1;
         } else if (code == PatternEscape) {
             if (i + 1 >= n) {
-                ++i;  // a final "^" adds nothing
+                ++i; // a final "^" adds nothing
                 continue;
             }
             CharCode escaped = codes[i + 1];

@@ -89,7 +89,7 @@ void split_set_line(char* line, char** element)
     }
     char* quote = std::strrchr(line, '"');
     if (!quote)
-        return;  // no closing quote: the whole rest is the set text
+        return; // no closing quote: the whole rest is the set text
     *quote = '\0';
     char* name = quote + 1;
     while (*name && IsBlankChar(static_cast<unsigned char>(*name)))
@@ -154,7 +154,7 @@ void append_entity_codes(const char* value, std::vector<CharCode>& codes)
         codes.push_back(*c);
 }
 
-}
+} // namespace
 
 void ReadPredefsFile()
 {

@@ -8,7 +8,7 @@ namespace {
 
 std::uint32_t identity_class(std::uint32_t code) { return code; }
 
-}
+} // namespace
 
 std::uint8_t SymbolModeLexical = 1;
 std::uint32_t KeyClassWidth = 32;

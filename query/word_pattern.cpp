@@ -82,53 +82,48 @@ PatternSegment* parse_wildcard_part(PatternSegment* segment, const CharCode** te
     bool done = false;
     while (!done && *p && *p <= PatternOpenSet) {
         switch (*p) {
-        case PatternStar:
-            if (segment->count > 0) {
+            case PatternStar:
+                if (segment->count > 0) {
+                    done = true;
+                } else {
+                    segment->count = -1;
+                    ++p;
+                }
+                break;
+            case PatternQuestion:
+                if (segment->count == -1) {
+                    done = true;
+                } else {
+                    ++segment->count;
+                    ++p;
+                }
+                break;
+            case PatternEscape:
                 done = true;
-            } else {
-                segment->count = -1;
-                ++p;
-            }
-            break;
-        case PatternQuestion:
-            if (segment->count == -1) {
+                if (segment->count == 0 && p[1] && IsPredefKey(p[1])) {
+                    segment->count = 1;
+                    // A set without members admits nothing, not everything.
+                    if (!segment->set)
+                        segment->set = NewCodeSet(false);
+                    AddSetText(&segment->set, PredefSetTextOfKey(p[1]), -1, 0, true);
+                    p += 2;
+                }
+                break;
+            case PatternOpenSet:
                 done = true;
-            } else {
-                ++segment->count;
-                ++p;
-            }
-            break;
-        case PatternEscape:
-            done = true;
-            if (segment->count == 0 && p[1] && IsPredefKey(p[1])) {
-                segment->count = 1;
-                // A set without members admits nothing, not everything.
-                if (!segment->set)
-                    segment->set = NewCodeSet(false);
-                AddSetText(&segment->set, PredefSetTextOfKey(p[1]), -1, 0, true);
-                p += 2;
-            }
-            break;
-        case PatternOpenSet:
-            done = true;
-            if (segment->count == 0)
-                p = parse_braced_set(segment, p + 1, &second);
-            break;
-        default:
-            done = true;
-            break;
+                if (segment->count == 0)
+                    p = parse_braced_set(segment, p + 1, &second);
+                break;
+            default: done = true; break;
         }
     }
     *text = p;
     return second;
 }
 
-}
+} // namespace
 
-void ClearPatternSegment(PatternSegment* segment)
-{
-    std::memset(segment, 0, sizeof *segment);
-}
+void ClearPatternSegment(PatternSegment* segment) { std::memset(segment, 0, sizeof *segment); }
 
 void DeletePatternSegment(PatternSegment* segment)
 {
@@ -216,7 +211,8 @@ bool PatternsEqual(const PatternSegment* a, const PatternSegment* b)
         if (a->literalLength != b->literalLength || a->count != b->count)
             return false;
         if (a->literalLength > 0 &&
-            std::memcmp(a->literal, b->literal, static_cast<std::size_t>(a->literalLength) * sizeof(CharCode)) != 0)
+            std::memcmp(a->literal, b->literal,
+                        static_cast<std::size_t>(a->literalLength) * sizeof(CharCode)) != 0)
             return false;
         if ((a->set || b->set) && !CodeSetsEqual(a->set, b->set))
             return false;
@@ -234,12 +230,14 @@ void SetSegmentLiteral(PatternSegment* segment, CharCode* codes)
 CharCode* GrowSegmentLiteral(PatternSegment* segment, int extra, int offset)
 {
     int length = segment->literalLength + extra;
-    auto* codes = static_cast<CharCode*>(PoolAlloc((static_cast<std::size_t>(length) + 1) * sizeof(CharCode)));
+    auto* codes =
+        static_cast<CharCode*>(PoolAlloc((static_cast<std::size_t>(length) + 1) * sizeof(CharCode)));
     if (!codes)
         return nullptr;
     std::memset(codes, 0, (static_cast<std::size_t>(length) + 1) * sizeof(CharCode));
     if (segment->literal && segment->literalLength > 0)
-        std::memcpy(codes + offset, segment->literal, static_cast<std::size_t>(segment->literalLength) * sizeof(CharCode));
+        std::memcpy(codes + offset, segment->literal,
+                    static_cast<std::size_t>(segment->literalLength) * sizeof(CharCode));
     FreeBlock(segment->literal);
     segment->literal = codes;
     segment->literalLength = length;

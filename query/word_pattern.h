@@ -17,12 +17,12 @@
 #include <cstdint>
 
 struct PatternSegment {
-    std::int32_t count;          // -1 a star, N >= 1 exactly N symbols, 0 no wildcard part
-    FeatureSet* set;                // the symbols the wildcard part admits (owned); null admits every symbol
-    CharCode* literal;           // codes that must follow the wildcard part (owned), or null
-    std::int32_t literalLength;  // codes in `literal`, 0 when null
-    PatternSegment* next;        // following segment, null at the end
-    PatternSegment* prev;        // preceding segment, null at the head
+    std::int32_t count;         // -1 a star, N >= 1 exactly N symbols, 0 no wildcard part
+    FeatureSet* set;            // the symbols the wildcard part admits (owned); null admits every symbol
+    CharCode* literal;          // codes that must follow the wildcard part (owned), or null
+    std::int32_t literalLength; // codes in `literal`, 0 when null
+    PatternSegment* next;       // following segment, null at the end
+    PatternSegment* prev;       // preceding segment, null at the head
 };
 
 // The longest word the length ranges allow: 40 until the corpus loader reads another.

@@ -33,7 +33,7 @@ std::string command_line(int argc, char** argv)
     }
     return line;
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     DataFolderPrefix = nullptr;
 
     std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
-                "%d features; %d predefined character sets.\nThe windows of the program are not part of this build yet.\n",
+                "%d features; %d predefined character sets.\nThe windows of the program are not part of this "
+                "build yet.\n",
                 CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount);
     FreePredefs();
     FreeGrammarData();

@@ -111,7 +111,7 @@ struct TreeGuard {
     ~TreeGuard() { ABSTREE::DeleteTree(root); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AbsTree, UnlinkThenLinkBeforeNextRestoresTheChainAtEveryPosition)
 {
@@ -121,7 +121,7 @@ TEST(AbsTree, UnlinkThenLinkBeforeNextRestoresTheChainAtEveryPosition)
         ABSTREE* node = Find(tree.root, name);
         ASSERT_EQ(ABSTREE::Unlink(node), 1);
         EXPECT_EQ(tree.root->childCount, 2);
-        EXPECT_EQ(node->parent, tree.root);  // kept for the way back
+        EXPECT_EQ(node->parent, tree.root); // kept for the way back
         ASSERT_EQ(ABSTREE::LinkBeforeNext(node), 1);
         EXPECT_EQ(Shape(tree.root), "a(b c(d e) f)");
     }
@@ -136,7 +136,7 @@ TEST(AbsTree, LinkBeforeNextLinksFirstWhenTheNamedSiblingHasLeft)
     ABSTREE* b = Find(tree.root, "b");
     ABSTREE* c = Find(tree.root, "c");
     ABSTREE::Unlink(c);
-    ABSTREE::Unlink(b);  // b's next still names c, which is no longer a child
+    ABSTREE::Unlink(b); // b's next still names c, which is no longer a child
     ASSERT_EQ(ABSTREE::LinkBeforeNext(b), 1);
     EXPECT_EQ(Shape(tree.root), "a(b d)");
     ABSTREE::DeleteTree(c);
@@ -165,7 +165,7 @@ TEST(AbsTree, RemoveKeepChildrenLiftsChildrenAndHandlesRoots)
         EXPECT_EQ(Shape(tree.root), "a(b d e f)");
         ABSTREE::DeleteNode(c);
         ABSTREE* f = Find(tree.root, "f");
-        ABSTREE::RemoveKeepChildren(f);  // a leaf is simply unlinked
+        ABSTREE::RemoveKeepChildren(f); // a leaf is simply unlinked
         EXPECT_EQ(Shape(tree.root), "a(b d e)");
         ABSTREE::DeleteNode(f);
     }
@@ -240,12 +240,12 @@ TEST(AbsTree, CanRemoveFollowsTheRootAndLeafRules)
         const char* node;
         int expected;
     } cases[] = {
-        {"r(x(p))", "r", 1},  // root with one child that has children
-        {"r(x)", "r", 0},     // root whose only child is a leaf
-        {"r(x y)", "r", 0},   // root with two children
-        {"r(x y)", "x", 1},   // leaf with a sibling
-        {"r(x(p))", "p", 0},  // only-child leaf
-        {"r(x(p))", "x", 1},  // inner node
+        {"r(x(p))", "r", 1}, // root with one child that has children
+        {"r(x)", "r", 0},    // root whose only child is a leaf
+        {"r(x y)", "r", 0},  // root with two children
+        {"r(x y)", "x", 1},  // leaf with a sibling
+        {"r(x(p))", "p", 0}, // only-child leaf
+        {"r(x(p))", "x", 1}, // inner node
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tree) + " " + c.node);
@@ -265,7 +265,7 @@ TEST(AbsTree, WrapInParentAndDissolveInnerChildren)
     int before = destroyedMembers;
     ABSTREE::DissolveInnerChildren(tree.root);
     EXPECT_EQ(Shape(tree.root), "a(b c d)");
-    EXPECT_EQ(destroyedMembers, before);  // dissolved without DestroyMembers
+    EXPECT_EQ(destroyedMembers, before); // dissolved without DestroyMembers
 }
 
 TEST(AbsTree, SortChildrenSortsFamiliesOfAnySize)
@@ -361,7 +361,7 @@ TEST(AbsTree, CloneAssignAndFindCorrespondingNode)
     ABSTREE* e = Find(copy.root, "e");
     EXPECT_EQ(static_cast<TestNode*>(e)->value, 5);
     EXPECT_NE(e, Find(tree.root, "e"));
-    EXPECT_NE(copy.root->label, tree.root->label);  // labels are duplicated
+    EXPECT_NE(copy.root->label, tree.root->label); // labels are duplicated
 
     TreeTargetSlot = Find(tree.root, "e");
     TreeVisitorSlot = IsTargetNodeVisitor;
@@ -396,19 +396,19 @@ TEST(AbsTree, StepNeighbourCases)
     int enter = 7;
     TreeGuard only{MakeTree("r(x(y))")};
     EXPECT_EQ(ABSTREE::StepNeighbour(Find(only.root, "y"), 1, 0, &enter), nullptr);
-    EXPECT_EQ(enter, 7);  // untouched in the first case
+    EXPECT_EQ(enter, 7); // untouched in the first case
 
-    EXPECT_EQ(ABSTREE::StepNeighbour(b, 0, 1, &enter), tree.root);  // wide back from 2nd
+    EXPECT_EQ(ABSTREE::StepNeighbour(b, 0, 1, &enter), tree.root); // wide back from 2nd
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(ABSTREE::StepNeighbour(e, 0, 1, &enter), a);
     EXPECT_EQ(ABSTREE::StepNeighbour(a, 1, 1, &enter), b);
-    EXPECT_EQ(enter, 1);  // b has children
-    EXPECT_EQ(ABSTREE::StepNeighbour(b, 1, 0, &enter), nullptr);  // not wide: leaves only
+    EXPECT_EQ(enter, 1);                                         // b has children
+    EXPECT_EQ(ABSTREE::StepNeighbour(b, 1, 0, &enter), nullptr); // not wide: leaves only
     EXPECT_EQ(ABSTREE::StepNeighbour(a, 1, 0, &enter), b);
     EXPECT_EQ(enter, 0);
     EXPECT_EQ(ABSTREE::StepNeighbour(Find(tree.root, "d"), 1, 0, &enter), b);
     EXPECT_EQ(enter, 1);
-    EXPECT_EQ(ABSTREE::StepNeighbour(e, 1, 0, &enter), nullptr);  // parent is the root
+    EXPECT_EQ(ABSTREE::StepNeighbour(e, 1, 0, &enter), nullptr); // parent is the root
     // Backward from e: into b (enter), then into b's last child d.
     EXPECT_EQ(ABSTREE::StepNeighbour(e, 0, 0, &enter), Find(tree.root, "d"));
     EXPECT_EQ(enter, 0);
@@ -444,7 +444,7 @@ TEST(AbsTree, VisitorsReachTheMatcherAndTheListBoxThroughTheirHooks)
     TreeVisitorSlot = MatchNodeLabelVisitor;
     EXPECT_EQ(ABSTREE::FindFirst(tree.root), Find(tree.root, "c"));
     TreeWordMatcher = nullptr;
-    EXPECT_EQ(ABSTREE::FindFirst(tree.root), nullptr);  // no matcher: nothing matches
+    EXPECT_EQ(ABSTREE::FindFirst(tree.root), nullptr); // no matcher: nothing matches
     TreePatternSlot = nullptr;
 
     // SortChildrenVisitor with ForEach sorts every family of the tree.

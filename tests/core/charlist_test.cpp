@@ -2,10 +2,10 @@
 // the searches and their slots, words across block boundaries, bounded copies
 // and the word tokeniser's mark-up filter.
 #include "core/charlist.h"
+#include "core/pool.h"
 #include "core/ptrlist.h"
 #include "core/scratch.h"
 #include "core/word_tokens.h"
-#include "core/pool.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ struct ListGuard {
     ~ListGuard() { DLLIST::DeleteList(list); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PointerList, TheVariableIsMadeOnFirstUseAndClearedWhenEmpty)
 {
@@ -48,9 +48,9 @@ TEST(PointerList, TheVariableIsMadeOnFirstUseAndClearedWhenEmpty)
     EXPECT_EQ(list->elementSize, sizeof(void*));
     EXPECT_EQ(list->capacity, 64);
     AddToPointerList(list, &b);
-    AddToPointerList(list, &a);  // no duplicate check
+    AddToPointerList(list, &a); // no duplicate check
     EXPECT_EQ(DLLIST::TotalCount(list), 3);
-    EXPECT_EQ(RemoveFromPointerList(list, &a), 1);  // the first occurrence
+    EXPECT_EQ(RemoveFromPointerList(list, &a), 1); // the first occurrence
     EXPECT_EQ(PointerAt(list, 0), &b);
     EXPECT_EQ(RemoveFromPointerList(list, &list), 0);
     EXPECT_EQ(RemoveFromPointerList(list, &b), 1);
@@ -122,13 +122,13 @@ TEST(CharList, AppendWordStoresOneBlankAfterTheWord)
         EXPECT_EQ(Text(guard.list), c.stored);
     }
     ListGuard guard;
-    AppendToCharList(guard.list, std::string(100, 'x').c_str());  // crosses blocks of 64
+    AppendToCharList(guard.list, std::string(100, 'x').c_str()); // crosses blocks of 64
     EXPECT_EQ(Text(guard.list), std::string(100, 'x') + " ");
     CHARLIST::AppendBlank(guard.list);
     EXPECT_EQ(DLLIST::TotalCount(guard.list), 102);
     PrependToCharList(guard.list, "first");
     EXPECT_EQ(Text(guard.list).substr(0, 8), "first xx");
-    PrependToCharList(guard.list, "  ");  // nothing to put in front
+    PrependToCharList(guard.list, "  "); // nothing to put in front
     EXPECT_EQ(Text(guard.list).substr(0, 6), "first ");
 }
 
@@ -138,20 +138,20 @@ TEST(CharList, RemoveFromCharListRemovesEveryOccurrenceWithItsBlank)
         const char* list;
         const char* word;
         int result;
-        const char* left;  // nullptr: the list is freed
+        const char* left; // nullptr: the list is freed
     } cases[] = {
         {"only ", "only", 1, nullptr},
         {"one two three ", "two", 1, "one three "},
         {"one two three ", "four", 0, "one two three "},
-        {"ab xab cd ", "ab", 1, "xcd "},  // found inside a longer word too
-        {"ab xab ", "ab", 1, nullptr},     // "x" alone is too short to keep
+        {"ab xab cd ", "ab", 1, "xcd "}, // found inside a longer word too
+        {"ab xab ", "ab", 1, nullptr},   // "x" alone is too short to keep
         {"ab cd ", "cd", 1, "ab "},
-        {"ab cd", "cd", 1, "ab "},  // at the very end, no blank after it
+        {"ab cd", "cd", 1, "ab "}, // at the very end, no blank after it
         {"ab ab ", "ab", 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " - " + c.word);
-        DLLIST* list = Small(c.list);  // small blocks: removals free blocks
+        DLLIST* list = Small(c.list); // small blocks: removals free blocks
         EXPECT_EQ(RemoveFromCharList(list, c.word), c.result);
         if (c.left) {
             ASSERT_NE(list, nullptr);
@@ -171,23 +171,23 @@ TEST(CharList, ReadWordStopsAtBlanksStopCharactersAndTheRoom)
     int index = 0;
     EXPECT_EQ(CHARLIST::ReadWord(buffer, sizeof buffer, block, index, 0), 1);
     EXPECT_STREQ(buffer, "hello");
-    EXPECT_EQ(*block->Element(index), ' ');  // the cursor stays on the blank
+    EXPECT_EQ(*block->Element(index), ' '); // the cursor stays on the blank
 
     EXPECT_EQ(CHARLIST::ReadWord(buffer, sizeof buffer, block, index, '>'), 1);
-    EXPECT_STREQ(buffer, " wor<d>");  // blanks included, up to the stop character
-    EXPECT_EQ(CHARLIST::ReadWord(buffer, 2, block, index, 0), 0);  // room ran out
+    EXPECT_STREQ(buffer, " wor<d>");                              // blanks included, up to the stop character
+    EXPECT_EQ(CHARLIST::ReadWord(buffer, 2, block, index, 0), 0); // room ran out
     EXPECT_STREQ(buffer, "l");
-    EXPECT_EQ(CHARLIST::ReadWord(buffer, 2, block, index, 0), 1);  // the end ends it
+    EXPECT_EQ(CHARLIST::ReadWord(buffer, 2, block, index, 0), 1); // the end ends it
     EXPECT_STREQ(buffer, "d");
     EXPECT_EQ(block, nullptr);
 
     block = guard.list;
     index = 0;
-    EXPECT_EQ(CHARLIST::ReadWord(buffer, 6, block, index, 0), 1);  // exactly fits
+    EXPECT_EQ(CHARLIST::ReadWord(buffer, 6, block, index, 0), 1); // exactly fits
     EXPECT_STREQ(buffer, "hello");
     char untouched = 'q';
     EXPECT_EQ(CHARLIST::ReadWord(&untouched, 0, block, index, 0), 0);
-    EXPECT_EQ(untouched, 'q');  // a room of 0 writes nothing
+    EXPECT_EQ(untouched, 'q'); // a room of 0 writes nothing
 }
 
 TEST(CharList, CopyTextFromCopiesFromTheCursorAndDropsOneFinalBlank)
@@ -197,7 +197,7 @@ TEST(CharList, CopyTextFromCopiesFromTheCursorAndDropsOneFinalBlank)
     CHARLIST::CopyText(guard.list, buffer, 30);
     EXPECT_STREQ(buffer, "abcdefghij");
     DLLIST* block = guard.list;
-    int index = 1;  // in the middle of the first block
+    int index = 1; // in the middle of the first block
     CHARLIST::CopyTextFrom(buffer, 2, block, index);
     EXPECT_STREQ(buffer, "bc");
     EXPECT_EQ(block, guard.list);
@@ -214,10 +214,10 @@ TEST(CharList, FindsTextsAndTagsAcrossBlocks)
     int index = 0;
     EXPECT_EQ(CHARLIST::FindText("<#X", block, index), 1);
     EXPECT_TRUE(CHARLIST::MatchesAt(block, "<#X7>", index));
-    EXPECT_FALSE(CHARLIST::MatchesAt(block, "<#X7> <%p> <#3> more", index));  // end of list
+    EXPECT_FALSE(CHARLIST::MatchesAt(block, "<#X7> <%p> <#3> more", index)); // end of list
     EXPECT_TRUE(CHARLIST::MatchesAt(block, "", index));
 
-    block = nullptr;  // starts at the head
+    block = nullptr; // starts at the head
     ASSERT_NE(CHARLIST::FindNumberedTag(guard.list, block, index), nullptr);
     EXPECT_TRUE(CHARLIST::MatchesAt(block, "<#X7>", index));
     DLLIST::AdvanceCursor(block, index, 1);
@@ -278,7 +278,7 @@ void RecordToken(const char* text, int length, int owned)
         FreeBlock(const_cast<char*>(text));
 }
 
-}  // namespace
+} // namespace
 
 TEST(WordTokens, MarkupIsDroppedUnlessCountableOrKept)
 {
@@ -302,7 +302,7 @@ TEST(WordTokens, MarkupIsDroppedUnlessCountableOrKept)
 TEST(WordTokens, AWordAcrossBlocksIsHandedOnAsAnOwnedCopy)
 {
     CharListWordSink = RecordToken;
-    ListGuard guard{Small("ab cdefg h")};  // blocks "ab c", "defg", " h"
+    ListGuard guard{Small("ab cdefg h")}; // blocks "ab c", "defg", " h"
     tokens.clear();
     TokeniseCharListWords(guard.list, 0);
     ASSERT_EQ(tokens.size(), 3u);
@@ -313,5 +313,5 @@ TEST(WordTokens, AWordAcrossBlocksIsHandedOnAsAnOwnedCopy)
     EXPECT_EQ(tokens[2].text, "h");
     EXPECT_EQ(tokens[2].owned, 0);
     CharListWordSink = nullptr;
-    TokeniseCharListWords(guard.list, 0);  // no sink: owned copies are freed
+    TokeniseCharListWords(guard.list, 0); // no sink: owned copies are freed
 }

@@ -1,11 +1,11 @@
 // Tests of comparison under the case and accent options, code strings,
 // folding, letter classes and letter match sets.
+#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_compare.h"
 #include "core/code_strings.h"
 #include "core/letter_classes.h"
 #include "core/pool.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ protected:
 
 TEST_F(CompareTest, CompareOwnFoldsOnlyWhatTheOptionsLetGo)
 {
-    const std::uint8_t none = 0, casing = CaseMatters, accents = AccentsMatter, both = CaseMatters | AccentsMatter;
+    const std::uint8_t none = 0, casing = CaseMatters, accents = AccentsMatter,
+                       both = CaseMatters | AccentsMatter;
     struct Case {
         const char* what;
         std::string a, b;
@@ -198,14 +199,10 @@ TEST_F(CompareTest, MatchCodePairComparesTheFirstTwoCodesAndTheLength)
         CharCode wildcard;
         bool result;
     } cases[] = {
-        {{255, 7, 0}, {3, 7, 0}, 255, true},
-        {{255, 7, 0}, {3, 7, 1, 0}, 255, false},
-        {{3, 7, 0}, {3, 8, 0}, 255, false},
-        {{3, 7, 9, 0}, {3, 7, 1, 0}, 255, true},
-        {{255, 255, 0}, {1, 2, 0}, 255, true},
-        {{129, 7, 0}, {3, 7, 0}, 129, true},
-        {{129, 7, 0}, {3, 7, 0}, 255, false},
-        {{0}, {0}, 255, true},
+        {{255, 7, 0}, {3, 7, 0}, 255, true},   {{255, 7, 0}, {3, 7, 1, 0}, 255, false},
+        {{3, 7, 0}, {3, 8, 0}, 255, false},    {{3, 7, 9, 0}, {3, 7, 1, 0}, 255, true},
+        {{255, 255, 0}, {1, 2, 0}, 255, true}, {{129, 7, 0}, {3, 7, 0}, 129, true},
+        {{129, 7, 0}, {3, 7, 0}, 255, false},  {{0}, {0}, 255, true},
         {{255, 0}, {0}, 255, false},
     };
     for (const Case& c : cases) {
@@ -230,7 +227,7 @@ TEST_F(CompareTest, LetterClassesHoldEachLetterWithItsAccentedForms)
     EXPECT_EQ(GetLetterClass(300), nullptr);
     EXPECT_EQ(GetLetterClass(223), nullptr);
 
-    BuildLetterClasses();   // again: the old lists are freed first
+    BuildLetterClasses(); // again: the old lists are freed first
     EXPECT_EQ(LetterClasses.count, 18);
 }
 
@@ -262,4 +259,4 @@ TEST_F(CompareTest, LetterMatchSetsFollowTheOptions)
     }
 }
 
-}
+} // namespace

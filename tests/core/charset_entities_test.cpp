@@ -1,9 +1,9 @@
 // Tests of entity references: the entity table, decoding in its three modes,
 // the bytes of entity values and the accent-free spelling of keys.
+#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_entities.h"
 #include "core/pool.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         add("Phi", "n5", "F", "greek", 3);
         add("Gamma", "n6", "G", "greek", 3);
         add("semi", "n57", "x", "math", 2);
-        add("cedilla", "184", "accent", nullptr, 1);   // one alias only: never resolved
+        add("cedilla", "184", "accent", nullptr, 1); // one alias only: never resolved
     }
     void TearDown() override { SetPredefSetLookup(nullptr); }
     void add(const char* name, const char* value, const char* a1, const char* a2, int n)
@@ -101,13 +101,14 @@ TEST_F(EntityTest, DecodingReplacesKnownReferences)
         {"two ampersands", "&&eacute;", 0, Bytes({'&', 233})},
         {"ampersand as a code byte", Bytes({27, '&', 'e', 'a', 'c', 'u', 't', 'e', ';'}), 0, "(none)"},
         {"nothing to do", "plain", 0, "(none)"},
-        {"break mark", "well<l->known", DecodeLineBreaks, Bytes({'w', 'e', 'l', 'l', 151, 27, 254, 'k', 'n', 'o', 'w', 'n'})},
+        {"break mark", "well<l->known", DecodeLineBreaks,
+         Bytes({'w', 'e', 'l', 'l', 151, 27, 254, 'k', 'n', 'o', 'w', 'n'})},
         {"break mark with text", "a<l-dash>b", DecodeLineBreaks, Bytes({'a', 151, 27, 254, 'b'})},
         {"hyphen break", "a<l>b", DecodeLineBreaks, Bytes({'a', '-', 27, 254, 'b'})},
         {"break marks need the mode", "a<l>b", 0, "(none)"},
         {"unclosed break mark", "a<l-b", DecodeLineBreaks, "(none)"},
-        {"break mark closed after a pair", Bytes({'a', '<', 'l', '-', 27, '>', 'x', '>', 'b'}), DecodeLineBreaks,
-         Bytes({'a', 151, 27, 254, 'b'})},
+        {"break mark closed after a pair", Bytes({'a', '<', 'l', '-', 27, '>', 'x', '>', 'b'}),
+         DecodeLineBreaks, Bytes({'a', 151, 27, 254, 'b'})},
         {"break mark with a lone escape", Bytes({'a', '<', 'l', '-', 27}), DecodeLineBreaks, "(none)"},
         {"other tag", "a<lx>b", DecodeLineBreaks, "(none)"},
     };
@@ -158,7 +159,7 @@ TEST_F(EntityTest, EncodingWritesOnlyValuesThatCanStandInText)
         {"140", true, Bytes({140, 27, 253})},
         {"42", true, "^*"},
         {"42", false, "*"},
-        {"n242", false, ""},     // beyond the entities that have a code
+        {"n242", false, ""}, // beyond the entities that have a code
         {"n", false, ""},
         {"nx", false, ""},
         {"0", false, ""},
@@ -187,7 +188,7 @@ TEST_F(EntityTest, AccentEntitiesResolveToTheirLetters)
         {"&Eacute;t&eacute;", "Ete", true},
         {"&oelig;uvre", "oeuvre", true},
         {"&AElig;", "AE", true},
-        {"&EACUTE;", "E", true},   // the letters as the reference writes them
+        {"&EACUTE;", "E", true}, // the letters as the reference writes them
         {"&Gamma; &cedilla; &nosuch; AT&T", "&Gamma; &cedilla; &nosuch; AT&T", false},
         {"", "", false},
     };
@@ -215,7 +216,8 @@ TEST_F(EntityTest, AccentResolutionStopsAt255CharactersAndNeverHalvesAPair)
 
 TEST(EntityGrammarTest, EveryEntityOfTheGrammarDecodesToACodeThatLeadsBackToIt)
 {
-    std::vector<charset_test::EntityLine> lines = charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
+    std::vector<charset_test::EntityLine> lines =
+        charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
     ASSERT_EQ(lines.size(), 240u) << charset_test::GrammarEntityFile();
     charset_test::EntityTableDouble table;
     std::vector<int> numbers = table.add_numbered(lines);
@@ -241,4 +243,4 @@ TEST(EntityGrammarTest, EveryEntityOfTheGrammarDecodesToACodeThatLeadsBackToIt)
     EXPECT_EQ(non_byte, 125);
 }
 
-}
+} // namespace

@@ -1,6 +1,7 @@
 // Random bytes through every decoder and walker of the character set: each
 // input sits in a block of exactly its size, so the sanitizer build catches
 // any read or write past it.
+#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_compare.h"
 #include "core/charset_entities.h"
@@ -9,7 +10,6 @@
 #include "core/letter_classes.h"
 #include "core/pool.h"
 #include "core/scratch.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,9 @@ namespace {
 // Bytes that mean something to the character set come often.
 std::string random_text(std::mt19937& rng)
 {
-    static const unsigned char kSpecial[] = {27, 27, 27, '&', '&', ';', ';', '<', 'l', '-', '>', 253, 254, 255,
-                                             8, '\'', 151, 156, 140, 230, 198, 'h', 't', 'p', ':', '/', 'e'};
+    static const unsigned char kSpecial[] = {27,  27,  27,  '&', '&', ';', ';',  '<', 'l',
+                                             '-', '>', 253, 254, 255, 8,   '\'', 151, 156,
+                                             140, 230, 198, 'h', 't', 'p', ':',  '/', 'e'};
     std::uniform_int_distribution<int> length(0, 300);
     std::uniform_int_distribution<int> pick(0, 3);
     std::uniform_int_distribution<int> any(1, 255);
@@ -99,10 +100,7 @@ bool plain_rule_applies(const std::string& text)
     return true;
 }
 
-int vowel_set(const char* name)
-{
-    return name[0] == 'v' ? 'v' : 0;
-}
+int vowel_set(const char* name) { return name[0] == 'v' ? 'v' : 0; }
 
 TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
 {
@@ -179,4 +177,4 @@ TEST(CharsetFuzz, RandomBytesNeverLeaveTheirBuffers)
     ComparisonOptions = 0;
 }
 
-}
+} // namespace

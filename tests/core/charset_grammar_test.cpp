@@ -1,5 +1,6 @@
 // The character set over the grammar store's own entity list: the sample
 // grammar read by the grammar reader, every entity decoded through it.
+#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_entities.h"
 #include "core/pool.h"
@@ -7,7 +8,6 @@
 #include "corpus/grammar_files.h"
 #include "corpus/grammar_terms.h"
 #include "support/error_double.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +89,4 @@ TEST_F(CharsetOverSampleGrammar, GreekCaseFollowsTheLoadedRanges)
     EXPECT_FALSE(IsLetterOwn(code("thetasym")));
 }
 
-}
+} // namespace

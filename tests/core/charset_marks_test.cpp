@@ -1,8 +1,8 @@
 // Tests of the marks of corpus words: apostrophes, break points and web
 // references.
+#include "charset_test_support.h"
 #include "core/charset_marks.h"
 #include "core/pool.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(CharsetMarks, SplitAtBreaksGivesEverySpelling)
         {"after a hyphen", "well-" + br + "known", {"wellknown"}},
         {"two breaks", "a" + em + br + "b" + em + br + "c", {"abc", "a-bc", "a-b-c", "ab-c"}},
         {"hyphen and dash", "a-" + br + "b" + em + br + "c", {"abc", "ab-c"}},
-        {"other pairs stay", Bytes({27, 7}) + "a" + em + br + "b" + Bytes({27, 244}),
+        {"other pairs stay",
+         Bytes({27, 7}) + "a" + em + br + "b" + Bytes({27, 244}),
          {Bytes({27, 7, 'a', 'b', 27, 244}), Bytes({27, 7, 'a', '-', 'b', 27, 244})}},
         {"only other pairs", Bytes({'a', 27, 66, 'b'}), {Bytes({'a', 27, 66, 'b'})}},
         {"break at the start", br + "ab", {"ab"}},
@@ -96,7 +97,8 @@ TEST(CharsetMarks, WebReferencesAreMarked)
         bool marked;
         std::string result;
     } cases[] = {
-        {"see 'http://www.ucl.ac.uk/' now", true, "see " + Bytes({27, 8}) + "www.ucl.ac.uk" + Bytes({8}) + " now"},
+        {"see 'http://www.ucl.ac.uk/' now", true,
+         "see " + Bytes({27, 8}) + "www.ucl.ac.uk" + Bytes({8}) + " now"},
         {"'http://x.org'", true, Bytes({27, 8, 'x', '.', 'o', 'r', 'g', 8})},
         {"'http://'", true, Bytes({27, 8, 8})},
         {"'a' and 'http://b/c'", true, "'a' and " + Bytes({27, 8, 'b', '/', 'c', 8})},
@@ -115,4 +117,4 @@ TEST(CharsetMarks, WebReferencesAreMarked)
     EXPECT_FALSE(MarkUrlReference(nullptr));
 }
 
-}
+} // namespace

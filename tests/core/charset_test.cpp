@@ -1,8 +1,8 @@
 // Tests of the character set: entity code bytes, base letters, case, letter
 // tests, display lengths and deleting characters.
+#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_entities.h"
-#include "charset_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,8 @@ TEST_F(CharsetTest, EntitiesWhoseUsualByteIsReservedTakeTheSpareBytesInOrder)
         int k;
         unsigned byte;
     } cases[] = {
-        {5, 7}, {6, 244}, {7, 245}, {8, 246}, {9, 247}, {10, 248}, {11, 249}, {12, 14},
-        {25, 250}, {26, 28}, {30, 251}, {31, 33}, {33, 252}, {34, 36}, {124, 126}, {241, 243},
+        {5, 7},    {6, 244}, {7, 245},  {8, 246}, {9, 247},  {10, 248}, {11, 249},  {12, 14},
+        {25, 250}, {26, 28}, {30, 251}, {31, 33}, {33, 252}, {34, 36},  {124, 126}, {241, 243},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
@@ -67,12 +67,11 @@ TEST_F(CharsetTest, BaseLettersFollowTheAccentTable)
         unsigned code;
         unsigned base;
     } cases[] = {
-        {'a', 'a'}, {'Z', 'Z'}, {140, 'O'}, {156, 'o'}, {159, 'Y'}, {192, 'A'}, {198, 'A'},
-        {199, 'C'}, {200, 'E'}, {203, 'E'}, {204, 'I'}, {208, 'D'}, {209, 'N'}, {210, 'O'},
-        {214, 'O'}, {215, 215}, {216, 'O'}, {217, 'U'}, {221, 'Y'}, {222, 222}, {223, 223},
-        {224, 'a'}, {230, 'a'}, {231, 'c'}, {233, 'e'}, {240, 'd'}, {241, 'n'}, {247, 247},
-        {248, 'o'}, {252, 'u'}, {253, 'y'}, {254, 254}, {255, 'y'}, {138, 138}, {154, 154},
-        {128, 128}, {171, 171}, {300, 300},
+        {'a', 'a'}, {'Z', 'Z'}, {140, 'O'}, {156, 'o'}, {159, 'Y'}, {192, 'A'}, {198, 'A'}, {199, 'C'},
+        {200, 'E'}, {203, 'E'}, {204, 'I'}, {208, 'D'}, {209, 'N'}, {210, 'O'}, {214, 'O'}, {215, 215},
+        {216, 'O'}, {217, 'U'}, {221, 'Y'}, {222, 222}, {223, 223}, {224, 'a'}, {230, 'a'}, {231, 'c'},
+        {233, 'e'}, {240, 'd'}, {241, 'n'}, {247, 247}, {248, 'o'}, {252, 'u'}, {253, 'y'}, {254, 254},
+        {255, 'y'}, {138, 138}, {154, 154}, {128, 128}, {171, 171}, {300, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -105,7 +104,8 @@ TEST_F(CharsetTest, CaseOfTheWindowsLetters)
 
 TEST_F(CharsetTest, LetterTest)
 {
-    for (int letter : std::initializer_list<int>{'a', 'Z', 138, 140, 142, 154, 156, 158, 159, 192, 215, 223, 247, 255}) {
+    for (int letter :
+         std::initializer_list<int>{'a', 'Z', 138, 140, 142, 154, 156, 158, 159, 192, 215, 223, 247, 255}) {
         SCOPED_TRACE(letter);
         EXPECT_TRUE(IsLetterOwn(letter));
     }
@@ -117,7 +117,8 @@ TEST_F(CharsetTest, LetterTest)
 
 TEST_F(CharsetTest, GreekLettersChangeCaseThroughTheirEntities)
 {
-    std::vector<charset_test::EntityLine> lines = charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
+    std::vector<charset_test::EntityLine> lines =
+        charset_test::ReadEntityFile(charset_test::GrammarEntityFile());
     ASSERT_FALSE(lines.empty()) << "the grammar's entity file could not be read";
     int gamma = 0;
     {
@@ -135,8 +136,11 @@ TEST_F(CharsetTest, GreekLettersChangeCaseThroughTheirEntities)
             return 0;
         };
         // Gamma (k 6) and gamma (k 30) lost their usual bytes; the pairs still hold.
-        for (auto [upper, lower] : {std::pair{"Alpha", "alpha"}, {"Gamma", "gamma"}, {"Eta", "eta"},
-                                    {"Sigma", "sigma"}, {"Zeta", "zeta"}}) {
+        for (auto [upper, lower] : {std::pair{"Alpha", "alpha"},
+                                    {"Gamma", "gamma"},
+                                    {"Eta", "eta"},
+                                    {"Sigma", "sigma"},
+                                    {"Zeta", "zeta"}}) {
             SCOPED_TRACE(upper);
             int u = code_of(upper), l = code_of(lower);
             EXPECT_EQ(ToLowerOwn(u), l);
@@ -172,10 +176,10 @@ TEST_F(CharsetTest, DisplayLengthCountsPairsOnceAndMarkedLigaturesOnce)
         {"word", 4, 4},
         {Bytes({156, 27, 253}), 1, 2},
         {Bytes({'c', 230, 27, 253, 's', 'a', 'r'}), 5, 6},
-        {Bytes({156}), 1, 1},                         // a ligature byte without its mark shows itself
+        {Bytes({156}), 1, 1}, // a ligature byte without its mark shows itself
         {Bytes({'a', 27, 254, 'b'}), 3, 3},
         {Bytes({27, 7, 27, 244}), 2, 2},
-        {Bytes({'a', 27}), 2, 2},                     // a lone escape at the end is one byte
+        {Bytes({'a', 27}), 2, 2}, // a lone escape at the end is one byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -194,4 +198,4 @@ TEST_F(CharsetTest, DeleteCharPassesOverEscapePairs)
     EXPECT_EQ(DeleteCharOwn(nullptr, '='), nullptr);
 }
 
-}
+} // namespace

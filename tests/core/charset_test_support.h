@@ -176,4 +176,4 @@ inline std::string Bytes(std::initializer_list<int> bytes)
     return s;
 }
 
-}
+} // namespace charset_test

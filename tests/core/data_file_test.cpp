@@ -24,8 +24,7 @@ protected:
     {
         Tokens tokens;
         for (int guard = 0; guard < 100; ++guard) {
-            while (AcceptDataChar(')', cursor)) {
-            }
+            while (AcceptDataChar(')', cursor)) {}
             if (PeekNonBlankChar(cursor) == 0)
                 break;
             tokens.emplace_back(ReadDataToken(cursor));
@@ -103,7 +102,7 @@ TEST_F(DataFileReader, CommentsAreSkippedUnlessTurnedOff)
         {"NP # a comment\nVP\n", true, {"NP", "#", "a", "comment", "VP"}},
         {"NP # a comment\r\nVP\r\n", false, {"NP", "VP"}},
         {"# one\n# two\nAJP", false, {"AJP"}},
-        {"NP#glued\nVP", false, {"NP", "VP"}},   // a comment never joins two lines
+        {"NP#glued\nVP", false, {"NP", "VP"}}, // a comment never joins two lines
         {"NP # to the end", false, {"NP"}},
         {"\"a # b\" c", true, {"\"a # b\"", "c"}},
     };
@@ -126,19 +125,19 @@ TEST_F(DataFileReader, TokenUntilADelimiterClass)
         int mask;
         const char* token;
         int delimiter;
-        const char* left;   // what the cursor is on afterwards
+        const char* left; // what the cursor is on afterwards
     } cases[] = {
         {" alpha,beta", DelimitSeparator, "alpha", ',', "beta"},
         {"ab<tag>", DelimitBlank | DelimitMarkup, "ab", '<', "<tag>"},
         {"<tag> x", DelimitBlank | DelimitMarkup, "<tag>", ' ', "x"},
         {"  ,x", DelimitSeparator, "", ',', "x"},
         {"abc", DelimitSeparator, "abc", 0, ""},
-        {"a b;c", DelimitSeparator, "a b", ';', "c"},   // blanks belong to the token
+        {"a b;c", DelimitSeparator, "a b", ';', "c"}, // blanks belong to the token
         {"a b;c", DelimitBlank | DelimitSeparator, "a", ' ', "b;c"},
         {"x&y", DelimitOperator, "x", '&', "y"},
         {"f(x)", DelimitOpening, "f", '(', "x)"},
         {"f(x)", DelimitClosing, "f(x", ')', ""},
-        {"\"q,r\",s", DelimitSeparator, "\"q", ',', "r\",s"},   // quotes mean nothing
+        {"\"q,r\",s", DelimitSeparator, "\"q", ',', "r\",s"}, // quotes mean nothing
         {"", DelimitSeparator, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -158,13 +157,20 @@ TEST_F(DataFileReader, DelimiterClasses)
         int mask;
         bool is;
     } cases[] = {
-        {' ', DelimitBlank, true},       {'\x01', DelimitBlank, true},
-        {'\x21', DelimitBlank, false},   {0, DelimitBlank, false},
-        {'[', DelimitOpening, true},     {']', DelimitOpening, false},
-        {'}', DelimitClosing, true},     {'.', DelimitSeparator, true},
-        {':', DelimitSeparator, true},   {'|', DelimitOperator, true},
-        {'~', DelimitSeparator, false},  {'<', DelimitMarkup, true},
-        {'>', 63, false},                {0xAC, 63, false},
+        {' ', DelimitBlank, true},
+        {'\x01', DelimitBlank, true},
+        {'\x21', DelimitBlank, false},
+        {0, DelimitBlank, false},
+        {'[', DelimitOpening, true},
+        {']', DelimitOpening, false},
+        {'}', DelimitClosing, true},
+        {'.', DelimitSeparator, true},
+        {':', DelimitSeparator, true},
+        {'|', DelimitOperator, true},
+        {'~', DelimitSeparator, false},
+        {'<', DelimitMarkup, true},
+        {'>', 63, false},
+        {0xAC, 63, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c);
@@ -202,7 +208,7 @@ TEST_F(DataFileReader, PeekAndPushback)
     EXPECT_STREQ(cursor, "word");
     EXPECT_STREQ(ReadDataToken(&cursor), "word");
     TokenPending = true;
-    EXPECT_EQ(PeekNonBlankChar(&cursor), 'w');   // from the waiting token
+    EXPECT_EQ(PeekNonBlankChar(&cursor), 'w'); // from the waiting token
     EXPECT_STREQ(ReadDataToken(&cursor), "word");
     EXPECT_FALSE(TokenPending);
 }
@@ -241,7 +247,7 @@ TEST_F(DataFileReader, SavedFileSlotLetsATextBeReadInBetween)
     TakeDataFileBack();
     EXPECT_EQ(CurrentDataFile, file);
     EXPECT_EQ(SavedDataFile, nullptr);
-    EXPECT_STREQ(ReadDataToken(&cursor), "second");   // the file again, not the text
+    EXPECT_STREQ(ReadDataToken(&cursor), "second"); // the file again, not the text
 
     // Closing with only a saved file takes it back and closes it.
     PutDataFileAside();
@@ -259,12 +265,11 @@ TEST_F(DataFileReader, OverlongTokensAndLinesAreCutAndConsumed)
     EXPECT_STREQ(ReadDataToken(&cursor), "next");
     EXPECT_EQ(std::string(ReadDataToken(&cursor)), "\"" + std::string(398, 'w'));
     int delimiter = 0;
-    EXPECT_EQ(std::string(ReadTokenUntil(&cursor, DelimitSeparator, &delimiter)),
-              std::string(399, 'w'));
+    EXPECT_EQ(std::string(ReadTokenUntil(&cursor, DelimitSeparator, &delimiter)), std::string(399, 'w'));
     EXPECT_EQ(delimiter, ',');
     EXPECT_STREQ(ReadRestOfLine(&cursor), "after");
     EXPECT_EQ(std::string(ReadRestOfLine(&cursor)), std::string(399, 'w'));
     EXPECT_STREQ(ReadRestOfLine(&cursor), "last");
 }
 
-}
+} // namespace

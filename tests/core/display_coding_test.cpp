@@ -34,7 +34,7 @@ TEST_F(DisplayCoding, AppendDisplayCodedByOptions)
         {1, 0, "a b", "a b"},
         {0, 1, "A b", bytes({225, 32, 226})},
         {1, 1, "AbZ", "abz"},
-        {0, 0, bytes({200, 9, '~'}), bytes({200, 9, 254})},   // high bytes and blanks unchanged
+        {0, 0, bytes({200, 9, '~'}), bytes({200, 9, 254})}, // high bytes and blanks unchanged
         {0, 0, "!", bytes({161})},
     };
     for (const Case& c : cases) {
@@ -42,8 +42,7 @@ TEST_F(DisplayCoding, AppendDisplayCodedByOptions)
         DisplayPlainOutput = c.plain;
         DisplayLowerCase = c.lower;
         char destination[16] = "";
-        EXPECT_EQ(std::string(AppendDisplayCoded(destination, sizeof destination, c.text.c_str())),
-                  c.coded);
+        EXPECT_EQ(std::string(AppendDisplayCoded(destination, sizeof destination, c.text.c_str())), c.coded);
     }
 }
 
@@ -62,15 +61,15 @@ TEST_F(DisplayCoding, SetAndClearDisplayBits)
     SetDisplayBits(text.data());
     EXPECT_EQ(text, bytes({225, 160, 226, 254, 200}));
     ClearDisplayBits(text.data());
-    EXPECT_EQ(text, "a b~H");   // 200 is 72 ("H") without bit 7
+    EXPECT_EQ(text, "a b~H"); // 200 is 72 ("H") without bit 7
 
     // Every special glyph has its plain stand-in.
     std::string special;
     for (int c = 128; c < 160; ++c)
         special += static_cast<char>(c);
     ClearDisplayBits(special.data());
-    EXPECT_EQ(special, bytes({172, 149, 46, 46, 46, 46, 46, 46, 46, 46, 46, 172, 94, 118, 88, 47,
-                              149, 46, 46, 46, 46, 32, 32, 32, 32, 46, 46, 88, 178, 45, 68, 156}));
+    EXPECT_EQ(special, bytes({172, 149, 46, 46, 46, 46, 46, 46, 46, 46, 46, 172, 94,  118, 88, 47,
+                              149, 46,  46, 46, 46, 32, 32, 32, 32, 46, 46, 88,  178, 45,  68, 156}));
 }
 
 TEST_F(DisplayCoding, DisplayToPlainText)
@@ -93,4 +92,4 @@ TEST_F(DisplayCoding, DisplayToPlainText)
     EXPECT_STREQ(DisplayToPlainText(nullptr, 0), "");
 }
 
-}
+} // namespace

@@ -85,7 +85,7 @@ struct Counted : DLLIST {
     void CopyItem(void*) override { ++copied; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(DlList, SixtyFivePointersMakeBlocksOf64And1AndAnyRemovalLeavesOne)
 {
@@ -112,11 +112,11 @@ TEST(DlList, InsertAtMovesTheLastElementOfAFullBlockOn)
 {
     DLLIST* list = IntListOf(Iota(64));
     int v = 1000;
-    DLLIST::InsertAt(list, &v, 64);  // at the end: appends
+    DLLIST::InsertAt(list, &v, 64); // at the end: appends
     EXPECT_EQ(Counts(list), (std::vector<int>{64, 1}));
     EXPECT_EQ(Contents(list).back(), 1000);
     v = -1;
-    DLLIST::InsertAt(list, &v, 0);  // full head passes 63 on to the next block
+    DLLIST::InsertAt(list, &v, 0); // full head passes 63 on to the next block
     EXPECT_EQ(Counts(list), (std::vector<int>{64, 2}));
     std::vector<int> expected = Iota(64);
     expected.insert(expected.begin(), -1);
@@ -126,7 +126,7 @@ TEST(DlList, InsertAtMovesTheLastElementOfAFullBlockOn)
     std::memcpy(&first, list->next->Element(0), sizeof first);
     EXPECT_EQ(first, 63);
     v = 5;
-    DLLIST::InsertAt(list, &v, -3);  // negative: appends
+    DLLIST::InsertAt(list, &v, -3); // negative: appends
     EXPECT_EQ(Contents(list).back(), 5);
     DLLIST::DeleteList(list);
 }
@@ -189,46 +189,46 @@ TEST(DlList, OutOfRangeIndexesAreAnsweredNotTrapped)
 TEST(DlList, RandomEditsMatchAVectorModel)
 {
     RandomGenerator random(2024);
-    DLLIST* list = IntList(5);  // small blocks: many boundaries
+    DLLIST* list = IntList(5); // small blocks: many boundaries
     std::vector<int> model;
     for (int step = 0; step < 3000; ++step) {
         int n = static_cast<int>(model.size());
         int op = random.next() % 5;
-        int i = random.next() % (n + 3) - 1;  // includes -1 and past the end
+        int i = random.next() % (n + 3) - 1; // includes -1 and past the end
         int j = random.next() % (n + 1);
         int value = random.next();
         switch (op) {
-        case 0:
-        case 1:
-            DLLIST::InsertAt(list, &value, i);
-            model.insert(i < 0 || i >= n ? model.end() : model.begin() + i, value);
-            break;
-        case 2:
-            if (n > 0) {
-                int out = -1;
-                DLLIST::RemoveAt(list, i, &out);
-                auto at = i < 0 || i >= n ? model.end() - 1 : model.begin() + i;
-                EXPECT_EQ(out, *at);
-                model.erase(at);
-            }
-            break;
-        case 3:
-            if (n > 0 && i >= 0 && i < n) {
-                DLLIST::SwapAt(list, i, j % n);
-                std::swap(model[static_cast<std::size_t>(i)], model[static_cast<std::size_t>(j % n)]);
-            }
-            break;
-        case 4:
-            if (n > 0 && i >= 0 && i < n) {
-                int target = j % n;
-                DLLIST::MoveAt(list, target, i);
-                if (target != i) {
-                    int moved = model[static_cast<std::size_t>(i)];
-                    model.erase(model.begin() + i);
-                    model.insert(model.begin() + (target > i ? target - 1 : target), moved);
+            case 0:
+            case 1:
+                DLLIST::InsertAt(list, &value, i);
+                model.insert(i < 0 || i >= n ? model.end() : model.begin() + i, value);
+                break;
+            case 2:
+                if (n > 0) {
+                    int out = -1;
+                    DLLIST::RemoveAt(list, i, &out);
+                    auto at = i < 0 || i >= n ? model.end() - 1 : model.begin() + i;
+                    EXPECT_EQ(out, *at);
+                    model.erase(at);
                 }
-            }
-            break;
+                break;
+            case 3:
+                if (n > 0 && i >= 0 && i < n) {
+                    DLLIST::SwapAt(list, i, j % n);
+                    std::swap(model[static_cast<std::size_t>(i)], model[static_cast<std::size_t>(j % n)]);
+                }
+                break;
+            case 4:
+                if (n > 0 && i >= 0 && i < n) {
+                    int target = j % n;
+                    DLLIST::MoveAt(list, target, i);
+                    if (target != i) {
+                        int moved = model[static_cast<std::size_t>(i)];
+                        model.erase(model.begin() + i);
+                        model.insert(model.begin() + (target > i ? target - 1 : target), moved);
+                    }
+                }
+                break;
         }
         ASSERT_EQ(Contents(list), model) << "after step " << step << " op " << op;
     }
@@ -238,14 +238,14 @@ TEST(DlList, RandomEditsMatchAVectorModel)
 TEST(DlList, RemoveRangeFreesOwnedElementsAndWholeBlocks)
 {
     struct Case {
-        int fromBlock, from, endBlock, to;  // endBlock -1: to the end of the list
+        int fromBlock, from, endBlock, to; // endBlock -1: to the end of the list
         int removed;
         std::vector<int> left;
     } cases[] = {
         {0, 1, 0, 3, 2, {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {0, 2, 2, 1, 7, {0, 1, 9, 10, 11}},
         {1, 0, -1, 0, 8, {0, 1, 2, 3}},
-        {0, 0, 1, 4, 8, {8, 9, 10, 11}},  // head and its successor go: the head moves
+        {0, 0, 1, 4, 8, {8, 9, 10, 11}}, // head and its successor go: the head moves
         {0, 0, -1, 0, 12, {}},
         {0, 3, 0, 3, 0, Iota(12)},
     };
@@ -287,7 +287,7 @@ TEST(DlList, CopiesAndDeletesRunTheElementOperationsOfOwningLists)
     EXPECT_EQ(Counted::copied, 6);
     EXPECT_EQ(Contents(copy), Iota(6));
     EXPECT_NE(copy->storage, source->storage);
-    EXPECT_NE(dynamic_cast<Counted*>(copy->next), nullptr);  // the copied block's class
+    EXPECT_NE(dynamic_cast<Counted*>(copy->next), nullptr); // the copied block's class
     Counted::freed = 0;
     DLLIST::DeleteList(copy);
     EXPECT_EQ(Counted::freed, 6);
@@ -298,7 +298,7 @@ TEST(DlList, CopiesAndDeletesRunTheElementOperationsOfOwningLists)
     DLLIST::RemoveAt(source, 2, nullptr);
     EXPECT_EQ(Counted::freed, 1);
     DLLIST::DeleteList(source);
-    EXPECT_EQ(Counted::freed, 1);  // not owning: no element operations
+    EXPECT_EQ(Counted::freed, 1); // not owning: no element operations
 }
 
 TEST(DlList, SearchSortedFindsElementsAndInsertionPointsWithinTheStorage)
@@ -313,14 +313,14 @@ TEST(DlList, SearchSortedFindsElementsAndInsertionPointsWithinTheStorage)
         int key;
         int block, index;
     } cases[] = {
-        {0, 0, 0},      // below all: the head, index 0
-        {10, 0, 0},     // the first element
-        {11, 0, 1},     // between
-        {136, 0, 63},   // the head's last element
-        {137, 0, 64},   // after the head's last, before the next block's first
-        {138, 1, 0},    // a block's first element
-        {264, 1, 63},   // the last element
-        {500, 1, 64},   // above all: the last block and its count
+        {0, 0, 0},    // below all: the head, index 0
+        {10, 0, 0},   // the first element
+        {11, 0, 1},   // between
+        {136, 0, 63}, // the head's last element
+        {137, 0, 64}, // after the head's last, before the next block's first
+        {138, 1, 0},  // a block's first element
+        {264, 1, 63}, // the last element
+        {500, 1, 64}, // above all: the last block and its count
         {265, 1, 64},
     };
     for (const Case& c : cases) {
@@ -361,7 +361,7 @@ TEST(DlList, SortedInsertionThroughSearchKeepsTheListSorted)
 
 TEST(DlList, SortWithSortsSmallAndLargeLists)
 {
-    for (int n : {0, 1, 2, 100, 511, 512, 3000}) {  // 512 ints fill 2048 bytes
+    for (int n : {0, 1, 2, 100, 511, 512, 3000}) { // 512 ints fill 2048 bytes
         SCOPED_TRACE(n);
         RandomGenerator random(static_cast<std::uint32_t>(n));
         std::vector<int> values;
@@ -407,7 +407,7 @@ TEST(DlList, MergeSortBlocksSortsBlocksLargerThanTheGroupArray)
         keys.push_back(w.key);
         DLLIST::Append(list, &w);
     }
-    list = DLLIST::MergeSortBlocks(list, CompareInts);  // the key leads the element
+    list = DLLIST::MergeSortBlocks(list, CompareInts); // the key leads the element
     std::sort(keys.begin(), keys.end());
     std::vector<int> sorted;
     for (DLLIST* b = list; b; b = b->next)
@@ -423,9 +423,7 @@ TEST(DlList, MergeSortedTakesTheSecondListsElementFirstOnTies)
     struct Pair {
         int key, origin;
     };
-    auto byKey = [](const void* a, const void* b) {
-        return CompareInts(a, b);
-    };
+    auto byKey = [](const void* a, const void* b) { return CompareInts(a, b); };
     DLLIST* a = new DLLIST(sizeof(Pair), 3);
     DLLIST* b = new DLLIST(sizeof(Pair), 3);
     for (int k : {1, 2, 2, 5}) {
@@ -436,7 +434,7 @@ TEST(DlList, MergeSortedTakesTheSecondListsElementFirstOnTies)
         Pair p{k, 1};
         DLLIST::Append(b, &p);
     }
-    DLLIST* merged = DLLIST::MergeSorted(a, b, byKey);  // frees a and b
+    DLLIST* merged = DLLIST::MergeSorted(a, b, byKey); // frees a and b
     std::string order;
     for (DLLIST* blk = merged; blk; blk = blk->next)
         for (int i = 0; i < blk->count; ++i) {
@@ -472,7 +470,7 @@ TEST(DlList, ValueAndKeySearchesUseTheHeadsOperations)
     EXPECT_EQ(DLLIST::FindPositionByValue(list, index, 40.0f), list->next);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(DLLIST::FindPositionByValue(list, index, 45.0f), list->next);
-    EXPECT_EQ(index, 2);  // the end of the block holding 40
+    EXPECT_EQ(index, 2); // the end of the block holding 40
     int key = 30;
     ListSearchKey = &key;
     EXPECT_EQ(DLLIST::FindByKeySlot(list, index), list->next);

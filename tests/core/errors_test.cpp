@@ -27,7 +27,7 @@ protected:
 private:
     std::uint32_t saved_flag_ = 0;
 };
-}
+} // namespace
 
 TEST_F(ErrorsTest, ShowErrorShowsTheTextInAPlainErrorBox)
 {
@@ -84,10 +84,10 @@ TEST_F(ErrorsTest, ShowStringErrorUsesTheStringTable)
     errors.set_string(296, "Deleting font, referrals = %d.");
     ShowStringError(291, "NPHR");
     ShowStringError(502);
-    ShowStringError(502, "ignored");        // no "%s": the text as it stands
-    ShowStringError(296, "3");              // a conversion that does not fit a text stays as written
+    ShowStringError(502, "ignored"); // no "%s": the text as it stands
+    ShowStringError(296, "3");       // a conversion that does not fit a text stays as written
     errors.set_string(9, "100%% of %s");
-    ShowStringError(9, "50% %n %s");        // the argument is never read as a format
+    ShowStringError(9, "50% %n %s"); // the argument is never read as a format
     EXPECT_EQ(errors.texts(), (std::vector<std::string>{
                                   "Unknown name NPHR in grammar file",
                                   "The search was stopped.",
@@ -193,9 +193,9 @@ TEST(ErrorServiceDefault, StringsComeFromTheProgramTableAndNoFrameIsThere)
     EXPECT_GT(LoadTableString(299, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "Corpus not found!\n\nEither the corpus has not been installed properly\n"
                          "or VORLAN was run incorrectly.");
-    EXPECT_EQ(LoadTableString(1, buffer, sizeof buffer), 0);  // no such string
+    EXPECT_EQ(LoadTableString(1, buffer, sizeof buffer), 0); // no such string
     EXPECT_STREQ(buffer, "");
-    PostFrameCommand(529);  // no frame: nothing happens
+    PostFrameCommand(529); // no frame: nothing happens
 }
 
 TEST(ErrorServiceDouble, NestedDoublesRecordSeparatelyAndRestoreInTurn)
@@ -214,7 +214,7 @@ TEST(ErrorServiceDouble, NestedDoublesRecordSeparatelyAndRestoreInTurn)
     ShowError("outside");
     char buffer[4];
     EXPECT_EQ(LoadTableString(1, buffer, sizeof buffer), 3);
-    EXPECT_STREQ(buffer, "out");  // cut to the buffer, always terminated
+    EXPECT_STREQ(buffer, "out"); // cut to the buffer, always terminated
     EXPECT_EQ(outer.texts(), std::vector<std::string>{"outside"});
     EXPECT_TRUE(outer.commands().empty());
 }

@@ -34,17 +34,18 @@ private:
     std::uint8_t saved_ = 0;
 };
 
-constexpr std::uint32_t kEAcute = 233;       // é
-constexpr std::uint32_t kCapitalEAcute = 201;  // É
+constexpr std::uint32_t kEAcute = 233;        // é
+constexpr std::uint32_t kCapitalEAcute = 201; // É
 constexpr std::uint32_t kLigatureMark = 508;
 
-}
+} // namespace
 
 TEST_F(LetterSets, AddLetterCodesAddsTheWholeMatchSet)
 {
     SetPtr set = codes();
     set->AddLetterCodes('e', false);
-    for (std::uint32_t code : {std::uint32_t{'e'}, std::uint32_t{'E'}, kEAcute, kCapitalEAcute, kLigatureMark})
+    for (std::uint32_t code :
+         {std::uint32_t{'e'}, std::uint32_t{'E'}, kEAcute, kCapitalEAcute, kLigatureMark})
         EXPECT_TRUE(set->HasBit(code)) << code;
     EXPECT_FALSE(set->HasBit('a'));
 }
@@ -58,7 +59,7 @@ TEST_F(LetterSets, AddLetterCodesOnlyIfLinkedNeedsAMemberAndTwoCodes)
     set->AddLetterCodes('e', true);
     EXPECT_TRUE(set->HasBit(kEAcute));
     set->SetBit('1');
-    set->AddLetterCodes('1', true);  // a match set of one code
+    set->AddLetterCodes('1', true); // a match set of one code
     EXPECT_TRUE(set->HasBit('1'));
 }
 
@@ -69,7 +70,8 @@ TEST_F(LetterSets, ClearFoldedLettersLeavesLettersWithoutClassesAndOtherCodes)
     for (std::uint32_t code : {std::uint32_t{'A'}, std::uint32_t{'Z'}, std::uint32_t{'B'}, std::uint32_t{'e'},
                                kEAcute, kCapitalEAcute, kLigatureMark})
         EXPECT_FALSE(set->HasBit(code)) << code;
-    for (std::uint32_t code : {std::uint32_t{'b'}, std::uint32_t{'1'}, std::uint32_t{'z'}, std::uint32_t{509}})
+    for (std::uint32_t code :
+         {std::uint32_t{'b'}, std::uint32_t{'1'}, std::uint32_t{'z'}, std::uint32_t{509}})
         EXPECT_TRUE(set->HasBit(code)) << code;
 }
 
@@ -87,7 +89,7 @@ TEST_F(LetterSets, CloseOverLetterFoldingAddsEveryFormOfAMemberLetter)
 
 TEST_F(LetterSets, SmallSetsKeepEveryCodeOutside)
 {
-    SetPtr set(FeatureSet::New(false, 9));  // codes 0 to 15 only
+    SetPtr set(FeatureSet::New(false, 9)); // codes 0 to 15 only
     set->AddLetterCodes('e', false);
     set->CloseOverLetterFolding();
     set->ClearFoldedLetters();

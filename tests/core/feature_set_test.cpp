@@ -10,7 +10,8 @@
 namespace {
 
 // A set of `bits` bits holding the members, complemented when asked.
-FeatureSet* make_set(std::uint32_t bits, std::initializer_list<std::uint32_t> members, bool complemented = false)
+FeatureSet* make_set(std::uint32_t bits, std::initializer_list<std::uint32_t> members,
+                     bool complemented = false)
 {
     FeatureSet* set = FeatureSet::New(false, bits);
     for (std::uint32_t member : members)
@@ -34,7 +35,7 @@ struct SetDeleter {
 };
 using SetPtr = std::unique_ptr<FeatureSet, SetDeleter>;
 
-}
+} // namespace
 
 TEST(FeatureSetCreate, ByteCountIsTheBitsRoundedUpToWholeBytes)
 {
@@ -76,12 +77,12 @@ TEST(FeatureSetCopy, TakesFlagWordByteCountAndBytes)
 
     ASSERT_TRUE(copy->Copy(nullptr));
     EXPECT_EQ(copy->byteCount, 0u);
-    FeatureSet::Delete(nullptr);  // does nothing
+    FeatureSet::Delete(nullptr); // does nothing
 }
 
 TEST(FeatureSetBits, BitsOutsideTheBytesAreAbsentAndCannotBeSet)
 {
-    SetPtr set(FeatureSet::New(false, 9));  // 2 bytes: bits 0 to 15 addressable
+    SetPtr set(FeatureSet::New(false, 9)); // 2 bytes: bits 0 to 15 addressable
     for (std::uint32_t bit : {15u, 16u, 17u, 100u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(bit);
         set->SetBit(bit);
@@ -124,10 +125,18 @@ TEST(FeatureSetAlgebra, IntersectsReadsComplementedBytesInverted)
         {"complement of a's members against a", {3}, true, {3}, false, 0},
         {"complement against a bit it lacks", {3}, true, {4}, false, 1},
         // Two complemented sets share whatever both leave clear.
-        {"both complemented, clear bits shared", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, true,
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true, 1},
-        {"both complemented, clear bits in different places", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-         true, {15}, true, 0},
+        {"both complemented, clear bits shared",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         true,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         true,
+         1},
+        {"both complemented, clear bits in different places",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         true,
+         {15},
+         true,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +161,12 @@ TEST(FeatureSetAlgebra, IsSubsetOfAnswersTheSameForComplementedAndPlainSets)
         {"plain subset", {3}, false, {3, 4}, false, 1},
         {"plain set with a member outside", {3, 5}, false, {3, 4}, false, 0},
         // The complement of {0..14} is {15}: a member outside {3, 4}.
-        {"complemented set with a member outside", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, true,
-         {3, 4}, false, 0},
+        {"complemented set with a member outside",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         true,
+         {3, 4},
+         false,
+         0},
         {"complemented set inside", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, true, {15}, false, 1},
         {"plain set inside a complement", {3}, false, {4}, true, 1},
         {"plain set meeting a complement's clear bit", {4}, false, {4}, true, 0},
@@ -221,7 +234,7 @@ TEST(FeatureSetMembers, HasFirstItemsAndFindFirstMemberOf)
     EXPECT_TRUE(set->HasFirstItems(4));
     EXPECT_TRUE(set->HasFirstItems(0));
     EXPECT_FALSE(set->HasFirstItems(5));
-    EXPECT_FALSE(set->HasFirstItems(100));  // bits past the set are absent
+    EXPECT_FALSE(set->HasFirstItems(100)); // bits past the set are absent
 
     const std::uint32_t ids[] = {7, 300, 9, 2, 0};
     EXPECT_EQ(set->FindFirstMemberOf(ids), 2);
@@ -265,7 +278,7 @@ TEST(FeatureSetCursor, WalksVisitEveryMemberOnceInBothDirections)
     EXPECT_EQ(forward, members);
 
     std::vector<int> backward;
-    byte = 100;  // past the bytes: starts at the last bit
+    byte = 100; // past the bytes: starts at the last bit
     bit = 0;
     while (set->PrevSetBit(byte, bit)) {
         backward.insert(backward.begin(), byte * 8 + bit);

@@ -18,9 +18,14 @@ TEST(Format, Thousands)
         unsigned long n;
         const char* text;
     } cases[] = {
-        {0, "0"},           {999, "999"},           {1000, "1,000"},
-        {1001, "1,001"},    {999999, "999,999"},    {1000000, "1,000,000"},
-        {1234567, "1,234,567"}, {4294967295UL, "4294,967,295"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1001, "1,001"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {1234567, "1,234,567"},
+        {4294967295UL, "4294,967,295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -30,7 +35,7 @@ TEST(Format, Thousands)
     }
     EXPECT_EQ(FormatThousands(5), NumberBuffer());
     char small[4];
-    EXPECT_STREQ(FormatThousands(1234567, small, sizeof small), "1,2");   // cut, terminated
+    EXPECT_STREQ(FormatThousands(1234567, small, sizeof small), "1,2"); // cut, terminated
 }
 
 TEST(Format, Percent)
@@ -72,8 +77,12 @@ TEST(Format, Float)
         int decimals;
         const char* text;
     } cases[] = {
-        {2.7f, 0, "2"},     {2.7f, 1, "2.7"},    {3.0f, 2, "3.00"},
-        {-2.7f, 0, "-2"},   {0.5f, 0, "0"},      {1.0f, 1, "1.0"},
+        {2.7f, 0, "2"},
+        {2.7f, 1, "2.7"},
+        {3.0f, 2, "3.00"},
+        {-2.7f, 0, "-2"},
+        {0.5f, 0, "0"},
+        {1.0f, 1, "1.0"},
         {12.345f, 2, "12.35"},
         {std::numeric_limits<float>::quiet_NaN(), 0, "0"},
         {1e30f, 0, "9223372036854775807"},
@@ -96,7 +105,7 @@ TEST(Format, SmallTextHelpers)
     char text[6] = "abc";
     EXPECT_STREQ(AppendChar(text, sizeof text, 'd'), "abcd");
     EXPECT_STREQ(AppendChar(text, sizeof text, 'e'), "abcde");
-    EXPECT_STREQ(AppendChar(text, sizeof text, 'f'), "abcde");   // full: nothing more
+    EXPECT_STREQ(AppendChar(text, sizeof text, 'f'), "abcde"); // full: nothing more
 
     char prefix[8] = "Q1_";
     EXPECT_STREQ(AppendZeros(prefix, sizeof prefix, 0), "Q1_");
@@ -106,7 +115,7 @@ TEST(Format, SmallTextHelpers)
 
     const char* label = "NP,sing(prop)";
     EXPECT_EQ(FindCharBefore(label, ',', '('), label + 2);
-    EXPECT_EQ(FindCharBefore(label, 'p', '('), nullptr);   // the stop comes first
+    EXPECT_EQ(FindCharBefore(label, 'p', '('), nullptr); // the stop comes first
     EXPECT_EQ(FindCharBefore(label, 'z', '\0'), nullptr);
 }
 
@@ -138,7 +147,7 @@ TEST_F(ShortenCaptionTest, ShortTextIsCopiedWithoutAFullCopy)
 
 TEST_F(ShortenCaptionTest, LongTextIsCutAtABlank)
 {
-    std::string text = std::string(30, 'a') + " " + std::string(19, 'b');   // 50, blank at 30
+    std::string text = std::string(30, 'a') + " " + std::string(19, 'b'); // 50, blank at 30
     char* result = shorten(text.data(), false);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(std::string(result), std::string(30, 'a') + "...");
@@ -157,7 +166,7 @@ TEST_F(ShortenCaptionTest, NoBlankAndNoCommaCutGivesNone)
 {
     std::string text(90, 'a');
     EXPECT_EQ(shorten(text.data(), false), nullptr);
-    ASSERT_NE(full_, nullptr);   // the full copy is still handed out
+    ASSERT_NE(full_, nullptr); // the full copy is still handed out
     EXPECT_EQ(std::string(full_), text);
 }
 
@@ -166,8 +175,8 @@ TEST_F(ShortenCaptionTest, CommaCutKeepsTheFirstAlternativesAndTheClosingBracket
     std::string text = "(alpha,beta,gamma,delta,epsilon,zeta,eta,theta,iota)NP";
     char* result = shorten(text.data(), true);
     ASSERT_NE(result, nullptr);
-    EXPECT_STREQ(result, "(alpha,beta,gamma,delta,epsilon,zeta,eta,...)NP");   // comma at 40
-    EXPECT_STREQ(text.c_str(), result);   // the text itself took that form
+    EXPECT_STREQ(result, "(alpha,beta,gamma,delta,epsilon,zeta,eta,...)NP"); // comma at 40
+    EXPECT_STREQ(text.c_str(), result);                                      // the text itself took that form
 }
 
 TEST_F(ShortenCaptionTest, CommaCutWithoutAClosingBracketEndsAfterTheDots)
@@ -187,7 +196,7 @@ TEST_F(ShortenCaptionTest, CommaCutNeverWritesPastTheText)
     FreeBlock(result_);
     FreeBlock(full_);
 
-    std::string near_end = std::string(39, 'a') + ",";   // 40 characters, comma last
+    std::string near_end = std::string(39, 'a') + ","; // 40 characters, comma last
     before = near_end;
     EXPECT_EQ(std::string(shorten(near_end.data(), true)), std::string(39, 'a') + ",...");
     EXPECT_EQ(near_end, before);
@@ -203,4 +212,4 @@ TEST_F(ShortenCaptionTest, NoCommaGivesNone)
     EXPECT_EQ(full_, nullptr);
 }
 
-}
+} // namespace

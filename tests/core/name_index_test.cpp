@@ -36,14 +36,14 @@ std::vector<Term> MakeTerms(const std::vector<const char*>& names)
     return terms;
 }
 
-}  // namespace
+} // namespace
 
 TEST(NameIndex, HashNameOfOneLetterAndEmptyTexts)
 {
     EXPECT_EQ(HashName("A"), 0u);
     EXPECT_EQ(HashName("B"), 1u);
     EXPECT_EQ(HashName(""), 0u);
-    EXPECT_EQ(HashName("AB"), 1u);                  // 0 × 11 + 1
+    EXPECT_EQ(HashName("AB"), 1u); // 0 × 11 + 1
     EXPECT_EQ(HashName("a"), (97u - 65u) & 63u);
     // Bytes from 128 up count as negative: 0xE9 is −23, so h = −88 & 63.
     EXPECT_EQ(HashName("\xE9"), static_cast<unsigned>(-23 - 65) & 63u);
@@ -52,7 +52,7 @@ TEST(NameIndex, HashNameOfOneLetterAndEmptyTexts)
 TEST(NameIndex, TermNamesAreFoundExactlyAndInsertedOnce)
 {
     std::vector<const char*> names = {"NP", "VP", "PP", "np", "ADJ", "N", "NADJ", "0", "CJ", "COOR"};
-    std::vector<std::string> extra;  // enough names for long bucket lists
+    std::vector<std::string> extra; // enough names for long bucket lists
     for (int i = 0; i < 200; ++i)
         extra.push_back("T" + std::to_string(i * 37));
     for (const std::string& name : extra)
@@ -95,9 +95,9 @@ TEST(NameIndex, SectionNamesIgnoreCaseHyphensAndLeadingZeros)
         {"S1A-007", "s1a7", 0},
         {"S1A-007", "S1A007", 0},
         {"s1a-0070", "S1A-70", 0},
-        {"S1A-10", "S1A-9", 1},  // numbers, not characters
+        {"S1A-10", "S1A-9", 1}, // numbers, not characters
         {"S1A-9", "S1A-10", -1},
-        {"AB", "A", -1},  // a name sorts before its own prefixes
+        {"AB", "A", -1}, // a name sorts before its own prefixes
         {"A", "AB", 1},
         {"", "A", 1},
         {"", "", 0},
@@ -117,7 +117,7 @@ TEST(NameIndex, SectionNamesIgnoreCaseHyphensAndLeadingZeros)
     EXPECT_EQ(CompareSectionNames("S1A-%03d", "S1A-123", 4), 0);
     EXPECT_EQ(CompareSectionNames("S1B-%03d", "S1A-123", 4), 1);
     EXPECT_EQ(HashSectionName(""), 0u);
-    EXPECT_EQ(HashSectionName("100"), HashName("100"));  // zeros after a digit count
+    EXPECT_EQ(HashSectionName("100"), HashName("100")); // zeros after a digit count
     EXPECT_EQ(HashSectionName("A-0"), HashName("A"));
 
     // An alias index finds a text by any spelling of its name.
@@ -145,15 +145,10 @@ TEST(TextNames, TrailingDigitsAndTextNumbersFromCodes)
         const char* code;
         int number;
     } cases[] = {
-        {"B-007", 106},  // the 7th text of the second pattern
-        {"b7", 106},
-        {"B-000", 100},
-        {"B-250", 199},  // beyond the pattern's count: its last text
-        {"A-001", 0},
-        {"C-", 200},  // no number: the counts before the pattern
-        {"D-001", -1},
-        {"123", -1},
-        {"", -1},
+        {"B-007", 106},                                 // the 7th text of the second pattern
+        {"b7", 106},    {"B-000", 100}, {"B-250", 199}, // beyond the pattern's count: its last text
+        {"A-001", 0},   {"C-", 200},                    // no number: the counts before the pattern
+        {"D-001", -1},  {"123", -1},    {"", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -72,7 +72,7 @@ private:
 
 // Fails every request while it lives.
 void* refuse(std::size_t) { return nullptr; }
-}
+} // namespace
 
 TEST_F(PoolTest, SizeZeroGivesNoBlockWithAndWithoutThePool)
 {
@@ -114,7 +114,7 @@ TEST_F(PoolTest, BlocksRememberTheirSizeAndAreSixteenByteAligned)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u) << "size " << size;
         EXPECT_EQ(BlockSize(block), size);
-        std::memset(block, 0xAB, size);  // the whole size is usable
+        std::memset(block, 0xAB, size); // the whole size is usable
         FreeBlock(block);
     }
 }
@@ -263,7 +263,7 @@ TEST_F(PoolTest, FreeAllPoolsEmptiesThePoolAndLeavesBlocksInUseAlone)
     for (void* block : freed)
         FreeBlock(block);
     FreeBlock(PoolAlloc(200));
-    in_use.push_back(PoolAlloc(200));  // empties that size's slot block onto the spare list
+    in_use.push_back(PoolAlloc(200)); // empties that size's slot block onto the spare list
     ASSERT_NE(PoolRoot->spare, nullptr);
 
     FreeAllPools();
@@ -329,10 +329,10 @@ TEST_F(PoolTest, FreeWithoutASlotBlockReportsAndGivesTheBlockBack)
 {
     ErrorServiceDouble errors;
     ASSERT_TRUE(CreatePool());
-    void* block = PoolAlloc(80);  // makes the size's entry
+    void* block = PoolAlloc(80); // makes the size's entry
     ASSERT_NE(block, nullptr);
     SetSystemAllocator(refuse);
-    FreeBlock(block);  // needs a slot block; neither a spare nor the system has one
+    FreeBlock(block); // needs a slot block; neither a spare nor the system has one
     SetSystemAllocator(nullptr);
 
     EXPECT_EQ(errors.texts(), std::vector<std::string>{"Memory error: Failed to create heap block."});
@@ -340,13 +340,13 @@ TEST_F(PoolTest, FreeWithoutASlotBlockReportsAndGivesTheBlockBack)
     EXPECT_EQ(errors.boxes()[0].title, "Error");
     EXPECT_EQ(OutOfMemoryFlag, 0u);
     EXPECT_TRUE(errors.commands().empty());
-    EXPECT_EQ(waiting(80), 0u);  // not kept (the sanitizer build checks it went back, not lost)
+    EXPECT_EQ(waiting(80), 0u); // not kept (the sanitizer build checks it went back, not lost)
 }
 
 TEST_F(PoolTest, FreeOfANewSizeWithoutRoomForItsEntryReportsAndGivesTheBlockBack)
 {
     ErrorServiceDouble errors;
-    void* block = AllocBlock(112);  // before the pool: no entry for the size yet
+    void* block = AllocBlock(112); // before the pool: no entry for the size yet
     ASSERT_TRUE(CreatePool());
     SetSystemAllocator(refuse);
     FreeBlock(block);

@@ -29,12 +29,14 @@ TEST_F(PropositionTest, TypeNamesFollowTheTypeTable)
         std::int32_t type;
         const char* name;
     };
-    const Case cases[] = {
-        {96, "True"}, {64, "False"}, {72, "False"}, {200, "False"}, {3, "or"},  {0, "and"},
-        {1, "and"},   {7, "and"},    {8, "Var"},    {9, "CMap"},    {10, ""},   {11, ""},
-        {12, "Mark"}, {13, "Rand"},  {14, ""},      {16, "QTF"},    {17, "User"},
-        {18, ""},     {63, ""},      {130, ""},  // past the table: no name
-    };
+    const Case
+        cases[] =
+            {
+                {96, "True"}, {64, "False"}, {72, "False"}, {200, "False"}, {3, "or"},    {0, "and"},
+                {1, "and"},   {7, "and"},    {8, "Var"},    {9, "CMap"},    {10, ""},     {11, ""},
+                {12, "Mark"}, {13, "Rand"},  {14, ""},      {16, "QTF"},    {17, "User"}, {18, ""},
+                {63, ""},     {130, ""}, // past the table: no name
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         PROPOSITION node;
@@ -83,7 +85,7 @@ TEST_F(PropositionTest, EqualsIgnoresChildOrderButNotNegationOrConnective)
         {"a & b", "a | b", 0},
         {"a & b", "a & b & c", 0},
         {"a | (b & c)", "(c & b) | a", 1},
-        {"~(a & b)", "a & b", 1},  // the nodes' own negations are not compared
+        {"~(a & b)", "a & b", 1}, // the nodes' own negations are not compared
         {"a", "a", 1},
         {"a", "b", 0},
     };
@@ -119,7 +121,7 @@ TEST_F(PropositionTest, SetConnectiveFollowsFirstChildrenAndStopsWhereAlreadySet
     EXPECT_EQ(inner->flags & PropAnd, 0u);
     EXPECT_EQ(innermost->flags & PropAnd, 0u);
     EXPECT_EQ(leaf->flags & PropAnd, 0u);
-    EXPECT_EQ(Child(innermost, 1)->flags & PropAnd, PropAnd);  // second children untouched
+    EXPECT_EQ(Child(innermost, 1)->flags & PropAnd, PropAnd); // second children untouched
     ABSTREE::DeleteTree(tree);
 }
 
@@ -178,7 +180,7 @@ TEST_F(PropositionTest, CollapseSingleChildRootCombinesNegations)
 TEST_F(PropositionTest, SingleChildOperatorsDissolve)
 {
     struct Case {
-        bool bottomUpOnly;  // AbsorbOnlyOperatorChild rather than CollapseSingleChildOperators
+        bool bottomUpOnly; // AbsorbOnlyOperatorChild rather than CollapseSingleChildOperators
         const char* formula;
         const char* expected;
     };
@@ -188,7 +190,7 @@ TEST_F(PropositionTest, SingleChildOperatorsDissolve)
         {false, "a | ((b & c))", "(a | (b & c))"},
         {false, "a | (~b)", "(a | ~b)"},
         {false, "a & ~(~b)", "(a & b)"},
-        {false, "(b) | (c)", "(b | c)"},  // the grandchild joins as the child did
+        {false, "(b) | (c)", "(b | c)"}, // the grandchild joins as the child did
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -260,8 +262,10 @@ TEST_F(PropositionTest, ChildrenCoveredByAsksImplies)
         int covered;
     };
     const Case cases[] = {
-        {"a & b", "b & a & c", 1}, {"a & d", "a & b", 0}, {"a | b", "a & b", 0},
-        {"a", "b & c", 1},  // a node without children
+        {"a & b", "b & a & c", 1},
+        {"a & d", "a & b", 0},
+        {"a | b", "a & b", 0},
+        {"a", "b & c", 1}, // a node without children
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " in " << c.b);
@@ -280,8 +284,12 @@ TEST_F(PropositionTest, HasDuplicateSiblingsLooksEverywhere)
         int duplicates;
     };
     const Case cases[] = {
-        {"a | b", 0}, {"a | b | a", 1}, {"a | ~a", 1},  // negations are not compared
-        {"c | (a & (b | d | b))", 1}, {"(a & b) | (b & a)", 1}, {"(a & b) | (a & c)", 0},
+        {"a | b", 0},
+        {"a | b | a", 1},
+        {"a | ~a", 1}, // negations are not compared
+        {"c | (a & (b | d | b))", 1},
+        {"(a & b) | (b & a)", 1},
+        {"(a & b) | (a & c)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -377,11 +385,9 @@ TEST_F(PropositionTest, CountKeyRunSubsetsCountsChoicesOfTwoOrMore)
         int count;
     };
     const Case cases[] = {
-        {{1, 1, 0, 1, 2}, 4},     // one run of three
-        {{1, 1, 2, 2}, 2},        // two runs of two
-        {{1, 2, 1, 2}, 0},
-        {{3, 3, 3, 3}, 11},
-        {{0, 0}, 0},
+        {{1, 1, 0, 1, 2}, 4}, // one run of three
+        {{1, 1, 2, 2}, 2},    // two runs of two
+        {{1, 2, 1, 2}, 0},    {{3, 3, 3, 3}, 11}, {{0, 0}, 0},
     };
     regrouping = 1;
     for (const Case& c : cases) {
@@ -392,7 +398,7 @@ TEST_F(PropositionTest, CountKeyRunSubsetsCountsChoicesOfTwoOrMore)
     }
     regrouping = 0;
     PROPOSITION* root = KeyedChildren({1, 1, 1});
-    EXPECT_EQ(PROPOSITION::CountKeyRunSubsets(root), 0);  // the class does not regroup
+    EXPECT_EQ(PROPOSITION::CountKeyRunSubsets(root), 0); // the class does not regroup
     ABSTREE::DeleteTree(root);
 }
 
@@ -405,7 +411,7 @@ TEST_F(PropositionTest, GroupRunsByKeyGathersEqualKeysAndDissolvesAgain)
     EXPECT_EQ(Print(root), "((~a | b | d) | c | a)");
     EXPECT_TRUE(LinksConsistent(root));
     PROPOSITION* group = Child(root, 0);
-    EXPECT_EQ(group->flags, PropAnd);  // the first member's flags without its negation
+    EXPECT_EQ(group->flags, PropAnd); // the first member's flags without its negation
     ABSTREE::DissolveInnerChildren(root);
     EXPECT_EQ(root->childCount, 5);
     EXPECT_TRUE(LinksConsistent(root));
@@ -432,4 +438,4 @@ TEST_F(PropositionTest, CopiesCarryFlagsAndType)
     ABSTREE::DeleteTree(tree);
 }
 
-}  // namespace
+} // namespace

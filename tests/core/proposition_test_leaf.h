@@ -21,9 +21,9 @@ namespace test_leaf {
 
 enum class Mode { Identity, Sets };
 inline Mode mode = Mode::Identity;
-inline int regrouping = 0;  // what AllowsRegrouping answers
-inline int mayAbsorb = 1;   // what MayAbsorb answers
-inline int complementForm = 0;  // SimplifyByComplement acts in identity mode too
+inline int regrouping = 0;     // what AllowsRegrouping answers
+inline int mayAbsorb = 1;      // what MayAbsorb answers
+inline int complementForm = 0; // SimplifyByComplement acts in identity mode too
 
 // Puts the switches back as a test finds them: identity mode, no regrouping,
 // absorbing allowed, no complement form.
@@ -117,20 +117,20 @@ public:
             return 0;
         const bool sameNegation = (flags & PropNegated) == (that->flags & PropNegated);
         if (mode == Mode::Identity)
-            return id == that->id && sameNegation;  // x and x is x
+            return id == that->id && sameNegation; // x and x is x
         // The connective as it acts on the contents: and, inverted under negation.
         const bool effectiveAnd = (connective != 0) != ((flags & PropNegated) != 0);
         if (sameNegation) {
             items = effectiveAnd ? items & that->items : items | that->items;
         } else if (effectiveAnd) {
-            items = items & ~that->items;  // this and not the other
+            items = items & ~that->items; // this and not the other
         } else {
             // The other loses this node's items and stands for the pair.
             that->items = that->items & ~items;
             flags ^= PropNegated;
             *removeSelf = 1;
         }
-        id = 100;  // a merged set is no longer one of the variables
+        id = 100; // a merged set is no longer one of the variables
         return 1;
     }
     int CoversAll() override
@@ -344,7 +344,7 @@ inline std::uint16_t Evaluate(const ABSTREE* node)
         if (IsConstantType(prop->type))
             value = IsTrueType(prop->type) ? kAll : 0;
         else if (IsOperatorType(prop->type))
-            value = 0;  // an empty operator matches nothing
+            value = 0; // an empty operator matches nothing
         else
             value = prop->items;
     } else {
@@ -390,4 +390,4 @@ std::string Changed(const char* formula, Change change)
     return printed;
 }
 
-}  // namespace test_leaf
+} // namespace test_leaf

@@ -60,7 +60,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(CombinationSets, GrammarSizedSetsHaveRoomForEveryCodeUpToTwoToTheK)
 {
@@ -131,8 +131,8 @@ TEST_F(CombinationSets, DescribeFixedClassesNamesTheSelectedFixedOnes)
     // It appends to the text there, and pseudo-feature 1 (open) is never named.
     std::strcpy(buffer, "N(");
     set->DescribeFixedClasses(buffer, sizeof buffer, 60, 0x1F);
-    EXPECT_EQ(std::string(buffer), std::string("N(lexical,") + '\xAC' + "partign," + '\xAC' + "multiword," +
-                                       '\xAC' + "disc");
+    EXPECT_EQ(std::string(buffer),
+              std::string("N(lexical,") + '\xAC' + "partign," + '\xAC' + "multiword," + '\xAC' + "disc");
 }
 
 TEST_F(CombinationSets, DescribeFixedClassesStopsAtTheLimitAndNeverPassesTheBuffer)
@@ -144,10 +144,10 @@ TEST_F(CombinationSets, DescribeFixedClassesStopsAtTheLimitAndNeverPassesTheBuff
         const char* expected;
     };
     const Case cases[] = {
-        {64, 10, "lexical,\xACpartign..."},  // 16 characters > 10 - 3 before the third entry
+        {64, 10, "lexical,\xACpartign..."}, // 16 characters > 10 - 3 before the third entry
         {64, 2, "..."},
-        {12, 60, "lexical..."},               // ",\xACpartign" does not fit 12 bytes
-        {9, 60, "lexical."},                  // as much of "..." as fits
+        {12, 60, "lexical..."}, // ",\xACpartign" does not fit 12 bytes
+        {9, 60, "lexical."},    // as much of "..." as fits
         {1, 60, ""},
     };
     for (const Case& c : cases) {
@@ -165,14 +165,14 @@ TEST_F(CombinationSets, ClearAndHasCombinationsWithClassValue)
 {
     SetPtr set(FeatureSet::New(true, GrammarSetBits()));
     EXPECT_EQ(set->HasCombinationWithClassValue(4, 1), 1);
-    set->ClearCombinationsWithClassValue(4, 1);  // every code with disc on
+    set->ClearCombinationsWithClassValue(4, 1); // every code with disc on
     EXPECT_EQ(set->HasCombinationWithClassValue(4, 1), 0);
     EXPECT_EQ(set->HasCombinationWithClassValue(4, 0), 1);
     EXPECT_FALSE(set->HasBit(25 + 1));
     EXPECT_TRUE(set->HasBit(9 + 1));
     set->ClearCombinationsWithClassValue(4, 0);
     EXPECT_EQ(set->HasCombinationWithClassValue(4, 0), 0);
-    EXPECT_EQ(set->CountBits(), static_cast<int>(set->BitCapacity()) - 33);  // bits 1 to 33 cleared
+    EXPECT_EQ(set->CountBits(), static_cast<int>(set->BitCapacity()) - 33); // bits 1 to 33 cleared
 }
 
 TEST_F(CombinationSets, LoopsStayInsideSetsSmallerThanTheCodesNeed)
@@ -187,7 +187,7 @@ TEST_F(CombinationSets, LoopsStayInsideSetsSmallerThanTheCodesNeed)
     EXPECT_EQ(small->IsClassFixed(0, off), 1);
     EXPECT_EQ(off, 1);
     small->flags |= FeatureSetCombinations;
-    EXPECT_EQ(small->IsClassFixed(3, off), 1);  // code 9 was cleared, 25 lies past it: 3 only seen off
+    EXPECT_EQ(small->IsClassFixed(3, off), 1); // code 9 was cleared, 25 lies past it: 3 only seen off
     EXPECT_EQ(off, 1);
 }
 
@@ -210,18 +210,18 @@ TEST_F(CombinationSets, RebuildFromClassSummaryKeepsOnlyCombinationsOfTheFixedVa
 
 TEST_F(CombinationSets, FixClassesFromMakesTheSetDifferInOnePseudoFeature)
 {
-    SetPtr other = codes({1, 3}, true);  // fixes 0 on, 2 to 4 off
+    SetPtr other = codes({1, 3}, true); // fixes 0 on, 2 to 4 off
     SetPtr set = codes({0, 1, 4, 2, 3, 9, 25}, true);
 
     EXPECT_EQ(set->FixClassesFrom(nullptr, 0x1F), 0);
-    EXPECT_EQ(set->FixClassesFrom(other.get(), 1u << 1), 0);  // the other leaves 1 open
+    EXPECT_EQ(set->FixClassesFrom(other.get(), 1u << 1), 0); // the other leaves 1 open
     ASSERT_EQ(set->FixClassesFrom(other.get(), 0x1F), 1);
     // Pseudo-feature 0 is now fixed off, the opposite of the other's.
     EXPECT_EQ(codes_of(set.get()), (std::vector<std::uint32_t>{0, 2, 4}));
-    EXPECT_EQ(set->FixClassesFrom(other.get(), 1u << 0), 1);  // already opposite: unchanged
+    EXPECT_EQ(set->FixClassesFrom(other.get(), 1u << 0), 1); // already opposite: unchanged
     EXPECT_EQ(codes_of(set.get()), (std::vector<std::uint32_t>{0, 2, 4}));
 
-    SetPtr same = codes({1}, true);  // fixes 0 on and 1 to 4 off, like the other in 0, 2, 3, 4
+    SetPtr same = codes({1}, true); // fixes 0 on and 1 to 4 off, like the other in 0, 2, 3, 4
     EXPECT_EQ(same->FixClassesFrom(other.get(), (1u << 0) | (1u << 2)), 0);
 }
 

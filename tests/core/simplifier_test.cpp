@@ -178,14 +178,12 @@ TEST_F(SimplifierTest, FoldConstantsTable)
         const char* expected;
     };
     const Case cases[] = {
-        {"a | T", "(T)"},           // the root keeps a constant child
-        {"a & F", "(F)"},
-        {"a & T & b", "(a & b)"},
-        {"T & T", "T"},             // the last identity decides the node
-        {"~(F | F)", "T"},
-        {"b | (a & F)", "(b)"},       // the inner node becomes an identity
-        {"b | ~(a & F)", "(T)"},      // a negated False absorbs the or
-        {"(~T)", "(F)"},            // a lone negated constant flips
+        {"a | T", "(T)"}, // the root keeps a constant child
+        {"a & F", "(F)"},        {"a & T & b", "(a & b)"},
+        {"T & T", "T"},                                  // the last identity decides the node
+        {"~(F | F)", "T"},       {"b | (a & F)", "(b)"}, // the inner node becomes an identity
+        {"b | ~(a & F)", "(T)"},                         // a negated False absorbs the or
+        {"(~T)", "(F)"},                                 // a lone negated constant flips
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -206,7 +204,7 @@ TEST_F(SimplifierTest, RemoveDuplicateChildrenTable)
         {Mode::Identity, "a | b | a", "(a | b)", 1},
         {Mode::Identity, "a & ~b & ~b", "(a & ~b)", 1},
         {Mode::Identity, "a & b & ~a", "F", 1},
-        {Mode::Identity, "~(a | b | ~a)", "F", 1},  // the node's negation counts
+        {Mode::Identity, "~(a | b | ~a)", "F", 1}, // the node's negation counts
         {Mode::Identity, "a | b", "(a | b)", 0},
     };
     for (const Case& c : cases) {
@@ -239,17 +237,17 @@ TEST_F(SimplifierTest, ImplicationDropsTheRedundantSideOrFoldsToConstant)
     struct Case {
         bool andJoined;
         bool nx, ny;
-        int children;  // left after the rule, 0 for a constant
+        int children; // left after the rule, 0 for a constant
     };
     // x = 0x000F implies y = 0x00FF.
     const Case cases[] = {
-        {false, false, false, 1},  // x or y is y
-        {true, false, false, 1},   // x and y is x
-        {false, true, true, 1},    // not x or not y is not x
-        {true, true, true, 1},     // not x and not y is not y
-        {false, true, false, 0},   // not x or y is True
-        {true, false, true, 0},    // x and not y is False
-        {false, false, true, 2},   // x or not y: nothing to do
+        {false, false, false, 1}, // x or y is y
+        {true, false, false, 1},  // x and y is x
+        {false, true, true, 1},   // not x or not y is not x
+        {true, true, true, 1},    // not x and not y is not y
+        {false, true, false, 0},  // not x or y is True
+        {true, false, true, 0},   // x and not y is False
+        {false, false, true, 2},  // x or not y: nothing to do
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "and " << c.andJoined << " nx " << c.nx << " ny " << c.ny);
@@ -272,14 +270,14 @@ TEST_F(SimplifierTest, ExclusionDropsOrFoldsToConstant)
     };
     // x = 0x000F and y = 0x00F0 exclude each other.
     const Case cases[] = {
-        {true, false, false, 0},   // x and y is False
-        {false, true, true, 0},    // not x or not y is True
-        {false, false, false, 2},  // x or y: nothing
-        {true, true, true, 2},     // not x and not y: nothing
-        {true, true, false, 1},    // not x and y is y
-        {true, false, true, 1},    // x and not y is x
-        {false, false, true, 1},   // x or not y is not y
-        {false, true, false, 1},   // not x or y is not x
+        {true, false, false, 0},  // x and y is False
+        {false, true, true, 0},   // not x or not y is True
+        {false, false, false, 2}, // x or y: nothing
+        {true, true, true, 2},    // not x and not y: nothing
+        {true, true, false, 1},   // not x and y is y
+        {true, false, true, 1},   // x and not y is x
+        {false, false, true, 1},  // x or not y is not y
+        {false, true, false, 1},  // not x or y is not x
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "and " << c.andJoined << " nx " << c.nx << " ny " << c.ny);
@@ -346,11 +344,10 @@ TEST_F(SimplifierTest, ResolveComplementsRemovesTermsTheLeafDecides)
         const char* expected;
     };
     const Case cases[] = {
-        {"a & (~a | b)", "(a & (b))"},      // not a is False beside a
-        {"a | (~a & b)", "(a | (b))"},      // not a is True beside a
-        {"a & (~a)", "(a & F)"},            // the group's last term decides it
-        {"a | (~a)", "(a | T)"},
-        {"a & (b | c)", "(a & (b | c))"},  // nothing to do
+        {"a & (~a | b)", "(a & (b))"},                                   // not a is False beside a
+        {"a | (~a & b)", "(a | (b))"},                                   // not a is True beside a
+        {"a & (~a)", "(a & F)"},                                         // the group's last term decides it
+        {"a | (~a)", "(a | T)"},       {"a & (b | c)", "(a & (b | c))"}, // nothing to do
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -397,12 +394,9 @@ TEST_F(SimplifierTest, MergeNestedOperatorsFlattensSameConnective)
         const char* expected;
     };
     const Case cases[] = {
-        {"a | (b | c)", "(a | b | c)"},
-        {"a & (b & (c & d))", "(a & b & c & d)"},
-        {"a | (b & c)", "(a | (b & c))"},
-        {"a | (~b)", "(a | ~b)"},         // a lone term takes the group's negation
-        {"((a & b))", "(a & b)"},
-        {"a | ~(b | c)", "(a | ~(b | c))"},  // a negated group stays whole
+        {"a | (b | c)", "(a | b | c)"},   {"a & (b & (c & d))", "(a & b & c & d)"},
+        {"a | (b & c)", "(a | (b & c))"}, {"a | (~b)", "(a | ~b)"}, // a lone term takes the group's negation
+        {"((a & b))", "(a & b)"},         {"a | ~(b | c)", "(a | ~(b | c))"}, // a negated group stays whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -422,9 +416,9 @@ TEST_F(SimplifierTest, IsNormalFormTable)
         {"a & ~b", 1},
         {"a | (b & c) | ~d", 1},
         {"(a & b) | (c & ~d)", 1},
-        {"~(a & b)", 0},            // a negated operator
+        {"~(a & b)", 0}, // a negated operator
         {"a | (~(b & c))", 0},
-        {"a | b | a", 0},           // equal siblings
+        {"a | b | a", 0}, // equal siblings
         {"(a | b) & c", 0},
         {"a | (b | c)", 0},
         {"a | (b & (c | d))", 0},
@@ -474,8 +468,8 @@ struct Generator {
     {
         const auto any = [&] { return static_cast<std::uint16_t>(random.next() ^ (random.next() << 8)); };
         sets[0] = any();
-        sets[1] = sets[0] & any();                           // inside the first
-        sets[2] = static_cast<std::uint16_t>(~sets[0] & any());  // outside the first
+        sets[1] = sets[0] & any();                              // inside the first
+        sets[2] = static_cast<std::uint16_t>(~sets[0] & any()); // outside the first
         sets[3] = any();
     }
 
@@ -507,8 +501,8 @@ struct Generator {
         }
         if (node->firstChild->nextSibling) {
             auto* first = static_cast<PROPOSITION*>(node->firstChild);
-            first->flags = (first->flags & ~PropAnd) |
-                           (static_cast<PROPOSITION*>(first->nextSibling)->flags & PropAnd);
+            first->flags =
+                (first->flags & ~PropAnd) | (static_cast<PROPOSITION*>(first->nextSibling)->flags & PropAnd);
         }
         if (Below(4) == 0)
             node->flags |= PropNegated;
@@ -686,8 +680,8 @@ TEST_F(SimplifierTest, RunningOutOfMemoryKeepsTheFormulaAndLeaksNothing)
             ++completed;
         ABSTREE::DeleteTree(result);
     }
-    EXPECT_GT(completed, 0);  // the largest budgets were enough
+    EXPECT_GT(completed, 0); // the largest budgets were enough
     OutOfMemoryFlag = savedFlag;
 }
 
-}  // namespace
+} // namespace

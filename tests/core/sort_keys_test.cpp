@@ -26,9 +26,9 @@ protected:
 
 TEST(EntryOrder, TotalsAndCountsDescending)
 {
-    EXPECT_LT(CompareTotalsDescending(5, 5, 3, 3), 0);   // larger sum first
+    EXPECT_LT(CompareTotalsDescending(5, 5, 3, 3), 0); // larger sum first
     EXPECT_GT(CompareTotalsDescending(1, 1, 3, 0), 0);
-    EXPECT_LT(CompareTotalsDescending(4, 0, 1, 3), 0);   // tie: larger list-0 total first
+    EXPECT_LT(CompareTotalsDescending(4, 0, 1, 3), 0); // tie: larger list-0 total first
     EXPECT_EQ(CompareTotalsDescending(2, 2, 2, 2), 0);
     EXPECT_LT(CompareCountsDescending(9, 3), 0);
     EXPECT_GT(CompareCountsDescending(3, 9), 0);
@@ -43,11 +43,11 @@ TEST_F(KeyOrder, ListIsSizedByTheGrammarAndSkipsRepeatsAndExclusions)
     const std::uint32_t exclusions[] = {132, 0};
     BuildKeyOrder(128, 2, nullptr);
     BuildKeyOrder(131, 2, exclusions);
-    BuildKeyOrder(128, 3, nullptr);           // 128 and 129 already there
-    BuildKeyOrder(128 - 5, 5, nullptr);       // the pseudo-features
+    BuildKeyOrder(128, 3, nullptr);     // 128 and 129 already there
+    BuildKeyOrder(128 - 5, 5, nullptr); // the pseudo-features
     std::vector<std::uint32_t> list(KeyOrderList, KeyOrderList + KeyOrderLength);
     EXPECT_EQ(list, (std::vector<std::uint32_t>{128, 129, 131, 130, 123, 124, 125, 126, 127}));
-    BuildKeyOrder(200, 20, nullptr);          // beyond the room: cut, never overrun
+    BuildKeyOrder(200, 20, nullptr); // beyond the room: cut, never overrun
     EXPECT_EQ(KeyOrderLength, KeyOrderCapacity);
     ResetKeyOrder();
     EXPECT_EQ(KeyOrderLength, 0u);
@@ -56,9 +56,9 @@ TEST_F(KeyOrder, ListIsSizedByTheGrammarAndSkipsRepeatsAndExclusions)
 TEST_F(KeyOrder, BytesCompareAsSignedValuesInListOrder)
 {
     ResetKeyOrder();
-    BuildKeyOrder(129, 1, nullptr);   // byte 1 decides first
+    BuildKeyOrder(129, 1, nullptr); // byte 1 decides first
     BuildKeyOrder(128, 1, nullptr);
-    EXPECT_EQ(CompareByKeyOrder("ab", "ba"), 'b' - 'a');   // byte 1 before byte 0
+    EXPECT_EQ(CompareByKeyOrder("ab", "ba"), 'b' - 'a'); // byte 1 before byte 0
     EXPECT_EQ(CompareByKeyOrder("ba", "ab"), 'a' - 'b');
     EXPECT_EQ(CompareByKeyOrder("xa", "ya"), 'x' - 'y');
     // A byte with its top bit set is negative.
@@ -69,7 +69,7 @@ TEST_F(KeyOrder, BytesCompareAsSignedValuesInListOrder)
 TEST_F(KeyOrder, PseudoFeatureBitsOrderKeysWithTheBitLater)
 {
     ResetKeyOrder();
-    BuildKeyOrder(128 - 5 + 2, 1, nullptr);   // pseudo-feature 2: bit 2 of byte 2 less one
+    BuildKeyOrder(128 - 5 + 2, 1, nullptr); // pseudo-feature 2: bit 2 of byte 2 less one
     std::string with = std::string("NP") + static_cast<char>((1 << 2) + 1);
     std::string without = std::string("NP") + static_cast<char>(1);
     EXPECT_EQ(CompareByKeyOrder(with.c_str(), without.c_str()), 1);
@@ -78,7 +78,7 @@ TEST_F(KeyOrder, PseudoFeatureBitsOrderKeysWithTheBitLater)
 
 TEST_F(KeyOrder, EqualKeysAreOrderedByAddressAndShortKeysAreSafe)
 {
-    ResetKeyOrder();   // empty list
+    ResetKeyOrder(); // empty list
     char keys[2][4] = {"NP", "NP"};
     EXPECT_EQ(CompareByKeyOrder(keys[0], keys[1]), -1);
     EXPECT_EQ(CompareByKeyOrder(keys[1], keys[0]), 1);
@@ -114,4 +114,4 @@ TEST_F(KeyOrder, WithoutAGrammarTheListStillHasItsThreeFixedEntries)
     EXPECT_EQ(KeyOrderLength, 3u);
 }
 
-}
+} // namespace

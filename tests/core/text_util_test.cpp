@@ -17,10 +17,7 @@
 
 namespace {
 
-void set_scratch(const std::string& text)
-{
-    std::snprintf(ScratchText, ScratchTextSize, "%s", text.c_str());
-}
+void set_scratch(const std::string& text) { std::snprintf(ScratchText, ScratchTextSize, "%s", text.c_str()); }
 
 TEST(TextUtil, StripQuotes)
 {
@@ -28,19 +25,16 @@ TEST(TextUtil, StripQuotes)
         const char* text;
         const char* result;
     } cases[] = {
-        {"\"quoted\"", "quoted"},
-        {"\"", ""},
-        {"\"\"", ""},
-        {"\"open", "ope"},   // the last character goes whatever it is
-        {"plain", "plain"},
-        {"", ""},
+        {"\"quoted\"", "quoted"}, {"\"", ""}, {"\"\"", ""},
+        {"\"open", "ope"}, // the last character goes whatever it is
+        {"plain", "plain"},       {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_STREQ(StripQuotes(c.text), c.result);
     }
     const char* plain = "plain";
-    EXPECT_EQ(StripQuotes(plain), plain);   // the text itself, not a copy
+    EXPECT_EQ(StripQuotes(plain), plain); // the text itself, not a copy
     std::snprintf(TokenBuffer, TokenBufferSize, "\"in the buffer\"");
     EXPECT_STREQ(StripQuotes(TokenBuffer), "in the buffer");
     std::string overlong = "\"" + std::string(1000, 'x') + "\"";
@@ -53,8 +47,7 @@ TEST(TextUtil, MakePlural)
         const char* word;
         const char* plural;
     } cases[] = {
-        {"tree", "trees"}, {"query", "queries"}, {"class", "class"},
-        {"y", "ies"},      {"", ""},             {"day", "daies"},
+        {"tree", "trees"}, {"query", "queries"}, {"class", "class"}, {"y", "ies"}, {"", ""}, {"day", "daies"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -83,17 +76,17 @@ TEST(TextUtil, KeepOptionsNormaliseTheInputField)
         {"a", "ABC", "abc", -1},
         {"Aa", "AbC", "AbC", -1},
         {"a_", "a-b", "a_b", -1},
-        {"a_+", "-a-b", "-ab", 2},     // a leading sign keeps hyphens, only the first
-        {"A1", "B12", "B12", -1},      // digits after the first character only
+        {"a_+", "-a-b", "-ab", 2}, // a leading sign keeps hyphens, only the first
+        {"A1", "B12", "B12", -1},  // digits after the first character only
         {"A1", "1B2", "B2", 0},
-        {"1", "12a3", "", 0},          // each deletion makes the next the first
-        {"a.", "a.b.c", "a.bc", 3},    // the first point only
+        {"1", "12a3", "", 0},       // each deletion makes the next the first
+        {"a.", "a.b.c", "a.bc", 3}, // the first point only
         {"a,", "a!(b)", "a!(b)", -1},
         {" a", "a b", "a b", -1},
         {"a", "\"Quoted Text!\"", "\"Quoted Text!\"", -1},
         {"", "xyz", "", 0},
         {"a", "", "", -1},
-        {"a", "caf\xe9", "caf", 3},    // letter classes are ASCII
+        {"a", "caf\xe9", "caf", 3}, // letter classes are ASCII
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.options) + " / " + c.text);
@@ -122,7 +115,7 @@ TEST(TextUtil, ParseKeepOptionsSetsFlagsAndLiterals)
     EXPECT_FALSE(KeepOptions.upperCase);
     EXPECT_STREQ(KeepOptions.literals, "");
     std::string many(200, '#');
-    ParseKeepOptions(many.c_str());   // more literals than the list holds: cut
+    ParseKeepOptions(many.c_str()); // more literals than the list holds: cut
     EXPECT_EQ(std::strlen(KeepOptions.literals), sizeof KeepOptions.literals - 1);
     ParseKeepOptions(nullptr);
     EXPECT_STREQ(KeepOptions.literals, "");
@@ -133,15 +126,11 @@ TEST(TextUtil, TrimBlanks)
     struct Case {
         const char* text;
         const char* result;
-        std::size_t skipped;   // where the result starts in the text
+        std::size_t skipped; // where the result starts in the text
     } cases[] = {
-        {"  a \t  b  ", "a b", 2},
-        {"a", "a", 0},
-        {"", "", 0},
-        {"   ", "", 3},
-        {"\x1b x", "\x1b x", 0},          // the escape byte is text
-        {"a\x1b\x1b b", "a\x1b\x1b b", 0},
-        {"a\r\nb", "a b", 0},
+        {"  a \t  b  ", "a b", 2},         {"a", "a", 0},        {"", "", 0}, {"   ", "", 3},
+        {"\x1b x", "\x1b x", 0}, // the escape byte is text
+        {"a\x1b\x1b b", "a\x1b\x1b b", 0}, {"a\r\nb", "a b", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -164,10 +153,10 @@ TEST(TextUtil, SameTextIgnoringCaseFoldsOnlyAsciiLetters)
         {"LIGATURE", "ligature", true},
         {"", "", true},
         {"alpha", "alphA", true},
-        {"alpha", "alph", false},      // a prefix is not the same
+        {"alpha", "alph", false}, // a prefix is not the same
         {"alph", "alpha", false},
-        {"a[", "A{", false},           // '[' and '{' are not letters
-        {"\xC0", "\xE0", false},       // bytes past ASCII compare as they are
+        {"a[", "A{", false},     // '[' and '{' are not letters
+        {"\xC0", "\xE0", false}, // bytes past ASCII compare as they are
         {"\xC0x", "\xC0X", true},
         {nullptr, "a", false},
         {"a", nullptr, false},
@@ -189,8 +178,8 @@ TEST(TextUtil, StripTildes)
         {"a ~", "a"},
         {"~", ""},
         {"a~b", "a~b"},
-        {"\x1b~ x", "\x1b~ x"},   // after the escape byte it stays
-        {"no tildes  here", "no tildes  here"},   // untouched: no trimming
+        {"\x1b~ x", "\x1b~ x"},                 // after the escape byte it stays
+        {"no tildes  here", "no tildes  here"}, // untouched: no trimming
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -255,12 +244,12 @@ TEST(TextUtil, TextAccumulatorMovesIntoThePoolWhenItOutgrowsScratchText)
     // Exactly full: the terminator still needs its byte, so the text grows.
     StartTextAccumulator();
     std::string fill(ScratchTextSize - 2, 'f');
-    ASSERT_TRUE(AppendToTextAccumulator(fill.c_str()));   // 2046 + blank + terminator
+    ASSERT_TRUE(AppendToTextAccumulator(fill.c_str())); // 2046 + blank + terminator
     EXPECT_EQ(TextAccumulator, ScratchText);
     ASSERT_TRUE(AppendToTextAccumulator(""));
     EXPECT_NE(TextAccumulator, ScratchText);
     EXPECT_EQ(TextAccumulatorLength, ScratchTextSize);
-    StartTextAccumulator();   // gives the pool block back
+    StartTextAccumulator(); // gives the pool block back
     EXPECT_EQ(TextAccumulator, ScratchText);
 }
 
@@ -285,14 +274,11 @@ TEST(TextUtil, DescribeLetterPosition)
         bool with_letter;
         const char* text;
     } cases[] = {
-        {0, false, "length"},       {0, true, "word length"},
-        {-1, false, "last"},        {-1, true, "last letter"},
-        {-2, false, "last but 1"},  {-4, true, "last letter but 3"},
-        {1, false, "1st"},          {2, true, "2nd letter"},
-        {3, false, "3rd"},          {4, false, "4th"},
-        {10, false, "10th"},        {11, false, "11st"},
-        {12, false, "12nd"},        {13, false, "13rd"},
-        {21, true, "21st letter"},
+        {0, false, "length"},      {0, true, "word length"},  {-1, false, "last"},
+        {-1, true, "last letter"}, {-2, false, "last but 1"}, {-4, true, "last letter but 3"},
+        {1, false, "1st"},         {2, true, "2nd letter"},   {3, false, "3rd"},
+        {4, false, "4th"},         {10, false, "10th"},       {11, false, "11st"},
+        {12, false, "12nd"},       {13, false, "13rd"},       {21, true, "21st letter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -305,7 +291,7 @@ TEST(TextUtil, DescribeLetterPosition)
 
 TEST(TextUtil, CurrentDriveIndex)
 {
-    EXPECT_EQ(GetCurrentDriveIndex(), -2);   // this system has no drive letters
+    EXPECT_EQ(GetCurrentDriveIndex(), -2); // this system has no drive letters
 
     FileSyscallOverride guard;
     FileSystemCalls().current_folder = [](char* buffer, size_t size) -> char* {
@@ -322,4 +308,4 @@ TEST(TextUtil, CurrentDriveIndex)
     EXPECT_EQ(GetCurrentDriveIndex(), -1);
 }
 
-}
+} // namespace

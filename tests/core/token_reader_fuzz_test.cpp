@@ -40,10 +40,10 @@ std::string overlong_tokens(std::mt19937& random)
     for (int i = 0; i < 6; ++i) {
         std::size_t length = 300 + random() % 3000;
         switch (random() % 4) {
-        case 0: bytes += std::string(length, 'x'); break;
-        case 1: bytes += "\"" + std::string(length, 'q'); break;   // maybe never closed
-        case 2: bytes += std::string(length, '7'); break;
-        case 3: bytes += std::string(length, '\xe9'); break;
+            case 0: bytes += std::string(length, 'x'); break;
+            case 1: bytes += "\"" + std::string(length, 'q'); break; // maybe never closed
+            case 2: bytes += std::string(length, '7'); break;
+            case 3: bytes += std::string(length, '\xe9'); break;
         }
         bytes += (random() % 2) ? " " : "\r\n";
     }
@@ -62,28 +62,26 @@ void random_stream_read(std::mt19937& random)
     std::size_t size = 1 + random() % 100;
     auto own = std::make_unique<char[]>(size);
     std::memset(own.get(), 'Z', size);
-    own[0] = '\0';   // a waiting token comes back in the caller's buffer unchanged
+    own[0] = '\0'; // a waiting token comes back in the caller's buffer unchanged
     switch (random() % 9) {
-    case 0: expect_terminated(ReadStreamToken(), TokenBufferSize); break;
-    case 1: expect_terminated(ReadStreamToken(own.get(), size), size); break;
-    case 2: AcceptStreamChar(static_cast<int>(random() % 256)); break;
-    case 3: expect_terminated(ReadUntilChar(own.get(), size, '\n'), size); break;
-    case 4:
-        expect_terminated(ReadDelimited(own.get(), size, '\n', random() % 2000), size);
-        break;
-    case 5: EXPECT_GE(ReadIndent(), 0); break;
-    case 6: {
-        int c = SkipBlanks();
-        EXPECT_GE(c, -1);
-        EXPECT_LE(c, 255);
-        break;
-    }
-    case 7: TokenPending = (random() % 4) == 0; break;
-    case 8:
-        if (TokenStream)
-            ReadIntegerFromFile(TokenStream, random() % 2);
-        expect_terminated(TokenBuffer, TokenBufferSize);
-        break;
+        case 0: expect_terminated(ReadStreamToken(), TokenBufferSize); break;
+        case 1: expect_terminated(ReadStreamToken(own.get(), size), size); break;
+        case 2: AcceptStreamChar(static_cast<int>(random() % 256)); break;
+        case 3: expect_terminated(ReadUntilChar(own.get(), size, '\n'), size); break;
+        case 4: expect_terminated(ReadDelimited(own.get(), size, '\n', random() % 2000), size); break;
+        case 5: EXPECT_GE(ReadIndent(), 0); break;
+        case 6: {
+            int c = SkipBlanks();
+            EXPECT_GE(c, -1);
+            EXPECT_LE(c, 255);
+            break;
+        }
+        case 7: TokenPending = (random() % 4) == 0; break;
+        case 8:
+            if (TokenStream)
+                ReadIntegerFromFile(TokenStream, random() % 2);
+            expect_terminated(TokenBuffer, TokenBufferSize);
+            break;
     }
 }
 
@@ -92,19 +90,19 @@ void random_data_read(std::mt19937& random, const char** cursor)
 {
     int delimiter = 0;
     switch (random() % 8) {
-    case 0: expect_terminated(ReadDataToken(cursor), TokenBufferSize); break;
-    case 1: expect_terminated(ReadRestOfLine(cursor), TokenBufferSize); break;
-    case 2:
-        expect_terminated(ReadTokenUntil(cursor, static_cast<int>(random() % 64), &delimiter),
-                          TokenBufferSize);
-        EXPECT_GE(delimiter, 0);
-        EXPECT_LE(delimiter, 255);
-        break;
-    case 3: AcceptDataChar(static_cast<int>(random() % 256), cursor); break;
-    case 4: PeekNonBlankChar(cursor); break;
-    case 5: ReadSourceChar(cursor); break;
-    case 6: CommentsOff = (random() % 2) == 0; break;
-    case 7: TokenPending = (random() % 4) == 0; break;
+        case 0: expect_terminated(ReadDataToken(cursor), TokenBufferSize); break;
+        case 1: expect_terminated(ReadRestOfLine(cursor), TokenBufferSize); break;
+        case 2:
+            expect_terminated(ReadTokenUntil(cursor, static_cast<int>(random() % 64), &delimiter),
+                              TokenBufferSize);
+            EXPECT_GE(delimiter, 0);
+            EXPECT_LE(delimiter, 255);
+            break;
+        case 3: AcceptDataChar(static_cast<int>(random() % 256), cursor); break;
+        case 4: PeekNonBlankChar(cursor); break;
+        case 5: ReadSourceChar(cursor); break;
+        case 6: CommentsOff = (random() % 2) == 0; break;
+        case 7: TokenPending = (random() % 4) == 0; break;
     }
 }
 
@@ -117,8 +115,7 @@ TEST_F(TokenReaderFuzz, StreamReaderStaysInBoundsOnRandomInput)
 {
     std::mt19937 random(20240501);
     for (int round = 0; round < 300; ++round) {
-        std::string bytes = (round % 3 == 0) ? overlong_tokens(random)
-                                             : random_bytes(random, random() % 600);
+        std::string bytes = (round % 3 == 0) ? overlong_tokens(random) : random_bytes(random, random() % 600);
         ByteStream stream(bytes);
         SetTokenStream(stream.file());
         for (int step = 0; step < 200 && !::testing::Test::HasFatalFailure(); ++step)
@@ -133,8 +130,7 @@ TEST_F(TokenReaderFuzz, DataReaderStaysInBoundsOnRandomTexts)
 {
     std::mt19937 random(77);
     for (int round = 0; round < 300; ++round) {
-        std::string bytes = (round % 3 == 0) ? overlong_tokens(random)
-                                             : random_bytes(random, random() % 600);
+        std::string bytes = (round % 3 == 0) ? overlong_tokens(random) : random_bytes(random, random() % 600);
         // A heap copy of exactly the text and its terminator.
         std::size_t length = std::strlen(bytes.c_str());
         auto text = std::make_unique<char[]>(length + 1);
@@ -153,8 +149,7 @@ TEST_F(TokenReaderFuzz, DataReaderStaysInBoundsOnRandomFiles)
 {
     std::mt19937 random(4242);
     for (int round = 0; round < 200; ++round) {
-        std::string bytes = (round % 3 == 0) ? overlong_tokens(random)
-                                             : random_bytes(random, random() % 600);
+        std::string bytes = (round % 3 == 0) ? overlong_tokens(random) : random_bytes(random, random() % 600);
         ByteStream stream(bytes);
         CurrentDataFile = stream.release();
         for (int step = 0; step < 200 && !::testing::Test::HasFatalFailure(); ++step)
@@ -186,4 +181,4 @@ TEST_F(TokenReaderFuzz, TextUtilitiesStayInBoundsOnRandomTexts)
     }
 }
 
-}
+} // namespace

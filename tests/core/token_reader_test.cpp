@@ -37,7 +37,7 @@ TEST_F(StreamReader, ClosingBracketEndsATokenAndStaysUnread)
 {
     feed("  abc) def");
     EXPECT_STREQ(ReadStreamToken(), "abc");
-    EXPECT_STREQ(ReadStreamToken(), "");   // the parenthesis is still there
+    EXPECT_STREQ(ReadStreamToken(), ""); // the parenthesis is still there
     EXPECT_TRUE(AcceptStreamChar(')'));
     EXPECT_STREQ(ReadStreamToken(), "def");
     EXPECT_STREQ(ReadStreamToken(), "");
@@ -53,7 +53,7 @@ TEST_F(StreamReader, TokensOfVariousShapes)
     } cases[] = {
         {"\"a b)c\" x", {"\"a b)c\"", "x"}},
         {"\"open to the end", {"\"open to the end"}},
-        {"(NP (N dog))", {"(NP", "(N", "dog"}},   // stops before each ")"
+        {"(NP (N dog))", {"(NP", "(N", "dog"}}, // stops before each ")"
         {"a\r\nb\r\n", {"a", "b"}},
         {"\x01x\x1fy\x20z", {"x", "y", "z"}},
         {"caf\xe9 \xff", {"caf\xe9", "\xff"}},
@@ -65,8 +65,7 @@ TEST_F(StreamReader, TokensOfVariousShapes)
         feed(c.bytes);
         Tokens tokens;
         for (int guard = 0; guard < 20; ++guard) {
-            while (AcceptStreamChar(')')) {
-            }
+            while (AcceptStreamChar(')')) {}
             if (SkipBlanks() == -1)
                 break;
             tokens.emplace_back(ReadStreamToken());
@@ -80,7 +79,7 @@ TEST_F(StreamReader, PushedBackTokenIsReadAgain)
     feed("abc def");
     EXPECT_STREQ(ReadStreamToken(), "abc");
     TokenPending = true;
-    EXPECT_EQ(SkipBlanks(), 0);   // nothing read while a token waits
+    EXPECT_EQ(SkipBlanks(), 0); // nothing read while a token waits
     EXPECT_STREQ(ReadStreamToken(), "abc");
     EXPECT_FALSE(TokenPending);
     EXPECT_STREQ(ReadStreamToken(), "def");
@@ -113,7 +112,7 @@ TEST_F(StreamReader, SkipBlanksLeavesTheNextByteUnread)
     EXPECT_STREQ(ReadStreamToken(), "x");
     EXPECT_EQ(SkipBlanks(), -1);
     feed("\xe9");
-    EXPECT_EQ(SkipBlanks(), 0xe9);   // high bytes are ordinary characters
+    EXPECT_EQ(SkipBlanks(), 0xe9); // high bytes are ordinary characters
 }
 
 TEST_F(StreamReader, IndentCountsTabsAsThree)
@@ -123,12 +122,9 @@ TEST_F(StreamReader, IndentCountsTabsAsThree)
         int indent;
         int next;
     } cases[] = {
-        {"\t  NP", 5, 'N'},
-        {"   x", 3, 'x'},
-        {"\t\tx", 6, 'x'},
-        {"x", 0, 'x'},
-        {"  \nx", 2, 'x'},     // the line end ends the count
-        {"  \r\nx", 2, 'x'},   // also as CR LF
+        {"\t  NP", 5, 'N'},  {"   x", 3, 'x'},  {"\t\tx", 6, 'x'},
+        {"x", 0, 'x'},       {"  \nx", 2, 'x'}, // the line end ends the count
+        {"  \r\nx", 2, 'x'},                    // also as CR LF
         {"", 0, -1},
     };
     for (const Case& c : cases) {
@@ -150,7 +146,7 @@ TEST_F(StreamReader, DelimitedReadKeepsTheLimitAndSkipsTheRestOfTheLine)
         {"abcdefg\nnext\n", 4, "abcd", "next"},
         {"abcdefg\r\nnext\r\n", 4, "abcd", "next"},
         {"ab\r\ncd", 999, "ab", "cd"},
-        {"  lead\n", 999, "  lead", ""},   // blanks are not skipped
+        {"  lead\n", 999, "  lead", ""}, // blanks are not skipped
         {"\n\n", 999, "", ""},
         {"tail", 999, "tail", ""},
     };
@@ -179,12 +175,12 @@ TEST_F(StreamReader, ReadUntilCharStopsAfter79Bytes)
     long_line[79] = 'Y';
     feed(long_line + "=rest");
     EXPECT_EQ(std::string(ReadUntilChar(buffer, sizeof buffer, '=')), std::string(79, 'x'));
-    EXPECT_EQ(SkipBlanks(), 'Y');   // the rest of the line stays unread
+    EXPECT_EQ(SkipBlanks(), 'Y'); // the rest of the line stays unread
 
     feed("abcdef=");
     char small[3];
     EXPECT_STREQ(ReadUntilChar(small, sizeof small, '='), "ab");
-    EXPECT_EQ(SkipBlanks(), -1);   // the terminator was consumed
+    EXPECT_EQ(SkipBlanks(), -1); // the terminator was consumed
 }
 
 TEST_F(StreamReader, IntegersFromAFile)
@@ -193,7 +189,7 @@ TEST_F(StreamReader, IntegersFromAFile)
         const char* bytes;
         bool put_back;
         int value;
-        int next;   // the next byte of the file afterwards
+        int next; // the next byte of the file afterwards
     } cases[] = {
         {"123 x", false, 123, 'x'},
         {"123 x", true, 123, ' '},
@@ -241,4 +237,4 @@ TEST_F(StreamReader, NoStreamReadsAsTheEnd)
     EXPECT_STREQ(ReadDelimited(buffer, sizeof buffer, '\n', 4), "");
 }
 
-}
+} // namespace

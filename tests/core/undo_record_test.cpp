@@ -39,7 +39,7 @@ ABSTREE* Labelled(const char* label)
 
 std::vector<std::string> calls;
 
-}  // namespace
+} // namespace
 
 TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
 {
@@ -55,9 +55,9 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
     ABSTREE::AppendChild(root, b);
 
     UndoRecord* list = nullptr;
-    UndoRecord* before = PushUndoRecord(list, 33, UndoOperand(root), 0);  // an earlier action
+    UndoRecord* before = PushUndoRecord(list, 33, UndoOperand(root), 0); // an earlier action
     CloseUndoGroup(list);
-    EXPECT_EQ(before->op, 33 | UndoGroupEnd);  // a group of one: only the end bit
+    EXPECT_EQ(before->op, 33 | UndoGroupEnd); // a group of one: only the end bit
 
     // One action: a is removed, b's connective is flipped, the tree is saved.
     ABSTREE::Unlink(a);
@@ -67,21 +67,21 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
     PushUndoRecord(list, 31, UndoOperand(saved), 0);
     CloseUndoGroup(list);
     EXPECT_EQ(OpBytes(list), (std::vector<std::uint8_t>{31 | UndoMoreInGroup, 40 | UndoMoreInGroup,
-                                                       32 | UndoGroupEnd, 33 | UndoGroupEnd}));
-    CloseUndoGroup(list);  // an already closed head changes nothing
+                                                        32 | UndoGroupEnd, 33 | UndoGroupEnd}));
+    CloseUndoGroup(list); // an already closed head changes nothing
     EXPECT_EQ(list->op, 31 | UndoMoreInGroup);
 
     ABSTREE* newRoot = nullptr;
     int whole = 0;
     list = ApplyLogicUndo(list, newRoot, whole);
-    EXPECT_EQ(list, before);  // exactly the three records were undone
+    EXPECT_EQ(list, before); // exactly the three records were undone
     EXPECT_EQ(newRoot, saved);
     EXPECT_EQ(whole, 1);
     EXPECT_EQ(root->childCount, 2);
     EXPECT_EQ(root->firstChild, a);
     EXPECT_EQ(calls, (std::vector<std::string>{"b 2"}));
 
-    FreeUndoList(list);  // op 33 owns nothing: the tree stays
+    FreeUndoList(list); // op 33 owns nothing: the tree stays
     ABSTREE::DeleteTree(root);
     ABSTREE::DeleteTree(saved);
 }
@@ -91,12 +91,12 @@ TEST(UndoRecord, ReverseUndoRecordsReversesTheFirstN)
     struct Case {
         int n;
         std::vector<int> order;
-    } cases[] = {{3, {3, 2, 1, 4}}, {1, {1, 2, 3, 4}}, {0, {1, 2, 3, 4}}, {4, {4, 3, 2, 1}},
-                 {9, {4, 3, 2, 1}}};
+    } cases[] = {
+        {3, {3, 2, 1, 4}}, {1, {1, 2, 3, 4}}, {0, {1, 2, 3, 4}}, {4, {4, 3, 2, 1}}, {9, {4, 3, 2, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         UndoRecord* list = nullptr;
-        for (int i = 4; i >= 1; --i)  // r1 ends up the head
+        for (int i = 4; i >= 1; --i) // r1 ends up the head
             PushUndoRecord(list, 19, i, 0);
         list = ReverseUndoRecords(list, c.n);
         std::vector<int> order;
@@ -140,32 +140,44 @@ TEST(UndoRecord, FreeUndoListReleasesOnlyThePayloadsTheOpsOwn)
     for (int op : ops) {
         std::intptr_t first = 0, second = 0;
         switch (op) {
-        case 0: case 1: case 2: case 8: case 9: case 10: case 13: case 14: case 17:
-            first = UndoOperand(payload(op));
-            break;
-        case 6: case 7: case 18:
-            second = UndoOperand(payload(op));
-            break;
-        case 11: {
-            auto** slot = static_cast<void**>(PoolAlloc(sizeof(void*)));
-            *slot = payload(op);
-            slots.push_back(slot);
-            second = UndoOperand(slot);
-            break;
-        }
-        case 12: case 20:
-            second = UndoOperand(PoolAlloc(32));  // a plain block: the sanitizer build sees a leak
-            break;
-        case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40:
-        case 45:
-            first = UndoOperand(Labelled(std::to_string(op).c_str()));
-            break;
-        case 46:
-            first = UndoOperand(payload(op));
-            break;
-        default:
-            first = op;  // numbers, as positions and columns are
-            break;
+            case 0:
+            case 1:
+            case 2:
+            case 8:
+            case 9:
+            case 10:
+            case 13:
+            case 14:
+            case 17: first = UndoOperand(payload(op)); break;
+            case 6:
+            case 7:
+            case 18: second = UndoOperand(payload(op)); break;
+            case 11: {
+                auto** slot = static_cast<void**>(PoolAlloc(sizeof(void*)));
+                *slot = payload(op);
+                slots.push_back(slot);
+                second = UndoOperand(slot);
+                break;
+            }
+            case 12:
+            case 20:
+                second = UndoOperand(PoolAlloc(32)); // a plain block: the sanitizer build sees a leak
+                break;
+            case 31:
+            case 32:
+            case 33:
+            case 34:
+            case 35:
+            case 36:
+            case 37:
+            case 38:
+            case 39:
+            case 40:
+            case 45: first = UndoOperand(Labelled(std::to_string(op).c_str())); break;
+            case 46: first = UndoOperand(payload(op)); break;
+            default:
+                first = op; // numbers, as positions and columns are
+                break;
         }
         PushUndoRecord(list, op, first, second);
     }
@@ -189,7 +201,7 @@ TEST(UndoRecord, FreeUndoListReleasesOnlyThePayloadsTheOpsOwn)
     }
     EXPECT_EQ(FreeUndoList(list), nullptr);
     EXPECT_EQ(released, (std::set<int>{0, 6, 7, 8, 10, 11, 14, 18, 31, 32, 35, 45, 46}));
-    EXPECT_EQ(child->parent, group);  // untouched, not deleted
+    EXPECT_EQ(child->parent, group); // untouched, not deleted
 
     ABSTREE::DeleteTree(child);
     for (ABSTREE* node : unowned)
@@ -215,7 +227,7 @@ TEST(UndoRecord, TreeUndoTakesOneGroupAndSkipsOtherEditorsRecords)
     CloseUndoGroup(list);
     UndoRecord* older = list;
     PushUndoRecord(list, 4, 0, 0);
-    PushUndoRecord(list, 39, 0, 0);  // a logic op in a tree list: freed, not applied
+    PushUndoRecord(list, 39, 0, 0); // a logic op in a tree list: freed, not applied
     PushUndoRecord(list, 19, 0, 0);
     PushUndoRecord(list, 3, UndoOperand(&x), UndoOperand(&y));
     CloseUndoGroup(list);
@@ -232,7 +244,7 @@ TEST(UndoRecord, TreeUndoTakesOneGroupAndSkipsOtherEditorsRecords)
     out = TreeUndoOutput{};
     out.relayout = 5;
     EXPECT_EQ(ApplyTreeUndo(list, out), nullptr);
-    EXPECT_EQ(out.relayout, 0);  // cleared first
+    EXPECT_EQ(out.relayout, 0); // cleared first
     EXPECT_EQ(calls, (std::vector<std::string>{"4", "2"}));
 }
 
@@ -284,14 +296,14 @@ TEST(UndoRecord, LogicUndoOfGroupingAndUngrouping)
     ABSTREE* group = Labelled("group");
     ABSTREE* leaf = ABSTREE::CloneTree(child);
     ABSTREE::AppendChild(group, leaf);
-    ABSTREE::RemoveKeepChildren(child);  // child is a leaf: unlinked
+    ABSTREE::RemoveKeepChildren(child); // child is a leaf: unlinked
     ABSTREE::DeleteTree(child);
     ABSTREE::AppendChild(oldRoot, group);
     PushUndoRecord(list, 36, UndoOperand(group), 0);
     CloseUndoGroup(list);
     list = ApplyLogicUndo(list, root, whole);
     EXPECT_EQ(lifted, group);
-    EXPECT_EQ(root, nullptr);  // a node with a parent gives no new root
+    EXPECT_EQ(root, nullptr); // a node with a parent gives no new root
     EXPECT_EQ(whole, 0);
     EXPECT_EQ(oldRoot->firstChild, leaf);
     EXPECT_EQ(list, nullptr);
@@ -310,13 +322,13 @@ TEST(UndoRecord, TrimKeepsTheThreeNewestGroupsAndStopsAtAReleasedOne)
     };
     auto build = [](int groups, std::vector<ABSTREE*>& nodes) {
         UndoRecord* list = nullptr;
-        for (int g = groups; g >= 1; --g) {  // group 1 is the newest
-            for (int k = 2; k >= 1; --k) {   // two records per group, k 1 the newer
+        for (int g = groups; g >= 1; --g) { // group 1 is the newest
+            for (int k = 2; k >= 1; --k) {  // two records per group, k 1 the newer
                 ABSTREE* node = Labelled(("g" + std::to_string(g) + "r" + std::to_string(k)).c_str());
                 nodes.push_back(node);
                 PushUndoRecord(list, k == 1 ? 34 : 31, UndoOperand(node), 0);
             }
-            PushUndoRecord(list, 37, 0, 0);  // not looked at
+            PushUndoRecord(list, 37, 0, 0); // not looked at
             CloseUndoGroup(list);
         }
         return list;

@@ -13,15 +13,14 @@
 
 namespace {
 
-const char* const SampleDescription =
-    "name SAMPLE (SAMP)\n"
-    "S Spoken\n"
-    "W Written\n"
-    "sections\n"
-    "S1A-%03d 2\n"
-    "W2A-%03d 2\n"
-    "end\n"
-    "sentences 64\n";
+const char* const SampleDescription = "name SAMPLE (SAMP)\n"
+                                      "S Spoken\n"
+                                      "W Written\n"
+                                      "sections\n"
+                                      "S1A-%03d 2\n"
+                                      "W2A-%03d 2\n"
+                                      "end\n"
+                                      "sentences 64\n";
 
 }
 
@@ -70,12 +69,9 @@ TEST_F(DescriptionTest, CapacityAndTextCountFixTheSplitOfAPosition)
         const char* number_format;
     };
     const Case cases[] = {
-        {500, 1024, 10, 1023, 511, "%04d"},
-        {500, 1000, 9, 511, 511, "%04d"},
-        {512, 64, 6, 63, 1023, "%02d"},
-        {1, 2, 1, 1, 1, "%01d"},
-        {255, 65536, 16, 65535, 255, "%05d"},
-        {256, 65535, 15, 32767, 511, "%05d"},
+        {500, 1024, 10, 1023, 511, "%04d"},   {500, 1000, 9, 511, 511, "%04d"},
+        {512, 64, 6, 63, 1023, "%02d"},       {1, 2, 1, 1, 1, "%01d"},
+        {255, 65536, 16, 65535, 255, "%05d"}, {256, 65535, 15, 32767, 511, "%05d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.texts) + " texts, capacity " + std::to_string(c.capacity));
@@ -253,9 +249,8 @@ TEST_F(DescriptionTest, MissingDescriptionEndsTheProgramWithCodeMinusOne)
         EXPECT_EQ(exit.code(), -1);
     }
     ASSERT_EQ(errors_.texts().size(), 1u);
-    EXPECT_EQ(errors_.texts()[0],
-              "Corpus not found!\n\nEither the corpus has not been installed properly\n"
-              "or VORLAN was run incorrectly.");
+    EXPECT_EQ(errors_.texts()[0], "Corpus not found!\n\nEither the corpus has not been installed properly\n"
+                                  "or VORLAN was run incorrectly.");
 }
 
 TEST_F(DescriptionTest, PresentDescriptionDoesNotEndTheProgram)
@@ -273,8 +268,16 @@ TEST_F(DescriptionTest, BitLengthBoundaries)
         std::uint64_t value;
         int bits;
     };
-    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {255, 8}, {256, 9}, {1023, 10}, {1024, 11},
-                          {0xFFFFFFFFu, 32}, {0x100000000u, 33}};
+    const Case cases[] = {{0, 0},
+                          {1, 1},
+                          {2, 2},
+                          {3, 2},
+                          {255, 8},
+                          {256, 9},
+                          {1023, 10},
+                          {1024, 11},
+                          {0xFFFFFFFFu, 32},
+                          {0x100000000u, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(BitLength(c.value), c.bits);

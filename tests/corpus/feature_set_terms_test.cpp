@@ -101,7 +101,7 @@ void check_every_id_fits()
     EXPECT_NE(std::string(text), "");
 }
 
-}
+} // namespace
 
 class SampleSets : public SampleTermGrammar {};
 class TinySets : public TinyTermGrammar {};
@@ -167,7 +167,7 @@ TEST_F(TinySets, CreateFromNodeFeaturesByMode)
     slot0.push_back(NoValueId);
     std::sort(slot0.begin(), slot0.end());
     EXPECT_EQ(members_of(set.get()), slot0);
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 9));  // past the slots: the no-value id alone
+    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 9)); // past the slots: the no-value id alone
     EXPECT_EQ(members_of(set.get()), std::vector<std::uint32_t>{NoValueId});
 }
 
@@ -175,7 +175,7 @@ TEST_F(TinySets, CoversNodeFeatures)
 {
     CAT* n = category("N");
     SetPtr set(new FeatureSet);
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 4));  // sing, plu and the no-value id
+    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 4)); // sing, plu and the no-value id
     EXPECT_EQ(set->CoversNodeFeatures(n, 4), 1);
     EXPECT_EQ(set->CoversNodeFeatures(n, 3), 0);
     set->ClearBit(id(feature("plu")));
@@ -191,7 +191,7 @@ TEST_F(TinySets, CoversNodeFeatures)
     EXPECT_EQ(full->CoversNodeFeatures(n, 2), 1);
     full->ClearBit(0);
     EXPECT_EQ(full->CoversNodeFeatures(n, 1), 0);
-    EXPECT_EQ(full->CoversNodeFeatures(nullptr, 0), 1);  // every function: bits 1 to 3
+    EXPECT_EQ(full->CoversNodeFeatures(nullptr, 0), 1); // every function: bits 1 to 3
     full->ClearBit(id(function("OD")));
     EXPECT_EQ(full->CoversNodeFeatures(nullptr, 0), 0);
     EXPECT_EQ(full->CoversNodeFeatures(category("NP"), 0), 0);
@@ -210,11 +210,12 @@ TEST_F(TinySets, IntersectionsOverLinksAndSlots)
     EXPECT_EQ(members_of(slots.get()), ids_of({feature("sing"), feature("plu"), feature_class("number")}));
 
     SetPtr selector(FeatureSet::New(false, 8));
-    selector->SetBit(2);  // the second category, N
+    selector->SetBit(2); // the second category, N
     SetPtr union_slots(FeatureSet::UnionOfItemFeatures(selector.get(), CategoryArray, CategoryCount, true));
     EXPECT_EQ(union_slots->byteCount, static_cast<std::uint32_t>(FeatureCount + ClassCount + 1 + 7) / 8);
-    EXPECT_EQ(members_of(union_slots.get()), ids_of({feature("com"), feature("prop"), feature("sing"), feature("plu"),
-                                                     feature_class("number"), feature_class("nountype")}));
+    EXPECT_EQ(members_of(union_slots.get()),
+              ids_of({feature("com"), feature("prop"), feature("sing"), feature("plu"),
+                      feature_class("number"), feature_class("nountype")}));
     selector->SetBit(1);
     SetPtr union_links(FeatureSet::UnionOfItemFeatures(selector.get(), FunctionArray, FunctionCount, false));
     EXPECT_EQ(members_of(union_links.get()), ids_of({category("NP"), category("N"), LastCategory}));
@@ -246,14 +247,14 @@ TEST_F(TinySets, ListMembershipAndGroupRuns)
 
     // The run under the cursor is read and passed; the no-value id must be a member too.
     const TermCell* cursor = category("N")->features().head;
-    EXPECT_EQ(set->CoversGroupRun(cursor), 0);  // slot 0 (com, prop) is not in the set
+    EXPECT_EQ(set->CoversGroupRun(cursor), 0); // slot 0 (com, prop) is not in the set
     EXPECT_EQ(cursor->value, feature("sing"));
-    EXPECT_EQ(set->CoversGroupRun(cursor), 0);  // sing and plu are, the no-value id is not
+    EXPECT_EQ(set->CoversGroupRun(cursor), 0); // sing and plu are, the no-value id is not
     EXPECT_EQ(cursor, nullptr);
     set->SetBit(NoValueId);
     cursor = category("N")->features().head->next->next;
     EXPECT_EQ(set->CoversGroupRun(cursor), 1);
-    EXPECT_EQ(set->CoversGroupRun(cursor), 1);  // an empty run: the no-value id alone
+    EXPECT_EQ(set->CoversGroupRun(cursor), 1); // an empty run: the no-value id alone
     FreeTermCells(list);
     FreeTermCells(functions);
 }

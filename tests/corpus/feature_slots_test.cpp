@@ -13,9 +13,12 @@ using SampleSlots = SampleTermGrammar;
 std::uint32_t id(const EL* term) { return term->number + 1; }
 
 // A label with room for any category, every id 0xAAAAAAAA so stray writes show.
-std::vector<std::uint32_t> blank_label() { return std::vector<std::uint32_t>(LabelFirstSlot + 130, 0xAAAAAAAAu); }
-
+std::vector<std::uint32_t> blank_label()
+{
+    return std::vector<std::uint32_t>(LabelFirstSlot + 130, 0xAAAAAAAAu);
 }
+
+} // namespace
 
 TEST_F(TinySlots, FillLabelFeaturesThenLabelFeaturesToListGivesOneCellPerSlot)
 {
@@ -25,21 +28,21 @@ TEST_F(TinySlots, FillLabelFeaturesThenLabelFeaturesToListGivesOneCellPerSlot)
     label[LabelFlagField] = 3;
     TermCell* list = list_of({feature("prop"), function("SU")});
     CAT::FillLabelFeatures(n, label.data(), list, false);
-    EXPECT_EQ(label[LabelFunctionField], 7u);  // function and flag word untouched
+    EXPECT_EQ(label[LabelFunctionField], 7u); // function and flag word untouched
     EXPECT_EQ(label[LabelCategoryField], id(n));
     EXPECT_EQ(label[LabelFlagField], 3u);
     EXPECT_EQ(label[3], id(feature("prop")));
     EXPECT_EQ(label[4], NoValueId);
     EXPECT_EQ(label[5], 0u);
     EXPECT_EQ(label[6], 0xAAAAAAAAu);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{"prop", "SU"}));  // not consumed
+    EXPECT_EQ(names_of(list), (std::vector<std::string>{"prop", "SU"})); // not consumed
 
     TermCell* rebuilt = list_of({function("OD")});
     EXPECT_EQ(LabelFeaturesToList(label.data(), rebuilt, n), 1);
     EXPECT_EQ(names_of(rebuilt), (std::vector<std::string>{"prop", "!number", "OD"}));
 
     CAT::FillLabelFeatures(n, label.data(), list, true);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{"SU"}));  // the placed feature was consumed
+    EXPECT_EQ(names_of(list), (std::vector<std::string>{"SU"})); // the placed feature was consumed
     FreeTermCells(list);
     FreeTermCells(rebuilt);
 }
@@ -59,7 +62,7 @@ TEST_F(TinySlots, LabelFeaturesToListWithoutACategoryTakesTheSetSlots)
     std::uint32_t label[] = {1, 2, 0, NoValueId, id(feature("plu")), 999, id(feature("com")), 0};
     TermCell* list = nullptr;
     EXPECT_EQ(LabelFeaturesToList(label, list, nullptr), 0);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{"plu", "com"}));  // 999 names no feature
+    EXPECT_EQ(names_of(list), (std::vector<std::string>{"plu", "com"})); // 999 names no feature
     FreeTermCells(list);
 
     // A label that ends before the category's last slot reads the rest as unset.
@@ -79,7 +82,7 @@ TEST_F(TinySlots, NextSetSlot)
     EXPECT_EQ(NextSetSlot(n, 5, label), 0);
     label[4] = NoValueId;
     EXPECT_EQ(NextSetSlot(n, 3, label), 0);
-    EXPECT_EQ(NextSetSlot(LastCategory, 3, label), 0);  // no slots
+    EXPECT_EQ(NextSetSlot(LastCategory, 3, label), 0); // no slots
 }
 
 TEST_F(TinySlots, CountFieldValues)
@@ -122,7 +125,7 @@ TEST_F(TinySlots, ToggleLabelFeature)
     EXPECT_TRUE(CAT::ToggleLabelFeature(n, label, feature("prop")));
     EXPECT_EQ(label[3], NoValueId);
     EXPECT_TRUE(CAT::ToggleLabelFeature(n, label, feature("sing")));
-    EXPECT_TRUE(CAT::ToggleLabelFeature(n, label, feature_class("number")));  // a class unsets its slot
+    EXPECT_TRUE(CAT::ToggleLabelFeature(n, label, feature_class("number"))); // a class unsets its slot
     EXPECT_EQ(label[4], NoValueId);
     EXPECT_FALSE(CAT::ToggleLabelFeature(category("NP"), label, feature("prop")));
     EXPECT_FALSE(CAT::ToggleLabelFeature(n, label, PseudoFeatureArray[0]));
@@ -139,10 +142,10 @@ TEST_F(TinySlots, ToggleListFeatureRebuildsTheListSlotBySlot)
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"prop", "sing"}));
     EXPECT_TRUE(CAT::ToggleListFeature(n, list, feature("sing")));
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"prop", "!number"}));
-    EXPECT_FALSE(CAT::ToggleListFeature(n, list, nullptr));  // normalised only
+    EXPECT_FALSE(CAT::ToggleListFeature(n, list, nullptr)); // normalised only
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"prop", "!number"}));
 
-    EXPECT_FALSE(CAT::ToggleListFeature(LastCategory, list, feature("prop")));  // no slots: the list goes
+    EXPECT_FALSE(CAT::ToggleListFeature(LastCategory, list, feature("prop"))); // no slots: the list goes
     EXPECT_EQ(list, nullptr);
 }
 
@@ -156,7 +159,10 @@ TEST_F(TinySlots, AcceptsFeatureList)
         bool expected;
     };
     const Case cases[] = {
-        {"a cell per slot, one slot unset", n, {{feature("prop"), 0}, {feature_class("number"), TermCellClass}}, true},
+        {"a cell per slot, one slot unset",
+         n,
+         {{feature("prop"), 0}, {feature_class("number"), TermCellClass}},
+         true},
         {"a cell per slot, every slot set", n, {{feature("prop"), 0}, {feature("sing"), 0}}, false},
         {"fewer cells than slots", n, {{feature("prop"), 0}}, false},
         {"no slots, empty list", LastCategory, {}, true},
@@ -169,7 +175,7 @@ TEST_F(TinySlots, AcceptsFeatureList)
             AddTermCellUnlessPresent(list, it->first, it->second);
         std::vector<std::string> before = names_of(list);
         EXPECT_EQ(CAT::AcceptsFeatureList(c.category, list), c.expected);
-        EXPECT_EQ(names_of(list), before);  // the list is left as it was
+        EXPECT_EQ(names_of(list), before); // the list is left as it was
         FreeTermCells(list);
     }
 }
@@ -198,7 +204,8 @@ TEST_F(SampleSlots, EveryCategoryRoundTripsItsFullestLabel)
         EXPECT_EQ(LabelFeaturesToList(label.data(), rebuilt, cat), cat->SlotCount() - with_features);
         EXPECT_EQ(static_cast<int>(names_of(rebuilt).size()), cat->SlotCount());
         // A category without slots accepts the empty list; one with slots a full list with a gap.
-        EXPECT_EQ(CAT::AcceptsFeatureList(cat, rebuilt), cat->SlotCount() == 0 || cat->SlotCount() > with_features);
+        EXPECT_EQ(CAT::AcceptsFeatureList(cat, rebuilt),
+                  cat->SlotCount() == 0 || cat->SlotCount() > with_features);
         FreeTermCells(rebuilt);
     }
 }

@@ -59,7 +59,7 @@ struct DamagedGrammar {
     TempFolder folder;
 };
 
-}
+} // namespace
 
 TEST(DamagedGrammarFiles, FixturesNamedForTheirFaults)
 {
@@ -83,7 +83,8 @@ TEST(DamagedGrammarFiles, FixturesNamedForTheirFaults)
         ASSERT_EQ(shows_messages.count(fixture), 1u);
         DamagedGrammar grammar(fixture.substr(0, fixture.find(".dat") + 4), read_file(entry.path()));
         std::vector<std::string> messages = grammar.load();
-        EXPECT_EQ(!messages.empty(), shows_messages.at(fixture)) << (messages.empty() ? "" : messages.front());
+        EXPECT_EQ(!messages.empty(), shows_messages.at(fixture))
+            << (messages.empty() ? "" : messages.front());
         ++seen;
     }
     EXPECT_EQ(seen, 10);
@@ -93,7 +94,8 @@ TEST(DamagedGrammarFiles, TruncatedAndEmptyFilesOfEveryKind)
 {
     for (const char* file : GrammarFileNames) {
         std::string whole = read_file(fs::path(kSmallGrammar) / file);
-        for (std::size_t length : {std::size_t{0}, std::size_t{1}, whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
+        for (std::size_t length :
+             {std::size_t{0}, std::size_t{1}, whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
             SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
             DamagedGrammar grammar(file, whole.substr(0, length));
             grammar.load();
@@ -123,7 +125,7 @@ TEST(DamagedGrammarFiles, OverlongTokensAndLinesAreCutAndReported)
         SCOPED_TRACE(file);
         DamagedGrammar grammar(file, bytes);
         std::vector<std::string> messages = grammar.load();
-        EXPECT_EQ(messages.empty(), file == "catfreq.dat");  // unknown categories are skipped there
+        EXPECT_EQ(messages.empty(), file == "catfreq.dat"); // unknown categories are skipped there
         for (const std::string& message : messages)
             EXPECT_LE(message.size(), 199u);
     }
@@ -140,7 +142,8 @@ TEST(DamagedGrammarFiles, RandomBytesInEveryFile)
             std::string bytes;
             for (int i = 0; i < 3000; ++i) {
                 int r = random.next();
-                bytes += r % 3 == 0 ? static_cast<char>(r >> 2) : meaningful[static_cast<std::size_t>(r) % meaningful.size()];
+                bytes += r % 3 == 0 ? static_cast<char>(r >> 2)
+                                    : meaningful[static_cast<std::size_t>(r) % meaningful.size()];
             }
             DamagedGrammar grammar(file, bytes);
             grammar.load();
@@ -158,8 +161,8 @@ TEST(DamagedGrammarFiles, EntitiesBeyondTheEscapeCodesAreLeftOut)
     ReadGrammarFiles(grammar.folder.path().c_str(), grammar.folder.path().c_str());
     EXPECT_EQ(EntityCount, MaxEntityCount);
     EXPECT_EQ(errors.texts().size(), 8u);
-    EXPECT_EQ(errors.texts().front(), "Entity \"sym" + std::to_string(MaxEntityCount) +
-                                          "\" left out: too many special characters.");
+    EXPECT_EQ(errors.texts().front(),
+              "Entity \"sym" + std::to_string(MaxEntityCount) + "\" left out: too many special characters.");
     EXPECT_EQ(FindEntityByName(("sym" + std::to_string(MaxEntityCount)).c_str()), nullptr);
     EXPECT_STREQ(FindEntityValue(("sym" + std::to_string(MaxEntityCount - 1)).c_str(), false),
                  ("n" + std::to_string(MaxEntityCount - 1)).c_str());

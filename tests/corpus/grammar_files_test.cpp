@@ -95,13 +95,15 @@ const TermCell* slot_cell(const CAT* category, int slot)
     return cell;
 }
 
-}
+} // namespace
 
 TEST_F(SampleGrammar, LoadsWithoutAnErrorAndWithTheDocumentedCounts)
 {
     EXPECT_TRUE(errors_.texts().empty()) << errors_.texts().front();
-    std::map<std::string, int> counts = {{"function", FunctionCount}, {"category", CategoryCount},
-                                         {"feature", FeatureCount},   {"class", ClassCount},
+    std::map<std::string, int> counts = {{"function", FunctionCount},
+                                         {"category", CategoryCount},
+                                         {"feature", FeatureCount},
+                                         {"class", ClassCount},
                                          {"pseudo", PseudoFeatureCount}};
     int count_lines = 0;
     for (const auto& fact : readme_facts()) {
@@ -291,8 +293,10 @@ TEST_F(SampleGrammar, ReservedClassesHoldTheSpecialIds)
             continue;
         SCOPED_TRACE(fact[1]);
         std::uint32_t value = static_cast<std::uint32_t>(std::stoul(fact[2]));
-        std::map<std::string, std::uint32_t> known = {
-            {"NoValueId", NoValueId}, {"SpecialId1", SpecialId1}, {"SpecialId2", SpecialId2}, {"IdSetSize", IdSetSize}};
+        std::map<std::string, std::uint32_t> known = {{"NoValueId", NoValueId},
+                                                      {"SpecialId1", SpecialId1},
+                                                      {"SpecialId2", SpecialId2},
+                                                      {"IdSetSize", IdSetSize}};
         EXPECT_EQ(known.at(fact[1]), value);
         if (fact.size() > 3) {
             EL* term = FindTermByName(ClassList, fact[3].c_str());
@@ -304,19 +308,20 @@ TEST_F(SampleGrammar, ReservedClassesHoldTheSpecialIds)
 
 TEST_F(SampleGrammar, CountsAndIdsStayWithinTheLabelCodes)
 {
-    EXPECT_LE(FunctionCount, 73);   // menu ids 202 + n
-    EXPECT_LE(CategoryCount, 44);   // 277 + n
+    EXPECT_LE(FunctionCount, 73); // menu ids 202 + n
+    EXPECT_LE(CategoryCount, 44); // 277 + n
     EXPECT_LE(FeatureCount, 150);
-    EXPECT_LE(ClassCount + PseudoFeatureCount, 49);  // menu ids 150 to 198
+    EXPECT_LE(ClassCount + PseudoFeatureCount, 49); // menu ids 150 to 198
     EXPECT_EQ(PseudoFeatureCount, 5);
     EXPECT_GE(std::max({FunctionCount, CategoryCount, FeatureCount}), 30);
     for (EL* term = ClassList; term; term = term->next)
-        EXPECT_LE(term->number + 1, 219u) << term->identifier;  // one-byte label codes
+        EXPECT_LE(term->number + 1, 219u) << term->identifier; // one-byte label codes
 
     std::set<std::string> function_and_category_names;
     for (EL* list : {FunctionList, static_cast<EL*>(CategoryList)})
         for (EL* term = list; term; term = term->next) {
-            EXPECT_TRUE(function_and_category_names.insert(term->identifier).second || std::strcmp(term->identifier, "0") == 0)
+            EXPECT_TRUE(function_and_category_names.insert(term->identifier).second ||
+                        std::strcmp(term->identifier, "0") == 0)
                 << "function and category share " << term->identifier;
         }
     for (EL* list : {FunctionList, static_cast<EL*>(CategoryList), FeatureList, static_cast<EL*>(ClassList),

@@ -22,7 +22,10 @@ protected:
     static EL* function(const char* name) { return FindTermByName(FunctionList, name); }
     static CAT* category(const char* name) { return static_cast<CAT*>(FindTermByName(CategoryList, name)); }
     static EL* feature(const char* name) { return FindTermByName(FeatureList, name); }
-    static FCLASS* feature_class(const char* name) { return static_cast<FCLASS*>(FindTermByName(ClassList, name)); }
+    static FCLASS* feature_class(const char* name)
+    {
+        return static_cast<FCLASS*>(FindTermByName(ClassList, name));
+    }
 };
 
 std::vector<std::string> names_of(const TermCellList& list)
@@ -33,7 +36,7 @@ std::vector<std::string> names_of(const TermCellList& list)
     return names;
 }
 
-}
+} // namespace
 
 TEST_F(SmallGrammar, LoadsWithoutMessages)
 {
@@ -53,7 +56,7 @@ TEST_F(SmallGrammar, TermsAreNumberedInFileOrderWithClassesAfterFeatures)
     EXPECT_EQ(FunctionList->aliasCount, 0);
     EXPECT_EQ(category("CL")->number, 4u);
     EXPECT_EQ(feature("coordn")->number, 6u);
-    EXPECT_EQ(ClassList->number, 7u);          // after the seven features
+    EXPECT_EQ(ClassList->number, 7u); // after the seven features
     EXPECT_EQ(feature_class("coord")->number, 11u);
     EXPECT_EQ(PseudoFeatureList->number, 12u); // after the classes
     EXPECT_STREQ(LastFunction->identifier, "0");
@@ -70,8 +73,8 @@ TEST_F(SmallGrammar, MarksAndAliasesFollowTheIdentifier)
     EXPECT_STREQ(predicate->aliases[0], "pr");
     EXPECT_STREQ(predicate->aliases[1], "pred");
     EXPECT_EQ(predicate->FindAlias("pred"), 1);
-    EXPECT_EQ(predicate->FindAlias("PRED"), -1);  // FindAlias is exact
-    EXPECT_EQ(function("Pr"), predicate);          // lookups ignore case and see aliases
+    EXPECT_EQ(predicate->FindAlias("PRED"), -1); // FindAlias is exact
+    EXPECT_EQ(function("Pr"), predicate);        // lookups ignore case and see aliases
     EXPECT_EQ(function("CJ")->marks, TermMarkQuestion);
     EXPECT_EQ(function("SU")->marks, 0);
     EXPECT_EQ(function("XX"), nullptr);
@@ -84,15 +87,12 @@ TEST_F(SmallGrammar, LinksCarryTheirMarks)
         const char* category;
         int status;
     } cases[] = {
-        {"SU", "NP", 0},   // "*": flag 4 on the function's side only
-        {"SU", "CL", 0},   // plain
-        {"PRED", "V", 2},  // "!": flag 8 on both sides
-        {"CJ", "CL", 2},
-        {"SU", "V", 1},    // never named
-        {"PRED", "NP", 1},
-        {"0", "V", 2},     // the last function is linked to everything
-        {"SU", "0", 2},
-        {"0", "0", 2},
+        {"SU", "NP", 0},                   // "*": flag 4 on the function's side only
+        {"SU", "CL", 0},                   // plain
+        {"PRED", "V", 2},                  // "!": flag 8 on both sides
+        {"CJ", "CL", 2},   {"SU", "V", 1}, // never named
+        {"PRED", "NP", 1}, {"0", "V", 2},  // the last function is linked to everything
+        {"SU", "0", 2},    {"0", "0", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.category);
@@ -158,8 +158,8 @@ TEST_F(SmallGrammar, FeaturesGoIntoTheirSlotsAndClasses)
 
 TEST_F(SmallGrammar, NestedClassesRelateBothWays)
 {
-    FCLASS* number = feature_class("number");      // {sing, plu}
-    FCLASS* singular = feature_class("singular");  // {sing}
+    FCLASS* number = feature_class("number");     // {sing, plu}
+    FCLASS* singular = feature_class("singular"); // {sing}
     ASSERT_EQ(singular->related.count, 1u);
     EXPECT_EQ(singular->related.head->value, number);
     EXPECT_EQ(singular->related.head->flag, 0);
@@ -176,7 +176,7 @@ TEST_F(SmallGrammar, ExtendedEntitiesAreNumberedAndNamed)
     EL* eacute = FindEntityByName("eacute");
     ASSERT_NE(eacute, nullptr);
     EXPECT_STREQ(eacute->identifier, "233");
-    EXPECT_EQ(FindEntityByName("Eacute"), nullptr);  // exact only
+    EXPECT_EQ(FindEntityByName("Eacute"), nullptr); // exact only
     EXPECT_STREQ(FindEntityValue("EACUTE", true), "233");
     EXPECT_EQ(FindEntityValue("EACUTE", false), nullptr);
 
@@ -184,7 +184,7 @@ TEST_F(SmallGrammar, ExtendedEntitiesAreNumberedAndNamed)
     ASSERT_NE(upper_alpha, nullptr);
     EXPECT_STREQ(upper_alpha->identifier, "n0");
     ASSERT_EQ(upper_alpha->aliasCount, 3);
-    EXPECT_STREQ(upper_alpha->aliases[0], "-A");   // its old value: "-" and byte 65
+    EXPECT_STREQ(upper_alpha->aliases[0], "-A"); // its old value: "-" and byte 65
     EXPECT_STREQ(upper_alpha->aliases[1], "greek");
     EXPECT_EQ(EntityArray[0], upper_alpha);
     EXPECT_STREQ(EntityArray[1]->longName, "Zeta");
@@ -192,7 +192,7 @@ TEST_F(SmallGrammar, ExtendedEntitiesAreNumberedAndNamed)
 
     EL* square = FindEntityByName("square");
     EXPECT_STREQ(square->identifier, "n3");
-    EXPECT_STREQ(square->aliases[0], "S");          // "S" and byte 0
+    EXPECT_STREQ(square->aliases[0], "S"); // "S" and byte 0
     EXPECT_STREQ(FindEntityAlias("square", false, 0), "shape");
     EXPECT_EQ(FindEntityAliasCount("square", false), 1);
     EXPECT_EQ(FindEntityAliasCount("oelig", false), 2);
@@ -223,14 +223,16 @@ TEST_F(SmallGrammar, TheNameTreeOffersEntitiesByTheirPaths)
     EXPECT_EQ(e->terms.head->value, FindEntityByName("eacute"));
     EXPECT_EQ(EntityNameTree->FindChild("shape")->terms.head->value, FindEntityByName("square"));
     EXPECT_EQ(EntityNameTree->FindDescendant("nothing"), nullptr);
-    EXPECT_EQ(EntityNameTree->FindChild("upper"), nullptr);  // children only
+    EXPECT_EQ(EntityNameTree->FindChild("upper"), nullptr); // children only
 }
 
 TEST_F(SmallGrammar, TheNameTreeFillsTheSpecialCharacterList)
 {
     static std::vector<std::string> items;
     items.clear();
-    NameTreeCombo = [](const char* text, NameTreeNode* node) { items.push_back(std::string(text) + " " + node->name); };
+    NameTreeCombo = [](const char* text, NameTreeNode* node) {
+        items.push_back(std::string(text) + " " + node->name);
+    };
     NameTreeComboCounter = 0;
     AddNameTreeToCombo(EntityNameTree->FindChild("greek"));
     NameTreeCombo = nullptr;
@@ -258,7 +260,7 @@ TEST_F(SmallGrammar, ArraysIndexesAndIdsCoverEveryList)
     EXPECT_EQ(GetFunctionById(0), nullptr);
     EXPECT_EQ(GetCategoryById(2), category("N"));
     EXPECT_EQ(GetTermById(7, TermKindFeature), feature("coordn"));
-    EXPECT_EQ(GetTermById(8, TermKindFeature), nullptr);  // a class number is no feature id
+    EXPECT_EQ(GetTermById(8, TermKindFeature), nullptr); // a class number is no feature id
     EXPECT_EQ(GetTermById(1, TermKindNone), nullptr);
 
     // The largest list has 7 terms.

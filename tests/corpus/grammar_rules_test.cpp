@@ -81,14 +81,15 @@ std::vector<std::string> messages_of(const std::string& fixture, Reader reader)
     return errors.texts();
 }
 
-}
+} // namespace
 
 TEST(GrammarListReading, AnIdentifierOf15CharactersIsReportedAndLeftEmpty)
 {
     ErrorServiceDouble errors;
     ServeGrammarStrings(errors);
     ReadListFile list(kRules + "identifier_15_characters.dat");
-    EXPECT_EQ(list.identifiers(), (std::vector<std::string>{"A", "", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN", "Z"}));
+    EXPECT_EQ(list.identifiers(),
+              (std::vector<std::string>{"A", "", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN", "Z"}));
     EXPECT_EQ(errors.texts(), (std::vector<std::string>{"Suspected ID \"ABCDEFGHIJKLMNO\" too long."}));
     // The term stays in the list with its long name and number.
     EXPECT_STREQ(list.at(1)->longName, "too long");
@@ -110,11 +111,11 @@ TEST(GrammarListReading, MarksAndAliasListsFollowTheIdentifier)
         int marks;
         std::vector<std::string> aliases;
     } cases[] = {
-        {0, TermMarkStar, {"one", "two", "three"}},  // "*," : mark 1 and an alias list
+        {0, TermMarkStar, {"one", "two", "three"}}, // "*," : mark 1 and an alias list
         {1, TermMarkQuestion, {}},
-        {2, 0, {"a", "b"}},                           // empty fields are left out
-        {3, 0, {"ok"}},                               // a 15-character alias is left out
-        {4, 0, {"a", "b", "c", "d"}},                 // any separator ends an alias
+        {2, 0, {"a", "b"}},           // empty fields are left out
+        {3, 0, {"ok"}},               // a 15-character alias is left out
+        {4, 0, {"a", "b", "c", "d"}}, // any separator ends an alias
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
@@ -137,7 +138,7 @@ TEST(GrammarListReading, BlankLinesAndCarriageReturnsAreNotPartOfNames)
     EXPECT_EQ(aliases_of(list.at(1)), (std::vector<std::string>{"al"}));
     EXPECT_EQ(list.at(0)->number, 10u);
     EXPECT_EQ(list.at(2)->number, 12u);
-    EXPECT_EQ(list.counter, 13);  // the start plus the number of terms
+    EXPECT_EQ(list.counter, 13); // the start plus the number of terms
     EXPECT_TRUE(errors.texts().empty());
 }
 
@@ -157,7 +158,7 @@ TEST(GrammarListReading, ATabCanSeparateTheLongName)
     ReadListFile list(path, 0, '\t');
     EXPECT_EQ(list.identifiers(), (std::vector<std::string>{"s1a1", "s1a2"}));
     EXPECT_STREQ(list.at(0)->longName, "Letter 1");
-    EXPECT_STREQ(list.at(1)->longName, "Letter, 2");  // a comma is text here
+    EXPECT_STREQ(list.at(1)->longName, "Letter, 2"); // a comma is text here
     EXPECT_EQ(aliases_of(list.at(0)), (std::vector<std::string>{"first", "one"}));
 }
 
@@ -168,18 +169,24 @@ TEST(GrammarLinkReading, UnknownNamesAreReportedAndReadingGoesOn)
         void (*reader)(std::FILE*);
         std::vector<std::string> messages;
     } cases[] = {
-        {"link_unknown_names.dat", ReadLinkFile,
+        {"link_unknown_names.dat",
+         ReadLinkFile,
          {"Suspected ID label \"XX\" not recognised.", "Suspected ID label \"NP\" not recognised.",
           "Reference \"NOPE\" not recognised in SU"}},
-        {"featlink_unknown_names.dat", ReadFeatLinkFile,
+        {"featlink_unknown_names.dat",
+         ReadFeatLinkFile,
          {"Suspected feature reference \"nope\" not recognised in category N",
           "Suspected category \"NOCAT\" not recognised.", "Category \"CL\" has no feature slots."}},
-        {"featlink_two_slots_without_dashes.dat", ReadFeatLinkFile, {"Insufficient features for category \"N\"."}},
+        {"featlink_two_slots_without_dashes.dat",
+         ReadFeatLinkFile,
+         {"Insufficient features for category \"N\"."}},
         {"featlink_past_the_last_slot.dat", ReadFeatLinkFile, {}},
-        {"classnam_unknown_names.dat", [](std::FILE* f) { ReadClassNameFile(f, 0); },
+        {"classnam_unknown_names.dat",
+         [](std::FILE* f) { ReadClassNameFile(f, 0); },
          {"Suspected category \"NOCAT\" not recognised while reading classes.",
           "Suspected class name \"nope\" not recognised."}},
-        {"parsfilt_unknown_names.dat", [](std::FILE* f) { ReadClassNameFile(f, 1); },
+        {"parsfilt_unknown_names.dat",
+         [](std::FILE* f) { ReadClassNameFile(f, 1); },
          {"Suspected class name \"nope\" not recognised.", "Suspected class name \"tense\" not recognised."}},
         {"catfreq_unknown_name.dat", ReadCatFreqFile, {}},
     };
@@ -235,13 +242,15 @@ TEST(GrammarIds, TheLargestListFixesTheUnsetAndSpecialIds)
         {7, 7, 7, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.functions) + "/" + std::to_string(c.categories) + "/" + std::to_string(c.features));
+        SCOPED_TRACE(std::to_string(c.functions) + "/" + std::to_string(c.categories) + "/" +
+                     std::to_string(c.features));
         TempFolder folder;
         for (const auto& entry : std::filesystem::directory_iterator(kSmallGrammar))
             std::filesystem::copy_file(entry.path(), folder.path() / entry.path().filename());
         // The small grammar's own terms first, so its other files still fit,
         // then made-up ones up to the count, the "0" terms last.
-        auto grow = [&](const char* name, std::string text, int have, int want, const char* prefix, bool zero) {
+        auto grow = [&](const char* name, std::string text, int have, int want, const char* prefix,
+                        bool zero) {
             if (zero)
                 text = text.substr(0, text.rfind("no ", std::string::npos));
             for (int i = have; i < want - (zero ? 1 : 0); ++i)
@@ -250,13 +259,13 @@ TEST(GrammarIds, TheLargestListFixesTheUnsetAndSpecialIds)
                 text += "none,0\n";
             folder.write(name, text);
         };
-        grow("func.dat", "subject,SU\npredicate,PRED*, pr, pred\nconjoin,CJ?\nno function,0\n", 3, c.functions, "F",
-             true);
-        grow("cat.dat", "noun phrase,NP\nnoun,N\nverb,V\npronoun,PRON\nclause,CL\nno category,0\n", 5, c.categories,
-             "C", true);
+        grow("func.dat", "subject,SU\npredicate,PRED*, pr, pred\nconjoin,CJ?\nno function,0\n", 3,
+             c.functions, "F", true);
+        grow("cat.dat", "noun phrase,NP\nnoun,N\nverb,V\npronoun,PRON\nclause,CL\nno category,0\n", 5,
+             c.categories, "C", true);
         grow("feat.dat",
-             "singular,sing\nplural,plu\ncommon,com\nproper,prop\npresent,pres\npast,past\nconjoin,coordn\n", 7,
-             c.features, "f", false);
+             "singular,sing\nplural,plu\ncommon,com\nproper,prop\npresent,pres\npast,past\nconjoin,coordn\n",
+             7, c.features, "f", false);
         ErrorServiceDouble errors;
         LoadedGrammar grammar(folder.path().string());
         EXPECT_TRUE(errors.texts().empty());
@@ -290,7 +299,8 @@ TEST(GrammarFiles, AMissingFileEndsTheProgramNamingIt)
         }
         EXPECT_EQ(code, 1);
         ASSERT_EQ(errors.texts().size(), 1u);
-        EXPECT_EQ(errors.texts()[0], "Could not open file \"" + folder.path().string() + "\\" + missing + "\"");
+        EXPECT_EQ(errors.texts()[0],
+                  "Could not open file \"" + folder.path().string() + "\\" + missing + "\"");
         FreeGrammarData();
         EXPECT_EQ(DataFolderPrefix, nullptr);
     }

@@ -116,8 +116,7 @@ TEST(HitSetUnion, LongRunsMoveAsChunks)
     FindInHitSet(big, 500, chunkOf500, index);
 
     std::uint32_t count = 1000, total = 0;
-    HitSetChunk* result =
-        UnionHitSets(big, count, total, MakeSet(Entries{{500, 1}}), 1, 1, 2);
+    HitSetChunk* result = UnionHitSets(big, count, total, MakeSet(Entries{{500, 1}}), 1, 1, 2);
     EXPECT_EQ(count, 1000u);
     EXPECT_EQ(total, 1001u);
     ExpectWellFormed(result);
@@ -269,10 +268,10 @@ TEST(HitSetComparison, MergePairSetsOrdersAndDeduplicates)
 {
     HitSetChunk* b = MakeSet(Entries{{1, 1}, {1, 2}, {3, 2}, {3, 1}, {5, 1}, {5, 1}});
     std::uint32_t count = 0;
-    HitSetChunk* merged = MergeHitPairSets(
-        MakeSet(Entries{{1, 1}, {1, 2}, {3, 1}, {3, 9}, {4, 1}, {4, 1}}), b, count);
-    EXPECT_EQ(ToEntries(merged), (Entries{{1, 1}, {1, 2}, {3, 1}, {3, 9}, {3, 2}, {3, 1},
-                                          {4, 1}, {4, 1}, {5, 1}, {5, 1}}));
+    HitSetChunk* merged =
+        MergeHitPairSets(MakeSet(Entries{{1, 1}, {1, 2}, {3, 1}, {3, 9}, {4, 1}, {4, 1}}), b, count);
+    EXPECT_EQ(ToEntries(merged),
+              (Entries{{1, 1}, {1, 2}, {3, 1}, {3, 9}, {3, 2}, {3, 1}, {4, 1}, {4, 1}, {5, 1}, {5, 1}}));
     EXPECT_EQ(count, 10u);
     EXPECT_EQ(ChunkCount(b), 1u); // b is left to the caller
     DeleteHitSet(merged);

@@ -125,7 +125,7 @@ TEST(HitSetEncoding, EmptyForms)
         std::string text;
         std::size_t consumed;
     } cases[] = {
-        {"zero header", "0[0]\n", 4},   // the line end stays unread
+        {"zero header", "0[0]\n", 4}, // the line end stays unread
         {"zero header CR LF", "0[0]\r\n", 4},
         {"empty input", "", 0},
         {"lone minus header", "-[0]\n", 4},
@@ -265,8 +265,8 @@ TEST(HitSetEncoding, RandomBytesStayInsideTheBuffer)
             text = std::to_string(random() % 200) + "[" + std::to_string(random() % 300) + "]";
         }
         for (std::size_t i = 0; i < length; ++i)
-            text += (random() % 4 == 0) ? static_cast<char>(random() % 256)
-                                        : symbols[random() % symbols.size()];
+            text +=
+                (random() % 4 == 0) ? static_cast<char>(random() % 256) : symbols[random() % symbols.size()];
         SCOPED_TRACE(round);
         auto bytes = std::make_unique<char[]>(text.size() ? text.size() : 1);
         std::memcpy(bytes.get(), text.data(), text.size());

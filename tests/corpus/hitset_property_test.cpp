@@ -133,8 +133,8 @@ TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
             Model large = RandomModel(random, ratio.large, ratio.span);
             for (int mode = 0; mode < 4; ++mode) {
                 for (bool smallFirst : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode "
-                                                    << mode << (smallFirst ? " small first" : ""));
+                    SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode " << mode
+                                                    << (smallFirst ? " small first" : ""));
                     const Model& a = smallFirst ? small : large;
                     const Model& b = smallFirst ? large : small;
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
@@ -162,15 +162,15 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
             for (HitCountRule given : rules) {
                 for (int mode = 0; mode < 4; ++mode) {
                     for (bool smallFirst : {true, false}) {
-                        SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode "
-                                                        << mode << (given ? " min" : "")
-                                                        << (smallFirst ? " small first" : ""));
+                        SCOPED_TRACE(testing::Message()
+                                     << ratio.name << " round " << round << " mode " << mode
+                                     << (given ? " min" : "") << (smallFirst ? " small first" : ""));
                         const Model& a = smallFirst ? small : large;
                         const Model& b = smallFirst ? large : small;
                         std::uint32_t count = 0, total = 0;
-                        HitSetChunk* set = IntersectHitSetsByMode(
-                            Build(random, a), count, total, Build(random, b),
-                            static_cast<std::uint32_t>(b.size()), given, mode);
+                        HitSetChunk* set =
+                            IntersectHitSetsByMode(Build(random, a), count, total, Build(random, b),
+                                                   static_cast<std::uint32_t>(b.size()), given, mode);
                         ExpectResult(set, count, total,
                                      ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
                     }

@@ -53,9 +53,8 @@ TEST(HitSetLookup, FindAcrossChunksSkipsWholeChunks)
         std::uint32_t position;
         HitSetChunk* chunk;
         std::uint32_t index, result;
-    } cases[] = {{0, set, 0, 0},        {1, set, 0, 0},         {64, set, 63, 63},
-                 {80, set, 64, 64},     {100, second, 0, 64},   {150, second, 1, 65},
-                 {200, second, 1, 65},  {300, second, 2, 66}};
+    } cases[] = {{0, set, 0, 0},       {1, set, 0, 0},       {64, set, 63, 63},    {80, set, 64, 64},
+                 {100, second, 0, 64}, {150, second, 1, 65}, {200, second, 1, 65}, {300, second, 2, 66}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         HitSetChunk* chunk = nullptr;
@@ -99,7 +98,7 @@ TEST(HitSetLookup, EntryAndOccurrenceLookups)
         std::uint32_t n;
         HitSetChunk* chunk;
         std::uint32_t index, rest;
-    } occurrences[] = {{0, set, 0, 0}, {1, set, 0, 1}, {2, set, 1, 0},
+    } occurrences[] = {{0, set, 0, 0},       {1, set, 0, 1}, {2, set, 1, 0},
                        {4, set->next, 0, 1}, {6, set, 0, 0}, {9, set, 0, 3}};
     for (const Occurrence& o : occurrences) {
         SCOPED_TRACE(o.n);
@@ -343,18 +342,17 @@ TEST(HitSetMarks, NextAndPreviousVisitMarkedEntriesInOrder)
 
     std::vector<std::pair<HitSetChunk*, std::int32_t>> forward;
     std::int32_t cursor = 0;
-    for (HitSetChunk* chunk = NextMarkedHit(set, cursor); chunk; ++cursor,
-                      chunk = NextMarkedHit(chunk, cursor))
+    for (HitSetChunk* chunk = NextMarkedHit(set, cursor); chunk;
+         ++cursor, chunk = NextMarkedHit(chunk, cursor))
         forward.emplace_back(chunk, cursor);
-    std::vector<std::pair<HitSetChunk*, std::int32_t>> expected{
-        {set, 3}, {set, 9}, {third, 0}, {third, 21}};
+    std::vector<std::pair<HitSetChunk*, std::int32_t>> expected{{set, 3}, {set, 9}, {third, 0}, {third, 21}};
     EXPECT_EQ(forward, expected);
 
     // Backwards: a cursor below 0 goes on in the chunk before, from its last bit.
     std::vector<std::pair<HitSetChunk*, std::int32_t>> backward;
     cursor = 63;
-    for (HitSetChunk* chunk = PreviousMarkedHit(third, cursor); chunk; --cursor,
-                      chunk = PreviousMarkedHit(chunk, cursor))
+    for (HitSetChunk* chunk = PreviousMarkedHit(third, cursor); chunk;
+         --cursor, chunk = PreviousMarkedHit(chunk, cursor))
         backward.emplace_back(chunk, cursor);
     std::vector<std::pair<HitSetChunk*, std::int32_t>> reversed(expected.rbegin(), expected.rend());
     EXPECT_EQ(backward, reversed);
@@ -375,9 +373,9 @@ TEST(HitSetCursors, SeekRestsOnEntryOrNextOrLast)
         HitSetChunk* chunk;
         std::uint32_t index;
     } cases[] = {
-        {0, false, set, 0},       {50, false, set, 49},     {80, false, second, 0},
-        {150, false, second, 1},  {999, false, second, 1},  {80, true, set, 63},
-        {100, true, second, 0},   {150, true, second, 0},   {999, true, second, 1},
+        {0, false, set, 0},      {50, false, set, 49},    {80, false, second, 0},
+        {150, false, second, 1}, {999, false, second, 1}, {80, true, set, 63},
+        {100, true, second, 0},  {150, true, second, 0},  {999, true, second, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << " before " << c.before);

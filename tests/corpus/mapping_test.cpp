@@ -61,7 +61,7 @@ private:
     int saved_pattern_count_ = 0;
 };
 
-}
+} // namespace
 
 TEST_F(MappingCorpus, AFullTableGivesDisplayCodesAndAliases)
 {
@@ -71,15 +71,15 @@ TEST_F(MappingCorpus, AFullTableGivesDisplayCodesAndAliases)
     ASSERT_EQ(TextMappingCount, 4);
     ASSERT_NE(TextMappingArray, nullptr);
     ASSERT_NE(TextMappingIndex, nullptr);
-    EXPECT_STREQ(TextMappingArray[0]->longName, "Letter 1");  // the header line is skipped
+    EXPECT_STREQ(TextMappingArray[0]->longName, "Letter 1"); // the header line is skipped
     EXPECT_EQ(TextMappingArray[3]->number, 3u);
 
     EXPECT_EQ(code_of(0), "Letter 1");
     EXPECT_EQ(code_of(3), "Letter 4");
     bool use_aliases = true;
-    EXPECT_EQ(LookupTextNumber("let3", &use_aliases), 2);   // by the index
+    EXPECT_EQ(LookupTextNumber("let3", &use_aliases), 2); // by the index
     EXPECT_TRUE(use_aliases);
-    EXPECT_EQ(LookupTextNumber("THIRD", &use_aliases), 2);  // by alias, ignoring case
+    EXPECT_EQ(LookupTextNumber("THIRD", &use_aliases), 2); // by alias, ignoring case
     EXPECT_EQ(LookupTextNumber("nothing", &use_aliases), -1);
     EXPECT_EQ(LookupTextNumber("S1A-002", &use_aliases), 1); // the patterns come first
     EXPECT_FALSE(use_aliases);
@@ -91,10 +91,10 @@ TEST_F(MappingCorpus, ATableOneLineShortIsInsufficient)
     ReadMappingFile();
     EXPECT_EQ(errors_.texts(), (std::vector<std::string>{"Mapping insufficient."}));
     EXPECT_EQ(TextMappingCount, 3);
-    EXPECT_NE(TextMapping, nullptr);       // the terms are kept
-    EXPECT_EQ(TextMappingArray, nullptr);  // without array and index
+    EXPECT_NE(TextMapping, nullptr);      // the terms are kept
+    EXPECT_EQ(TextMappingArray, nullptr); // without array and index
     EXPECT_EQ(TextMappingIndex, nullptr);
-    EXPECT_EQ(code_of(1), "S1A-002");      // display codes stay the patterns'
+    EXPECT_EQ(code_of(1), "S1A-002"); // display codes stay the patterns'
     bool use_aliases = true;
     EXPECT_EQ(LookupTextNumber("let2", &use_aliases), 1);
 }

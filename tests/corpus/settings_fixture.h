@@ -48,8 +48,8 @@ protected:
     }
 
     ErrorServiceDouble errors_;
-    TempFolder config_;                           // stands in for ~/.config
-    TempFolder folder_{TempFolder::Enter::Yes};   // the current folder
+    TempFolder config_;                         // stands in for ~/.config
+    TempFolder folder_{TempFolder::Enter::Yes}; // the current folder
 
 private:
     std::optional<std::string> old_config_;

@@ -26,15 +26,24 @@ struct NamedSetting {
 const std::vector<NamedSetting>& AllSettings()
 {
     static const std::vector<NamedSetting> all = {
-        {"BackupFolder", &BackupFolder},       {"CorpusFileFolder", &CorpusFileFolder},
-        {"DataFolder", &DataFolder},           {"CorpusDefPath", &CorpusDefPath},
-        {"EditFolder", &EditFolder},           {"FragmentFolder", &FragmentFolder},
-        {"StartFolder", &StartFolder},         {"SupportFolder", &SupportFolder},
-        {"TextsFolder", &TextsFolder},         {"IndexFolder", &IndexFolder},
-        {"LdbFolder", &LdbFolder},             {"LexicalFolder", &LexicalFolder},
-        {"MarkupFolder", &MarkupFolder},       {"NodalFolder", &NodalFolder},
-        {"RecordingsFolder", &RecordingsFolder}, {"SpeechDrive", &SpeechDrive},
-        {"OutputFolder", &OutputFolder},       {"TagFolder", &TagFolder},
+        {"BackupFolder", &BackupFolder},
+        {"CorpusFileFolder", &CorpusFileFolder},
+        {"DataFolder", &DataFolder},
+        {"CorpusDefPath", &CorpusDefPath},
+        {"EditFolder", &EditFolder},
+        {"FragmentFolder", &FragmentFolder},
+        {"StartFolder", &StartFolder},
+        {"SupportFolder", &SupportFolder},
+        {"TextsFolder", &TextsFolder},
+        {"IndexFolder", &IndexFolder},
+        {"LdbFolder", &LdbFolder},
+        {"LexicalFolder", &LexicalFolder},
+        {"MarkupFolder", &MarkupFolder},
+        {"NodalFolder", &NodalFolder},
+        {"RecordingsFolder", &RecordingsFolder},
+        {"SpeechDrive", &SpeechDrive},
+        {"OutputFolder", &OutputFolder},
+        {"TagFolder", &TagFolder},
         {"VariablesFolder", &VariablesFolder},
     };
     return all;
@@ -45,12 +54,9 @@ std::string DefaultOf(char** setting)
     return setting == &DataFolder || setting == &SupportFolder ? "kavdata" : "";
 }
 
-std::string Text(const char* text)
-{
-    return text ? text : "(none)";
-}
+std::string Text(const char* text) { return text ? text : "(none)"; }
 
-}
+} // namespace
 
 TEST_F(SettingsTest, DefaultsAreEmptyExceptTheDataAndSupportFolders)
 {
@@ -84,7 +90,7 @@ TEST_F(SettingsTest, KeysAreRecognisedByTheirFirstLetters)
 {
     struct Case {
         const char* text;
-        char** expected;  // none: the value is read and dropped
+        char** expected; // none: the value is read and dropped
     };
     const Case cases[] = {
         {"lexical target", &LexicalFolder},
@@ -186,11 +192,25 @@ TEST_F(SettingsTest, IndexFolderTableFollowsTheSettings)
     std::string lexical = MakeFolder("lexical");
     std::string frag = MakeFolder("frag");
     std::string tag = MakeFolder("tags");
-    folder_.write("vorlan3.ini", "ldb ldb\nnodal nodal\nmarkup markup\nlexical lexical\nfrag frag\ntag tags\n");
+    folder_.write("vorlan3.ini",
+                  "ldb ldb\nnodal nodal\nmarkup markup\nlexical lexical\nfrag frag\ntag tags\n");
     ReadSettings("");
     const std::string expected[IndexFolderCount] = {
-        ldb, nodal, markup, "(none)", lexical, frag + "\\basic", frag + "\\feats", frag + "\\cats", "(none)",
-        ldb, ldb, tag + "\\tag", tag + "\\tag\\cats", tag + "\\tag\\before", tag + "\\tag\\after",
+        ldb,
+        nodal,
+        markup,
+        "(none)",
+        lexical,
+        frag + "\\basic",
+        frag + "\\feats",
+        frag + "\\cats",
+        "(none)",
+        ldb,
+        ldb,
+        tag + "\\tag",
+        tag + "\\tag\\cats",
+        tag + "\\tag\\before",
+        tag + "\\tag\\after",
     };
     for (int number = 0; number < IndexFolderCount; ++number) {
         SCOPED_TRACE(number);
@@ -349,7 +369,7 @@ TEST_F(SettingsTest, DirectoryOfPathCutsOnlyFileNames)
         const char* expected;
     };
     const Case cases[] = {
-        {"a\\b\\c.dat", "a\\b"}, {"a\\b\\c", "a\\b\\c"}, {"c.dat", "c.dat"}, {"", ""},
+        {"a\\b\\c.dat", "a\\b"}, {"a\\b\\c", "a\\b\\c"}, {"c.dat", "c.dat"},    {"", ""},
         {"\\c.dat", "\\"},       {"c:c.dat", "c:"},      {"c:\\c.dat", "c:\\"}, {"a.b\\c", "a.b\\c"},
         {"a/b/c.dat", "a/b"},
     };

@@ -27,7 +27,10 @@ protected:
     static EL* function(const char* name) { return FindTermByName(FunctionList, name); }
     static CAT* category(const char* name) { return static_cast<CAT*>(FindTermByName(CategoryList, name)); }
     static EL* feature(const char* name) { return FindTermByName(FeatureList, name); }
-    static FCLASS* feature_class(const char* name) { return static_cast<FCLASS*>(FindTermByName(ClassList, name)); }
+    static FCLASS* feature_class(const char* name)
+    {
+        return static_cast<FCLASS*>(FindTermByName(ClassList, name));
+    }
 
     // A list of cells for the terms, in the order given, with the flags.
     static TermCell* list_of(std::initializer_list<EL*> terms, std::uint8_t flags = 0)

@@ -20,7 +20,7 @@ std::string formatted(const TermCell* list, bool braces, bool skip_class_cells, 
     return buffer;
 }
 
-}
+} // namespace
 
 TEST_F(SampleLists, InsertTermCellSortedKeepsTermNumberOrder)
 {
@@ -43,9 +43,10 @@ TEST_F(SampleLists, InsertTermCellSortedKeepsTermNumberOrder)
     list = blank;
     InsertTermCellSorted(list, FeatureArray[7], 0);
     InsertTermCellSorted(list, FeatureArray[0], 0);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[0]->identifier, "(none)",
-                                                        FeatureArray[2]->identifier, FeatureArray[5]->identifier,
-                                                        FeatureArray[7]->identifier, FeatureArray[9]->identifier}));
+    EXPECT_EQ(names_of(list),
+              (std::vector<std::string>{FeatureArray[0]->identifier, "(none)", FeatureArray[2]->identifier,
+                                        FeatureArray[5]->identifier, FeatureArray[7]->identifier,
+                                        FeatureArray[9]->identifier}));
     FreeTermCells(list);
 }
 
@@ -53,8 +54,9 @@ TEST_F(SampleLists, ToggleTermCellSortedInsertsThenRemoves)
 {
     TermCell* list = list_of({FeatureArray[1], FeatureArray[4]});
     ToggleTermCellSorted(list, FeatureArray[3], 0);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[1]->identifier, FeatureArray[3]->identifier,
-                                                        FeatureArray[4]->identifier}));
+    EXPECT_EQ(names_of(list),
+              (std::vector<std::string>{FeatureArray[1]->identifier, FeatureArray[3]->identifier,
+                                        FeatureArray[4]->identifier}));
     ToggleTermCellSorted(list, FeatureArray[3], 0);
     ToggleTermCellSorted(list, FeatureArray[1], 0);
     EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[4]->identifier}));
@@ -105,7 +107,7 @@ TEST_F(SampleLists, RemovingAndDeletingCells)
     EXPECT_EQ(names_of(list).size(), 2u);
 
     TermCell foreign;
-    DeleteTermCell(list, &foreign);  // not in the list: nothing happens
+    DeleteTermCell(list, &foreign); // not in the list: nothing happens
     DeleteTermCell(list, list->next);
     EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[1]->identifier}));
     DeleteTermCell(list, list);
@@ -121,7 +123,7 @@ TEST_F(SampleLists, FindingCells)
     EXPECT_EQ(NthTermCell(list, 2), list->next->next);
     EXPECT_EQ(NthTermCell(list, 3), nullptr);
     EXPECT_EQ(FindTermCellByRank(list, 1), list->next);
-    EXPECT_EQ(FindTermCellByRank(list, 4), list->next->next);  // low 7 bits only
+    EXPECT_EQ(FindTermCellByRank(list, 4), list->next->next); // low 7 bits only
     EXPECT_EQ(FindTermCellByRank(list, 6), nullptr);
     EXPECT_EQ(LastTermCell(list), list->next->next);
     EXPECT_EQ(LastTermCell(nullptr), nullptr);
@@ -154,8 +156,8 @@ TEST_F(SampleLists, SameMergeAddAndCopy)
 
     EXPECT_EQ(AddTermCellUnlessPresent(empty, a, 4), empty->next);
     EXPECT_EQ(AddTermCellUnlessPresent(empty, c, 4), nullptr);
-    EXPECT_EQ(names_of(empty), (std::vector<std::string>{"~" + std::string(c->identifier), b->identifier,
-                                                         a->identifier}));
+    EXPECT_EQ(names_of(empty),
+              (std::vector<std::string>{"~" + std::string(c->identifier), b->identifier, a->identifier}));
 
     // The first cell takes the source's first cell; its old followers go.
     z->order = 9;
@@ -180,11 +182,13 @@ TEST_F(SampleLists, SortTermListByNumberAndByOrder)
     list->next->order = 3;
     list->next->next->order = 2;
     list = SortTermList(list, CompareTermCellsByNumber);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[3]->identifier, FeatureArray[5]->identifier,
-                                                        FeatureArray[8]->identifier}));
+    EXPECT_EQ(names_of(list),
+              (std::vector<std::string>{FeatureArray[3]->identifier, FeatureArray[5]->identifier,
+                                        FeatureArray[8]->identifier}));
     list = SortTermList(list, CompareTermCellsByOrder);
-    EXPECT_EQ(names_of(list), (std::vector<std::string>{FeatureArray[8]->identifier, FeatureArray[5]->identifier,
-                                                        FeatureArray[3]->identifier}));
+    EXPECT_EQ(names_of(list),
+              (std::vector<std::string>{FeatureArray[8]->identifier, FeatureArray[5]->identifier,
+                                        FeatureArray[3]->identifier}));
     EXPECT_EQ(SortTermList(nullptr, CompareTermCellsByNumber), nullptr);
     FreeTermCells(list);
 }
@@ -292,7 +296,8 @@ TEST_F(TinyLists, TruncateAndRemoveClassCells)
     TruncateTermList(list, FeatureList);
     EXPECT_EQ(names_of(list), (std::vector<std::string>{"sing"}));
 
-    TermCell* mixed = list_of({feature("sing"), feature_class("number"), feature("com"), feature_class("nountype")});
+    TermCell* mixed =
+        list_of({feature("sing"), feature_class("number"), feature("com"), feature_class("nountype")});
     mixed->next->flag = TermCellClass;
     mixed->next->next->next->flag = TermCellClass | TermCellNegated;
     RemoveClassCells(mixed);
@@ -306,8 +311,8 @@ TEST_F(TinyLists, MarkTermsLackingFeatures)
 {
     struct Case {
         const char* name;
-        std::vector<std::pair<EL*, std::uint8_t>> features;  // term and flag
-        std::string marks;                                    // per category NP, N, 0: "@" lacking, "." not
+        std::vector<std::pair<EL*, std::uint8_t>> features; // term and flag
+        std::string marks;                                  // per category NP, N, 0: "@" lacking, "." not
     };
     const Case cases[] = {
         {"a feature of N only", {{feature("prop"), 0}}, "@.@"},
@@ -343,7 +348,7 @@ TEST_F(TinyLists, UnionOfLinkedTermsKeepsFirstAppearanceOrder)
     TermCell* functions = list_of({function("SU"), function("OD")});
     TermCell* linked = UnionOfLinkedTerms(functions);
     EXPECT_EQ(names_of(linked), (std::vector<std::string>{"NP", "0", "N"}));
-    TermCell* unlinked = list_of({PseudoFeatureArray[0]});  // pseudo-features have no links
+    TermCell* unlinked = list_of({PseudoFeatureArray[0]}); // pseudo-features have no links
     EXPECT_EQ(UnionOfLinkedTerms(unlinked), nullptr);
     FreeTermCells(functions);
     FreeTermCells(linked);
@@ -366,8 +371,11 @@ TEST_F(TinyLists, LinkFilterAnyAndAll)
         {"all: linked to both", {{function("SU"), 0}, {function("OD"), 0}}, 1, category("NP"), 1},
         {"all: linked to one only", {{function("SU"), 0}, {function("OD"), 0}}, 1, category("N"), 0},
         {"any: a negated cell passes everything", {{function("SU"), TermCellNegated}}, 0, category("N"), 1},
-        {"all: a negated cell is ignored", {{function("SU"), TermCellNegated}, {function("OD"), 0}}, 1,
-         category("N"), 1},
+        {"all: a negated cell is ignored",
+         {{function("SU"), TermCellNegated}, {function("OD"), 0}},
+         1,
+         category("N"),
+         1},
         {"any: empty filter", {}, 0, category("N"), 0},
         {"all: empty filter", {}, 1, category("N"), 1},
     };
@@ -397,7 +405,7 @@ TEST_F(TinyLists, LookUpFeatureCellNumbersAndUnmarksFoundCells)
 
     EXPECT_EQ(LookUpFeatureCell(list, feature("com")->number + 1, set), list->next);
     EXPECT_EQ(list->next->order, 0);
-    EXPECT_EQ(list->next->flag, TermCellLookUpMark);  // not in the set: keeps the mark
+    EXPECT_EQ(list->next->flag, TermCellLookUpMark); // not in the set: keeps the mark
     EXPECT_EQ(LastFeatureBit, 0);
     EXPECT_EQ(AllFeaturesMissing, 1);
 
@@ -439,6 +447,6 @@ TEST(TextCells, FreeRestFreesOwnedTextsAndCutsTheChain)
     EXPECT_STREQ(kept, "kept");
     first->text = DupString("mine");
     first->flags = TextCellOwnsText;
-    TextCell::Delete(first);  // the leak checker of the sanitizer build sees what is not freed
+    TextCell::Delete(first); // the leak checker of the sanitizer build sees what is not freed
     TextCell::Delete(nullptr);
 }

@@ -37,7 +37,7 @@ std::string Code(int text_number, bool add_point = false)
     return code ? code : "(none)";
 }
 
-}
+} // namespace
 
 TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
 {
@@ -46,10 +46,11 @@ TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
         int text;
     };
     const Case cases[] = {
-        {"S1A-001", 0},   {"S1A-100", 99},  {"W2A-001", 100}, {"W2A-007", 106},
-        {"W2A-000", 100}, {"W2A-250", 199}, {"w2a-007", 106}, {"S1A-7", 6},
-        {"c:\\edit\\W2A-007", 106}, {"edit/W2A-007", 106}, {"X9Z-001", -1}, {"W2A-", 100}, {"W2A", -1},
-        {"W2", -1},       {"", -1},
+        {"S1A-001", 0},        {"S1A-100", 99},  {"W2A-001", 100},
+        {"W2A-007", 106},      {"W2A-000", 100}, {"W2A-250", 199},
+        {"w2a-007", 106},      {"S1A-7", 6},     {"c:\\edit\\W2A-007", 106},
+        {"edit/W2A-007", 106}, {"X9Z-001", -1},  {"W2A-", 100},
+        {"W2A", -1},           {"W2", -1},       {"", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -92,10 +93,7 @@ TEST_F(TextCodeTest, AliasTableCodeIsShownWhenItHasOne)
     EXPECT_EQ(Code(5, true), "Interview-6.");
 }
 
-TEST_F(TextCodeTest, TextCodeSizeIsTheFirstCodeWithItsTerminator)
-{
-    EXPECT_EQ(TextCodeSize, 8);
-}
+TEST_F(TextCodeTest, TextCodeSizeIsTheFirstCodeWithItsTerminator) { EXPECT_EQ(TextCodeSize, 8); }
 
 TEST(TextCodePatternTest, PatternsPrintOnlyTheirOneIntegerConversion)
 {
@@ -105,10 +103,18 @@ TEST(TextCodePatternTest, PatternsPrintOnlyTheirOneIntegerConversion)
         const char* text;
     };
     const Case cases[] = {
-        {"S1A-%03d", 7, "S1A-007"}, {"T%d", 12, "T12"},       {"T%5d|", 3, "T    3|"},
-        {"T%-3d|", 3, "T3  |"},     {"T%x", 255, "Tff"},      {"T%02ld", 4, "T04"},
-        {"T%s", 3, "T%s"},          {"T%n", 3, "T%n"},        {"T%d-%d", 3, "T3-%d"},
-        {"100%%-%d", 5, "100%-5"},  {"T%", 1, "T%"},          {"T%*d", 2, "T%*d"},
+        {"S1A-%03d", 7, "S1A-007"},
+        {"T%d", 12, "T12"},
+        {"T%5d|", 3, "T    3|"},
+        {"T%-3d|", 3, "T3  |"},
+        {"T%x", 255, "Tff"},
+        {"T%02ld", 4, "T04"},
+        {"T%s", 3, "T%s"},
+        {"T%n", 3, "T%n"},
+        {"T%d-%d", 3, "T3-%d"},
+        {"100%%-%d", 5, "100%-5"},
+        {"T%", 1, "T%"},
+        {"T%*d", 2, "T%*d"},
         {"T%123456789d", 1, "T%123456789d"},
     };
     for (const Case& c : cases) {
@@ -130,19 +136,16 @@ TEST_F(TextCodeTest, PartialCodeTakesTheClosestPatternNotAboveTheTypedCharacter)
         int text;
     };
     const Case cases[] = {
-        {"S1B-005", 2, 4},   // A <= B < C: the first
-        {"S1D-005", 2, 14},  // C <= D: the second
-        {"S1C-005", 2, 14},
-        {"S1.-005", 2, 4},   // below every candidate: the first
-        {"s1B-005", 2, 4},   // other positions ignore case
-        {"s1b-005", 2, 14},  // the typed character counts as it is: b is above A and C
-        {"X1A-005", 0, 24},  // S and W are both below X: the last
-        {"T1A-005", 0, 4},
-        {"S1B-050", 2, 49},  // the number is not limited
-        {"S1B-005", 4, -1},  // not inside the prefix
-        {"S1B-005", -1, -1},
-        {"S2B-005", 2, -1},  // no pattern agrees elsewhere
-        {"S1", 2, -1},       // shorter than the prefix
+        {"S1B-005", 2, 4},                       // A <= B < C: the first
+        {"S1D-005", 2, 14},                      // C <= D: the second
+        {"S1C-005", 2, 14},  {"S1.-005", 2, 4},  // below every candidate: the first
+        {"s1B-005", 2, 4},                       // other positions ignore case
+        {"s1b-005", 2, 14},                      // the typed character counts as it is: b is above A and C
+        {"X1A-005", 0, 24},                      // S and W are both below X: the last
+        {"T1A-005", 0, 4},   {"S1B-050", 2, 49}, // the number is not limited
+        {"S1B-005", 4, -1},                      // not inside the prefix
+        {"S1B-005", -1, -1}, {"S2B-005", 2, -1}, // no pattern agrees elsewhere
+        {"S1", 2, -1},                           // shorter than the prefix
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.position));
@@ -171,11 +174,10 @@ TEST_F(TextCodeTest, LookupGoesThroughTheTextNamesThenTheAliases)
     };
     TextMappingLookup = [](const char* code) { return std::strcmp(code, "spoken7") == 0 ? 6 : -1; };
     const Case cases[] = {
-        {"W2A-007", true, 106, false},  // the patterns answer: aliases are not needed
-        {"w2a7", true, 106, false},     // hyphens and leading zeros do not count
-        {"W2A-250", true, 199, false},
-        {"spoken7", true, 6, true},
-        {"spoken7", false, -1, false},  // aliases not asked for
+        {"W2A-007", true, 106, false}, // the patterns answer: aliases are not needed
+        {"w2a7", true, 106, false},    // hyphens and leading zeros do not count
+        {"W2A-250", true, 199, false}, {"spoken7", true, 6, true},
+        {"spoken7", false, -1, false}, // aliases not asked for
         {"nothing", true, -1, true},
     };
     for (const Case& c : cases) {
@@ -205,7 +207,7 @@ TEST_F(TextCodeTest, ReferencesCarrySubtextAndSpeaker)
         {"W2A-007:3:", 106, 3, 0},
         {"W2A-007:", 106, 0, 0},
         {"W2A-007", 106, 0, 0},
-        {"S1A-001:300:C", 0, 300 % 256, 'C'},  // the subtext number is kept in one byte
+        {"S1A-001:300:C", 0, 300 % 256, 'C'}, // the subtext number is kept in one byte
         {"X9Z-001:2:A", -1, 2, 'A'},
     };
     for (const Case& c : cases) {

@@ -30,20 +30,17 @@ std::ostream& operator<<(std::ostream& out, const Words& w)
 
 Words WordsNow()
 {
-    return {DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes,
+    return {DisplayOptionWord, TreeJustification,   TreeOrientation,  TreeArcs,   TreeBoxes,
             SearchOptionWord,  LexicalSearchOption, ShowSearchOption, WizardFlags};
 }
 
 const Words DefaultWords = {115, 0, 0, 1, 0, 1, 0, 0, 260};
 
-std::string Text(const char* text)
-{
-    return text ? text : "(none)";
-}
+std::string Text(const char* text) { return text ? text : "(none)"; }
 
 using UserOptionsTest = SettingsTest;
 
-}
+} // namespace
 
 TEST_F(UserOptionsTest, WithoutAFileTheDefaultsStayAndAnEmptyFileIsMadeHere)
 {
@@ -150,9 +147,8 @@ TEST_F(UserOptionsTest, DefaultsWrittenMatchTheFormatByteForByte)
     for (int c; (c = std::fgetc(file)) != EOF;)
         bytes += static_cast<char>(c);
     std::fclose(file);
-    EXPECT_EQ(bytes,
-              "[view]\r\noptions: 115\r\n\r\njust: 0\r\norient: 0\r\narcs: 1\r\nbox: 0\r\n\r\n"
-              "[search]\r\nignore: 1\r\nlexical: 0\r\nshow: 0\r\n\r\n[wizard]\r\nflags: 260\r\n");
+    EXPECT_EQ(bytes, "[view]\r\noptions: 115\r\n\r\njust: 0\r\norient: 0\r\narcs: 1\r\nbox: 0\r\n\r\n"
+                     "[search]\r\nignore: 1\r\nlexical: 0\r\nshow: 0\r\n\r\n[wizard]\r\nflags: 260\r\n");
 }
 
 TEST_F(UserOptionsTest, ReadOnlyFileHereMovesTheFileToTheKavFolderOfTheUser)

@@ -53,11 +53,13 @@ TEST_F(ClipboardTest, CafeWithByteE9ReadsBackTheSameBytesAndIsUtf8OnTheDesktop)
 
 TEST_F(ClipboardTest, DesktopTextReadsAsWindows1252WithCrLf)
 {
-    SetDesktopClipboardText("\xE2\x82\xAC" "5 na\xC3\xAFve\nline two \xE2\x98\x83");
+    SetDesktopClipboardText("\xE2\x82\xAC"
+                            "5 na\xC3\xAFve\nline two \xE2\x98\x83");
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     // The euro sign is byte 0x80; a snowman has no byte and becomes "?".
-    EXPECT_EQ(read_text(), "\x80" "5 na\xEFve\r\nline two ?");
+    EXPECT_EQ(read_text(), "\x80"
+                           "5 na\xEFve\r\nline two ?");
     CloseClipboard();
 }
 

@@ -30,11 +30,11 @@ protected:
         fs::create_directories(folder_.path() / "by-label");
         fs::create_symlink("../dev/sr0", folder_.path() / "by-label/KAV_TR_S3");
         fs::create_symlink("../dev/sr1", folder_.path() / "by-label/Audio\\x20CD");
-        folder_.write("mounts", "/dev/sda1 / ext4 rw 0 0\n" +
-                                    root_ + "/dev/sr0 " + root_ + "/media/KAV_TR_S3 iso9660 ro 0 0\n"
+        folder_.write("mounts", "/dev/sda1 / ext4 rw 0 0\n" + root_ + "/dev/sr0 " + root_ +
+                                    "/media/KAV_TR_S3 iso9660 ro 0 0\n"
                                     "tmpfs /tmp tmpfs rw 0 0\n" +
-                                    root_ + "/dev/sr1 " + root_ + "/media/audio udf ro 0 0\n" +
-                                    root_ + "/dev/sr2 " + root_ + "/media/SPARE\\040DISC iso9660 ro 0 0\n");
+                                    root_ + "/dev/sr1 " + root_ + "/media/audio udf ro 0 0\n" + root_ +
+                                    "/dev/sr2 " + root_ + "/media/SPARE\\040DISC iso9660 ro 0 0\n");
         SetMountTableSources((root_ + "/mounts").c_str(), (root_ + "/by-label").c_str());
     }
     void TearDown() override { SetMountTableSources(nullptr, nullptr); }
@@ -49,10 +49,11 @@ TEST_F(Drives, DriveTypesByLetter)
         const char* root;
         UINT type;
     } cases[] = {
-        {"c:\\", DRIVE_FIXED},       {"C:", DRIVE_FIXED},      {nullptr, DRIVE_FIXED},
-        {"d:\\", DRIVE_CDROM},       {"E:\\", DRIVE_CDROM},    {"f:", DRIVE_CDROM},
-        {"g:\\", DRIVE_NO_ROOT_DIR}, {"a:\\", DRIVE_NO_ROOT_DIR}, {"z:\\", DRIVE_NO_ROOT_DIR},
-        {"\\\\server\\", DRIVE_NO_ROOT_DIR},
+        {"c:\\", DRIVE_FIXED},       {"C:", DRIVE_FIXED},
+        {nullptr, DRIVE_FIXED},      {"d:\\", DRIVE_CDROM},
+        {"E:\\", DRIVE_CDROM},       {"f:", DRIVE_CDROM},
+        {"g:\\", DRIVE_NO_ROOT_DIR}, {"a:\\", DRIVE_NO_ROOT_DIR},
+        {"z:\\", DRIVE_NO_ROOT_DIR}, {"\\\\server\\", DRIVE_NO_ROOT_DIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root ? c.root : "(current)");
@@ -77,8 +78,8 @@ TEST_F(Drives, VolumeLabelsComeFromLabelLinksOrTheMountPoint)
         char label[64] = "?";
         char file_system[16] = "?";
         DWORD serial = 99, longest = 0, flags = 99;
-        ASSERT_TRUE(GetVolumeInformation(c.root, label, sizeof label, &serial, &longest, &flags,
-                                         file_system, sizeof file_system));
+        ASSERT_TRUE(GetVolumeInformation(c.root, label, sizeof label, &serial, &longest, &flags, file_system,
+                                         sizeof file_system));
         EXPECT_STREQ(label, c.label);
         EXPECT_STREQ(file_system, c.file_system);
         EXPECT_EQ(serial, 0u);
@@ -86,7 +87,7 @@ TEST_F(Drives, VolumeLabelsComeFromLabelLinksOrTheMountPoint)
     }
     char label[4];
     ASSERT_TRUE(GetVolumeInformation("d:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
-    EXPECT_STREQ(label, "KAV");   // cut to the buffer
+    EXPECT_STREQ(label, "KAV"); // cut to the buffer
     EXPECT_FALSE(GetVolumeInformation("g:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
@@ -97,7 +98,7 @@ TEST_F(Drives, PathsThroughADiscLetterReachTheDisc)
     EXPECT_EQ(DriveRootFolder('g'), "");
     EXPECT_EQ(ToPosixPath("d:\\KAV\\a01.wav"), root_ + "/media/KAV_TR_S3/KAV/a01.wav");
     EXPECT_EQ(ToPosixPath("D:"), root_ + "/media/KAV_TR_S3");
-    EXPECT_EQ(ToPosixPath("g:\\x"), "/x");   // no disc: the prefix goes as for c:
+    EXPECT_EQ(ToPosixPath("g:\\x"), "/x"); // no disc: the prefix goes as for c:
 
     std::FILE* file = FileOpen("D:\\KAV\\A01.WAV", "rb");
     ASSERT_NE(file, nullptr);
@@ -113,9 +114,9 @@ TEST_F(Drives, WithoutAMountTableOnlyTheFixedDriveIsThere)
     EXPECT_EQ(GetDriveType("d:\\"), DRIVE_NO_ROOT_DIR);
     EXPECT_EQ(GetDriveType("c:\\"), DRIVE_FIXED);
     char file_system[16] = "?";
-    EXPECT_TRUE(GetVolumeInformation("c:\\", nullptr, 0, nullptr, nullptr, nullptr, file_system,
-                                     sizeof file_system));
+    EXPECT_TRUE(
+        GetVolumeInformation("c:\\", nullptr, 0, nullptr, nullptr, nullptr, file_system, sizeof file_system));
     EXPECT_STREQ(file_system, "");
 }
 
-}
+} // namespace

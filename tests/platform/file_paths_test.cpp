@@ -33,7 +33,7 @@ std::string read_path(const char* path)
 
 TEST(FilePaths, WindowsPathsMapToPosix)
 {
-    SetMountTableSources("/nonexistent/mounts", nullptr);   // no discs: every prefix goes
+    SetMountTableSources("/nonexistent/mounts", nullptr); // no discs: every prefix goes
     struct Case {
         const char* windows;
         const char* posix;
@@ -46,7 +46,7 @@ TEST(FilePaths, WindowsPathsMapToPosix)
         {"/home/user\\corpus", "/home/user/corpus"},
         {".\\vorlan31.chm", "./vorlan31.chm"},
         {"", ""},
-        {"1:x", "1:x"},   // not a drive letter
+        {"1:x", "1:x"}, // not a drive letter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windows);
@@ -61,7 +61,7 @@ TEST(FilePaths, NamesCompareAndSortIgnoringCase)
     EXPECT_FALSE(SameNameIgnoringCase("header.ss", "header.sso"));
     EXPECT_FALSE(SameNameIgnoringCase("a_b", "a-b"));
     EXPECT_TRUE(NameSortsBefore("alpha", "Beta"));
-    EXPECT_TRUE(NameSortsBefore("B", "b"));   // equal ignoring case: bytes decide
+    EXPECT_TRUE(NameSortsBefore("B", "b")); // equal ignoring case: bytes decide
     EXPECT_FALSE(NameSortsBefore("b", "B"));
     EXPECT_TRUE(NameSortsBefore("f0001.a", "F0002.A"));
     EXPECT_TRUE(NameSortsBefore("ab", "abc"));
@@ -78,14 +78,9 @@ TEST(FilePaths, MixedCaseNamesOpenTheStoredFiles)
         const char* asked;
         const char* content;
     } cases[] = {
-        {"HEADER.SSO", "sets"},
-        {"header.sso", "sets"},
-        {"index\\B.IDX", "slots"},
-        {"INDEX\\b.idx", "slots"},
-        {"c:kavdata\\func.dat", "NP\n"},
-        {"KAVDATA/FUNC.DAT", "NP\n"},
-        {"index\\missing.idx", "<none>"},
-        {"nofolder\\b.idx", "<none>"},
+        {"HEADER.SSO", "sets"},           {"header.sso", "sets"},          {"index\\B.IDX", "slots"},
+        {"INDEX\\b.idx", "slots"},        {"c:kavdata\\func.dat", "NP\n"}, {"KAVDATA/FUNC.DAT", "NP\n"},
+        {"index\\missing.idx", "<none>"}, {"nofolder\\b.idx", "<none>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
@@ -144,4 +139,4 @@ TEST(FilePaths, UnknownModesAndEmptyPathsFail)
     EXPECT_EQ(FileOpen(nullptr, "r"), nullptr);
 }
 
-}
+} // namespace

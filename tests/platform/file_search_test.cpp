@@ -20,7 +20,7 @@ std::vector<std::string> find_all(const char* pattern)
     do
         names.emplace_back(found.cFileName);
     while (FindNextFile(search, &found));
-    EXPECT_FALSE(FindNextFile(search, &found));   // stays at the end
+    EXPECT_FALSE(FindNextFile(search, &found)); // stays at the end
     EXPECT_TRUE(FindClose(search));
     return names;
 }
@@ -34,14 +34,22 @@ TEST(FileSearch, WildcardsMatchIgnoringCase)
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.idx", "corpus.IDX", true},  {"*.idx", "corpus.idxx", false},
-        {"*.idx", "idx", false},         {"*", "", true},
-        {"*.*", "noextension", true},    {"*.*", "a.b", true},
-        {"f????.a", "f0012.a", true},    {"f????.a", "f012.a", false},
-        {"F*.?", "f0012.b", true},       {"*a*b", "xxaxxbxb", true},
-        {"*a*b", "xxaxxbxc", false},     {"a?c", "abc", true},
-        {"a?c", "ac", false},            {"", "", true},
-        {"", "a", false},                {"**", "anything", true},
+        {"*.idx", "corpus.IDX", true},
+        {"*.idx", "corpus.idxx", false},
+        {"*.idx", "idx", false},
+        {"*", "", true},
+        {"*.*", "noextension", true},
+        {"*.*", "a.b", true},
+        {"f????.a", "f0012.a", true},
+        {"f????.a", "f012.a", false},
+        {"F*.?", "f0012.b", true},
+        {"*a*b", "xxaxxbxb", true},
+        {"*a*b", "xxaxxbxc", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"", "", true},
+        {"", "a", false},
+        {"**", "anything", true},
         {"text*", "TEXTINFO.TIO", true},
     };
     for (const Case& c : cases) {
@@ -60,7 +68,7 @@ TEST(FileSearch, MatchesComeInStableSortedOrder)
     EXPECT_EQ(find_all("*.idx"), (Names{"A.IDX", "b.idx", "c.Idx", "sub.idx", "Zeta.idx"}));
     EXPECT_EQ(find_all("*.*"),
               (Names{"A.IDX", "alpha.sid", "b.idx", "c.Idx", "corpus.ssi", "sub.idx", "Zeta.idx"}));
-    EXPECT_EQ(find_all("*"), find_all("*.*"));   // "." and ".." never appear
+    EXPECT_EQ(find_all("*"), find_all("*.*")); // "." and ".." never appear
     EXPECT_EQ(find_all("*.cor"), Names{});
 }
 
@@ -105,4 +113,4 @@ TEST(FileSearch, EntriesCarryAttributesSizeAndTime)
     EXPECT_EQ(FindFirstFile(nullptr, &found), INVALID_HANDLE_VALUE);
 }
 
-}
+} // namespace

@@ -82,7 +82,7 @@ TEST(SystemFolders, ProgramFileAndFolderNameTheRunningProgram)
 
     char small[5];
     EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof small), sizeof small);
-    EXPECT_EQ(std::strlen(small), sizeof small - 1);   // cut, still terminated
+    EXPECT_EQ(std::strlen(small), sizeof small - 1); // cut, still terminated
     EXPECT_EQ(std::string(small), std::string(path, 4));
 }
 
@@ -96,4 +96,4 @@ TEST(SystemFolders, WindowsFolderIsTheSystemSettingsFolder)
     EXPECT_STREQ(small, "x");
 }
 
-}
+} // namespace

@@ -38,7 +38,7 @@ TEST(FileSystem, CurrentFolderChangesAndReadsBack)
     std::fclose(file);
 
     ASSERT_TRUE(SetCurrentDirectory(".."));
-    ASSERT_TRUE(SetCurrentDirectory("c:text"));   // drive-relative: against the current folder
+    ASSERT_TRUE(SetCurrentDirectory("c:text")); // drive-relative: against the current folder
     EXPECT_FALSE(SetCurrentDirectory("no such folder"));
     EXPECT_FALSE(SetCurrentDirectory(""));
 }
@@ -51,7 +51,7 @@ TEST(FileSystem, CurrentFolderIntoASmallBufferGivesTheSizeNeeded)
     ASSERT_GT(length, 0u);
     char small[4] = "xyz";
     EXPECT_EQ(GetCurrentDirectory(sizeof small, small), length + 1);
-    EXPECT_STREQ(small, "xyz");   // untouched
+    EXPECT_STREQ(small, "xyz"); // untouched
     std::string exact(length + 1, '?');
     EXPECT_EQ(GetCurrentDirectory(length + 1, exact.data()), length);
     EXPECT_STREQ(exact.c_str(), full);
@@ -70,12 +70,9 @@ TEST(FileSystem, AttributesDescribeEntries)
         const char* path;
         DWORD attributes;
     } cases[] = {
-        {"edit", FILE_ATTRIBUTE_DIRECTORY},
-        {"EDIT\\mark.txt", FILE_ATTRIBUTE_NORMAL},
-        {"Plain.TXT", FILE_ATTRIBUTE_NORMAL},
-        {".hidden", FILE_ATTRIBUTE_HIDDEN},
-        {"LOCKED.SSI", FILE_ATTRIBUTE_READONLY},
-        {"missing", INVALID_FILE_ATTRIBUTES},
+        {"edit", FILE_ATTRIBUTE_DIRECTORY},      {"EDIT\\mark.txt", FILE_ATTRIBUTE_NORMAL},
+        {"Plain.TXT", FILE_ATTRIBUTE_NORMAL},    {".hidden", FILE_ATTRIBUTE_HIDDEN},
+        {"LOCKED.SSI", FILE_ATTRIBUTE_READONLY}, {"missing", INVALID_FILE_ATTRIBUTES},
         {"", INVALID_FILE_ATTRIBUTES},
     };
     for (const Case& c : cases) {
@@ -101,7 +98,7 @@ TEST(FileSystem, ReadOnlyAttributeIsTheOwnerWriteBitAndLocksTheFile)
     EXPECT_EQ(FileOpen("changed.ssi", "a+t"), nullptr);
     EXPECT_FALSE(DeleteFile("changed.ssi"));
     std::FILE* reader = FileOpen("changed.ssi", "rt");
-    ASSERT_NE(reader, nullptr);   // reading is fine
+    ASSERT_NE(reader, nullptr); // reading is fine
     std::fclose(reader);
     EXPECT_EQ(folder.read("changed.ssi"), "set");
 
@@ -111,25 +108,25 @@ TEST(FileSystem, ReadOnlyAttributeIsTheOwnerWriteBitAndLocksTheFile)
     EXPECT_EQ(GetFileAttributes("changed.ssi"), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(DeleteFile("CHANGED.ssi"));
     EXPECT_FALSE(fs::exists(folder.path() / "changed.ssi"));
-    EXPECT_FALSE(SetFileAttributes("changed.ssi", FILE_ATTRIBUTE_NORMAL));   // gone
+    EXPECT_FALSE(SetFileAttributes("changed.ssi", FILE_ATTRIBUTE_NORMAL)); // gone
 }
 
 TEST(FileSystem, FoldersAreCreatedAndRemoved)
 {
     TempFolder folder(TempFolder::Enter::Yes);
     EXPECT_TRUE(CreateDirectory("Changed", nullptr));
-    EXPECT_FALSE(CreateDirectory("changed", nullptr));   // exists in another case
+    EXPECT_FALSE(CreateDirectory("changed", nullptr)); // exists in another case
     EXPECT_TRUE(CreateDirectory("CHANGED\\A01", nullptr));
     EXPECT_TRUE(fs::is_directory(folder.path() / "Changed/A01"));
-    EXPECT_FALSE(CreateDirectory("missing\\deeper", nullptr));   // one level at a time
+    EXPECT_FALSE(CreateDirectory("missing\\deeper", nullptr)); // one level at a time
 
     std::FILE* marker = FileOpen("changed\\a01\\f0012.a", "wt");
     ASSERT_NE(marker, nullptr);
     std::fclose(marker);
     EXPECT_TRUE(fs::exists(folder.path() / "Changed/A01/f0012.a"));
 
-    EXPECT_FALSE(RemoveDirectory("changed\\a01"));   // not empty
-    EXPECT_FALSE(DeleteFile("changed\\a01"));        // a folder is no file
+    EXPECT_FALSE(RemoveDirectory("changed\\a01")); // not empty
+    EXPECT_FALSE(DeleteFile("changed\\a01"));      // a folder is no file
     EXPECT_TRUE(DeleteFile("changed\\A01\\F0012.A"));
     EXPECT_TRUE(RemoveDirectory("changed\\a01"));
     EXPECT_TRUE(RemoveDirectory("CHANGED"));
@@ -153,14 +150,14 @@ TEST(FileSystem, RenameReplacesOnlyWhenAskedAndNeverALockedFile)
 
     ASSERT_TRUE(SetFileAttributes("red.ssi", FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(MoveFileEx("RED.TMP", "RED.SSI", MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(folder.read("red.ssi"), "new set");   // the existing name is kept
+    EXPECT_EQ(folder.read("red.ssi"), "new set"); // the existing name is kept
     EXPECT_FALSE(fs::exists(folder.path() / "red.tmp"));
     EXPECT_FALSE(fs::exists(folder.path() / "RED.SSI"));
 
     EXPECT_TRUE(MoveFile("red.ssi", "green.ssi"));
     EXPECT_EQ(folder.read("green.ssi"), "new set");
     EXPECT_FALSE(MoveFile("missing", "other"));
-    EXPECT_TRUE(MoveFile("green.ssi", "GREEN.SSI"));   // onto itself: nothing to do
+    EXPECT_TRUE(MoveFile("green.ssi", "GREEN.SSI")); // onto itself: nothing to do
     EXPECT_EQ(folder.read("green.ssi"), "new set");
 }
 
@@ -205,7 +202,10 @@ TEST(FileSystem, InjectedSystemFailuresAreReportedAndChangeNothing)
 
     {
         FileSyscallOverride guard;
-        FileSystemCalls().rename_file = [](const char*, const char*) { errno = EIO; return -1; };
+        FileSystemCalls().rename_file = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
         EXPECT_FALSE(MoveFileEx("set.tmp", "set.ssi", MOVEFILE_REPLACE_EXISTING));
     }
     EXPECT_EQ(folder.read("set.ssi"), "old");
@@ -220,11 +220,26 @@ TEST(FileSystem, InjectedSystemFailuresAreReportedAndChangeNothing)
     }
     {
         FileSyscallOverride guard;
-        FileSystemCalls().unlink_file = [](const char*) { errno = EIO; return -1; };
-        FileSystemCalls().change_mode = [](const char*, mode_t) { errno = EPERM; return -1; };
-        FileSystemCalls().make_folder = [](const char*, mode_t) { errno = ENOSPC; return -1; };
-        FileSystemCalls().remove_folder = [](const char*) { errno = EBUSY; return -1; };
-        FileSystemCalls().change_folder = [](const char*) { errno = EACCES; return -1; };
+        FileSystemCalls().unlink_file = [](const char*) {
+            errno = EIO;
+            return -1;
+        };
+        FileSystemCalls().change_mode = [](const char*, mode_t) {
+            errno = EPERM;
+            return -1;
+        };
+        FileSystemCalls().make_folder = [](const char*, mode_t) {
+            errno = ENOSPC;
+            return -1;
+        };
+        FileSystemCalls().remove_folder = [](const char*) {
+            errno = EBUSY;
+            return -1;
+        };
+        FileSystemCalls().change_folder = [](const char*) {
+            errno = EACCES;
+            return -1;
+        };
         FileSystemCalls().current_folder = [](char*, size_t) -> char* {
             errno = ENOENT;
             return nullptr;
@@ -241,7 +256,10 @@ TEST(FileSystem, InjectedSystemFailuresAreReportedAndChangeNothing)
     EXPECT_FALSE(fs::exists(folder.path() / "other"));
     {
         FileSyscallOverride guard;
-        FileSystemCalls().stat_path = [](const char*, struct stat*) { errno = EIO; return -1; };
+        FileSystemCalls().stat_path = [](const char*, struct stat*) {
+            errno = EIO;
+            return -1;
+        };
         EXPECT_EQ(GetFileAttributes("set.ssi"), INVALID_FILE_ATTRIBUTES);
     }
     // The defaults are back.
@@ -249,4 +267,4 @@ TEST(FileSystem, InjectedSystemFailuresAreReportedAndChangeNothing)
     EXPECT_EQ(folder.read("set.ssi"), "new");
 }
 
-}
+} // namespace

@@ -39,16 +39,17 @@ TEST_F(InputTest, ClickGoesToTheDeepestEnabledVisibleChildUnderTheMouse)
     headless().pump();
     MessageLog::instance().clear();
 
-    headless().click(pane, {25, 25}); // on the button, 5,5 inside it
+    headless().click(pane, {25, 25});  // on the button, 5,5 inside it
     headless().click(pane, {105, 25}); // on the hidden child: the pane takes it
-    headless().pump(); // the window is chosen when the loop takes the input
+    headless().pump();                 // the window is chosen when the loop takes the input
     EnableWindow(button, FALSE);
     headless().click(pane, {25, 25}); // a disabled child passes the mouse to its parent
     headless().pump();
-    EXPECT_THAT(mouse_messages(button), ElementsAre("WM_MOUSEMOVE 5,5", "WM_LBUTTONDOWN 5,5", "WM_LBUTTONUP 5,5"));
-    EXPECT_THAT(mouse_messages(pane), ElementsAre("WM_MOUSEMOVE 105,25", "WM_LBUTTONDOWN 105,25",
-                                                  "WM_LBUTTONUP 105,25", "WM_MOUSEMOVE 25,25",
-                                                  "WM_LBUTTONDOWN 25,25", "WM_LBUTTONUP 25,25"));
+    EXPECT_THAT(mouse_messages(button),
+                ElementsAre("WM_MOUSEMOVE 5,5", "WM_LBUTTONDOWN 5,5", "WM_LBUTTONUP 5,5"));
+    EXPECT_THAT(mouse_messages(pane),
+                ElementsAre("WM_MOUSEMOVE 105,25", "WM_LBUTTONDOWN 105,25", "WM_LBUTTONUP 105,25",
+                            "WM_MOUSEMOVE 25,25", "WM_LBUTTONDOWN 25,25", "WM_LBUTTONUP 25,25"));
     EXPECT_TRUE(mouse_messages(hidden).empty());
     EXPECT_EQ(WindowFromPoint({100 + 10 + 25, 100 + 10 + 25}), pane);
 }
@@ -72,7 +73,7 @@ TEST_F(InputTest, CaptureRoutesMouseMessagesToTheCapturingWindowOutsideItsRectan
     headless().mouse_button(platform::MouseButton::Left, true, {50, 50});
     headless().pump();
     ASSERT_EQ(GetCapture(), left);
-    headless().mouse_move({250, 50});  // over the right pane
+    headless().mouse_move({250, 50}); // over the right pane
     headless().pump();
     headless().mouse_move({-30, 500}); // off the frame altogether
     headless().pump();
@@ -82,8 +83,9 @@ TEST_F(InputTest, CaptureRoutesMouseMessagesToTheCapturingWindowOutsideItsRectan
     headless().mouse_move({251, 50});
     headless().pump();
 
-    EXPECT_THAT(mouse_messages(left), ElementsAre("WM_MOUSEMOVE 50,50", "WM_LBUTTONDOWN 50,50", "WM_MOUSEMOVE 250,50",
-                                                  "WM_MOUSEMOVE -30,500", "WM_LBUTTONUP 250,60"));
+    EXPECT_THAT(mouse_messages(left),
+                ElementsAre("WM_MOUSEMOVE 50,50", "WM_LBUTTONDOWN 50,50", "WM_MOUSEMOVE 250,50",
+                            "WM_MOUSEMOVE -30,500", "WM_LBUTTONUP 250,60"));
     EXPECT_THAT(mouse_messages(right), ElementsAre("WM_MOUSEMOVE 51,50"));
     EXPECT_THAT(MessageLog::instance().names(left, {}).back(), "WM_CAPTURECHANGED");
 }
@@ -113,10 +115,12 @@ TEST_F(InputTest, ClickInAnInactiveWindowActivatesItFirst)
     EXPECT_EQ(GetFocus(), first);
     EXPECT_THAT(MessageLog::instance().tagged({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN}),
                 ElementsAre("WM_SETCURSOR@first", "WM_MOUSEACTIVATE@first", "WM_ACTIVATE@second",
-                            "WM_ACTIVATE@first", "WM_SETCURSOR@first", "WM_LBUTTONDOWN@first", "WM_SETCURSOR@first"));
+                            "WM_ACTIVATE@first", "WM_SETCURSOR@first", "WM_LBUTTONDOWN@first",
+                            "WM_SETCURSOR@first"));
     const auto& entries = MessageLog::instance().entries();
-    auto activate = std::find_if(entries.begin(), entries.end(),
-                                 [&](const LoggedMessage& e) { return e.window == first && e.message == WM_ACTIVATE; });
+    auto activate = std::find_if(entries.begin(), entries.end(), [&](const LoggedMessage& e) {
+        return e.window == first && e.message == WM_ACTIVATE;
+    });
     EXPECT_EQ(LOWORD(activate->wparam), WA_CLICKACTIVE);
 }
 
@@ -134,7 +138,8 @@ TEST_F(InputTest, ClickOnAWindowDisabledByAModalBoxIsDropped)
 TEST_F(InputTest, DoubleClickNeedsTheClassStyleAndComesWithinTheTime)
 {
     HWND plain = CreateRecorder("plain", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-    HWND dbl = CreateRecorder("dbl", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, {}, 0, kRecorderDblClkClass);
+    HWND dbl = CreateRecorder("dbl", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, {}, 0,
+                              kRecorderDblClkClass);
     headless().pump();
     MessageLog::instance().clear();
     headless().double_click(plain, {5, 5});
@@ -208,7 +213,8 @@ TEST_F(InputTest, WheelGoesToTheFocusAndUpToItsParent)
     MessageLog::instance().clear();
     headless().wheel(other, {5, 5}, -WHEEL_DELTA, true); // the mouse is over the other pane
     headless().pump();
-    EXPECT_THAT(MessageLog::instance().tagged({WM_MOUSEHWHEEL}), ElementsAre("WM_MOUSEHWHEEL@pane", "WM_MOUSEHWHEEL@frame"));
+    EXPECT_THAT(MessageLog::instance().tagged({WM_MOUSEHWHEEL}),
+                ElementsAre("WM_MOUSEHWHEEL@pane", "WM_MOUSEHWHEEL@frame"));
     EXPECT_EQ(parent_delta, -WHEEL_DELTA);
 }
 

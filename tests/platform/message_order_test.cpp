@@ -46,8 +46,8 @@ TEST_F(MessageOrderTest, PostedThenInputThenQuitThenPaintThenTimer)
     PostMessage(window, WM_USER + 2, 0, 0);
     PostMessage(nullptr, WM_USER + 3, 0, 0);
 
-    EXPECT_THAT(drain(), ElementsAre("WM_USER+1", "WM_USER+2", "WM_USER+3", "WM_KEYDOWN", "WM_QUIT", "WM_PAINT",
-                                     "WM_TIMER"));
+    EXPECT_THAT(drain(), ElementsAre("WM_USER+1", "WM_USER+2", "WM_USER+3", "WM_KEYDOWN", "WM_QUIT",
+                                     "WM_PAINT", "WM_TIMER"));
 }
 
 TEST_F(MessageOrderTest, MessagesPostedWhileDispatchingKeepTheirOrder)

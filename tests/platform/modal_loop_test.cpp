@@ -9,10 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 
-using ::testing::ElementsAre;
 using platform::EndModalLoop;
 using platform::ModalLoopOptions;
 using platform::RunModalLoop;
+using ::testing::ElementsAre;
 
 namespace {
 class ModalLoopTest : public HeadlessTest {
@@ -37,7 +37,9 @@ TEST_F(ModalLoopTest, ScriptedAnswerEndsTheLoopWhileOtherWindowsKeepWorking)
     HWND frame = CreateRecorder("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0,
                                 [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
                                     if (m >= WM_USER)
-                                        frame_heard.push_back(MessageName(m) + (IsWindowEnabled(GetActiveWindow()) ? "" : " (disabled)"));
+                                        frame_heard.push_back(
+                                            MessageName(m) +
+                                            (IsWindowEnabled(GetActiveWindow()) ? "" : " (disabled)"));
                                     return std::nullopt;
                                 });
     HWND box = make_box("Search Options", frame);

@@ -3,11 +3,11 @@
 // over the frame, the system menu with appended items, and the caption's
 // colour following activation.
 #include "platform/cursors.h"
+#include "platform/gdi_objects.h"
 #include "platform/menus.h"
 #include "platform/nonclient.h"
 #include "platform/screen_image.h"
 #include "platform/sys_colours.h"
-#include "platform/gdi_objects.h"
 #include "platform/system_menu.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
@@ -75,13 +75,20 @@ TEST_F(NonClientTest, HitTestingFindsEachPartOfTheFrame)
         int x, y;
         LRESULT expected;
     } cases[] = {
-        {"client", 100, 100, HTCLIENT},        {"caption", 150, 10, HTCAPTION},
-        {"close box", 290, 10, HTCLOSE},       {"maximise box", 272, 10, HTMAXBUTTON},
-        {"minimise box", 256, 10, HTMINBUTTON}, {"system menu box", 10, 10, HTSYSMENU},
-        {"left edge", 1, 100, HTLEFT},          {"right edge", 298, 100, HTRIGHT},
-        {"top edge", 150, 1, HTTOP},            {"bottom edge", 150, 198, HTBOTTOM},
-        {"top-left corner", 2, 2, HTTOPLEFT},   {"bottom-right corner", 297, 197, HTBOTTOMRIGHT},
-        {"scroll bar", 285, 100, HTVSCROLL},    {"outside", 400, 100, HTNOWHERE},
+        {"client", 100, 100, HTCLIENT},
+        {"caption", 150, 10, HTCAPTION},
+        {"close box", 290, 10, HTCLOSE},
+        {"maximise box", 272, 10, HTMAXBUTTON},
+        {"minimise box", 256, 10, HTMINBUTTON},
+        {"system menu box", 10, 10, HTSYSMENU},
+        {"left edge", 1, 100, HTLEFT},
+        {"right edge", 298, 100, HTRIGHT},
+        {"top edge", 150, 1, HTTOP},
+        {"bottom edge", 150, 198, HTBOTTOM},
+        {"top-left corner", 2, 2, HTTOPLEFT},
+        {"bottom-right corner", 297, 197, HTBOTTOMRIGHT},
+        {"scroll bar", 285, 100, HTVSCROLL},
+        {"outside", 400, 100, HTNOWHERE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,12 +12,13 @@ using namespace platform;
 namespace {
 ResourceScriptResult compile(const std::string& text, std::map<std::string, std::vector<BYTE>> files = {})
 {
-    return CompileResourceScript(text, "test.rc", [files](const std::string& name) -> std::optional<std::vector<BYTE>> {
-        auto it = files.find(name);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
-    });
+    return CompileResourceScript(text, "test.rc",
+                                 [files](const std::string& name) -> std::optional<std::vector<BYTE>> {
+                                     auto it = files.find(name);
+                                     if (it == files.end())
+                                         return std::nullopt;
+                                     return it->second;
+                                 });
 }
 
 TEST(ResourceScript, MenuCompilesWithPopupsSeparatorsAndFlags)
@@ -170,7 +171,8 @@ TEST(ResourceScript, ImagesCarryTheirFilesAndCursorsTheirHotSpots)
 
 TEST(ResourceScript, StringsTakeEscapesAndDoubledQuotes)
 {
-    auto result = compile(R"(STRINGTABLE { 1 "a\tb" 2, "say ""hi""" 3, "\x93quoted\x94\\" 4, "" 5, "oct\101" })");
+    auto result =
+        compile(R"(STRINGTABLE { 1 "a\tb" 2, "say ""hi""" 3, "\x93quoted\x94\\" 4, "" 5, "oct\101" })");
     ASSERT_TRUE(result.ok()) << result.errors.front();
     ScopedResourceOverride use(result.resources);
     EXPECT_EQ(LoadStringResource(1), "a\tb");
@@ -193,11 +195,14 @@ TEST(ResourceScript, FaultsAreReportedWithTheirLinesAndTheRestStillCompiles)
         {"unclosed string", "STRINGTABLE BEGIN\n1, \"open\nEND", "test.rc:2: string not closed"},
         {"twice", "STRINGTABLE BEGIN 1 \"a\"\n1 \"b\" END", "test.rc:2: resource 1 is defined twice"},
         {"unknown type", "\n\n5 WIDGET BEGIN END", "test.rc:3: unknown resource type \"WIDGET\""},
-        {"unknown style", "1 DIALOG 0,0,1,1\nSTYLE WS_NOTHING\nBEGIN END", "test.rc:2: number expected, found \"WS_NOTHING\""},
+        {"unknown style", "1 DIALOG 0,0,1,1\nSTYLE WS_NOTHING\nBEGIN END",
+         "test.rc:2: number expected, found \"WS_NOTHING\""},
         {"missing file", "1 BITMAP \"none.png\"", "test.rc:1: cannot read \"none.png\""},
         {"bad accelerator", "4 ACCELERATORS BEGIN\n\"ab\", 1\nEND", "test.rc:2: accelerator key \"ab\""},
-        {"shift without virtkey", "4 ACCELERATORS BEGIN\n\"a\", 1, SHIFT\nEND", "test.rc:2: SHIFT and CONTROL need VIRTKEY"},
-        {"id too large", "STRINGTABLE BEGIN 70000 \"a\" END", "test.rc:1: id 70000 is not between 0 and 65535"},
+        {"shift without virtkey", "4 ACCELERATORS BEGIN\n\"a\", 1, SHIFT\nEND",
+         "test.rc:2: SHIFT and CONTROL need VIRTKEY"},
+        {"id too large", "STRINGTABLE BEGIN 70000 \"a\" END",
+         "test.rc:1: id 70000 is not between 0 and 65535"},
         {"not ascii", "STRINGTABLE BEGIN 1 \"caf\xc3\xa9\" END", "test.rc:1: only ASCII"},
         {"directive", "#include \"x.h\"", "test.rc:1: only \"#define NAME number\""},
         {"menu item", "1 MENU BEGIN\nITEM \"x\", 1\nEND", "test.rc:2: MENUITEM or POPUP expected"},
@@ -231,10 +236,10 @@ TEST(ResourceScript, DamagedCompiledBytesDecodeToNothing)
             if (cut == r.data.size())
                 bytes.push_back(0);
             switch (r.type) {
-            case ResourceType::Menu: EXPECT_FALSE(DecodeMenu(bytes)) << cut; break;
-            case ResourceType::Accelerator: EXPECT_FALSE(DecodeAccelerators(bytes)) << cut; break;
-            case ResourceType::Dialog: EXPECT_FALSE(DecodeDialog(bytes)) << cut; break;
-            default: break;
+                case ResourceType::Menu: EXPECT_FALSE(DecodeMenu(bytes)) << cut; break;
+                case ResourceType::Accelerator: EXPECT_FALSE(DecodeAccelerators(bytes)) << cut; break;
+                case ResourceType::Dialog: EXPECT_FALSE(DecodeDialog(bytes)) << cut; break;
+                default: break;
             }
         }
     }

@@ -51,7 +51,8 @@ TEST(Resources, EveryStringOfTheScriptLoadsByItsId)
     for (const auto& [id, text] : strings) {
         SCOPED_TRACE(id);
         char buffer[512];
-        EXPECT_EQ(LoadString(nullptr, static_cast<UINT>(id), buffer, sizeof buffer), static_cast<int>(text.size()));
+        EXPECT_EQ(LoadString(nullptr, static_cast<UINT>(id), buffer, sizeof buffer),
+                  static_cast<int>(text.size()));
         EXPECT_EQ(std::string(buffer), text);
     }
     // And nothing else: the compiled table holds exactly the script's strings.
@@ -69,7 +70,8 @@ TEST(Resources, StringsTheLowerLayersShowHaveTheirTexts)
     } cases[] = {
         {287, "Suspected ID \"%s\" too long."},
         {296, "Deleting font, referrals = %d."},
-        {299, "Corpus not found!\n\nEither the corpus has not been installed properly\nor VORLAN was run incorrectly."},
+        {299, "Corpus not found!\n\nEither the corpus has not been installed properly\nor VORLAN was run "
+              "incorrectly."},
         {300, "brown"},
         {311, "olive"},
         {500, "Corpus index file %s not found."},

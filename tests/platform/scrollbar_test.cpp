@@ -51,7 +51,7 @@ TEST_F(ScrollBarTest, SetScrollInfoClampsThePositionToTheLastPage)
         UINT page;
         int pos, expected;
     } cases[] = {
-        {"inside", 0, 99, 10, 50, 50},       {"past the last page", 0, 99, 10, 95, 90},
+        {"inside", 0, 99, 10, 50, 50},           {"past the last page", 0, 99, 10, 95, 90},
         {"below the minimum", 10, 20, 0, 3, 10}, {"no page", 0, 9, 0, 9, 9},
         {"page over the range", 0, 9, 50, 5, 0},
     };
@@ -110,9 +110,15 @@ TEST_F(ScrollBarTest, DraggingTheThumbSendsTrackThenPositionThenEnd)
     EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTVSCROLL);
     // Each step comes when the bar's loop waits for the mouse, as a hand would.
     std::vector<std::function<void()>> steps = {
-        [&] { headless().mouse_move({grab.x, grab.y + 84}); },  // half way
-        [&] { headless().mouse_move({grab.x, grab.y + 500}); }, // past the end
-        [&] { headless().mouse_button(MouseButton::Left, false, {grab.x, grab.y + 500}); },
+        [&] {
+            headless().mouse_move({grab.x, grab.y + 84});
+        }, // half way
+        [&] {
+            headless().mouse_move({grab.x, grab.y + 500});
+        }, // past the end
+        [&] {
+            headless().mouse_button(MouseButton::Left, false, {grab.x, grab.y + 500});
+        },
     };
     std::size_t next = 0;
     headless().set_idle_handler([&] {
@@ -124,7 +130,8 @@ TEST_F(ScrollBarTest, DraggingTheThumbSendsTrackThenPositionThenEnd)
     headless().pump();
     headless().set_idle_handler(nullptr);
     EXPECT_EQ(next, steps.size());
-    EXPECT_THAT(scrolls(w), ElementsAre("WM_VSCROLL 5 50", "WM_VSCROLL 5 99", "WM_VSCROLL 4 99", "WM_VSCROLL 8 0"));
+    EXPECT_THAT(scrolls(w),
+                ElementsAre("WM_VSCROLL 5 50", "WM_VSCROLL 5 99", "WM_VSCROLL 4 99", "WM_VSCROLL 8 0"));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 0) << "the program moves the position itself";
 }
@@ -139,8 +146,10 @@ TEST_F(ScrollBarTest, ArrowAndPageClicksSendTheirCodeThenEnd)
         const char* name;
         int y;
         WORD code;
-    } cases[] = {{"up arrow", 5, SB_LINEUP}, {"down arrow", 210, SB_LINEDOWN},
-                 {"above the thumb", 18, SB_PAGEUP}, {"below the thumb", 190, SB_PAGEDOWN}};
+    } cases[] = {{"up arrow", 5, SB_LINEUP},
+                 {"down arrow", 210, SB_LINEDOWN},
+                 {"above the thumb", 18, SB_PAGEUP},
+                 {"below the thumb", 190, SB_PAGEDOWN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessageLog::instance().clear();

@@ -5,7 +5,6 @@
 #include "platform/caret.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
-#include "platform/sys_colours.h"
 #include "platform/gdi_text.h"
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
@@ -13,6 +12,7 @@
 #include "platform/screen_image.h"
 #include "platform/scrollbar.h"
 #include "platform/sdl_backend.h"
+#include "platform/sys_colours.h"
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +56,8 @@ HWND make_window()
     wc.lpfnWndProc = picture_proc;
     wc.lpszClassName = kClass;
     RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, kClass, "Picture", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 40, 30, 320,
-                                 240, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowEx(0, kClass, "Picture", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 40, 30,
+                                 320, 240, nullptr, nullptr, nullptr, nullptr);
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 25, 30, 0};
     SetScrollInfo(window, SB_VERT, &info, FALSE);
     info.nPos = 60;

@@ -40,7 +40,8 @@ protected:
 
     HWND show(const char* class_name = kRecorderClass)
     {
-        HWND w = CreateRecorder("target", WS_POPUP | WS_VISIBLE, 100, 80, 200, 150, nullptr, 0, {}, 0, class_name);
+        HWND w =
+            CreateRecorder("target", WS_POPUP | WS_VISIBLE, 100, 80, 200, 150, nullptr, 0, {}, 0, class_name);
         dispatch();
         MessageLog::instance().clear();
         return w;
@@ -125,8 +126,9 @@ TEST_F(SdlEventsTest, QuickSecondClickIsADoubleClickOnlyForClassesThatAskForIt)
         }
         dispatch();
         const bool doubles = std::string(class_name) == kRecorderDblClkClass;
-        EXPECT_THAT(logged(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
-                    ElementsAre("WM_LBUTTONDOWN 5,6", doubles ? "WM_LBUTTONDBLCLK 5,6" : "WM_LBUTTONDOWN 5,6"));
+        EXPECT_THAT(
+            logged(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            ElementsAre("WM_LBUTTONDOWN 5,6", doubles ? "WM_LBUTTONDBLCLK 5,6" : "WM_LBUTTONDOWN 5,6"));
         DestroyWindow(w);
     }
 }
@@ -224,10 +226,22 @@ TEST_F(SdlEventsTest, WindowEventsBecomeRepaintingMovingAndClosing)
 TEST_F(SdlEventsTest, KeyCodesMapToVirtualKeys)
 {
     const std::pair<SDL_Keycode, int> table[] = {
-        {SDLK_a, 'A'},          {SDLK_z, 'Z'},         {SDLK_0, '0'},         {SDLK_F1, VK_F1},
-        {SDLK_F12, VK_F12},     {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_LEFT, VK_LEFT},
-        {SDLK_RSHIFT, VK_SHIFT}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU}, {SDLK_QUOTE, VK_OEM_7},
-        {SDLK_KP_5, VK_NUMPAD0 + 5}, {SDLK_KP_0, VK_NUMPAD0}, {SDLK_SCROLLLOCK, VK_SCROLL}, {SDLK_RETURN, VK_RETURN},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_F1, VK_F1},
+        {SDLK_F12, VK_F12},
+        {SDLK_PAGEUP, VK_PRIOR},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_RCTRL, VK_CONTROL},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_QUOTE, VK_OEM_7},
+        {SDLK_KP_5, VK_NUMPAD0 + 5},
+        {SDLK_KP_0, VK_NUMPAD0},
+        {SDLK_SCROLLLOCK, VK_SCROLL},
+        {SDLK_RETURN, VK_RETURN},
     };
     for (const auto& [key, vk] : table) {
         SCOPED_TRACE(SDL_GetKeyName(key));

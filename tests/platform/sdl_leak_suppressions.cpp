@@ -11,8 +11,9 @@
 
 namespace {
 const bool kept_open = [] {
-    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-                                "libXss.so.1", "libXfixes.so.3", "libdbus-1.so.3", "libxkbcommon.so.0"})
+    for (const char* library :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2", "libXss.so.1",
+          "libXfixes.so.3", "libdbus-1.so.3", "libxkbcommon.so.0"})
         dlopen(library, RTLD_NOW | RTLD_GLOBAL);
     return true;
 }();

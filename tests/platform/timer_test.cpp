@@ -17,7 +17,8 @@ protected:
         return CreateRecorder("timers", WS_POPUP, 0, 0, 50, 50, nullptr, 0,
                               [&fired](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
                                   if (m == WM_TIMER)
-                                      fired.push_back(std::to_string(w) + "@" + std::to_string(GetTickCount()));
+                                      fired.push_back(std::to_string(w) + "@" +
+                                                      std::to_string(GetTickCount()));
                                   return std::nullopt;
                               });
     }
@@ -79,9 +80,8 @@ TEST_F(TimerTest, TimerWithoutAWindowCallsItsProcedure)
     const UINT_PTR id = SetTimer(nullptr, 57, 1000, CALLBACK_timer_proc);
     ASSERT_NE(id, 0u);
     headless().advance(1000);
-    ASSERT_THAT(fired_by_proc,
-                ElementsAre("no window " + std::to_string(WM_TIMER) + " " + std::to_string(id) + "@" +
-                            std::to_string(start + 1000)));
+    ASSERT_THAT(fired_by_proc, ElementsAre("no window " + std::to_string(WM_TIMER) + " " +
+                                           std::to_string(id) + "@" + std::to_string(start + 1000)));
     // The procedure may stop its own timer, as the index-file closer does.
     EXPECT_TRUE(KillTimer(nullptr, id));
     headless().advance(5000);
@@ -109,8 +109,8 @@ TEST_F(TimerTest, AdvanceFiresDueTimersInTimeOrder)
     SetTimer(window, 53, 200, nullptr); // due with 51; made later, so after it
     headless().advance(600);
     auto at = [t0](int id, int offset) { return std::to_string(id) + "@" + std::to_string(t0 + offset); };
-    EXPECT_THAT(fired, ElementsAre(at(51, 200), at(53, 200), at(51, 400), at(53, 400), at(52, 500), at(51, 600),
-                                   at(53, 600)));
+    EXPECT_THAT(fired, ElementsAre(at(51, 200), at(53, 200), at(51, 400), at(53, 400), at(52, 500),
+                                   at(51, 600), at(53, 600)));
 }
 
 TEST_F(TimerTest, ABusyProgramGetsOneTimerMessageForSeveralPeriods)

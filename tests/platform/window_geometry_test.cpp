@@ -85,7 +85,8 @@ TEST_F(WindowGeometryTest, MovingAndSizingSendMoveAndSize)
     EXPECT_EQ(HIWORD(size.lparam), 80);
     MessageLog::instance().clear();
     SetWindowPos(pane, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    EXPECT_THAT(MessageLog::instance().names(pane), ElementsAre("WM_WINDOWPOSCHANGING", "WM_WINDOWPOSCHANGED"));
+    EXPECT_THAT(MessageLog::instance().names(pane),
+                ElementsAre("WM_WINDOWPOSCHANGING", "WM_WINDOWPOSCHANGED"));
 }
 
 TEST_F(WindowGeometryTest, SiblingsKeepCreationOrderAndTopLevelWindowsComeToTheTop)

@@ -17,11 +17,13 @@ const std::vector<UINT> kNoise = {WM_GETTEXT, WM_GETTEXTLENGTH, WM_NCHITTEST, WM
 
 TEST_F(WindowLifecycleTest, TopLevelCreationSendsMessagesInWindowsOrder)
 {
-    HWND window = CreateRecorder("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
+    HWND window =
+        CreateRecorder("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
     ASSERT_TRUE(window);
     EXPECT_THAT(MessageLog::instance().names(window, kNoise),
-                ElementsAre("WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE",
-                            "WM_SHOWWINDOW", "WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE", "WM_SETFOCUS"));
+                ElementsAre("WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE",
+                            "WM_MOVE", "WM_SHOWWINDOW", "WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE",
+                            "WM_SETFOCUS"));
     char title[32];
     EXPECT_EQ(GetWindowText(window, title, sizeof title), 5);
     EXPECT_STREQ(title, "frame");
@@ -35,8 +37,9 @@ TEST_F(WindowLifecycleTest, ChildCreationNotifiesTheParent)
     MessageLog::instance().clear();
     HWND child = CreateRecorder("child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent, 77);
     ASSERT_TRUE(child);
-    EXPECT_THAT(MessageLog::instance().names(child, kNoise),
-                ElementsAre("WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE", "WM_SHOWWINDOW"));
+    EXPECT_THAT(
+        MessageLog::instance().names(child, kNoise),
+        ElementsAre("WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE", "WM_SHOWWINDOW"));
     const auto& entries = MessageLog::instance().entries();
     auto notice = std::find_if(entries.begin(), entries.end(), [&](const LoggedMessage& e) {
         return e.window == parent && e.message == WM_PARENTNOTIFY;
@@ -54,7 +57,8 @@ TEST_F(WindowLifecycleTest, DestructionGoesDownWithDestroyAndUpWithNcDestroy)
 {
     HWND owner = CreateRecorder("owner", WS_POPUP, 0, 0, 200, 200);
     HWND child = CreateRecorder("child", WS_CHILD, 0, 0, 50, 50, owner, 1, {}, WS_EX_NOPARENTNOTIFY);
-    HWND grandchild = CreateRecorder("grandchild", WS_CHILD, 0, 0, 10, 10, child, 2, {}, WS_EX_NOPARENTNOTIFY);
+    HWND grandchild =
+        CreateRecorder("grandchild", WS_CHILD, 0, 0, 10, 10, child, 2, {}, WS_EX_NOPARENTNOTIFY);
     HWND owned = CreateRecorder("owned", WS_POPUP, 0, 0, 50, 50, owner);
     ASSERT_EQ(GetWindow(owned, GW_OWNER), owner);
     MessageLog::instance().clear();
@@ -75,21 +79,22 @@ TEST_F(WindowLifecycleTest, WindowWordSetInNcCreateSurvivesUntilNcDestroy)
         bool window_alive_in_nc_destroy = false;
     } seen;
     static int state_object;
-    HWND window = CreateRecorder("state", WS_POPUP, 0, 0, 10, 10, nullptr, 0,
-                                 [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-                                     switch (m) {
-                                     case WM_NCCREATE:
-                                         SetWindowLongPtr(w, 0, reinterpret_cast<LONG_PTR>(&state_object));
-                                         break;
-                                     case WM_CREATE: seen.at_create = GetWindowLongPtr(w, 0); break;
-                                     case WM_DESTROY: seen.at_destroy = GetWindowLongPtr(w, 0); break;
-                                     case WM_NCDESTROY:
-                                         seen.at_nc_destroy = GetWindowLongPtr(w, 0);
-                                         seen.window_alive_in_nc_destroy = IsWindow(w);
-                                         break;
-                                     }
-                                     return std::nullopt;
-                                 });
+    HWND window =
+        CreateRecorder("state", WS_POPUP, 0, 0, 10, 10, nullptr, 0,
+                       [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                           switch (m) {
+                               case WM_NCCREATE:
+                                   SetWindowLongPtr(w, 0, reinterpret_cast<LONG_PTR>(&state_object));
+                                   break;
+                               case WM_CREATE: seen.at_create = GetWindowLongPtr(w, 0); break;
+                               case WM_DESTROY: seen.at_destroy = GetWindowLongPtr(w, 0); break;
+                               case WM_NCDESTROY:
+                                   seen.at_nc_destroy = GetWindowLongPtr(w, 0);
+                                   seen.window_alive_in_nc_destroy = IsWindow(w);
+                                   break;
+                           }
+                           return std::nullopt;
+                       });
     const auto expected = reinterpret_cast<LONG_PTR>(&state_object);
     EXPECT_EQ(GetWindowLongPtr(window, 0), expected);
     DestroyWindow(window);
@@ -193,7 +198,8 @@ TEST_F(WindowLifecycleTest, SubclassProcedureSeesMessagesFirstAndCallWindowProcR
                                      }
                                      return std::nullopt;
                                  });
-    original_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
+    original_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
     ASSERT_EQ(original_proc, RecorderProc);
     EXPECT_EQ(GetWindowLongPtr(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(subclass_proc));
 
@@ -275,6 +281,7 @@ TEST_F(WindowLifecycleTest, DestroyingInsideAHandlerIsSafe)
     SendMessage(child, WM_USER, 0, 0);
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(IsWindow(parent));
-    EXPECT_THAT(MessageLog::instance().tagged({WM_NCDESTROY}), ElementsAre("WM_NCDESTROY@child", "WM_NCDESTROY@parent"));
+    EXPECT_THAT(MessageLog::instance().tagged({WM_NCDESTROY}),
+                ElementsAre("WM_NCDESTROY@child", "WM_NCDESTROY@parent"));
 }
 } // namespace

@@ -51,9 +51,9 @@ TEST(SymbolModes, LetterIndexOfCodes)
         CharCode code;
         std::uint32_t index;
     };
-    const Row rows[] = {{'a', 1},   {'Z', 26},  {192, 1},  {230, 1}, {198, 1}, {199, 3},   {240, 4},
-                        {140, 15},  {156, 15},  {216, 15}, {159, 25}, {255, 25}, {508, 5}, {'1', 0},
-                        {215, 0},   {247, 0},   {222, 0},  {223, 0}, {300, 0}, {0, 0},     {511, 0}};
+    const Row rows[] = {{'a', 1},  {'Z', 26}, {192, 1},  {230, 1},  {198, 1},  {199, 3}, {240, 4},
+                        {140, 15}, {156, 15}, {216, 15}, {159, 25}, {255, 25}, {508, 5}, {'1', 0},
+                        {215, 0},  {247, 0},  {222, 0},  {223, 0},  {300, 0},  {0, 0},   {511, 0}};
     for (const Row& row : rows)
         EXPECT_EQ(LetterIndexOf(row.code), row.index) << row.code;
 }
@@ -65,8 +65,8 @@ TEST(SymbolModes, TagSymbolsAvoidTheKeyTerminator)
         std::uint32_t id;
         int symbol;
     };
-    const Row rows[] = {{101, 254}, {102, 136}, {100, 134}, {1, 35}, {NoValueId, 33}, {SpecialId1, 34},
-                        {SpecialId2, 31}};
+    const Row rows[] = {{101, 254},      {102, 136},       {100, 134},      {1, 35},
+                        {NoValueId, 33}, {SpecialId1, 34}, {SpecialId2, 31}};
     for (const Row& row : rows)
         EXPECT_EQ(MapTagSymbol(row.id), row.symbol) << row.id;
     for (std::uint32_t id = 1; id < 220; ++id) {
@@ -83,9 +83,9 @@ TEST(PatternChars, EscapingWildcards)
         const char* escaped;
     };
     const Row rows[] = {
-        {"a*b", "a^*b"},          {"&ast;", "&ast;"},   {"?{~^", "^?^{^~^^"},   {"x&a*b;y*", "x&a*b;y^*"},
-        {"a&b*", "a&b^*"},        {"", ""},             {"plain", "plain"},     {"a}b", "a}b"},
-        {"\x1b*x", "\x1b*x"},  // the code byte of an escape pair is no wildcard
+        {"a*b", "a^*b"},      {"&ast;", "&ast;"}, {"?{~^", "^?^{^~^^"}, {"x&a*b;y*", "x&a*b;y^*"},
+        {"a&b*", "a&b^*"},    {"", ""},           {"plain", "plain"},   {"a}b", "a}b"},
+        {"\x1b*x", "\x1b*x"}, // the code byte of an escape pair is no wildcard
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -119,8 +119,8 @@ TEST(PatternChars, StarOnlyPatterns)
         const char* text;
         bool star_only;
     };
-    const Row rows[] = {{"*", true},   {"*?", true}, {"?*", true},  {"**?*", true}, {"?", false},
-                        {"??", false}, {"*a", false}, {"", false}, {"*??", false}, {"?*?", false}};
+    const Row rows[] = {{"*", true},   {"*?", true},  {"?*", true}, {"**?*", true}, {"?", false},
+                        {"??", false}, {"*a", false}, {"", false},  {"*??", false}, {"?*?", false}};
     for (const Row& row : rows)
         EXPECT_EQ(IsStarOnlyPattern(row.text), row.star_only) << row.text;
     EXPECT_FALSE(IsStarOnlyPattern(nullptr));
@@ -130,10 +130,10 @@ TEST(PatternChars, FindingWildcards)
 {
     struct Row {
         const char* text;
-        int at;  // -1 for none
+        int at; // -1 for none
     };
-    const Row rows[] = {{"abc", -1},   {"ab*", 2},   {"a?b", 1},   {"{x}", 0},  {"^*a*", 3},
-                        {"^^*", 2},    {"a^", -1},   {"^{", -1},   {"", -1},    {"\x1b?a", -1}};
+    const Row rows[] = {{"abc", -1}, {"ab*", 2}, {"a?b", 1}, {"{x}", 0}, {"^*a*", 3},
+                        {"^^*", 2},  {"a^", -1}, {"^{", -1}, {"", -1},   {"\x1b?a", -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         const char* found = FindWildcardChar(row.text);
@@ -155,7 +155,8 @@ TEST(PatternChars, RemovingEscapes)
         const char* text;
         const char* plain;
     };
-    const Row rows[] = {{"a^*b", "a*b"}, {"^^", "^"}, {"ab^", "ab"}, {"^", ""}, {"plain", "plain"}, {"^^^^x^", "^^x"}};
+    const Row rows[] = {{"a^*b", "a*b"}, {"^^", "^"},        {"ab^", "ab"},
+                        {"^", ""},       {"plain", "plain"}, {"^^^^x^", "^^x"}};
     for (const Row& row : rows) {
         std::vector<CharCode> codes = codes_of(row.text);
         EXPECT_EQ(narrow(RemovePatternEscapes(codes.data())), row.plain) << row.text;
@@ -218,7 +219,7 @@ TEST(PatternFormat, FormattedRangesReadBackAsTheSameSet)
 TEST(PatternFormat, SmallBufferIsCutBetweenItems)
 {
     std::vector<CharCode> codes = {'a', 'b', 'c', 'd', ',', 'x', 0};
-    FormatCharSetRanges(codes.data(), 6);  // room for five codes
+    FormatCharSetRanges(codes.data(), 6); // room for five codes
     EXPECT_EQ(narrow(codes.data()), "^,a-d");
     std::vector<CharCode> tiny = {',', 0};
     FormatCharSetRanges(tiny.data(), 2);
@@ -289,7 +290,7 @@ TEST_F(PatternQueriesTest, LengthRanges)
         const char* pattern;
         int minimum, maximum;
     };
-    const Row rows[] = {{"", 0, 0},        {"abc", 3, 3},    {"*", 0, 40},      {"a?c*", 3, 40},
+    const Row rows[] = {{"", 0, 0},        {"abc", 3, 3},      {"*", 0, 40},   {"a?c*", 3, 40},
                         {"{ab}??x", 4, 4}, {"{abc?*}", 1, 40}, {"?{e}", 2, 2}, {"a{~}", 2, 2}};
     WordLengthLimit = 40;
     SetSymbolMode(true, 0);
@@ -316,11 +317,11 @@ TEST_F(PatternQueriesTest, LengthRanges)
 
 TEST_F(PatternQueriesTest, SegmentsAtPositions)
 {
-    Compiled p("ab?c{xy}*d");  // [ab] [?][c] [{xy}][] [*][d]
+    Compiled p("ab?c{xy}*d"); // [ab] [?][c] [{xy}][] [*][d]
     ASSERT_EQ(p.segments(), 4);
     struct Row {
         int position;
-        int segment;  // -1 for none
+        int segment; // -1 for none
     };
     const Row rows[] = {{0, -1}, {1, -1}, {2, 1}, {3, -1}, {4, 2}, {5, 3}, {9, 3}};
     for (const Row& row : rows) {
@@ -356,8 +357,8 @@ TEST_F(PatternQueriesTest, FirstPositionsAndFirstLetterPatterns)
         const char* pattern;
         bool first_letter;
     };
-    const Row rows[] = {{"*", true},   {"a*", true},   {"?*", true},  {"{ab}*", true}, {"ab*", false},
-                        {"a", false},  {"a*b", false}, {"*a", false}, {"{a?*}", false}, {"\xe9*", true}};
+    const Row rows[] = {{"*", true},  {"a*", true},   {"?*", true},  {"{ab}*", true},  {"ab*", false},
+                        {"a", false}, {"a*b", false}, {"*a", false}, {"{a?*}", false}, {"\xe9*", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
         Compiled p(row.pattern, true);
@@ -365,4 +366,4 @@ TEST_F(PatternQueriesTest, FirstPositionsAndFirstLetterPatterns)
     }
 }
 
-}
+} // namespace

@@ -62,9 +62,10 @@ protected:
         FreeCodeSet(copy.set);
     }
 
-    std::vector<std::vector<CharCode>> words_ = {codes_of(""), codes_of("a"), codes_of("abc"),
-                                                 codes_of("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"),
-                                                 codes_of("{}*?^~-,"), codes_of("aeiouxyz")};
+    std::vector<std::vector<CharCode>> words_ = {
+        codes_of(""),         codes_of("a"),
+        codes_of("abc"),      codes_of("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"),
+        codes_of("{}*?^~-,"), codes_of("aeiouxyz")};
 };
 
 TEST_F(PatternFuzzTest, MalformedPatternsCompileToDefinedPatterns)
@@ -77,11 +78,34 @@ TEST_F(PatternFuzzTest, MalformedPatternsCompileToDefinedPatterns)
             text += "{a-";
         return text;
     }();
-    const std::string cases[] = {"{",     "{{",    "}",      "{a",     "a{b{c",  "~",     "{~",   "{~}",
-                                 "{-}",   "{,}",   "{^",     "{a-",    "{-a",    "^",     "^^^",  "*?*?*?",
-                                 "{?*?*}", "{*?}", "?*?*",   "{}{}{}", long_star, long_set, many_sets,
-                                 std::string(1000, '?'), std::string(1000, '^'), std::string(1000, '{'),
-                                 std::string(1000, '~'), std::string(1000, 'a')};
+    const std::string cases[] = {"{",
+                                 "{{",
+                                 "}",
+                                 "{a",
+                                 "a{b{c",
+                                 "~",
+                                 "{~",
+                                 "{~}",
+                                 "{-}",
+                                 "{,}",
+                                 "{^",
+                                 "{a-",
+                                 "{-a",
+                                 "^",
+                                 "^^^",
+                                 "*?*?*?",
+                                 "{?*?*}",
+                                 "{*?}",
+                                 "?*?*",
+                                 "{}{}{}",
+                                 long_star,
+                                 long_set,
+                                 many_sets,
+                                 std::string(1000, '?'),
+                                 std::string(1000, '^'),
+                                 std::string(1000, '{'),
+                                 std::string(1000, '~'),
+                                 std::string(1000, 'a')};
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 20));
         Compiled p(text);
@@ -99,13 +123,13 @@ TEST_F(PatternFuzzTest, RandomBytesAndCodes)
         for (int i = 0; i < length; ++i) {
             CharCode code;
             switch (round % 3) {
-            case 0: code = static_cast<CharCode>(1 + NextRandom() % 255); break;  // any byte
-            case 1: code = "*?{}^~-,ab"[NextRandom() % 10]; break;              // the signs
-            default:                                                          // any code, huge ones too
-                code = static_cast<CharCode>((NextRandom() << 17) ^ (NextRandom() << 2) ^ NextRandom());
-                if (code == 0)
-                    code = 1;
-                break;
+                case 0: code = static_cast<CharCode>(1 + NextRandom() % 255); break; // any byte
+                case 1: code = "*?{}^~-,ab"[NextRandom() % 10]; break;               // the signs
+                default: // any code, huge ones too
+                    code = static_cast<CharCode>((NextRandom() << 17) ^ (NextRandom() << 2) ^ NextRandom());
+                    if (code == 0)
+                        code = 1;
+                    break;
             }
             codes.push_back(code);
         }
@@ -115,7 +139,7 @@ TEST_F(PatternFuzzTest, RandomBytesAndCodes)
     }
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -131,4 +155,4 @@ TEST_F(PatternFuzzTest, ManyStarsOverALongWordFinishQuickly)
     EXPECT_TRUE(p.matches(word + "b"));
 }
 
-}
+} // namespace

@@ -195,4 +195,4 @@ TEST_F(PatternMatchTest, WithoutSetsTheMatcherIsComplete)
     }
 }
 
-}
+} // namespace

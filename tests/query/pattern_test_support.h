@@ -100,4 +100,4 @@ private:
     std::uint8_t saved_options_ = 0;
 };
 
-}
+} // namespace pattern_test

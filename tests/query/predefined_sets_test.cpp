@@ -130,9 +130,9 @@ TEST_F(PredefsTest, SampleVowelsAndConsonantsTakeTheirAccentedLetters)
         bool vowel, consonant;
     };
     const Row rows[] = {
-        {"a", true, false}, {"e", true, false},      {"\xe9", true, false},  {"\xe6", true, false},
-        {"\x9c", true, false}, {"b", false, true},   {"\xe7", false, true},  {"\xf1", false, true},
-        {"y", false, true}, {"\xdf", false, true},   {"1", false, false},    {"-", false, false},
+        {"a", true, false},    {"e", true, false},    {"\xe9", true, false}, {"\xe6", true, false},
+        {"\x9c", true, false}, {"b", false, true},    {"\xe7", false, true}, {"\xf1", false, true},
+        {"y", false, true},    {"\xdf", false, true}, {"1", false, false},   {"-", false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.word);
@@ -150,7 +150,7 @@ TEST_F(PredefsTest, SampleVowelsAndConsonantsTakeTheirAccentedLetters)
         EXPECT_FALSE(CodeSetHas(capitals, c)) << c;
     FreeCodeSet(capitals);
     ComparisonOptions = 0;
-    EXPECT_TRUE(capital_vowel.matches("E"));  // compiled folded, like any member
+    EXPECT_TRUE(capital_vowel.matches("E")); // compiled folded, like any member
 }
 
 TEST_F(PredefsTest, SampleClassSetsTakeTheirEntitiesThroughTheCharsetEncoder)
@@ -211,12 +211,12 @@ TEST_F(PredefsTest, FindByNamePrefersExactThenTheLastIgnoringCase)
 TEST_F(PredefsTest, FileSyntaxCases)
 {
     read_own("6\r\n"
-             "ab one \"a-c\" letter\r\n"     // key word "ab": key a; element given
-             "n noclose \"xy z\r\n"          // no closing quote: all of it is the text
-             "e endquote \"e,f\"\r\n"        // ends with the quote: no element
-             "s symbol\r\n"                  // no set text
-             "q quoted \"'\"\" punctuation\r\n"  // the last quote ends the text
-             "t trailing \"t\"   \r\n");     // blanks after the closing quote
+             "ab one \"a-c\" letter\r\n"        // key word "ab": key a; element given
+             "n noclose \"xy z\r\n"             // no closing quote: all of it is the text
+             "e endquote \"e,f\"\r\n"           // ends with the quote: no element
+             "s symbol\r\n"                     // no set text
+             "q quoted \"'\"\" punctuation\r\n" // the last quote ends the text
+             "t trailing \"t\"   \r\n");        // blanks after the closing quote
     EXPECT_EQ(PredefCount, 6);
     EXPECT_STREQ(PredefKeys, "anesqt");
     EXPECT_EQ(narrow(PredefSetTexts[0]), "a-c");
@@ -225,7 +225,8 @@ TEST_F(PredefsTest, FileSyntaxCases)
     EXPECT_EQ(narrow(PredefSetTexts[4]), "'\"");
     EXPECT_EQ(narrow(PredefSetTexts[5]), "t");
     // "noclose", "endquote" and "trailing" are no node of the tree.
-    std::vector<std::string> expected = {"Missing element in tree noclose.", "Missing element in tree endquote.",
+    std::vector<std::string> expected = {"Missing element in tree noclose.",
+                                         "Missing element in tree endquote.",
                                          "Missing element in tree trailing."};
     EXPECT_EQ(errors_.texts(), expected);
     // "symbol" had no text of its own: the class gives it one.
@@ -328,4 +329,4 @@ TEST_F(PredefsTest, MissingFileEndsTheProgram)
     }
 }
 
-}
+} // namespace

@@ -29,7 +29,7 @@ TEST_F(WordPatternTest, SegmentShapesOfStarsAndQuestionMarks)
 {
     struct Row {
         const char* pattern;
-        std::vector<int> counts;       // count of each segment
+        std::vector<int> counts; // count of each segment
         std::vector<std::string> literals;
         std::vector<bool> has_set;
     };
@@ -107,7 +107,7 @@ TEST_F(WordPatternTest, SetMembersAndRanges)
 {
     struct Row {
         const char* pattern;
-        const char* members;  // of codes 33 to 126
+        const char* members; // of codes 33 to 126
     };
     const Row rows[] = {
         {"{a-z}", "abcdefghijklmnopqrstuvwxyz"},
@@ -121,8 +121,8 @@ TEST_F(WordPatternTest, SetMembersAndRanges)
         {"{a^}b}", "ab}"},
         {"{^?^*}", "*?"},
         {"{ab^~}", "ab~"},
-        {"{abc^}", "abc}"},  // the escaped brace does not close
-        {"{abc^", "abc"},    // a final "^" adds nothing
+        {"{abc^}", "abc}"}, // the escaped brace does not close
+        {"{abc^", "abc"},   // a final "^" adds nothing
         {"{ABC}", "abc"},
         {"{b-d,~c}", "bd"},
     };
@@ -169,7 +169,7 @@ TEST_F(WordPatternTest, NegatedSetLeavesOutLettersWithAccentedForms)
         EXPECT_FALSE(CodeSetHas(set, c)) << c;
     EXPECT_TRUE(CodeSetHas(set, '1'));
     EXPECT_TRUE(p.matches("b"));
-    EXPECT_TRUE(p.matches("T"));  // the subject folds to t
+    EXPECT_TRUE(p.matches("T")); // the subject folds to t
     EXPECT_FALSE(p.matches("e"));
     EXPECT_FALSE(p.matches("n"));
 
@@ -188,7 +188,8 @@ TEST_F(WordPatternTest, FoldingFollowsTheComparisonOptions)
         std::uint8_t options;
         CharCode stored;
     };
-    const Row rows[] = {{0, 'e'}, {AccentsMatter, 233}, {CaseMatters, 'E'}, {CaseMatters | AccentsMatter, 201}};
+    const Row rows[] = {
+        {0, 'e'}, {AccentsMatter, 233}, {CaseMatters, 'E'}, {CaseMatters | AccentsMatter, 201}};
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.options));
         ComparisonOptions = row.options;
@@ -308,7 +309,7 @@ TEST_F(WordPatternTest, LiteralsGrowAndAreReplaced)
 
 TEST_F(WordPatternTest, EmptySetsAreFound)
 {
-    Compiled empty("a{~}");  // every code but the folding letters: not empty
+    Compiled empty("a{~}"); // every code but the folding letters: not empty
     EXPECT_FALSE(HasEmptySet(empty.head()));
     Compiled none("a{a,~a}");
     EXPECT_TRUE(HasEmptySet(none.head()));
@@ -328,4 +329,4 @@ TEST_F(WordPatternTest, SetTextNestsPredefinedSetsOnlyWhenKeysExist)
     FreeCodeSet(set);
 }
 
-}
+} // namespace

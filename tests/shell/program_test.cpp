@@ -17,8 +17,8 @@ struct ProgramRun {
 // settings file of the user's never takes part.
 ProgramRun run_program(const std::string& arguments, const TempFolder& config)
 {
-    std::string command = "XDG_CONFIG_HOME='" + config.path().string() + "' '" + VORLAN_PROGRAM + "' " +
-                          arguments + " 2>&1";
+    std::string command =
+        "XDG_CONFIG_HOME='" + config.path().string() + "' '" + VORLAN_PROGRAM + "' " + arguments + " 2>&1";
     ProgramRun run{-1, {}};
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -40,7 +40,7 @@ void make_corpus_folder(const TempFolder& folder)
     std::filesystem::copy(std::filesystem::path(VORLAN_SOURCE_DIR) / "sample" / "kavdata",
                           folder.path() / "kavdata");
 }
-}
+} // namespace
 
 TEST(Program, FolderWithoutCorpusEndsWithStatus255)
 {

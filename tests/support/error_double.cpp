@@ -10,8 +10,7 @@ ErrorServiceDouble* g_current = nullptr;
 }
 
 ErrorServiceDouble::ErrorServiceDouble()
-    : previous_double_(g_current),
-      previous_box_(SetErrorBoxService(record_box)),
+    : previous_double_(g_current), previous_box_(SetErrorBoxService(record_box)),
       previous_strings_(SetStringTableService(serve_string)),
       previous_commands_(SetFrameCommandService(record_command))
 {

@@ -23,7 +23,7 @@ std::map<HWND, std::string>& titles()
     static std::map<HWND, std::string> map;
     return map;
 }
-}
+} // namespace
 
 MessageLog& MessageLog::instance()
 {
@@ -125,7 +125,8 @@ std::string MessageName(UINT message)
 LRESULT RecorderProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_NCCREATE) {
-        if (const char* name = reinterpret_cast<CREATESTRUCT*>(lparam)->lpszName; name && !IS_INTRESOURCE(name))
+        if (const char* name = reinterpret_cast<CREATESTRUCT*>(lparam)->lpszName;
+            name && !IS_INTRESOURCE(name))
             titles()[window] = name;
     } else if (message == WM_SETTEXT && lparam)
         titles()[window] = reinterpret_cast<const char*>(lparam);

@@ -25,7 +25,8 @@ bool exists(const std::string& path)
 int free_display_number()
 {
     for (int n = 97; n < 160; ++n)
-        if (!exists("/tmp/.X" + std::to_string(n) + "-lock") && !exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        if (!exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+            !exists("/tmp/.X11-unix/X" + std::to_string(n)))
             return n;
     return -1;
 }
@@ -37,7 +38,7 @@ const char* xvfb_path()
             return p;
     return nullptr;
 }
-}
+} // namespace
 
 XvfbDisplay::~XvfbDisplay() { stop(); }
 

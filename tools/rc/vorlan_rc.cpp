@@ -39,13 +39,13 @@ std::string generate(const std::vector<platform::CompiledResource>& resources, c
     }
     out << "} // namespace\n\nnamespace platform {\n\nextern const ResourceEntry kCompiledResources[] = {\n";
     for (std::size_t i = 0; i < resources.size(); ++i)
-        out << "    {" << static_cast<unsigned>(resources[i].type) << ", " << resources[i].id << ", resource_" << i
-            << ", " << resources[i].data.size() << "},\n";
-    out << "    {0, 0, nullptr, 0},\n};\nextern const std::size_t kCompiledResourceCount = " << resources.size()
-        << ";\n\n} // namespace platform\n";
+        out << "    {" << static_cast<unsigned>(resources[i].type) << ", " << resources[i].id << ", resource_"
+            << i << ", " << resources[i].data.size() << "},\n";
+    out << "    {0, 0, nullptr, 0},\n};\nextern const std::size_t kCompiledResourceCount = "
+        << resources.size() << ";\n\n} // namespace platform\n";
     return out.str();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
