@@ -20,7 +20,7 @@ int CompareSectionNames(const char* a, const char* b, int length);
 const char* FindTrailingDigits(const char* text);
 
 // One text-code pattern of the corpus description: a printf format with one
-// number conversion (such as "S1A-%03d") and the number of texts it names.
+// number conversion (such as "SCV-%03d") and the number of texts it names.
 struct TextCodePattern {
     const char* pattern;
     int count;

@@ -32,7 +32,7 @@ extern CorpusSection CorpusSections[MaxCorpusSections];
 extern int CorpusSectionCount;
 
 // The text-code patterns (each a printf-like format with one number
-// conversion, "S1A-%03d", and the number of texts it names, numbered 1 to
+// conversion, "SCV-%03d", and the number of texts it names, numbered 1 to
 // count), in file order; the patterns are pool texts.
 extern TextCodePattern TextCodePatterns[MaxTextCodePatterns];
 extern int TextCodePatternCount;

@@ -1,5 +1,5 @@
-// text_codes.h: text codes, the names of texts ("S1A-007"), with their
-// subtexts and speakers ("S1A-007:12:A", "S1A-007:B"), turned into text
+// text_codes.h: text codes, the names of texts ("SCV-007"), with their
+// subtexts and speakers ("SCV-007:12:A", "SCV-007:B"), turned into text
 // numbers and back through the patterns of the corpus description.
 #pragma once
 

@@ -92,11 +92,11 @@ TEST(NameIndex, SectionNamesIgnoreCaseHyphensAndLeadingZeros)
         const char* b;
         int sign;
     } cases[] = {
-        {"S1A-007", "s1a7", 0},
-        {"S1A-007", "S1A007", 0},
-        {"s1a-0070", "S1A-70", 0},
-        {"S1A-10", "S1A-9", 1}, // numbers, not characters
-        {"S1A-9", "S1A-10", -1},
+        {"SCV-007", "scv7", 0},
+        {"SCV-007", "SCV007", 0},
+        {"scv-0070", "SCV-70", 0},
+        {"SCV-10", "SCV-9", 1}, // numbers, not characters
+        {"SCV-9", "SCV-10", -1},
         {"AB", "A", -1}, // a name sorts before its own prefixes
         {"A", "AB", 1},
         {"", "A", 1},
@@ -114,25 +114,25 @@ TEST(NameIndex, SectionNamesIgnoreCaseHyphensAndLeadingZeros)
         }
     }
     // A limited length compares only that much of b.
-    EXPECT_EQ(CompareSectionNames("S1A-%03d", "S1A-123", 4), 0);
-    EXPECT_EQ(CompareSectionNames("S1B-%03d", "S1A-123", 4), 1);
+    EXPECT_EQ(CompareSectionNames("SCV-%03d", "SCV-123", 4), 0);
+    EXPECT_EQ(CompareSectionNames("SCW-%03d", "SCV-123", 4), 1);
     EXPECT_EQ(HashSectionName(""), 0u);
     EXPECT_EQ(HashSectionName("100"), HashName("100")); // zeros after a digit count
     EXPECT_EQ(HashSectionName("A-0"), HashName("A"));
 
     // An alias index finds a text by any spelling of its name.
-    std::vector<Term> aliases = MakeTerms({"W2A-001", "W2A-002", "S1B-045", "S2A-100", "W1A-010"});
+    std::vector<Term> aliases = MakeTerms({"WNW-001", "WNW-002", "SIV-045", "SCM-100", "WLT-010"});
     NameIndex* index = BuildMappingNameIndex(&aliases[0]);
-    EXPECT_EQ(FindTerm<Term>(index, "w2a2"), &aliases[1]);
-    EXPECT_EQ(FindTerm<Term>(index, "S1B-0045"), &aliases[2]);
-    EXPECT_EQ(FindTerm<Term>(index, "w1a-10"), &aliases[4]);
-    EXPECT_EQ(FindTerm<Term>(index, "W2A-003"), nullptr);
+    EXPECT_EQ(FindTerm<Term>(index, "wnw2"), &aliases[1]);
+    EXPECT_EQ(FindTerm<Term>(index, "SIV-0045"), &aliases[2]);
+    EXPECT_EQ(FindTerm<Term>(index, "wlt-10"), &aliases[4]);
+    EXPECT_EQ(FindTerm<Term>(index, "WNW-003"), nullptr);
     NameIndex::Delete(index);
 }
 
 TEST(TextNames, TrailingDigitsAndTextNumbersFromCodes)
 {
-    const char* code = "S1A-007";
+    const char* code = "SCV-007";
     EXPECT_EQ(FindTrailingDigits(code), code + 4);
     const char* plain = "abc";
     EXPECT_EQ(FindTrailingDigits(plain), plain + 3);

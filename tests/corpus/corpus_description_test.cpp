@@ -17,8 +17,8 @@ const char* const SampleDescription = "name SAMPLE (SAMP)\n"
                                       "S Spoken\n"
                                       "W Written\n"
                                       "sections\n"
-                                      "S1A-%03d 2\n"
-                                      "W2A-%03d 2\n"
+                                      "SCV-%03d 2\n"
+                                      "WNW-%03d 2\n"
                                       "end\n"
                                       "sentences 64\n";
 
@@ -33,7 +33,7 @@ TEST_F(DescriptionTest, SampleDescriptionGivesItsNamesSectionsAndDerivedValues)
     EXPECT_STREQ(CorpusSections[0].code, "S");
     EXPECT_STREQ(CorpusSections[1].name, "Written");
     ASSERT_EQ(TextCodePatternCount, 2);
-    EXPECT_STREQ(TextCodePatterns[1].pattern, "W2A-%03d");
+    EXPECT_STREQ(TextCodePatterns[1].pattern, "WNW-%03d");
     EXPECT_EQ(TextCodePatterns[1].count, 2);
     EXPECT_EQ(TextCodePrefixLength, 4);
     EXPECT_EQ(TotalTexts, 4);
@@ -208,13 +208,17 @@ TEST_F(DescriptionTest, PositionWiderThan32BitsIsReported)
 
 TEST_F(DescriptionTest, SectionNameByCaseInsensitivePrefix)
 {
-    ASSERT_TRUE(Read("name X\nS1 Dialogue S Spoken W Written sections\nS1A-%03d 2 end\nsentences 8\n"));
+    ASSERT_TRUE(Read("name X\nSC Conversation S Spoken W Written sections\nSCV-%03d 2 end\nsentences 8\n"));
     struct Case {
         const char* text;
         const char* name;
     };
     const Case cases[] = {
-        {"S1A-001", "Dialogue"}, {"s2a-001", "Spoken"}, {"W2A-001", "Written"}, {"X", nullptr}, {"", nullptr},
+        {"SCV-001", "Conversation"},
+        {"siv-001", "Spoken"},
+        {"WNW-001", "Written"},
+        {"X", nullptr},
+        {"", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

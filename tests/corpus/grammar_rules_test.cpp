@@ -154,9 +154,9 @@ TEST(GrammarListReading, AnEmptyFileGivesAnEmptyHeadAndNoCount)
 TEST(GrammarListReading, ATabCanSeparateTheLongName)
 {
     TempFolder folder;
-    std::string path = folder.write("tabs.txt", "Letter 1\ts1a1, first, one\nLetter, 2\ts1a2\n").string();
+    std::string path = folder.write("tabs.txt", "Letter 1\tscv1, first, one\nLetter, 2\tscv2\n").string();
     ReadListFile list(path, 0, '\t');
-    EXPECT_EQ(list.identifiers(), (std::vector<std::string>{"s1a1", "s1a2"}));
+    EXPECT_EQ(list.identifiers(), (std::vector<std::string>{"scv1", "scv2"}));
     EXPECT_STREQ(list.at(0)->longName, "Letter 1");
     EXPECT_STREQ(list.at(1)->longName, "Letter, 2"); // a comma is text here
     EXPECT_EQ(aliases_of(list.at(0)), (std::vector<std::string>{"first", "one"}));

@@ -15,7 +15,7 @@
 
 namespace {
 
-// A description of one section and four texts "S1A-001" to "S1A-004", with
+// A description of one section and four texts "SCV-001" to "SCV-004", with
 // the texts folder given; everything put back afterwards.
 class MappingCorpus : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         saved_pattern_count_ = TextCodePatternCount;
         CorpusSectionCount = 1;
         TotalTexts = 4;
-        TextCodePatterns[0] = {"S1A-%03d", 4};
+        TextCodePatterns[0] = {"SCV-%03d", 4};
         TextCodePatternCount = 1;
         ServeGrammarStrings(errors_);
     }
@@ -81,7 +81,7 @@ TEST_F(MappingCorpus, AFullTableGivesDisplayCodesAndAliases)
     EXPECT_TRUE(use_aliases);
     EXPECT_EQ(LookupTextNumber("THIRD", &use_aliases), 2); // by alias, ignoring case
     EXPECT_EQ(LookupTextNumber("nothing", &use_aliases), -1);
-    EXPECT_EQ(LookupTextNumber("S1A-002", &use_aliases), 1); // the patterns come first
+    EXPECT_EQ(LookupTextNumber("SCV-002", &use_aliases), 1); // the patterns come first
     EXPECT_FALSE(use_aliases);
 }
 
@@ -94,7 +94,7 @@ TEST_F(MappingCorpus, ATableOneLineShortIsInsufficient)
     EXPECT_NE(TextMapping, nullptr);      // the terms are kept
     EXPECT_EQ(TextMappingArray, nullptr); // without array and index
     EXPECT_EQ(TextMappingIndex, nullptr);
-    EXPECT_EQ(code_of(1), "S1A-002"); // display codes stay the patterns'
+    EXPECT_EQ(code_of(1), "SCV-002"); // display codes stay the patterns'
     bool use_aliases = true;
     EXPECT_EQ(LookupTextNumber("let2", &use_aliases), 1);
 }
@@ -113,7 +113,7 @@ TEST_F(MappingCorpus, NothingIsReadWithoutSectionsOrWithoutTheFile)
     ReadMappingFile();
     EXPECT_EQ(TextMapping, nullptr);
     EXPECT_TRUE(errors_.texts().empty());
-    EXPECT_EQ(code_of(0), "S1A-001");
+    EXPECT_EQ(code_of(0), "SCV-001");
 }
 
 TEST_F(MappingCorpus, FreeingDisconnectsTheTextCodes)
@@ -124,5 +124,5 @@ TEST_F(MappingCorpus, FreeingDisconnectsTheTextCodes)
     FreeMappingData();
     EXPECT_EQ(TextMapping, nullptr);
     EXPECT_EQ(TextMappingCount, 0);
-    EXPECT_EQ(code_of(1), "S1A-002");
+    EXPECT_EQ(code_of(1), "SCV-002");
 }

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         DescriptionTest::SetUp();
-        ASSERT_TRUE(Read("name TWO\nS Spoken\nW Written\nsections\nS1A-%03d 100\nW2A-%03d 100\nend\n"
+        ASSERT_TRUE(Read("name TWO\nS Spoken\nW Written\nsections\nSCV-%03d 100\nWNW-%03d 100\nend\n"
                          "sentences 1024\n"));
     }
     void TearDown() override
@@ -46,11 +46,11 @@ TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
         int text;
     };
     const Case cases[] = {
-        {"S1A-001", 0},        {"S1A-100", 99},  {"W2A-001", 100},
-        {"W2A-007", 106},      {"W2A-000", 100}, {"W2A-250", 199},
-        {"w2a-007", 106},      {"S1A-7", 6},     {"c:\\edit\\W2A-007", 106},
-        {"edit/W2A-007", 106}, {"X9Z-001", -1},  {"W2A-", 100},
-        {"W2A", -1},           {"W2", -1},       {"", -1},
+        {"SCV-001", 0},        {"SCV-100", 99},  {"WNW-001", 100},
+        {"WNW-007", 106},      {"WNW-000", 100}, {"WNW-250", 199},
+        {"wnw-007", 106},      {"SCV-7", 6},     {"c:\\edit\\WNW-007", 106},
+        {"edit/WNW-007", 106}, {"X9Z-001", -1},  {"WNW-", 100},
+        {"WNW", -1},           {"WN", -1},       {"", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -61,13 +61,13 @@ TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
 
 TEST_F(TextCodeTest, DisplayCodesComeFromThePatterns)
 {
-    EXPECT_EQ(Code(0), "S1A-001");
-    EXPECT_EQ(Code(99), "S1A-100");
-    EXPECT_EQ(Code(100), "W2A-001");
-    EXPECT_EQ(Code(199), "W2A-100");
+    EXPECT_EQ(Code(0), "SCV-001");
+    EXPECT_EQ(Code(99), "SCV-100");
+    EXPECT_EQ(Code(100), "WNW-001");
+    EXPECT_EQ(Code(199), "WNW-100");
     EXPECT_EQ(Code(200), "(none)");
     EXPECT_EQ(Code(-1), "(none)");
-    EXPECT_EQ(Code(106, true), "W2A-007.");
+    EXPECT_EQ(Code(106, true), "WNW-007.");
     for (int text = 0; text < TotalTexts; ++text) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseTextCode(Code(text).c_str()), text);
@@ -79,17 +79,17 @@ TEST_F(TextCodeTest, DisplayCodeIsCutToItsBuffer)
     char buffer[5];
     std::memset(buffer, 'x', sizeof buffer);
     ASSERT_NE(FormatTextCode(buffer, sizeof buffer, 106, true), nullptr);
-    EXPECT_STREQ(buffer, "W2A-");
+    EXPECT_STREQ(buffer, "WNW-");
     char tight[9];
     ASSERT_NE(FormatTextCode(tight, sizeof tight, 106, true), nullptr);
-    EXPECT_STREQ(tight, "W2A-007.");
+    EXPECT_STREQ(tight, "WNW-007.");
 }
 
 TEST_F(TextCodeTest, AliasTableCodeIsShownWhenItHasOne)
 {
     TextMappingCode = [](int text) -> const char* { return text == 5 ? "Interview-6" : nullptr; };
     EXPECT_EQ(Code(5), "Interview-6");
-    EXPECT_EQ(Code(6), "S1A-007");
+    EXPECT_EQ(Code(6), "SCV-007");
     EXPECT_EQ(Code(5, true), "Interview-6.");
 }
 
@@ -103,7 +103,7 @@ TEST(TextCodePatternTest, PatternsPrintOnlyTheirOneIntegerConversion)
         const char* text;
     };
     const Case cases[] = {
-        {"S1A-%03d", 7, "S1A-007"},
+        {"SCV-%03d", 7, "SCV-007"},
         {"T%d", 12, "T12"},
         {"T%5d|", 3, "T    3|"},
         {"T%-3d|", 3, "T3  |"},
@@ -129,23 +129,23 @@ TEST(TextCodePatternTest, PatternsPrintOnlyTheirOneIntegerConversion)
 TEST_F(TextCodeTest, PartialCodeTakesTheClosestPatternNotAboveTheTypedCharacter)
 {
     FreeCorpusDefinition();
-    ASSERT_TRUE(Read("name P\nsections\nS1A-%03d 10\nS1C-%03d 10\nW1A-%03d 10\nend\nsentences 64\n"));
+    ASSERT_TRUE(Read("name P\nsections\nSKA-%03d 10\nSKC-%03d 10\nWKA-%03d 10\nend\nsentences 64\n"));
     struct Case {
         const char* code;
         int position;
         int text;
     };
     const Case cases[] = {
-        {"S1B-005", 2, 4},                       // A <= B < C: the first
-        {"S1D-005", 2, 14},                      // C <= D: the second
-        {"S1C-005", 2, 14},  {"S1.-005", 2, 4},  // below every candidate: the first
-        {"s1B-005", 2, 4},                       // other positions ignore case
-        {"s1b-005", 2, 14},                      // the typed character counts as it is: b is above A and C
-        {"X1A-005", 0, 24},                      // S and W are both below X: the last
-        {"T1A-005", 0, 4},   {"S1B-050", 2, 49}, // the number is not limited
-        {"S1B-005", 4, -1},                      // not inside the prefix
-        {"S1B-005", -1, -1}, {"S2B-005", 2, -1}, // no pattern agrees elsewhere
-        {"S1", 2, -1},                           // shorter than the prefix
+        {"SKB-005", 2, 4},                       // A <= B < C: the first
+        {"SKD-005", 2, 14},                      // C <= D: the second
+        {"SKC-005", 2, 14},  {"SK.-005", 2, 4},  // below every candidate: the first
+        {"sKB-005", 2, 4},                       // other positions ignore case
+        {"skb-005", 2, 14},                      // the typed character counts as it is: b is above A and C
+        {"XKA-005", 0, 24},                      // S and W are both below X: the last
+        {"TKA-005", 0, 4},   {"SKB-050", 2, 49}, // the number is not limited
+        {"SKB-005", 4, -1},                      // not inside the prefix
+        {"SKB-005", -1, -1}, {"SLB-005", 2, -1}, // no pattern agrees elsewhere
+        {"SK", 2, -1},                           // shorter than the prefix
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.position));
@@ -159,7 +159,7 @@ TEST_F(TextCodeTest, EditedTreeFolderIsTheEditFolderAndTheCode)
     ReplaceText(&EditFolder, "/corpus/edit");
     char* path = GetTextFilePath(MakeSentencePosition(106, 3));
     ASSERT_NE(path, nullptr);
-    EXPECT_STREQ(path, "/corpus/edit\\W2A-007");
+    EXPECT_STREQ(path, "/corpus/edit\\WNW-007");
     FreeBlock(path);
     EXPECT_EQ(GetTextFilePath(MakeSentencePosition(250, 1)), nullptr);
 }
@@ -174,9 +174,9 @@ TEST_F(TextCodeTest, LookupGoesThroughTheTextNamesThenTheAliases)
     };
     TextMappingLookup = [](const char* code) { return std::strcmp(code, "spoken7") == 0 ? 6 : -1; };
     const Case cases[] = {
-        {"W2A-007", true, 106, false}, // the patterns answer: aliases are not needed
-        {"w2a7", true, 106, false},    // hyphens and leading zeros do not count
-        {"W2A-250", true, 199, false}, {"spoken7", true, 6, true},
+        {"WNW-007", true, 106, false}, // the patterns answer: aliases are not needed
+        {"wnw7", true, 106, false},    // hyphens and leading zeros do not count
+        {"WNW-250", true, 199, false}, {"spoken7", true, 6, true},
         {"spoken7", false, -1, false}, // aliases not asked for
         {"nothing", true, -1, true},
     };
@@ -201,13 +201,13 @@ TEST_F(TextCodeTest, ReferencesCarrySubtextAndSpeaker)
         int speaker;
     };
     const Case cases[] = {
-        {"W2A-007:12:A", 106, 12, 'A'},
-        {"W2A-007:B", 106, 0, 'B'},
-        {"W2A-007:12", 106, 12, 0},
-        {"W2A-007:3:", 106, 3, 0},
-        {"W2A-007:", 106, 0, 0},
-        {"W2A-007", 106, 0, 0},
-        {"S1A-001:300:C", 0, 300 % 256, 'C'}, // the subtext number is kept in one byte
+        {"WNW-007:12:A", 106, 12, 'A'},
+        {"WNW-007:B", 106, 0, 'B'},
+        {"WNW-007:12", 106, 12, 0},
+        {"WNW-007:3:", 106, 3, 0},
+        {"WNW-007:", 106, 0, 0},
+        {"WNW-007", 106, 0, 0},
+        {"SCV-001:300:C", 0, 300 % 256, 'C'}, // the subtext number is kept in one byte
         {"X9Z-001:2:A", -1, 2, 'A'},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 namespace sample {
 
 struct Pattern {
-    std::string format; // "S1A-%03d"
+    std::string format; // "SCV-%03d"
     int count = 0;
 };
 

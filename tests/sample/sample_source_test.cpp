@@ -231,6 +231,33 @@ TEST(SampleSources, EveryTextCodeFitsItsPatternAndEveryPatternIsFilled)
         EXPECT_EQ(static_cast<int>(numbers[p.format].size()), p.count) << p.format;
 }
 
+// Our code scheme: the mode letter, two letters for the kind of text, the number. The
+// sections part the modes by the first letter alone, and one pattern names one kind.
+TEST(SampleSources, EveryCodeBeginsWithItsModeAndEveryPatternHoldsOneKind)
+{
+    const auto& s = Sources::Get();
+    for (const auto& [code, name] : s.corpus.sections) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(code == "S" || code == "W") << "a section is a mode letter";
+    }
+    std::map<std::string, std::set<std::string>> kinds; // categories by pattern
+    for (const auto& text : s.texts) {
+        SCOPED_TRACE(text.code);
+        const auto mode = text.Value("mode");
+        ASSERT_TRUE(mode.has_value());
+        ASSERT_FALSE(text.code.empty());
+        EXPECT_EQ(text.code[0], *mode == "spoken" ? 'S' : 'W');
+        EXPECT_EQ(text.code.find('-'), 3u) << "mode letter and two kind letters before the number";
+        for (const auto& p : s.corpus.patterns)
+            if (CodeNumber(p.format, text.code) >= 1)
+                kinds[p.format].insert(text.Value("category").value_or(""));
+    }
+    for (const auto& [pattern, categories] : kinds) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(categories.size(), 1u) << "one pattern names texts of one kind";
+    }
+}
+
 TEST(SampleSources, EveryTextGivesEachTextVariableADeclaredValue)
 {
     const auto& s = Sources::Get();
