@@ -1,8 +1,8 @@
 // dllist_bench: pointer lists of 100,000 entries against std::vector: sorted
 // insertion (SearchSorted + InsertAt against lower_bound + insert), lookups in
 // the sorted list (SearchSorted against lower_bound) and sorting
-// (MergeSortBlocks against std::sort). Each pair runs alternately on the same
-// keys; the best time of each counts, and the list/vector ratios are printed.
+// (MergeSortBlocks against std::sort), the baselines comparing through the
+// same comparator. Keys are the same for both sides.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,8 +80,9 @@ long list_search(DLLIST* list)
 long vector_search(const std::vector<std::uintptr_t>& v)
 {
     long found = 0;
+    const auto below = [](std::uintptr_t x, std::uintptr_t y) { return compare_pointers(&x, &y) < 0; };
     for (std::uintptr_t key : keys()) {
-        auto at = std::lower_bound(v.begin(), v.end(), key);
+        auto at = std::lower_bound(v.begin(), v.end(), key, below);
         found += at != v.end() && *at == key;
     }
     return found;
@@ -95,62 +96,60 @@ DLLIST* unsorted_list()
     return list;
 }
 
-// The best times of the list (ours) and the vector (the baseline).
-struct Pair {
-    const char* name;
-    bench::BestTimes best;
-};
-Pair g_insert{"sorted insertion", {}}, g_search{"sorted search", {}}, g_sort{"sort", {}};
-
-void report(benchmark::State& state, const Pair& pair)
-{
-    state.counters["list_ns"] = pair.best.ours_ns;
-    state.counters["vector_ns"] = pair.best.baseline_ns;
-    state.counters["ratio"] = pair.best.Ratio();
-}
-
 void BM_SortedInsert_ListVsVector(benchmark::State& state)
 {
+    bench::Comparison c;
     for (auto _ : state) {
         DLLIST* list = nullptr;
         std::vector<std::uintptr_t> v;
-        g_insert.best.Round([&] { list = list_sorted_insert(); }, [&] { v = vector_sorted_insert(); });
+        c.Round([&] { list = list_sorted_insert(); }, [&] { v = vector_sorted_insert(); });
         DLLIST::DeleteList(list);
         benchmark::DoNotOptimize(v.data());
     }
-    report(state, g_insert);
+    bench::Report(state, c, "Minserts/s", kEntries / 1e6);
 }
 
 void BM_SortedSearch_ListVsVector(benchmark::State& state)
 {
     DLLIST* list = list_sorted_insert();
     auto v = vector_sorted_insert();
+    bench::Comparison c;
     for (auto _ : state) {
         long a = 0, b = 0;
-        g_search.best.Round([&] { a = list_search(list); }, [&] { b = vector_search(v); });
+        c.Round([&] { a = list_search(list); }, [&] { b = vector_search(v); });
         if (a != b || a != kEntries)
             state.SkipWithError("the two searches disagree");
     }
     DLLIST::DeleteList(list);
-    report(state, g_search);
+    bench::Report(state, c, "Msearches/s", kEntries / 1e6);
 }
 
 void BM_Sort_MergeSortBlocksVsStdSort(benchmark::State& state)
 {
+    bench::Comparison c;
     for (auto _ : state) {
-        state.PauseTiming();
-        DLLIST* list = unsorted_list();
-        std::vector<std::uintptr_t> v = keys();
-        state.ResumeTiming();
-        g_sort.best.Round([&] { list = DLLIST::MergeSortBlocks(list, compare_pointers); },
-                          [&] { std::sort(v.begin(), v.end()); });
+        DLLIST* list = nullptr;
+        std::vector<std::uintptr_t> v;
+        c.Round(
+            [&] {
+                DLLIST* unsorted = unsorted_list();
+                return bench::Timed([&] { list = DLLIST::MergeSortBlocks(unsorted, compare_pointers); });
+            },
+            [&] {
+                v = keys();
+                return bench::Timed([&] {
+                    std::sort(v.begin(), v.end(), [](std::uintptr_t x, std::uintptr_t y) {
+                        return compare_pointers(&x, &y) < 0;
+                    });
+                });
+            });
         benchmark::DoNotOptimize(v.data());
         DLLIST::DeleteList(list);
     }
-    report(state, g_sort);
+    bench::Report(state, c, "Mentries/s", kEntries / 1e6);
 }
 
-BENCHMARK(BM_SortedInsert_ListVsVector)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortedInsert_ListVsVector)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortedSearch_ListVsVector)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_MergeSortBlocksVsStdSort)->Unit(benchmark::kMillisecond);
 
@@ -160,16 +159,7 @@ int main(int argc, char** argv)
 {
     SetPoolPassThrough(false);
     CreatePool();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const Pair* pair : {&g_insert, &g_search, &g_sort})
-        if (pair->best.Measured())
-            std::printf("%s of %d: PTRLIST %.2f ms, std::vector %.2f ms: list/vector ratio %.2f\n",
-                        pair->name, kEntries, pair->best.ours_ns / 1e6, pair->best.baseline_ns / 1e6,
-                        pair->best.Ratio());
+    int result = bench::Main(argc, argv);
     DestroyPool();
-    return 0;
+    return result;
 }

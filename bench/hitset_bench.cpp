@@ -1,66 +1,58 @@
-// Hit-set algebra and text encoding: entries per second on dense and sparse
-// sets of 100,000 and 1,000,000 positions, with the ratio against sorted
-// vectors through std::set_union and friends and against a std::map model.
+// hitset_bench: hit sets against plain sorted vectors doing the same work.
+// Algebra: union, intersection and difference of two sets of 1,000,000
+// entries at 10%, 50% and 90% density (and a small set against a large one),
+// against a hand-written merge of sorted (position, count) vectors into a
+// preallocated output, counts combined and totalled. Lookups and cursor seeks
+// on a 1,000,000-entry set against std::lower_bound; appends against
+// push_back; the text encoding read and written against std::from_chars and
+// std::to_chars on a plain list of the same numbers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <map>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/pool.h"
 #include "corpus/hitset_algebra.h"
 #include "corpus/hitset_encoding.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Entry = std::pair<std::uint32_t, std::uint32_t>;
+struct Entry {
+    std::uint32_t position;
+    std::uint32_t count;
+};
 using Entries = std::vector<Entry>;
 
-const bool kPoolMade = CreatePool(); // the program runs with its pool
-
-// About n positions spread over 1..span: every other position when the span
-// is about twice n (dense), a random sample otherwise; counts are mostly 1.
-Entries MakeEntries(std::uint32_t n, std::uint32_t span, std::uint32_t seed)
+// About n entries, each position of 1 .. n * 100 / percent taken with that
+// chance; counts are mostly 1.
+Entries MakeEntries(std::uint32_t n, std::uint32_t percent, std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    std::vector<std::uint32_t> positions;
-    positions.reserve(n + n / 8);
-    if (span <= 2 * n) {
-        for (std::uint32_t p = 1; p <= span && positions.size() < n; ++p)
-            if (random() % 2)
-                positions.push_back(p);
-    } else {
-        while (positions.size() < n)
-            positions.push_back(1 + random() % span);
-        std::sort(positions.begin(), positions.end());
-        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    }
+    const std::uint64_t span = static_cast<std::uint64_t>(n) * 100 / percent;
     Entries entries;
-    entries.reserve(positions.size());
-    for (std::uint32_t p : positions)
-        entries.emplace_back(p, random() % 8 == 0 ? 2 + random() % 5 : 1);
+    entries.reserve(n + n / 8);
+    for (std::uint64_t p = 1; p <= span; ++p)
+        if (random() % 100 < percent)
+            entries.push_back({static_cast<std::uint32_t>(p),
+                               static_cast<std::uint32_t>(random() % 8 == 0 ? 2 + random() % 5 : 1)});
     return entries;
 }
-
-// Dense sets hold about every other position, sparse sets one in a hundred.
-std::uint32_t SpanOf(std::uint32_t n, bool dense) { return dense ? 2 * n : 100 * n; }
 
 HitSetChunk* MakeSet(const Entries& entries)
 {
     HitSetChunk* set = nullptr;
     HitSetChunk* last = nullptr;
-    for (const auto& [position, count] : entries) {
+    for (const Entry& e : entries) {
         ReserveHitSetSlot(set, last);
-        last->positions[last->used] = position;
-        last->counts[last->used] = count;
+        last->positions[last->used] = e.position;
+        last->counts[last->used] = e.count;
         last->used++;
-        last->total += count;
+        last->total += e.count;
     }
     return set;
 }
@@ -68,104 +60,192 @@ HitSetChunk* MakeSet(const Entries& entries)
 std::uint32_t TotalOf(const Entries& entries)
 {
     std::uint32_t total = 0;
-    for (const auto& e : entries)
-        total += e.second;
+    for (const Entry& e : entries)
+        total += e.count;
     return total;
 }
 
 enum class Op { Union, Intersect, Subtract };
 
-// The same operation on sorted vectors, through the standard algorithms.
-Entries VectorOp(Op op, const Entries& a, const Entries& b)
+// The baseline merges: sorted vectors in, a preallocated output, counts
+// combined by addition (the rule the algebra runs use) and totalled.
+std::size_t MergeUnion(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
 {
-    auto byPosition = [](const Entry& x, const Entry& y) { return x.first < y.first; };
-    Entries out;
-    out.reserve(a.size() + b.size());
-    if (op == Op::Union)
-        std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), byPosition);
-    else if (op == Op::Intersect)
-        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), byPosition);
-    else
-        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), byPosition);
-    return out;
-}
-
-// The same operation on std::map models (built outside the timing).
-std::size_t MapOp(Op op, std::map<std::uint32_t, std::uint32_t> a,
-                  const std::map<std::uint32_t, std::uint32_t>& b, double& seconds)
-{
-    auto start = Clock::now();
-    if (op == Op::Union) {
-        for (const auto& [p, c] : b)
-            a[p] += c;
-    } else if (op == Op::Intersect) {
-        for (auto it = a.begin(); it != a.end();) {
-            auto found = b.find(it->first);
-            if (found == b.end())
-                it = a.erase(it);
-            else
-                (it++)->second += found->second;
+    std::size_t i = 0, j = 0, k = 0;
+    std::uint32_t sum = 0;
+    while (i < a.size() && j < b.size()) {
+        const Entry x = a[i], y = b[j];
+        if (x.position < y.position) {
+            out[k++] = x;
+            sum += x.count;
+            ++i;
+        } else if (y.position < x.position) {
+            out[k++] = y;
+            sum += y.count;
+            ++j;
+        } else {
+            out[k++] = {x.position, x.count + y.count};
+            sum += x.count + y.count;
+            ++i;
+            ++j;
         }
-    } else {
-        for (const auto& entry : b)
-            a.erase(entry.first);
     }
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    return a.size();
+    for (; i < a.size(); ++i, ++k) {
+        out[k] = a[i];
+        sum += a[i].count;
+    }
+    for (; j < b.size(); ++j, ++k) {
+        out[k] = b[j];
+        sum += b[j].count;
+    }
+    total = sum;
+    return k;
 }
 
+std::size_t MergeIntersect(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
+{
+    std::size_t i = 0, j = 0, k = 0;
+    std::uint32_t sum = 0;
+    while (i < a.size() && j < b.size()) {
+        const Entry x = a[i], y = b[j];
+        if (x.position < y.position) {
+            ++i;
+        } else if (y.position < x.position) {
+            ++j;
+        } else {
+            out[k++] = {x.position, x.count + y.count};
+            sum += x.count + y.count;
+            ++i;
+            ++j;
+        }
+    }
+    total = sum;
+    return k;
+}
+
+std::size_t MergeSubtract(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
+{
+    std::size_t i = 0, j = 0, k = 0;
+    std::uint32_t sum = 0;
+    while (i < a.size() && j < b.size()) {
+        const Entry x = a[i], y = b[j];
+        if (x.position < y.position) {
+            out[k++] = x;
+            sum += x.count;
+            ++i;
+        } else if (y.position < x.position) {
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    for (; i < a.size(); ++i, ++k) {
+        out[k] = a[i];
+        sum += a[i].count;
+    }
+    total = sum;
+    return k;
+}
+
+// The baseline when a is far smaller than b: each stretch of b between two
+// entries of a is found by binary search, then copied whole (union) or passed.
+std::size_t SkipMerge(Op op, const Entries& small, const Entries& large, Entry* out, std::uint32_t& total)
+{
+    std::size_t k = 0;
+    std::uint32_t sum = 0;
+    auto at = large.begin();
+    const auto below = [](const Entry& e, std::uint32_t p) { return e.position < p; };
+    for (const Entry& s : small) {
+        auto to = std::lower_bound(at, large.end(), s.position, below);
+        if (op == Op::Union)
+            for (auto it = at; it != to; ++it) {
+                out[k++] = *it;
+                sum += it->count;
+            }
+        at = to;
+        const bool shared = at != large.end() && at->position == s.position;
+        if (op == Op::Union || (op == Op::Intersect && shared) || (op == Op::Subtract && !shared)) {
+            std::uint32_t c = shared && op != Op::Subtract ? s.count + at->count : s.count;
+            out[k++] = {s.position, c};
+            sum += c;
+        }
+        if (shared)
+            ++at;
+    }
+    if (op == Op::Union)
+        for (; at != large.end(); ++at) {
+            out[k++] = *at;
+            sum += at->count;
+        }
+    total = sum;
+    return k;
+}
+
+HitSetChunk* RunOurs(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* y, const Entries& b,
+                     std::uint32_t& count)
+{
+    std::uint32_t total = 0;
+    count = countX;
+    const auto nb = static_cast<std::uint32_t>(b.size());
+    if (op == Op::Union)
+        return UnionHitSets(x, count, total, y, nb, TotalOf(b), 2);
+    if (op == Op::Intersect)
+        return IntersectHitSetsByMode(x, count, total, y, nb, nullptr, 2);
+    return SubtractHitSets(x, y, count, total, nb, 0);
+}
+
+// Arguments: density in percent, and how many times smaller a is than b (1:
+// the same size).
 void AlgebraBench(benchmark::State& state, Op op)
 {
-    const auto n = static_cast<std::uint32_t>(state.range(0));
-    const bool dense = state.range(1) != 0;
-    const auto ratio = static_cast<std::uint32_t>(state.range(2)); // a has n / ratio entries
-    // The smaller operand spreads over the same span as the larger.
-    Entries a = MakeEntries(std::max<std::uint32_t>(1, n / ratio), SpanOf(n, dense), 1);
-    Entries b = MakeEntries(n, SpanOf(n, dense), 2);
+    constexpr std::uint32_t n = 1000000;
+    const auto percent = static_cast<std::uint32_t>(state.range(0));
+    const auto ratio = static_cast<std::uint32_t>(state.range(1));
+    Entries b = MakeEntries(n, percent, 2);
+    Entries a = MakeEntries(n, percent, 1);
+    if (ratio > 1) {
+        // The small operand spreads over the large one's span.
+        Entries sparse;
+        for (std::size_t i = 0; i < a.size(); i += ratio)
+            sparse.push_back(a[i]);
+        a.swap(sparse);
+    }
     HitSetChunk* setA = MakeSet(a);
     HitSetChunk* setB = MakeSet(b);
-    double seconds = 0;
-    std::size_t resultSize = 0;
+    std::vector<Entry> out(a.size() + b.size());
+    std::uint32_t ours_count = 0, base_count = 0;
+    bench::Comparison c;
     for (auto _ : state) {
-        HitSetChunk* x = CopyHitSet(nullptr, setA);
-        HitSetChunk* y = CopyHitSet(nullptr, setB);
-        std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
-        auto start = Clock::now();
-        HitSetChunk* result = nullptr;
-        if (op == Op::Union)
-            result = UnionHitSets(x, count, total, y, static_cast<std::uint32_t>(b.size()), TotalOf(b), 2);
-        else if (op == Op::Intersect)
-            result =
-                IntersectHitSetsByMode(x, count, total, y, static_cast<std::uint32_t>(b.size()), nullptr, 2);
-        else
-            result = SubtractHitSets(x, y, count, total, static_cast<std::uint32_t>(b.size()), 0);
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
-        resultSize = count;
-        DeleteHitSet(result);
+        c.Round(
+            [&] {
+                HitSetChunk* x = CopyHitSet(nullptr, setA);
+                HitSetChunk* y = CopyHitSet(nullptr, setB);
+                HitSetChunk* result = nullptr;
+                double ns = bench::Timed(
+                    [&] { result = RunOurs(op, x, static_cast<std::uint32_t>(a.size()), y, b, ours_count); });
+                DeleteHitSet(result);
+                return ns;
+            },
+            [&] {
+                std::uint32_t total = 0;
+                std::size_t k;
+                if (ratio > 1)
+                    k = SkipMerge(op, a, b, out.data(), total);
+                else if (op == Op::Union)
+                    k = MergeUnion(a, b, out.data(), total);
+                else if (op == Op::Intersect)
+                    k = MergeIntersect(a, b, out.data(), total);
+                else
+                    k = MergeSubtract(a, b, out.data(), total);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::DoNotOptimize(total);
+                base_count = static_cast<std::uint32_t>(k);
+            });
     }
-    const double entries = static_cast<double>(a.size() + b.size());
-    const double ours = seconds / static_cast<double>(state.iterations());
-
-    // Baselines on the same data.
-    const int rounds = 3;
-    double vectorSeconds = 0;
-    for (int i = 0; i < rounds; ++i) {
-        auto start = Clock::now();
-        Entries out = VectorOp(op, a, b);
-        benchmark::DoNotOptimize(out.data());
-        vectorSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    std::map<std::uint32_t, std::uint32_t> mapA(a.begin(), a.end()), mapB(b.begin(), b.end());
-    double mapSeconds = 0;
-    for (int i = 0; i < rounds; ++i)
-        benchmark::DoNotOptimize(MapOp(op, mapA, mapB, mapSeconds));
-
-    state.counters["Mentries/s"] = entries / ours / 1e6;
-    state.counters["x_set_algo"] = (vectorSeconds / rounds) / ours;
-    state.counters["x_map"] = (mapSeconds / rounds) / ours;
-    state.counters["result"] = static_cast<double>(resultSize);
+    if (ours_count != base_count)
+        state.SkipWithError("the set operation and the vector merge disagree");
+    bench::Report(state, c, "Mentries/s", static_cast<double>(a.size() + b.size()) / 1e6);
     DeleteHitSet(setA);
     DeleteHitSet(setB);
 }
@@ -174,125 +254,201 @@ void BM_Union(benchmark::State& state) { AlgebraBench(state, Op::Union); }
 void BM_Intersect(benchmark::State& state) { AlgebraBench(state, Op::Intersect); }
 void BM_Subtract(benchmark::State& state) { AlgebraBench(state, Op::Subtract); }
 
-// Arguments: size, dense, size ratio of b to a.
 void AlgebraArgs(benchmark::internal::Benchmark* b)
 {
-    for (std::int64_t n : {100000, 1000000})
-        for (std::int64_t dense : {1, 0})
-            for (std::int64_t ratio : {1, 1000})
-                b->Args({n, dense, ratio});
-    b->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (std::int64_t percent : {10, 50, 90})
+        b->Args({percent, 1});
+    b->Args({50, 1000});
+    b->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 
 BENCHMARK(BM_Union)->Apply(AlgebraArgs);
 BENCHMARK(BM_Intersect)->Apply(AlgebraArgs);
 BENCHMARK(BM_Subtract)->Apply(AlgebraArgs);
 
-// A plain one-number-per-line text of the same positions, as the baseline of
-// the encoding.
+// Lookups and seeks: 10,000 random positions of the span on a set of a
+// million entries at 50% density, against std::lower_bound on its positions.
+constexpr int kProbes = 10000;
+
+struct LookupData {
+    Entries entries = MakeEntries(1000000, 50, 6);
+    std::vector<std::uint32_t> positions;
+    std::vector<std::uint32_t> probes;
+    HitSetChunk* set = MakeSet(entries);
+    LookupData()
+    {
+        for (const Entry& e : entries)
+            positions.push_back(e.position);
+        std::mt19937 random(9);
+        for (int i = 0; i < kProbes; ++i)
+            probes.push_back(1 + random() % (positions.back() + 10));
+    }
+    ~LookupData() { DeleteHitSet(set); }
+    long BaselineFinds() const
+    {
+        long found = 0;
+        for (std::uint32_t p : probes) {
+            auto at = std::lower_bound(positions.begin(), positions.end(), p);
+            found += at != positions.end() && *at == p;
+        }
+        return found;
+    }
+};
+
+void BM_Lookup(benchmark::State& state)
+{
+    LookupData data;
+    long ours = 0, base = 0;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                ours = 0;
+                for (std::uint32_t p : data.probes) {
+                    HitSetChunk* chunk;
+                    std::uint32_t index;
+                    ours += HitSetContains(data.set, p, chunk, index);
+                }
+            },
+            [&] { base = data.BaselineFinds(); });
+    if (ours != base)
+        state.SkipWithError("HitSetContains and lower_bound disagree");
+    bench::Report(state, c, "Mlookups/s", kProbes / 1e6);
+    state.counters["ns_per_lookup"] = c.OursNs() / kProbes;
+}
+BENCHMARK(BM_Lookup)->Unit(benchmark::kMillisecond);
+
+void BM_SeekCursor(benchmark::State& state)
+{
+    LookupData data;
+    long ours = 0, base = 0;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                ours = 0;
+                for (std::uint32_t p : data.probes) {
+                    HitCursor cursor;
+                    SeekHitCursor(data.set, p, cursor);
+                    ours += cursor.chunk->positions[cursor.index] == p;
+                }
+            },
+            [&] { base = data.BaselineFinds(); });
+    if (ours != base)
+        state.SkipWithError("SeekHitCursor and lower_bound disagree");
+    bench::Report(state, c, "Mseeks/s", kProbes / 1e6);
+    state.counters["ns_per_seek"] = c.OursNs() / kProbes;
+}
+BENCHMARK(BM_SeekCursor)->Unit(benchmark::kMillisecond);
+
+// Appends of n ascending positions to a new set, against push_back into a
+// vector with room reserved.
+void BM_Append(benchmark::State& state)
+{
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<Entry> out;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                HitSetChunk* set = NewHitSet();
+                double ns = bench::Timed([&] {
+                    for (std::uint32_t p = 1; p <= n; ++p)
+                        AppendToHitSet(set, 2 * p, 1);
+                });
+                DeleteHitSet(set);
+                return ns;
+            },
+            [&] {
+                out.clear();
+                out.reserve(n);
+                for (std::uint32_t p = 1; p <= n; ++p)
+                    out.push_back({2 * p, 1});
+                benchmark::DoNotOptimize(out.data());
+            });
+    bench::Report(state, c, "Mappends/s", n / 1e6);
+}
+BENCHMARK(BM_Append)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The text encoding against a plain list of the same numbers.
 std::string PlainText(const Entries& entries)
 {
     std::string text;
     char buffer[16];
-    for (const auto& [p, c] : entries) {
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, p).ptr);
+    for (const Entry& e : entries) {
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, e.position).ptr);
         text += ' ';
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, c).ptr);
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, e.count).ptr);
         text += '\n';
     }
     return text;
 }
 
-double PlainRead(const std::string& text)
-{
-    auto start = Clock::now();
-    std::vector<Entry> entries;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while (at < end) {
-        Entry e;
-        at = std::from_chars(at, end, e.first).ptr + 1;
-        at = std::from_chars(at, end, e.second).ptr + 1;
-        entries.push_back(e);
-    }
-    benchmark::DoNotOptimize(entries.data());
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_WriteEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 3);
+    Entries entries = MakeEntries(1000000, static_cast<std::uint32_t>(state.range(0)), 3);
     HitSetChunk* set = MakeSet(entries);
-    std::string text;
-    for (auto _ : state) {
-        text.clear();
-        AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
-        benchmark::DoNotOptimize(text.data());
-    }
-    auto start = Clock::now();
-    std::string plain = PlainText(entries);
-    double plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
-    state.counters["Mentries/s"] = benchmark::Counter(static_cast<double>(entries.size()) / 1e6,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes"] = static_cast<double>(text.size());
-    state.counters["plain_s"] = plainSeconds;
+    std::string text, plain;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                text.clear();
+                AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
+                benchmark::DoNotOptimize(text.data());
+            },
+            [&] {
+                plain = PlainText(entries);
+                benchmark::DoNotOptimize(plain.data());
+            });
+    bench::Report(state, c, "Mentries/s", static_cast<double>(entries.size()) / 1e6);
     DeleteHitSet(set);
 }
 
 void BM_ReadEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 4);
+    Entries entries = MakeEntries(1000000, static_cast<std::uint32_t>(state.range(0)), 4);
     HitSetChunk* set = MakeSet(entries);
     std::string text;
     AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
     DeleteHitSet(set);
-    double seconds = 0;
-    for (auto _ : state) {
-        const char* cursor = text.data();
-        std::uint32_t count, total;
-        auto start = Clock::now();
-        HitSetChunk* back = ReadHitSetFromMemory(nullptr, cursor, text.data() + text.size(), count, total);
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
-        DeleteHitSet(back);
-    }
-    std::string plain = PlainText(entries);
-    double plainSeconds = PlainRead(plain);
-    double ours = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = static_cast<double>(text.size()) / ours / 1e6;
-    state.counters["Mentries/s"] = static_cast<double>(entries.size()) / ours / 1e6;
-    state.counters["x_from_chars"] = plainSeconds / ours;
+    const std::string plain = PlainText(entries);
+    std::vector<Entry> back(entries.size());
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                const char* cursor = text.data();
+                std::uint32_t count, total;
+                HitSetChunk* read = nullptr;
+                double ns = bench::Timed([&] {
+                    read = ReadHitSetFromMemory(nullptr, cursor, text.data() + text.size(), count, total);
+                });
+                DeleteHitSet(read);
+                return ns;
+            },
+            [&] {
+                const char* at = plain.data();
+                const char* end = plain.data() + plain.size();
+                std::size_t k = 0;
+                while (at < end) {
+                    at = std::from_chars(at, end, back[k].position).ptr + 1;
+                    at = std::from_chars(at, end, back[k].count).ptr + 1;
+                    ++k;
+                }
+                benchmark::DoNotOptimize(back.data());
+            });
+    bench::Report(state, c, "Mentries/s", static_cast<double>(entries.size()) / 1e6);
+    state.counters["MB/s"] = static_cast<double>(text.size()) / (c.OursNs() / 1e9) / 1e6;
 }
 
-void BM_ReadEncodingFile(benchmark::State& state)
-{
-    Entries entries = MakeEntries(1000000, SpanOf(1000000, state.range(0) != 0), 5);
-    HitSetChunk* set = MakeSet(entries);
-    std::FILE* file = std::tmpfile();
-    WriteHitSet(set, file, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
-    long size = std::ftell(file);
-    DeleteHitSet(set);
-    double seconds = 0;
-    for (auto _ : state) {
-        std::rewind(file);
-        std::uint32_t count, total;
-        auto start = Clock::now();
-        HitSetChunk* back = ReadHitSet(nullptr, file, count, total);
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
-        DeleteHitSet(back);
-    }
-    std::fclose(file);
-    double ours = seconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = static_cast<double>(size) / ours / 1e6;
-    state.counters["Mentries/s"] = static_cast<double>(entries.size()) / ours / 1e6;
-}
-
-BENCHMARK(BM_WriteEncoding)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadEncoding)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadEncodingFile)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEncoding)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEncoding)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    CreatePool(); // the program runs with its pool
+    return bench::Main(argc, argv);
+}

@@ -1,15 +1,19 @@
-// Word patterns: words per second of compiled patterns (a literal, a prefix
-// star, an infix star and sets) matched against 100,000 distinct English-like
-// words, with the ratio against the same test written with std::string.
+// pattern_bench: word patterns against fnmatch. Ordinary globs (a literal, a
+// prefix, an infix, a suffix, sets, several stars) matched against 100,000
+// distinct English-like words, in millions of words a second beside fnmatch
+// on the same glob and words. Then the hard case for a matcher that tries
+// splits: many stars against a long run of one letter that never ends in the
+// wanted one, beside the classic linear-space wildcard matcher.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
+#include <fnmatch.h>
+
 #include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/charset_compare.h"
 #include "core/code_strings.h"
 #include "core/letter_classes.h"
@@ -18,10 +22,6 @@
 #include "query/word_pattern.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-const bool kPoolMade = CreatePool(); // the program runs with its pool
 
 // 100,000 distinct words built from English syllables, with a few common
 // endings, deterministic for every run.
@@ -57,105 +57,155 @@ const std::vector<std::string>& Words()
     return words;
 }
 
-// The words as the matcher receives them: code strings folded by the options.
-const std::vector<std::vector<CharCode>>& Subjects()
+// A text as the matcher receives it: a code string folded by the options.
+std::vector<CharCode> Codes(const std::string& text)
 {
-    static const std::vector<std::vector<CharCode>> subjects = [] {
-        std::vector<std::vector<CharCode>> list;
-        list.reserve(Words().size());
-        for (const std::string& word : Words()) {
-            std::vector<CharCode> codes(word.size() + 1, 0);
-            ToCodeString(codes.data(), word.c_str());
-            FoldCodeString(codes.data());
-            list.push_back(std::move(codes));
-        }
-        return list;
-    }();
-    return subjects;
+    std::vector<CharCode> codes(text.size() + 1, 0);
+    ToCodeString(codes.data(), text.c_str());
+    FoldCodeString(codes.data());
+    return codes;
 }
 
+// A compiled pattern for the length of a benchmark.
+class Compiled {
+public:
+    explicit Compiled(const std::string& text)
+    {
+        std::vector<CharCode> codes;
+        for (unsigned char c : text)
+            codes.push_back(c);
+        codes.push_back(0);
+        CompilePattern(&head_, codes.data());
+        NormalisePattern(&head_);
+    }
+    ~Compiled()
+    {
+        FreePatternTail(&head_);
+        FreeBlock(head_.literal);
+        FreeCodeSet(head_.set);
+    }
+    const PatternSegment* get() const { return &head_; }
+
+private:
+    PatternSegment head_{};
+};
+
+// Our pattern and the same glob in fnmatch's syntax.
 struct Case {
-    const char* pattern;
-    std::function<bool(const std::string&)> baseline;
+    const char* ours;
+    const char* glob;
 };
 
 const Case kCases[] = {
-    {"", [](const std::string& w) { return w == Words()[4321]; }}, // the literal: a word of the list
-    {"con*", [](const std::string& w) { return w.compare(0, 3, "con") == 0; }},
-    {"*ing*", [](const std::string& w) { return w.find("ing") != std::string::npos; }},
-    {"*tion", [](const std::string& w) { return w.size() >= 4 && w.compare(w.size() - 4, 4, "tion") == 0; }},
-    {"{bcd}{aeiou}*",
-     [](const std::string& w) {
-         return w.size() >= 2 && std::string("bcd").find(w[0]) != std::string::npos &&
-                std::string("aeiou").find(w[1]) != std::string::npos;
-     }},
-    {"{a-t*}s",
-     [](const std::string& w) {
-         if (w.empty() || w.back() != 's')
-             return false;
-         for (std::size_t i = 0; i + 1 < w.size(); ++i) {
-             if (w[i] < 'a' || w[i] > 't')
-                 return false;
-         }
-         return true;
-     }},
+    {nullptr, nullptr}, // the literal: a word of the list
+    {"con*", "con*"},   {"*ing*", "*ing*"},   {"*tion", "*tion"}, {"{bcd}{aeiou}*", "[bcd][aeiou]*"},
+    {"?a*e?", "?a*e?"}, {"*a*e*s", "*a*e*s"},
 };
 
-void BM_MatchPattern(benchmark::State& state)
+void BM_OrdinaryWords(benchmark::State& state)
 {
     BuildLetterClasses();
     ComparisonOptions = 0;
     const Case& test = kCases[state.range(0)];
-    const std::string pattern = *test.pattern ? test.pattern : Words()[4321];
-    std::vector<CharCode> text;
-    for (unsigned char c : pattern)
-        text.push_back(c);
-    text.push_back(0);
-    PatternSegment head{};
-    CompilePattern(&head, text.data());
-    NormalisePattern(&head);
-
-    const auto& subjects = Subjects();
+    const std::string ours_text = test.ours ? test.ours : Words()[4321];
+    const std::string glob = test.glob ? test.glob : Words()[4321];
+    Compiled pattern(ours_text);
+    std::vector<std::vector<CharCode>> subjects;
     std::vector<int> lengths;
-    for (const auto& s : subjects)
-        lengths.push_back(CodeStringLength(s.data()));
-    double seconds = 0;
-    std::size_t hits = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        hits = 0;
-        for (std::size_t i = 0; i < subjects.size(); ++i)
-            hits += MatchPattern(&head, subjects[i].data(), lengths[i]);
-        benchmark::DoNotOptimize(hits);
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        seconds += elapsed;
-        state.SetIterationTime(elapsed);
+    for (const std::string& word : Words()) {
+        subjects.push_back(Codes(word));
+        lengths.push_back(static_cast<int>(word.size()));
     }
-    const double ours = seconds / static_cast<double>(state.iterations());
-
-    const int rounds = 5;
-    double baseline_seconds = 0;
-    std::size_t baseline_hits = 0;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = Clock::now();
-        baseline_hits = 0;
-        for (const std::string& word : Words())
-            baseline_hits += test.baseline(word);
-        benchmark::DoNotOptimize(baseline_hits);
-        baseline_seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    state.SetLabel(pattern);
-    state.counters["Mwords/s"] = static_cast<double>(subjects.size()) / ours / 1e6;
-    state.counters["x_string"] = (baseline_seconds / rounds) / ours;
+    std::size_t hits = 0, base_hits = 0;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                hits = 0;
+                for (std::size_t i = 0; i < subjects.size(); ++i)
+                    hits += MatchPattern(pattern.get(), subjects[i].data(), lengths[i]);
+                benchmark::DoNotOptimize(hits);
+            },
+            [&] {
+                base_hits = 0;
+                for (const std::string& word : Words())
+                    base_hits += fnmatch(glob.c_str(), word.c_str(), 0) == 0;
+                benchmark::DoNotOptimize(base_hits);
+            });
+    if (hits != base_hits)
+        state.SkipWithError("the matcher and fnmatch disagree");
+    state.SetLabel(ours_text);
+    bench::Report(state, c, "Mwords/s", static_cast<double>(Words().size()) / 1e6);
     state.counters["hits"] = static_cast<double>(hits);
-    state.counters["string_hits"] = static_cast<double>(baseline_hits);
-
-    FreePatternTail(&head);
-    FreeBlock(head.literal);
-    FreeCodeSet(head.set);
     FreeLetterClasses();
 }
+BENCHMARK(BM_OrdinaryWords)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_MatchPattern)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The classic wildcard matcher for "*" and plain letters: on a mismatch it
+// goes back to the last star and lets it take one letter more; time at most
+// the product of the two lengths.
+bool WildcardMatch(const char* pattern, const char* text)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*text) {
+        if (*pattern == *text) {
+            ++pattern;
+            ++text;
+        } else if (*pattern == '*') {
+            star = pattern++;
+            resume = text;
+        } else if (star) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+// Arguments: the stars, the letters of the subject.
+void BM_ManyStars(benchmark::State& state)
+{
+    BuildLetterClasses();
+    ComparisonOptions = 0;
+    const auto stars = static_cast<int>(state.range(0));
+    const auto letters = static_cast<std::size_t>(state.range(1));
+    std::string text;
+    for (int i = 0; i + 1 < stars; ++i)
+        text += "*a";
+    text += "*b";
+    Compiled pattern(text);
+    const std::string subject(letters, 'a');
+    const std::vector<CharCode> codes = Codes(subject);
+    bool ours = true, base = true;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round([&] { ours = MatchPattern(pattern.get(), codes.data(), static_cast<int>(letters)); },
+                [&] { base = WildcardMatch(text.c_str(), subject.c_str()); });
+    if (ours != base)
+        state.SkipWithError("the matcher and the classic matcher disagree");
+    state.SetLabel(text);
+    bench::Report(state, c, "Kmatches/s", 1e-3);
+    state.counters["ms_per_match"] = c.OursNs() / 1e6;
+    FreeLetterClasses();
+}
+BENCHMARK(BM_ManyStars)
+    ->Args({5, 64})
+    ->Args({5, 127})
+    ->Args({5, 128})
+    ->Args({5, 1000})
+    ->Args({8, 128})
+    ->Args({8, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    CreatePool(); // the program runs with its pool
+    return bench::Main(argc, argv);
+}

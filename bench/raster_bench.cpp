@@ -161,3 +161,5 @@ void BM_BitBltMonoMask(benchmark::State& state)
 BENCHMARK(BM_BitBltMonoMask)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }

@@ -1,14 +1,12 @@
 // simplifier_bench: PROPOSITION::Simplify on random formulas of 8, 16 and 32
 // leaves over six variables, against the simple baseline of evaluating the
-// same formula's truth table row by row (64 walks of the tree). Prints the
-// time per formula of both and their ratio.
+// same formula's truth table row by row (64 walks of the tree).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "bench/bench_support.h"
 
 #include "core/pool.h"
 #include "core/proposition.h"
@@ -129,86 +127,46 @@ struct FormulaSet {
     }
 };
 
-struct Result {
-    int leaves;
-    double simplifyNs;
-    double baselineNs;
-};
-std::vector<Result> g_results;
-
-// Copy, simplify and free one formula per iteration (the copy is part of
-// the work: Simplify rewrites its argument).
-void BM_Simplify(benchmark::State& state)
+// Per round, every formula of the set: copied, simplified and freed (the
+// copy is part of the work: Simplify rewrites its argument), beside its truth
+// table. A simplified formula must keep its truth table.
+void BM_Simplify_VsTruthTable(benchmark::State& state)
 {
-    FormulaSet set(static_cast<int>(state.range(0)));
-    std::size_t next = 0;
-    for (auto _ : state) {
-        auto* copy = static_cast<PROPOSITION*>(ABSTREE::CloneTree(set.formulas[next]));
-        PROPOSITION* result = PROPOSITION::Simplify(copy);
-        benchmark::DoNotOptimize(result);
-        ABSTREE::DeleteTree(result);
-        next = (next + 1) % set.formulas.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// The baseline: the truth table of one formula per iteration.
-void BM_TruthTable(benchmark::State& state)
-{
-    FormulaSet set(static_cast<int>(state.range(0)));
-    std::size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(TruthTable(set.formulas[next]));
-        next = (next + 1) % set.formulas.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// Mean time per formula of both, over the same formulas, for the summary.
-void MeasureMeans(int leaves)
-{
-    using Clock = std::chrono::steady_clock;
+    const int leaves = static_cast<int>(state.range(0));
     FormulaSet set(leaves);
-    double simplify = 0, baseline = 0;
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round)
-        for (PROPOSITION* formula : set.formulas) {
-            auto t0 = Clock::now();
-            std::uint64_t table = TruthTable(formula);
-            benchmark::DoNotOptimize(table);
-            auto t1 = Clock::now();
-            auto* copy = static_cast<PROPOSITION*>(ABSTREE::CloneTree(formula));
-            PROPOSITION* result = PROPOSITION::Simplify(copy);
-            auto t2 = Clock::now();
-            if (TruthTable(result) != table)
-                std::fprintf(stderr, "simplified formula of %d leaves changed its truth table\n", leaves);
-            ABSTREE::DeleteTree(result);
-            baseline += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            simplify += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        }
-    const double n = kRounds * static_cast<double>(set.formulas.size());
-    g_results.push_back({leaves, simplify / n, baseline / n});
+    std::vector<std::uint64_t> tables;
+    for (PROPOSITION* formula : set.formulas)
+        tables.push_back(TruthTable(formula));
+    bool kept = true;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                for (std::size_t i = 0; i < set.formulas.size(); ++i) {
+                    auto* copy = static_cast<PROPOSITION*>(ABSTREE::CloneTree(set.formulas[i]));
+                    PROPOSITION* result = PROPOSITION::Simplify(copy);
+                    benchmark::DoNotOptimize(result);
+                    if (state.iterations() == 0)
+                        kept = kept && TruthTable(result) == tables[i];
+                    ABSTREE::DeleteTree(result);
+                }
+            },
+            [&] {
+                for (PROPOSITION* formula : set.formulas)
+                    benchmark::DoNotOptimize(TruthTable(formula));
+            });
+    if (!kept)
+        state.SkipWithError("a simplified formula changed its truth table");
+    bench::Report(state, c, "Kformulas/s", static_cast<double>(set.formulas.size()) / 1e3);
 }
-
-BENCHMARK(BM_Simplify)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK(BM_TruthTable)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK(BM_Simplify_VsTruthTable)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     CreatePool(); // nodes come from the pool, as in the program
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (int leaves : {8, 16, 32})
-        MeasureMeans(leaves);
-    std::printf("\nleaves  simplify per formula  truth table per formula  ratio\n");
-    for (const Result& r : g_results)
-        std::printf("%6d  %17.1f us  %20.1f us  %6.1f\n", r.leaves, r.simplifyNs / 1000, r.baselineNs / 1000,
-                    r.simplifyNs / r.baselineNs);
+    int result = bench::Main(argc, argv);
     DestroyPool();
-    return 0;
+    return result;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -127,21 +128,36 @@ void BM_MeasureSentences(benchmark::State& state)
 }
 BENCHMARK(BM_MeasureSentences);
 
-// Making a font that was made before: the program makes fonts per painted row.
+// Making a font that was made before (the program makes fonts per painted
+// row), beside the floor of any font cache: one hash-table lookup of the
+// description's bytes.
 void BM_RemakeFont(benchmark::State& state)
 {
     Surface s;
     const LOGFONT d = description();
-    for (auto _ : state) {
-        HFONT f = CreateFontIndirect(&d);
-        HGDIOBJ old = SelectObject(s.dc, f);
-        TEXTMETRIC tm{};
-        GetTextMetrics(s.dc, &tm);
-        SelectObject(s.dc, old);
-        DeleteObject(f);
-        benchmark::DoNotOptimize(tm.tmHeight);
-    }
+    const std::string key(reinterpret_cast<const char*>(&d), sizeof d);
+    std::unordered_map<std::string, int> cache{{key, 16}};
+    int height = 0;
+    bench::RunBesideBaseline(
+        state, "fonts/s", 1,
+        [&] {
+            HFONT f = CreateFontIndirect(&d);
+            HGDIOBJ old = SelectObject(s.dc, f);
+            TEXTMETRIC tm{};
+            GetTextMetrics(s.dc, &tm);
+            SelectObject(s.dc, old);
+            DeleteObject(f);
+            height = tm.tmHeight;
+            benchmark::DoNotOptimize(height);
+        },
+        [&] {
+            const std::string probe(reinterpret_cast<const char*>(&d), sizeof d);
+            height = cache.find(probe)->second;
+            benchmark::DoNotOptimize(height);
+        });
 }
 BENCHMARK(BM_RemakeFont);
 
 } // namespace
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }

@@ -1,12 +1,12 @@
-// token_reader_bench: the data-file reader against a plain getc loop that
-// splits the same file at blanks, on about a megabyte of indented tree text
-// with comments and CR LF line ends. Prints tokens per second for both and
-// the reader/baseline time ratio (the reader does more: brackets, quotes,
-// comments; it should stay within a small factor of the bare loop).
+// token_reader_bench: the data-file reader and the stream reader cutting
+// about 8 MB of indented tree text (quotes, brackets, "#" comments, CR LF line
+// ends) in the page cache into tokens, in MB a second, beside a plain splitter
+// that reads the same file through fread into a buffer of its own and cuts
+// the same tokens into the same 400-byte buffer.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -16,13 +16,14 @@
 namespace {
 
 // Tree text of the shape the corpus files hold, written once to a temporary file.
-std::FILE* sample_file()
+std::FILE* sample_file(long* size = nullptr)
 {
+    static long bytes = 0;
     static std::FILE* file = [] {
         std::FILE* f = std::tmpfile();
         std::string line;
         unsigned state = 2024;
-        for (int i = 0; i < 40000; ++i) {
+        for (int i = 0; i < 300000; ++i) {
             state = state * 214013u + 2531011u;
             int depth = static_cast<int>((state >> 16) % 6);
             line.assign(static_cast<std::size_t>(depth), '\t');
@@ -30,18 +31,29 @@ std::FILE* sample_file()
             line += "\r\n";
             std::fputs(line.c_str(), f);
         }
+        bytes = std::ftell(f);
         return f;
     }();
+    if (size)
+        *size = bytes;
     std::rewind(file);
     return file;
 }
 
-std::size_t reader_round()
+long file_size()
+{
+    long size = 0;
+    sample_file(&size);
+    return size;
+}
+
+std::size_t data_reader_round()
 {
     CurrentDataFile = sample_file();
     std::size_t tokens = 0;
     for (;;) {
-        while (AcceptDataChar(')', nullptr)) {}
+        while (AcceptDataChar(')', nullptr))
+            ++tokens;
         if (PeekNonBlankChar(nullptr) == 0)
             break;
         benchmark::DoNotOptimize(ReadDataToken(nullptr));
@@ -51,71 +63,119 @@ std::size_t reader_round()
     return tokens;
 }
 
-std::size_t baseline_round()
+std::size_t stream_reader_round()
 {
-    std::FILE* file = sample_file();
-    char token[400];
-    std::size_t length = 0, tokens = 0;
-    for (int c; (c = getc(file)) != EOF;) {
-        if (c <= 32) {
-            if (length) {
-                token[length] = '\0';
-                benchmark::DoNotOptimize(token);
-                ++tokens;
-                length = 0;
-            }
-        } else if (length + 1 < sizeof token) {
-            token[length++] = static_cast<char>(c);
-        }
+    SetTokenStream(sample_file());
+    std::size_t tokens = 0;
+    for (;;) {
+        while (AcceptStreamChar(')'))
+            ++tokens;
+        if (SkipBlanks() < 0)
+            break;
+        benchmark::DoNotOptimize(ReadStreamToken());
+        ++tokens;
     }
-    return tokens + (length ? 1 : 0);
+    TokenStream = nullptr;
+    return tokens;
+}
+
+// The baseline: the same tokens, from a buffer filled by fread. A ")" that
+// starts a token is a token of its own; "#" comments are skipped when
+// `comments` is set; a CR before LF is a blank like any other.
+class Splitter {
+public:
+    explicit Splitter(std::FILE* file) : file_(file) {}
+    int get()
+    {
+        if (at_ == end_) {
+            std::size_t n = std::fread(buffer_, 1, sizeof buffer_, file_);
+            if (n == 0)
+                return EOF;
+            at_ = buffer_;
+            end_ = buffer_ + n;
+        }
+        return *at_++;
+    }
+    void unget() { --at_; }
+
+private:
+    std::FILE* file_;
+    unsigned char buffer_[65536];
+    unsigned char* at_ = buffer_;
+    unsigned char* end_ = buffer_;
+};
+
+std::size_t baseline_round(bool comments)
+{
+    Splitter in(sample_file());
+    char token[400];
+    std::size_t tokens = 0;
+    for (;;) {
+        int c = in.get();
+        while (c != EOF && ((c >= 1 && c <= 32) || (comments && c == '#'))) {
+            if (c == '#')
+                while (c != EOF && c != '\n')
+                    c = in.get();
+            c = in.get();
+        }
+        if (c == EOF)
+            break;
+        std::size_t length = 0;
+        if (c == ')') {
+            ++tokens;
+            continue;
+        }
+        if (c == '"') {
+            token[length++] = '"';
+            while ((c = in.get()) != EOF) {
+                if (length + 1 < sizeof token)
+                    token[length++] = static_cast<char>(c);
+                if (c == '"')
+                    break;
+            }
+        } else {
+            while (c != EOF && !(c >= 1 && c <= 32) && c != ')' && c != ']' && c != '}' &&
+                   !(comments && c == '#')) {
+                if (length + 1 < sizeof token)
+                    token[length++] = static_cast<char>(c);
+                c = in.get();
+            }
+            if (c != EOF && !(c >= 1 && c <= 32))
+                in.unget();
+        }
+        token[length] = '\0';
+        benchmark::DoNotOptimize(token);
+        ++tokens;
+    }
+    return tokens;
 }
 
 void BM_DataFileReader(benchmark::State& state)
 {
-    std::size_t tokens = 0;
+    std::size_t ours = 0, base = 0;
+    bench::Comparison c;
     for (auto _ : state)
-        tokens = reader_round();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens));
+        c.Round([&] { ours = data_reader_round(); }, [&] { base = baseline_round(true); });
+    if (ours != base)
+        state.SkipWithError("the reader and the splitter cut different tokens");
+    bench::Report(state, c, "MB/s", static_cast<double>(file_size()) / 1e6);
+    state.counters["tokens"] = static_cast<double>(ours);
 }
-
-void BM_GetcBaseline(benchmark::State& state)
-{
-    std::size_t tokens = 0;
-    for (auto _ : state)
-        tokens = baseline_round();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * tokens));
-}
-
-double g_ratio = 0;
-
-// Alternating rounds, the fastest of each counting, so that load from other
-// programs does not tilt the ratio.
-void BM_ReaderVsBaseline(benchmark::State& state)
-{
-    bench::BestTimes best;
-    for (auto _ : state)
-        best.Round([] { reader_round(); }, [] { baseline_round(); });
-    g_ratio = best.Ratio();
-    state.counters["reader_ms"] = best.ours_ns / 1e6;
-    state.counters["baseline_ms"] = best.baseline_ns / 1e6;
-    state.counters["ratio"] = g_ratio;
-}
-
 BENCHMARK(BM_DataFileReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetcBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReaderVsBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_StreamReader(benchmark::State& state)
+{
+    std::size_t ours = 0, base = 0;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round([&] { ours = stream_reader_round(); }, [&] { base = baseline_round(false); });
+    if (ours != base)
+        state.SkipWithError("the reader and the splitter cut different tokens");
+    bench::Report(state, c, "MB/s", static_cast<double>(file_size()) / 1e6);
+    state.counters["tokens"] = static_cast<double>(ours);
+}
+BENCHMARK(BM_StreamReader)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_ratio > 0)
-        std::printf("data-file reader / getc baseline time ratio: %.2f\n", g_ratio);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv); }
