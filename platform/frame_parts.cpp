@@ -22,40 +22,96 @@ void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
     DeleteObject(brush);
 }
 
-// A triangle pointing in the direction, its base `base` pixels wide (odd).
+// One line of an edge, one pixel in from the rectangle per `inset`: the top
+// and left sides stop one pixel short of the far corners, which the bottom
+// and right sides fill.
+void edge_line(HDC dc, const RECT& r, int inset, COLORREF top_left, COLORREF bottom_right)
+{
+    const int l = r.left + inset, t = r.top + inset, rt = r.right - inset, b = r.bottom - inset;
+    if (rt <= l || b <= t)
+        return;
+    fill(dc, l, t, rt - 1, t + 1, top_left);
+    fill(dc, l, t + 1, l + 1, b - 1, top_left);
+    fill(dc, l, b - 1, rt, b, bottom_right);
+    fill(dc, rt - 1, t, rt, b - 1, bottom_right);
+}
+
+// A triangle pointing in the direction: `height` rows, the widest 2 *
+// height - 1 pixels, centred in the rectangle (7 x 4 in a 16-pixel box).
 void draw_arrow(HDC dc, const RECT& r, Glyph glyph, COLORREF colour)
 {
     const int extent = std::min(r.right - r.left, r.bottom - r.top);
-    const int height = std::max(2, extent / 4 + 1);
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int height = std::max(2, (extent + 1) / 4);
+    const int cx = r.left + (r.right - r.left - 1) / 2, cy = r.top + (r.bottom - r.top - 1) / 2;
+    const int start = height / 2; // rows above (or left of) the centre
     for (int i = 0; i < height; ++i) {
-        const int half = i; // row i of the triangle from its point is 2i+1 wide
+        const int half = i; // row i from the point is 2i + 1 wide
         switch (glyph) {
             case Glyph::ArrowUp:
-                fill(dc, cx - half, cy - height / 2 + i, cx + half + 1, cy - height / 2 + i + 1, colour);
+                fill(dc, cx - half, cy - start + i, cx + half + 1, cy - start + i + 1, colour);
                 break;
             case Glyph::ArrowDown:
-                fill(dc, cx - half, cy + height / 2 - i, cx + half + 1, cy + height / 2 - i + 1, colour);
+                fill(dc, cx - half, cy + start - i, cx + half + 1, cy + start - i + 1, colour);
                 break;
             case Glyph::ArrowLeft:
-                fill(dc, cx - height / 2 + i, cy - half, cx - height / 2 + i + 1, cy + half + 1, colour);
+                fill(dc, cx - start + i, cy - half, cx - start + i + 1, cy + half + 1, colour);
                 break;
             case Glyph::ArrowRight:
-                fill(dc, cx + height / 2 - i, cy - half, cx + height / 2 - i + 1, cy + half + 1, colour);
+                fill(dc, cx + start - i, cy - half, cx + start - i + 1, cy + half + 1, colour);
                 break;
             default: break;
         }
     }
 }
 
-void draw_cross(HDC dc, const RECT& r, COLORREF colour)
+// The caption glyphs, drawn for a box of 16 x 14 and centred in larger ones:
+// an 8 x 7 cross of two-pixel strokes, a 6 x 2 bar, a 9 x 9 window with a
+// thick top, and two 6 x 6 windows for restore.
+void draw_caption_glyph(HDC dc, const RECT& r, Glyph glyph, COLORREF colour)
 {
-    const int size = std::max(4, std::min(r.right - r.left, r.bottom - r.top) - 8);
-    const int x0 = (r.left + r.right - size) / 2, y0 = (r.top + r.bottom - size) / 2;
-    // Two pixels wide, so the cross reads at small sizes.
-    for (int i = 0; i < size; ++i) {
-        fill(dc, x0 + i, y0 + i, x0 + i + 2, y0 + i + 1, colour);
-        fill(dc, x0 + size - 2 - i, y0 + i, x0 + size - i, y0 + i + 1, colour);
+    const int x = r.left + (r.right - r.left - 16) / 2, y = r.top + (r.bottom - r.top - 14) / 2;
+    auto window_box = [&](int left, int top, int size) {
+        const RECT box{left, top, left + size, top + size};
+        DrawOutline(dc, box, colour);
+        fill(dc, box.left, box.top + 1, box.right, box.top + 2, colour);
+    };
+    switch (glyph) {
+        case Glyph::Close:
+            for (int i = 0; i < 7; ++i) {
+                fill(dc, x + 4 + i, y + 3 + i, x + 6 + i, y + 4 + i, colour);
+                fill(dc, x + 10 - i, y + 3 + i, x + 12 - i, y + 4 + i, colour);
+            }
+            break;
+        case Glyph::Minimize: fill(dc, x + 4, y + 9, x + 10, y + 11, colour); break;
+        case Glyph::Maximize: window_box(x + 3, y + 2, 9); break;
+        case Glyph::Restore:
+            window_box(x + 5, y + 2, 6);
+            fill(dc, x + 3, y + 5, x + 9, y + 11, GetSysColor(COLOR_BTNFACE));
+            window_box(x + 3, y + 5, 6);
+            break;
+        default: break;
+    }
+}
+
+// Our program icon at 16 x 16: a small tree of nodes on a white page.
+// Letters are colours; a space is transparent.
+constexpr const char* kSmallIcon[16] = {
+    "                ", " kkkkkkkkkkkkk  ", " kwwwwwwwwwwwkk ", " kwwwwwrrwwwwkwk",
+    " kwwwwwrrwwwwkkk", " kwwwwkwwkwwwwgk", " kwwwkwwwwkwwwgk", " kwwbbwwwwbbwwgk",
+    " kwwbbwwwwbbwwgk", " kwkwwkwwkwwkwgk", " kwkwwkwwkwwkwgk", " kGGwGGwwGGwGGgk",
+    " kGGwGGwwGGwGGgk", " kwwwwwwwwwwwwgk", " kgggggggggggggk", " kkkkkkkkkkkkkkk",
+};
+
+COLORREF icon_colour(char c)
+{
+    switch (c) {
+        case 'k': return RGB(0, 0, 0);
+        case 'w': return RGB(255, 255, 255);
+        case 'g': return RGB(128, 128, 128);
+        case 'r': return RGB(192, 0, 0);
+        case 'b': return RGB(10, 36, 106);
+        case 'G': return RGB(0, 128, 0);
+        default: return CLR_INVALID;
     }
 }
 } // namespace
@@ -73,23 +129,44 @@ void DrawOutline(HDC dc, const RECT& r, COLORREF colour)
     fill(dc, r.right - 1, r.top + 1, r.right, r.bottom - 1, colour);
 }
 
+void DrawFrameEdge(HDC dc, const RECT& r, Edge edge)
+{
+    const COLORREF light = GetSysColor(COLOR_3DLIGHT), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
+    switch (edge) {
+        case Edge::Raised:
+            edge_line(dc, r, 0, light, dark);
+            edge_line(dc, r, 1, white, shadow);
+            break;
+        case Edge::SoftRaised:
+            edge_line(dc, r, 0, white, dark);
+            edge_line(dc, r, 1, light, shadow);
+            break;
+        case Edge::Sunken:
+            edge_line(dc, r, 0, dark, white);
+            edge_line(dc, r, 1, shadow, light);
+            break;
+    }
+}
+
 void DrawButtonBox(HDC dc, const RECT& r, bool pressed)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
     FillWithSysColour(dc, r, COLOR_BTNFACE);
-    if (pressed) {
+    if (pressed)
         DrawOutline(dc, r, GetSysColor(COLOR_BTNSHADOW));
+    else
+        DrawFrameEdge(dc, r, Edge::SoftRaised);
+}
+
+void DrawCaptionButton(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed)
+{
+    if (IsRectEmpty(&rect))
         return;
-    }
-    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW),
-                   dark = GetSysColor(COLOR_3DDKSHADOW);
-    fill(dc, r.left, r.top, r.right - 1, r.top + 1, light);
-    fill(dc, r.left, r.top + 1, r.left + 1, r.bottom - 1, light);
-    fill(dc, r.left, r.bottom - 1, r.right, r.bottom, dark);
-    fill(dc, r.right - 1, r.top, r.right, r.bottom - 1, dark);
-    fill(dc, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, shadow);
-    fill(dc, r.right - 2, r.top + 1, r.right - 1, r.bottom - 2, shadow);
+    FillWithSysColour(dc, rect, COLOR_BTNFACE);
+    DrawFrameEdge(dc, rect, pressed ? Edge::Sunken : Edge::SoftRaised);
+    DrawGlyph(dc, rect, glyph, enabled, pressed);
 }
 
 void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed)
@@ -98,45 +175,80 @@ void DrawGlyph(HDC dc, const RECT& rect, Glyph glyph, bool enabled, bool pressed
     if (pressed)
         OffsetRect(&r, 1, 1);
     const COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-    const int w = r.right - r.left, h = r.bottom - r.top;
     switch (glyph) {
         case Glyph::ArrowUp:
         case Glyph::ArrowDown:
         case Glyph::ArrowLeft:
         case Glyph::ArrowRight:
             if (!enabled) {
-                // A disabled arrow is grey with a white shadow, as engraved.
+                // A disabled glyph is grey with a white shadow, as engraved.
                 RECT shadow = r;
                 OffsetRect(&shadow, 1, 1);
                 draw_arrow(dc, shadow, glyph, GetSysColor(COLOR_BTNHIGHLIGHT));
             }
             draw_arrow(dc, r, glyph, colour);
             break;
-        case Glyph::Close: draw_cross(dc, r, colour); break;
-        case Glyph::Minimize: fill(dc, r.left + 4, r.bottom - 5, r.right - 5, r.bottom - 3, colour); break;
-        case Glyph::Maximize: {
-            const RECT box{r.left + 3, r.top + 3, r.right - 4, r.bottom - 3};
-            DrawOutline(dc, box, colour);
-            fill(dc, box.left, box.top + 1, box.right, box.top + 2, colour);
+        case Glyph::Close:
+        case Glyph::Minimize:
+        case Glyph::Maximize:
+        case Glyph::Restore:
+            if (!enabled) {
+                RECT shadow = r;
+                OffsetRect(&shadow, 1, 1);
+                draw_caption_glyph(dc, shadow, glyph, GetSysColor(COLOR_BTNHIGHLIGHT));
+            }
+            draw_caption_glyph(dc, r, glyph, colour);
             break;
-        }
-        case Glyph::Restore: {
-            const int s = std::max(4, std::min(w, h) / 2);
-            const RECT back{r.left + w - 4 - s, r.top + 3, r.left + w - 4, r.top + 3 + s};
-            const RECT front{back.left - 3, back.top + 3, back.right - 3, back.bottom + 3};
-            DrawOutline(dc, back, colour);
-            FillWithSysColour(dc, front, COLOR_BTNFACE);
-            DrawOutline(dc, front, colour);
-            fill(dc, front.left, front.top + 1, front.right, front.top + 2, colour);
-            break;
-        }
-        case Glyph::SystemMenu: {
-            // A bar across a small box: the mark of the window's own menu.
-            const int bar_w = std::max(6, w - 6);
-            const int x = r.left + (w - bar_w) / 2, y = r.top + h / 2 - 1;
-            fill(dc, x + 1, y + 1, x + bar_w + 1, y + 3, GetSysColor(COLOR_BTNSHADOW));
-            fill(dc, x, y, x + bar_w, y + 2, colour);
-            break;
+        case Glyph::SystemMenu: DrawSmallIcon(dc, r.left, r.top); break;
+    }
+}
+
+void FillGradient(HDC dc, const RECT& r, COLORREF left, COLORREF right)
+{
+    const int width = r.right - r.left;
+    if (width <= 0 || r.bottom <= r.top)
+        return;
+    auto channel = [&](BYTE a, BYTE b, int i) {
+        return width == 1 ? a : a + (static_cast<int>(b) - a) * i / (width - 1);
+    };
+    for (int i = 0; i < width; ++i) {
+        const COLORREF c =
+            RGB(channel(GetRValue(left), GetRValue(right), i), channel(GetGValue(left), GetGValue(right), i),
+                channel(GetBValue(left), GetBValue(right), i));
+        fill(dc, r.left + i, r.top, r.left + i + 1, r.bottom, c);
+    }
+}
+
+void FillDithered(HDC dc, const RECT& r, COLORREF even, COLORREF odd)
+{
+    // A monochrome pattern paints its black pixels in the text colour and its
+    // white ones in the background colour.
+    static constexpr WORD kChecks[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+    HBITMAP checks = CreateBitmap(8, 8, 1, 1, kChecks);
+    HBRUSH brush = CreatePatternBrush(checks);
+    const COLORREF old_text = SetTextColor(dc, even), old_back = SetBkColor(dc, odd);
+    POINT old_origin{};
+    SetBrushOrgEx(dc, 0, 0, &old_origin);
+    FillRect(dc, &r, brush);
+    SetBrushOrgEx(dc, old_origin.x, old_origin.y, nullptr);
+    SetTextColor(dc, old_text);
+    SetBkColor(dc, old_back);
+    DeleteObject(brush);
+    DeleteObject(checks);
+}
+
+void DrawSmallIcon(HDC dc, int x, int y)
+{
+    for (int row = 0; row < 16; ++row) {
+        const char* line = kSmallIcon[row];
+        for (int col = 0; col < 16;) {
+            const COLORREF c = icon_colour(line[col]);
+            int end = col + 1;
+            while (end < 16 && line[end] == line[col])
+                ++end;
+            if (c != CLR_INVALID)
+                fill(dc, x + col, y + row, x + end, y + row + 1, c);
+            col = end;
         }
     }
 }

@@ -80,6 +80,10 @@ void press_caption_box(HWND window, LRESULT hit)
     Window* w = FindOrdinaryWindow(window);
     if (!w || (hit == HTCLOSE && (w->window_class->style & CS_NOCLOSE)))
         return;
+    // A greyed box (shown because the window has the other one) does nothing.
+    if ((hit == HTMAXBUTTON && !(w->style & WS_MAXIMIZEBOX)) ||
+        (hit == HTMINBUTTON && !(w->style & WS_MINIMIZEBOX)))
+        return;
     auto set_pressed = [window, hit](bool down) {
         NonClientState& s = NonClientStateOf(window);
         const LRESULT want = down ? hit : HTNOWHERE;

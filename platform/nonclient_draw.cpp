@@ -33,7 +33,10 @@ void fill_colour(HDC dc, const RECT& r, COLORREF colour)
     DeleteObject(brush);
 }
 
-void draw_border(HDC dc, const FrameLayout& f, bool active)
+// The frame: a one-pixel line for a plain border; else the raised 3-D edge,
+// and inside it the border colour of a sizing frame or the face colour of a
+// dialog frame.
+void draw_border(HDC dc, const FrameLayout& f, bool active, bool sizing)
 {
     if (f.border <= 0)
         return;
@@ -42,12 +45,12 @@ void draw_border(HDC dc, const FrameLayout& f, bool active)
         DrawOutline(dc, r, GetSysColor(COLOR_WINDOWFRAME));
         return;
     }
-    RECT inner = r;
-    InflateRect(&inner, -1, -1);
-    FillWithSysColour(dc, inner, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    DrawOutline(dc, r, GetSysColor(COLOR_3DDKSHADOW));
-    // A light inner line lifts the frame off the client area.
-    DrawOutline(dc, inner, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawFrameEdge(dc, r, Edge::Raised);
+    const int colour = sizing ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER) : COLOR_BTNFACE;
+    for (int i = 2; i < f.border; ++i) {
+        const RECT ring{r.left + i, r.top + i, r.right - i, r.bottom - i};
+        DrawOutline(dc, ring, GetSysColor(colour));
+    }
 }
 
 // The sunken two-pixel edge of WS_EX_CLIENTEDGE around the client area.
@@ -65,13 +68,6 @@ void draw_client_edge(HDC dc, const RECT& client)
     }
 }
 
-void draw_caption_button(HDC dc, const RECT& r, Glyph glyph, bool enabled, bool pressed)
-{
-    if (IsRectEmpty(&r))
-        return;
-    DrawButtonBox(dc, r, pressed);
-    DrawGlyph(dc, r, glyph, enabled, pressed);
-}
 } // namespace
 
 FrameLayout LayoutFrame(HWND window)
@@ -89,27 +85,34 @@ FrameLayout LayoutFrame(HWND window)
     f.border = frame_thickness(w->style, w->ex_style);
     int top = f.border;
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        // The caption's last line is the frame's colour, between it and the
+        // menu bar or client area.
         const int height = GetSystemMetrics(SM_CYCAPTION);
-        f.caption = {f.border, top, f.window.right - f.border, top + height};
+        f.caption = {f.border, top, f.window.right - f.border, top + height - 1};
         top += height;
-        const int size = std::max(0, height - 4);
+        // Boxes are two pixels narrower and four lower than their cells, two
+        // pixels below the caption's top; the close box stands two pixels
+        // apart from the others, which touch.
+        const int box_w = GetSystemMetrics(SM_CXSIZE) - 2, box_h = GetSystemMetrics(SM_CYSIZE) - 4;
         int right = f.caption.right - 2;
         auto take = [&](RECT& box, int gap) {
-            box = {right - size, f.caption.top + 2, right, f.caption.top + 2 + size};
-            right -= size + gap;
+            box = {right - box_w, f.caption.top + 2, right, f.caption.top + 2 + box_h};
+            right -= box_w + gap;
         };
         if (w->style & WS_SYSMENU)
             take(f.close, 2);
-        if (w->style & WS_MAXIMIZEBOX)
+        if (w->style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+            // Either box brings the other, greyed, as on Windows.
             take(f.maximize, 0);
-        if (w->style & WS_MINIMIZEBOX)
             take(f.minimize, 0);
+        }
         int left = f.caption.left + 2;
         if ((w->style & WS_SYSMENU) && !(w->ex_style & WS_EX_TOOLWINDOW)) {
-            f.system_menu = {left, f.caption.top + 2, left + size, f.caption.top + 2 + size};
-            left += size;
+            const int icon = GetSystemMetrics(SM_CXSMICON);
+            f.system_menu = {left, f.caption.top + 1, left + icon, f.caption.top + 1 + icon};
+            left += icon + 2;
         }
-        f.title = {left + 4, f.caption.top, std::max(left + 4, right - 2), f.caption.bottom};
+        f.title = {left, f.caption.top, std::max(left, right - 2), f.caption.bottom};
     }
     if (IsTopLevel(*w) && w->menu)
         f.menu_bar = {f.border, top, f.window.right - f.border, top + GetSystemMetrics(SM_CYMENU)};
@@ -136,14 +139,19 @@ void PaintNonClient(HWND window)
     if (HDC dc = GetWindowDC(window)) {
         ExcludeClipRect(dc, f.client.left, f.client.top, f.client.right, f.client.bottom);
         FillWithSysColour(dc, f.window, COLOR_BTNFACE);
-        draw_border(dc, f, active);
+        draw_border(dc, f, active, (w->style & WS_THICKFRAME) != 0);
         if (!IsRectEmpty(&f.caption)) {
-            FillWithSysColour(dc, f.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-            draw_caption_button(dc, f.system_menu, Glyph::SystemMenu, true, state.pressed == HTSYSMENU);
-            draw_caption_button(dc, f.minimize, Glyph::Minimize, true, state.pressed == HTMINBUTTON);
-            draw_caption_button(dc, f.maximize, zoomed ? Glyph::Restore : Glyph::Maximize, true,
-                                state.pressed == HTMAXBUTTON);
-            draw_caption_button(dc, f.close, Glyph::Close, can_close, state.pressed == HTCLOSE);
+            FillGradient(dc, f.caption, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
+                         GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
+            if (!IsRectEmpty(&f.system_menu))
+                DrawSmallIcon(dc, f.system_menu.left, f.system_menu.top);
+            const bool can_minimize = (w->style & WS_MINIMIZEBOX) != 0 && !(w->style & WS_MINIMIZE);
+            const bool can_maximize = (w->style & WS_MAXIMIZEBOX) != 0;
+            DrawCaptionButton(dc, f.minimize, (w->style & WS_MINIMIZE) ? Glyph::Restore : Glyph::Minimize,
+                              (w->style & WS_MINIMIZE) ? true : can_minimize, state.pressed == HTMINBUTTON);
+            DrawCaptionButton(dc, f.maximize, zoomed ? Glyph::Restore : Glyph::Maximize, can_maximize,
+                              state.pressed == HTMAXBUTTON);
+            DrawCaptionButton(dc, f.close, Glyph::Close, can_close, state.pressed == HTCLOSE);
             DrawFrameText(dc, f.title, title.c_str(),
                           GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), true);
         }

@@ -280,7 +280,8 @@ void DrawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBarState&
     DrawButtonBox(dc, l.down, pressed == ScrollPart::LineDown);
     DrawGlyph(dc, l.down, vertical ? Glyph::ArrowDown : Glyph::ArrowRight, down_enabled,
               pressed == ScrollPart::LineDown);
-    FillWithSysColour(dc, l.track, COLOR_3DLIGHT);
+    // The track is a checkerboard of white and the scroll-bar colour.
+    FillDithered(dc, l.track, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_SCROLLBAR));
     if (!scrollable || IsRectEmpty(&l.thumb))
         return;
     // The pressed page area darkens between the thumb and the track's end.
@@ -290,7 +291,7 @@ void DrawScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollBarState&
             (vertical ? page.bottom : page.right) = vertical ? l.thumb.top : l.thumb.left;
         else
             (vertical ? page.top : page.left) = vertical ? l.thumb.bottom : l.thumb.right;
-        FillWithSysColour(dc, page, COLOR_BTNSHADOW);
+        FillWithSysColour(dc, page, COLOR_3DDKSHADOW);
     }
     DrawButtonBox(dc, l.thumb, false);
 }

@@ -1,5 +1,5 @@
-// sys_colours.cpp: the system colour table (a classic grey scheme) and its
-// stock-like brushes, made on first use.
+// sys_colours.cpp: the system colour table (the standard scheme of Windows
+// 2000's classic look) and its stock-like brushes, made on first use.
 #include "platform/sys_colours.h"
 
 #include <array>
@@ -10,41 +10,43 @@ namespace {
 
 constexpr int kColourCount = 31;
 
+constexpr std::array<COLORREF, kColourCount> kDefaultColours{
+    RGB(212, 208, 200), // 0 scroll bar
+    RGB(58, 110, 165),  // 1 desktop
+    RGB(10, 36, 106),   // 2 active caption
+    RGB(128, 128, 128), // 3 inactive caption
+    RGB(212, 208, 200), // 4 menu
+    RGB(255, 255, 255), // 5 window
+    RGB(0, 0, 0),       // 6 window frame
+    RGB(0, 0, 0),       // 7 menu text
+    RGB(0, 0, 0),       // 8 window text
+    RGB(255, 255, 255), // 9 caption text
+    RGB(212, 208, 200), // 10 active border
+    RGB(212, 208, 200), // 11 inactive border
+    RGB(128, 128, 128), // 12 application workspace
+    RGB(10, 36, 106),   // 13 highlight
+    RGB(255, 255, 255), // 14 highlight text
+    RGB(212, 208, 200), // 15 button face
+    RGB(128, 128, 128), // 16 button shadow
+    RGB(128, 128, 128), // 17 grey text
+    RGB(0, 0, 0),       // 18 button text
+    RGB(212, 208, 200), // 19 inactive caption text
+    RGB(255, 255, 255), // 20 button highlight
+    RGB(64, 64, 64),    // 21 3-D dark shadow
+    RGB(212, 208, 200), // 22 3-D light
+    RGB(0, 0, 0),       // 23 tooltip text
+    RGB(255, 255, 225), // 24 tooltip background
+    RGB(181, 181, 181), // 25 (unused)
+    RGB(0, 0, 128),     // 26 hot-tracked item
+    RGB(166, 202, 240), // 27 gradient of the active caption
+    RGB(192, 192, 192), // 28 gradient of the inactive caption
+    RGB(10, 36, 106),   // 29 menu highlight
+    RGB(212, 208, 200), // 30 menu bar
+};
+
 std::array<COLORREF, kColourCount>& colours()
 {
-    static std::array<COLORREF, kColourCount> table{
-        RGB(192, 192, 192), // 0 scroll bar
-        RGB(0, 128, 128),   // 1 desktop
-        RGB(0, 0, 128),     // 2 active caption
-        RGB(128, 128, 128), // 3 inactive caption
-        RGB(192, 192, 192), // 4 menu
-        RGB(255, 255, 255), // 5 window
-        RGB(0, 0, 0),       // 6 window frame
-        RGB(0, 0, 0),       // 7 menu text
-        RGB(0, 0, 0),       // 8 window text
-        RGB(255, 255, 255), // 9 caption text
-        RGB(192, 192, 192), // 10 active border
-        RGB(192, 192, 192), // 11 inactive border
-        RGB(128, 128, 128), // 12 application workspace
-        RGB(0, 0, 128),     // 13 highlight
-        RGB(255, 255, 255), // 14 highlight text
-        RGB(192, 192, 192), // 15 button face
-        RGB(128, 128, 128), // 16 button shadow
-        RGB(128, 128, 128), // 17 grey text
-        RGB(0, 0, 0),       // 18 button text
-        RGB(192, 192, 192), // 19 inactive caption text
-        RGB(255, 255, 255), // 20 button highlight
-        RGB(0, 0, 0),       // 21 3-D dark shadow
-        RGB(223, 223, 223), // 22 3-D light
-        RGB(0, 0, 0),       // 23 tooltip text
-        RGB(255, 255, 225), // 24 tooltip background
-        RGB(192, 192, 192), // 25 (unused)
-        RGB(0, 0, 255),     // 26 hot-tracked item
-        RGB(16, 132, 208),  // 27 gradient of the active caption
-        RGB(181, 181, 181), // 28 gradient of the inactive caption
-        RGB(0, 0, 128),     // 29 menu highlight
-        RGB(192, 192, 192), // 30 menu bar
-    };
+    static std::array<COLORREF, kColourCount> table = kDefaultColours;
     return table;
 }
 
@@ -82,6 +84,14 @@ BOOL SetSysColors(int count, const INT* indexes, const COLORREF* values)
             b->colour = colours()[index];
     }
     return TRUE;
+}
+
+void platform::ResetSystemColours()
+{
+    colours() = kDefaultColours;
+    for (int i = 0; i < kColourCount; ++i)
+        if (GdiBrush* b = gdi_brush(brushes()[i]))
+            b->colour = colours()[i];
 }
 
 HBRUSH resolve_brush_argument(HBRUSH brush)

@@ -1,5 +1,6 @@
 // system_metrics.cpp: the sizes of our own window look (frames, caption,
-// menu bar, scroll bars) and of the backend's screen.
+// menu bar, scroll bars), those of Windows 2000's classic look at 96 dots
+// an inch, and of the backend's screen.
 #include "platform/backend.h"
 #include "platform/window.h"
 
@@ -25,8 +26,11 @@ int GetSystemMetrics(int index)
         case SM_CXHSCROLL:
         case SM_CYVTHUMB:
         case SM_CXHTHUMB: return 16;
-        case SM_CYCAPTION: return 20;
-        case SM_CYMENU: return 20;
+        // The caption is 18 pixels with a line of the frame under it; the
+        // menu bar likewise.
+        case SM_CYCAPTION: return 19;
+        case SM_CYMENU: return 19;
+        case SM_CYSMCAPTION: return 16;
         case SM_CXBORDER:
         case SM_CYBORDER: return 1;
         case SM_CXDLGFRAME:
@@ -41,10 +45,18 @@ int GetSystemMetrics(int index)
         case SM_CYCURSOR: return 32;
         case SM_CXSMICON:
         case SM_CYSMICON: return 16;
+        // Caption boxes stand in cells of this size (the box itself is two
+        // pixels narrower and four lower).
         case SM_CXSIZE:
-        case SM_CYSIZE: return 18;
-        case SM_CXMIN: return 112;
-        case SM_CYMIN: return 27;
+        case SM_CYSIZE:
+        case SM_CXMENUSIZE:
+        case SM_CYMENUSIZE: return 18;
+        case SM_CXSMSIZE: return 12;
+        case SM_CYSMSIZE: return 15;
+        case SM_CXMIN:
+        case SM_CXMINTRACK: return 112;
+        case SM_CYMIN:
+        case SM_CYMINTRACK: return 27;
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK: return 4;
         case SM_CXDRAG:

@@ -67,8 +67,8 @@ protected:
 
 TEST_F(NonClientTest, HitTestingFindsEachPartOfTheFrame)
 {
-    // 300 x 200 at (100, 100): a 4-pixel sizing frame, a 20-pixel caption
-    // with 16-pixel boxes 2 pixels in, and a vertical scroll bar.
+    // 300 x 200 at (100, 100): a 4-pixel sizing frame, a 19-pixel caption
+    // with 16 x 14 boxes 2 pixels in, and a vertical scroll bar.
     HWND w = CreateRecorder("w", kFramed | WS_VSCROLL, 100, 100, 300, 200);
     struct Case {
         const char* name;
@@ -202,13 +202,14 @@ TEST_F(NonClientTest, CaptionColourFollowsActivation)
     HWND first = CreateRecorder("first", kFramed, 0, 0, 200, 100);
     HWND second = CreateRecorder("second", kFramed, 300, 0, 200, 100);
     headless().pump();
+    // The caption's first column (left of the icon) holds the caption colour itself.
     const Pixel active = pixel_of(GetSysColor(COLOR_ACTIVECAPTION));
     const Pixel inactive = pixel_of(GetSysColor(COLOR_INACTIVECAPTION));
-    EXPECT_EQ(ComposeScreenImage(second).at(100, 10), active);
-    EXPECT_EQ(ComposeScreenImage(first).at(100, 10), inactive);
+    EXPECT_EQ(ComposeScreenImage(second).at(4, 10), active);
+    EXPECT_EQ(ComposeScreenImage(first).at(4, 10), inactive);
     SetActiveWindow(first);
-    EXPECT_EQ(ComposeScreenImage(first).at(100, 10), active);
-    EXPECT_EQ(ComposeScreenImage(second).at(100, 10), inactive);
+    EXPECT_EQ(ComposeScreenImage(first).at(4, 10), active);
+    EXPECT_EQ(ComposeScreenImage(second).at(4, 10), inactive);
 }
 
 } // namespace

@@ -140,9 +140,9 @@ TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
                 first = std::to_string(x) + "," + std::to_string(y);
     EXPECT_EQ(differing, 0) << "first difference at " << first;
     // The picture is not blank: the caption, a band and the caret are there.
-    EXPECT_EQ(picture.at(160, 10), pixel_of(GetSysColor(COLOR_ACTIVECAPTION)));
-    // The client area starts 4 pixels in and below the 20-pixel caption.
-    EXPECT_EQ(picture.at(4 + 100, 24 + 75), picture.at(4 + 104, 24 + 75) ^ 0xFFFFFF) << "the caret inverts";
+    EXPECT_EQ(picture.at(4, 10), pixel_of(GetSysColor(COLOR_ACTIVECAPTION)));
+    // The client area starts 4 pixels in and below the 19-pixel caption.
+    EXPECT_EQ(picture.at(4 + 100, 23 + 75), picture.at(4 + 104, 23 + 75) ^ 0xFFFFFF) << "the caret inverts";
 }
 
 } // namespace

@@ -28,8 +28,8 @@ TEST_F(WindowGeometryTest, ClientRectangleLeavesRoomForTheFrameOfEachStyle)
     const Case cases[] = {
         {"bare popup", WS_POPUP, 0, "0,0,200,100"},
         {"bordered popup", WS_POPUP | WS_BORDER, 0, "0,0,198,98"},
-        {"dialog frame with caption", WS_POPUP | WS_CAPTION, 0, "0,0,194,74"},
-        {"overlapped window", WS_OVERLAPPEDWINDOW, 0, "0,0,192,72"},
+        {"dialog frame with caption", WS_POPUP | WS_CAPTION, 0, "0,0,194,75"},
+        {"overlapped window", WS_OVERLAPPEDWINDOW, 0, "0,0,192,73"},
         {"scroll bars", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, "0,0,184,84"},
         {"client edge", WS_POPUP, WS_EX_CLIENTEDGE, "0,0,196,96"},
     };
