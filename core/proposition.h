@@ -51,7 +51,8 @@ public:
     virtual int CoversAll();
     // 12: asked on an operator: a new equivalent tree owned by the caller, or none.
     virtual PROPOSITION* SimplifyByComplement();
-    // 13: the simplifier may regroup this class's alternatives (an and of or-groups).
+    // 13: this class's alternatives may be regrouped by their keys
+    // (GroupRunsByKey, CountKeyRunSubsets).
     virtual int AllowsRegrouping();
     // 14: a key for grouping siblings, 0 for none.
     virtual std::intptr_t GroupKey();
@@ -98,6 +99,9 @@ public:
     static void MergeNestedOperators(PROPOSITION* node);
     static int AbsorbSubsumed(PROPOSITION* node);
     static int ResolveComplements(PROPOSITION* node);
+    // Multiplies out and-joined nodes with or-group factors into an or of
+    // and-groups. An or-joined node is never regrouped into an and of
+    // or-groups, so simplification settles; `early` no longer changes anything.
     static int Distribute(PROPOSITION* node, int early);
     static PROPOSITION* CloneLeadingChildren(PROPOSITION* node, int n);
     static int IsNormalForm(PROPOSITION* root);

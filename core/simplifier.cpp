@@ -13,9 +13,6 @@ std::int32_t SimplifyCyclesRun = 0;
 namespace {
 
 constexpr int kMaxCycles = 5;
-// Distribution may regroup or-joined nodes (an and of or-groups) only in the
-// cycles numbered below this.
-constexpr int kRegroupingCycles = 3;
 
 PROPOSITION* P(ABSTREE* node) { return static_cast<PROPOSITION*>(node); }
 
@@ -163,7 +160,7 @@ PROPOSITION* PROPOSITION::Simplify(PROPOSITION* root)
         changed |= ResolveComplements(root);
         changed |= PushNegation(root);
         MergeNestedOperators(root);
-        changed |= Distribute(root, cycle < kRegroupingCycles);
+        changed |= Distribute(root, 0);
 
         if (!changed && IsNormalForm(root))
             break;
@@ -550,13 +547,19 @@ PROPOSITION* PROPOSITION::CloneLeadingChildren(PROPOSITION* node, int n)
 
 int PROPOSITION::Distribute(PROPOSITION* node, int early)
 {
+    // Only and-joined nodes are multiplied out, whatever `early` and the class
+    // allow. An or-joined node with factors is an or of and-groups already;
+    // regrouping it into an and of or-groups only hands the next cycle a
+    // product to multiply back, and each such flip grows the tree
+    // exponentially (five leaves could run for minutes). So the or of
+    // and-groups, once reached, is a fixed point of this rule.
+    static_cast<void>(early);
     if (!node)
         return 0;
-    const int allow = early ? node->AllowsRegrouping() : 0;
     int changed = 0;
     if (node->firstChild && node->firstChild->nextSibling) {
         const bool childrenAnd = ChildrenAreAnd(node);
-        if (childrenAnd || allow) {
+        if (childrenAnd) {
             // Factors: groups of the other connective. Every other child (a leaf,
             // in the shape the earlier rules leave) is carried into every term.
             auto isFactor = [&](const ABSTREE* o) {
@@ -643,7 +646,7 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
         }
     }
     for (ABSTREE* c = node->firstChild; c; c = c->nextSibling)
-        if (Distribute(P(c), allow))
+        if (Distribute(P(c), 0))
             changed = 1;
     return changed;
 }

@@ -127,30 +127,39 @@ TEST_F(SimplifierTest, DistributionOrdersTermsByFactor)
     ABSTREE::DeleteTree(tree);
 }
 
-TEST_F(SimplifierTest, DistributionRegroupsOnlyWhenAllowedAndEarly)
+TEST_F(SimplifierTest, DistributionNeverTurnsAnOrOfAndGroupsIntoAnAndOfOrGroups)
 {
-    const char* formula = "a | (b & c)";
-    for (int allow : {0, 1})
-        for (int early : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "allow " << allow << " early " << early);
-            regrouping = allow;
-            PROPOSITION* tree = Parse(formula);
-            const int changed = PROPOSITION::Distribute(tree, early);
-            EXPECT_EQ(changed, allow && early);
-            EXPECT_EQ(Print(tree), allow && early ? "((a | b) & (a | c))" : "(a | (b & c))");
-            ABSTREE::DeleteTree(tree);
-        }
+    // Regrouping an or of and-groups would only hand the next cycle a product
+    // to multiply back; whatever the class allows, the or stays as it is and
+    // only its and-joined children are multiplied out.
+    struct Case {
+        const char* formula;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a | (b & c)", "(a | (b & c))"},
+        {"(a & b) | (c & d)", "((a & b) | (c & d))"},
+        {"d | (a & (b | c))", "(d | ((a & b) | (a & c)))"},
+    };
+    for (const Case& c : cases)
+        for (int allow : {0, 1})
+            for (int early : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << c.formula << " allow " << allow << " early " << early);
+                regrouping = allow;
+                const auto distribute = [&](PROPOSITION* tree) { PROPOSITION::Distribute(tree, early); };
+                EXPECT_EQ(Changed(c.formula, distribute), c.expected);
+            }
 }
 
-TEST_F(SimplifierTest, RegroupedNodeKeepsItsConnectiveToSiblings)
+TEST_F(SimplifierTest, MultipliedNodeKeepsItsConnectiveToSiblings)
 {
-    // The regrouped node is the and-joined second child: it must stay and-joined.
+    // The multiplied node is the and-joined second child: it must stay and-joined.
     regrouping = 1;
-    PROPOSITION* tree = Parse("d & (a | (b & c))");
+    PROPOSITION* tree = Parse("d & (a & (b | c))");
     const std::uint16_t before = Evaluate(tree);
     auto* node = static_cast<PROPOSITION*>(tree->firstChild->nextSibling);
     EXPECT_EQ(PROPOSITION::Distribute(node, 1), 1);
-    EXPECT_EQ(Print(tree), "(d & ((a | b) & (a | c)))");
+    EXPECT_EQ(Print(tree), "(d & ((a & b) | (a & c)))");
     EXPECT_EQ(Evaluate(tree), before);
     ABSTREE::DeleteTree(tree);
 }
@@ -552,9 +561,44 @@ TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithIdentityLeaves)
 TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithRegrouping)
 {
     regrouping = 1;
-    const RandomRun run = CheckRandomFormulas(99, 1000, 5);
-    EXPECT_EQ(run.formulas, 1000);
-    RecordProperty("capped", run.capped);
+    const RandomRun run = CheckRandomFormulas(99, 2000, 8);
+    EXPECT_EQ(run.formulas, 2000);
+    // A class that allows regrouping settles like any other.
+    EXPECT_EQ(run.capped, 0);
+}
+
+int CountNodes(const ABSTREE* node)
+{
+    int n = 1;
+    for (const ABSTREE* c = node->firstChild; c; c = c->nextSibling)
+        n += CountNodes(c);
+    return n;
+}
+
+TEST_F(SimplifierTest, FormulasThatFlippedBetweenFormsSettleSmall)
+{
+    // With regrouping these flipped between an or of and-groups and an and of
+    // or-groups from cycle to cycle, growing each time: minutes each. Now they
+    // settle within the cycle cap into a small or of and-groups.
+    const char* formulas[] = {
+        "(a & d & ~c) | (b & c)",
+        "~(((~b & d) | (b & ~a)) | (c & a))",
+        "(((a | b | ~d) & c) | ~(d | ~(b | ~a | b)))",
+        "(~(b & ((a & d) | ~(a | d)) & d) & ~(~c & ~d))",
+        "(a & b) | (c & d) | (a & ~c) | (b & ~d)",
+    };
+    regrouping = 1;
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        PROPOSITION* tree = Parse(formula);
+        const std::uint16_t before = Evaluate(tree);
+        PROPOSITION* result = PROPOSITION::Simplify(tree);
+        EXPECT_EQ(Evaluate(result), before);
+        EXPECT_TRUE(PROPOSITION::IsNormalForm(result)) << Print(result);
+        // Four variables give at most 16 minterms of 4 leaves under one root.
+        EXPECT_LE(CountNodes(result), 1 + 16 * 5) << Print(result);
+        ABSTREE::DeleteTree(result);
+    }
 }
 
 TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithSetLeaves)
