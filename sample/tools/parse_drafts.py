@@ -7,8 +7,9 @@ For each text, sentences are parsed with link-parser's constituent output; pause
 hesitations, dashes and repeated false starts are taken out before parsing and put
 back afterwards as leaves (PAUSE, INTJ, EDITED). Word classes come from the
 subscripts link-grammar puts on words and from a table of closed-class words.
-Trees of sentences listed in sample/source/hand-corrected.txt are kept as they are
-(unless their words changed). Sentences the parser left incomplete (null links, no
+Only trees in state "draft" in sample/source/review.txt are regenerated; a tree made,
+corrected or reviewed by hand is kept as it is (unless its sentence's words changed,
+when it becomes a draft again). Sentences the parser left incomplete (null links, no
 parse) are written to sample/source/incomplete-drafts.txt to be completed by hand.
 The corpus build never runs this script."""
 
@@ -529,7 +530,7 @@ def words_of(tree):
 
 def main(argv):
     codes = [a for a in argv[1:] if not a.startswith('--')]
-    hand = set(samplesrc.read_hand_corrected())
+    states = samplesrc.read_review()
     incomplete_path = os.path.join(samplesrc.SOURCE, 'incomplete-drafts.txt')
     incomplete = {}
     if os.path.exists(incomplete_path):
@@ -553,22 +554,28 @@ def main(argv):
         results = run_link_parser(inputs)
         trees, missing = [], set()
         for s, res, inp in zip(sentences, results, inputs):
-            keep = (text.code, s.number) in hand and s.number <= len(old) and \
+            state = states.get((text.code, s.number), ['draft', ''])
+            keep = state[0] != 'draft' and s.number <= len(old) and \
                 words_of(old[s.number - 1]) == s.tokens
             tree, complete = draft_tree(s.tokens, res)
             if not complete:
                 missing.add(s.number)
             trees.append(old[s.number - 1] if keep else tree)
+            if not keep:
+                states[(text.code, s.number)] = ['draft', '']
         incomplete[text.code] = missing
+        for key in [k for k in states if k[0] == text.code and k[1] > len(sentences)]:
+            del states[key]
         samplesrc.write_trees(text.code, trees)
         print('%s: %d sentences, %d incomplete drafts' % (text.code, len(sentences), len(missing)))
     with open(incomplete_path, 'w') as f:
         f.write('# Sentences whose link-grammar parse was incomplete (null links or no parse);\n'
-                '# written by parse_drafts.py. Each is completed by hand and listed in\n'
-                '# hand-corrected.txt.\n')
+                '# written by parse_drafts.py. Each is completed by hand (hand_fix.py), so\n'
+                '# that review.txt no longer lists it as a draft.\n')
         for code in sorted(incomplete):
             for n in sorted(incomplete[code]):
                 f.write('%s %d\n' % (code, n))
+    samplesrc.write_review(states)
 
 
 if __name__ == '__main__':

@@ -10,6 +10,10 @@ SOURCE = os.path.normpath(os.path.join(HERE, '..', 'source'))
 PAUSES = ('<,>', '<,,>')
 HESITATIONS = ('uh', 'um', 'er', 'erm', 'mm', 'hmm', 'mhm')
 PUNCTUATION_TAGS = ('.', ',', ':', '``', "''", '-LRB-', '-RRB-', 'HYPH')
+# The word tags a tree may use (Penn Treebank tags and PAUSE).
+WORD_TAGS = frozenset('CC CD DT EX FW IN JJ JJR JJS LS MD NN NNS NNP NNPS PDT POS PRP PRP$ RB '
+                      'RBR RBS RP SYM TO UH VB VBD VBG VBN VBP VBZ WDT WP WP$ WRB $ # '
+                      'PAUSE'.split()) | frozenset(PUNCTUATION_TAGS)
 
 
 class SourceError(Exception):
@@ -232,14 +236,45 @@ def is_word(tag, word):
     return tag not in PUNCTUATION_TAGS and tag != 'PAUSE'
 
 
-def read_hand_corrected(path=None):
-    path = path or os.path.join(SOURCE, 'hand-corrected.txt')
-    ids = []
-    if os.path.exists(path):
-        with open(path, encoding='ascii') as f:
-            for line in f:
-                line = line.split('#')[0].strip()
-                if line:
-                    code, num = line.split()[:2]
-                    ids.append((code, int(num)))
-    return ids
+# The review state of every tree (source/review.txt): "CODE NUMBER STATE  # note".
+REVIEW_STATES = ('draft', 'hand', 'reviewed', 'reread')
+REVIEW_HEADER = """\
+# The review state of every tree of the sample: text code, sentence number, state, and
+# optionally a note after "#". The states:
+#   draft     the parser's draft, not yet read by anyone
+#   hand      completed or corrected by hand, not yet reviewed
+#   reviewed  read and corrected by a reviewer following sample/GUIDE.md
+#   reread    reviewed, then read again by a second reader and found right
+# parse_drafts.py regenerates only the trees in state draft. Format: see FORMAT.md.
+"""
+
+
+def review_path():
+    return os.path.join(SOURCE, 'review.txt')
+
+
+def read_review(path=None):
+    """{(code, number): [state, note]} in file order."""
+    path = path or review_path()
+    states = {}
+    with open(path, encoding='ascii') as f:
+        for n, line in enumerate(f, 1):
+            body, _, note = line.partition('#')
+            if not body.strip():
+                continue
+            parts = body.split()
+            if len(parts) != 3 or not parts[1].isdigit() or parts[2] not in REVIEW_STATES:
+                raise SourceError('%s:%d: want "CODE NUMBER STATE  # note"' % (path, n))
+            key = (parts[0], int(parts[1]))
+            if key in states:
+                raise SourceError('%s:%d: %s %d listed twice' % (path, n, key[0], key[1]))
+            states[key] = [parts[2], note.strip()]
+    return states
+
+
+def write_review(states, path=None):
+    path = path or review_path()
+    with open(path, 'w', encoding='ascii') as f:
+        f.write(REVIEW_HEADER)
+        for (code, number), (state, note) in sorted(states.items()):
+            f.write('%s %d %s%s\n' % (code, number, state, '  # ' + note if note else ''))

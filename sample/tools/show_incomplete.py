@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the listed incomplete drafts that are not yet hand-corrected, with their
-draft trees, as a starting point for hand_fix.py.
+"""Prints the listed incomplete drafts that are still drafts in source/review.txt, with
+their draft trees, as a starting point for hand_fix.py.
 
     python3 sample/tools/show_incomplete.py"""
 
@@ -10,7 +10,7 @@ import samplesrc
 
 
 def main():
-    hand = set(samplesrc.read_hand_corrected())
+    states = samplesrc.read_review()
     cache = {}
     with open(os.path.join(samplesrc.SOURCE, 'incomplete-drafts.txt')) as f:
         for line in f:
@@ -18,7 +18,7 @@ def main():
                 continue
             code, num = line.split()[:2]
             num = int(num)
-            if (code, num) in hand:
+            if states.get((code, num), ['draft'])[0] != 'draft':
                 continue
             if code not in cache:
                 cache[code] = samplesrc.read_trees(code)

@@ -26,6 +26,10 @@ const std::set<std::string> kPhraseLabels = {"ROOT", "S",      "SBAR", "SBARQ", 
                                              "WHPP", "PRT",    "QP",   "INTJ",  "FRAG", "UCP",    "CONJP",
                                              "PRN",  "EDITED", "NX",   "NAC",   "LST",  "RRC",    "X"};
 
+// The function tags the trees use after a phrase label (sample/GUIDE.md): adverbial
+// noun phrases of time and of other meanings, and vocatives.
+const std::set<std::string> kFunctionTags = {"TMP", "ADV", "VOC"};
+
 const std::set<std::string> kHesitations = {"uh", "um", "er", "erm", "mm", "hmm", "mhm"};
 
 std::string ReadWhole(const std::string& path)
@@ -372,14 +376,21 @@ TEST(SampleSources, EverySentenceHasOneTreeWithItsWordsInOrderAndATagOnEachWord)
                 }
             }
             EXPECT_EQ(words, sentences[i]->words);
-            // Every node above the words carries a phrase label we know.
+            // Every node above the words carries a phrase label we know, with at most
+            // one function tag we know.
             std::vector<const BracketNode*> stack = {&tree};
             while (!stack.empty()) {
                 const BracketNode* node = stack.back();
                 stack.pop_back();
                 if (node->IsPreterminal())
                     continue;
-                EXPECT_TRUE(kPhraseLabels.count(node->label)) << "phrase label " << node->label;
+                const size_t dash = node->label.find('-');
+                EXPECT_TRUE(kPhraseLabels.count(node->label.substr(0, dash)))
+                    << "phrase label " << node->label;
+                if (dash != std::string::npos) {
+                    EXPECT_TRUE(kFunctionTags.count(node->label.substr(dash + 1)))
+                        << "function tag of " << node->label;
+                }
                 for (const auto& child : node->children)
                     stack.push_back(&child);
             }
@@ -404,20 +415,69 @@ std::set<std::pair<std::string, int>> ReadSentenceList(const std::string& path)
     return ids;
 }
 
-TEST(SampleSources, EveryIncompleteDraftIsListedAsHandCorrected)
+// The review state of every tree (review.txt): "CODE NUMBER STATE  # note".
+struct ReviewStates {
+    std::map<std::pair<std::string, int>, std::string> states;
+    std::vector<std::string> faults;
+};
+
+ReviewStates ReadReviewStates()
+{
+    static const std::set<std::string> known = {"draft", "hand", "reviewed", "reread"};
+    ReviewStates r;
+    std::vector<std::string> lines;
+    if (!ReadLines(SourceFolder() + "/review.txt", lines))
+        r.faults.push_back("cannot read review.txt");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string body = lines[i].substr(0, lines[i].find('#'));
+        std::istringstream in(body);
+        std::string code, state, extra;
+        int number = 0;
+        if (!(in >> code))
+            continue;
+        const std::string where = "review.txt line " + std::to_string(i + 1) + ": ";
+        if (!(in >> number >> state) || (in >> extra) || !known.count(state))
+            r.faults.push_back(where + "want CODE NUMBER STATE");
+        else if (!r.states.emplace(std::make_pair(code, number), state).second)
+            r.faults.push_back(where + code + " " + std::to_string(number) + " listed twice");
+    }
+    return r;
+}
+
+TEST(SampleSources, EveryTreeHasOneReviewStateAndNoIncompleteDraftIsLeftADraft)
 {
     const auto& s = Sources::Get();
-    const auto hand = ReadSentenceList(SourceFolder() + "/hand-corrected.txt");
-    const auto incomplete = ReadSentenceList(SourceFolder() + "/incomplete-drafts.txt");
-    std::map<std::string, size_t> sizes;
-    for (const auto& text : s.texts)
-        sizes[text.code] = text.Sentences().size();
-    for (const auto& [code, number] : hand) {
-        ASSERT_TRUE(sizes.count(code)) << code;
-        EXPECT_TRUE(number >= 1 && static_cast<size_t>(number) <= sizes[code]) << code << " " << number;
+    const ReviewStates review = ReadReviewStates();
+    for (const auto& fault : review.faults)
+        ADD_FAILURE() << fault;
+    size_t sentences = 0;
+    for (const auto& text : s.texts) {
+        SCOPED_TRACE(text.code);
+        const int count = static_cast<int>(text.Sentences().size());
+        sentences += count;
+        for (int n = 1; n <= count; ++n)
+            EXPECT_TRUE(review.states.count({text.code, n})) << "sentence " << n << " has no review state";
     }
-    for (const auto& id : incomplete)
-        EXPECT_TRUE(hand.count(id)) << id.first << " " << id.second << " not completed by hand";
+    EXPECT_EQ(review.states.size(), sentences) << "review.txt lists sentences that do not exist";
+    for (const auto& id : ReadSentenceList(SourceFolder() + "/incomplete-drafts.txt")) {
+        const auto it = review.states.find(id);
+        EXPECT_TRUE(it != review.states.end() && it->second != "draft")
+            << id.first << " " << id.second << " is an incomplete draft not completed by hand";
+    }
+}
+
+// The bands of the "word count" variable are chosen so that the texts fill each one.
+TEST(SampleSources, EveryWordCountBandHoldsAText)
+{
+    const auto& s = Sources::Get();
+    const Variable* v = s.FindVariable("word count");
+    ASSERT_NE(v, nullptr);
+    std::set<std::string> used;
+    for (const auto& text : s.texts)
+        if (auto band = text.Value("word count"))
+            used.insert(*band);
+    for (const auto& band : v->LeafValues())
+        EXPECT_TRUE(used.count(band)) << "no text has " << band << " words";
 }
 
 TEST(SampleSources, ReadmeStatesTheCounts)
@@ -428,6 +488,18 @@ TEST(SampleSources, ReadmeStatesTheCounts)
                                                  {"written texts", c.written}, {"subtexts", c.subtexts},
                                                  {"speakers", c.speakers},     {"sentences", c.sentences},
                                                  {"words", c.words},           {"pauses", c.pauses}};
+    std::map<std::string, long> states;
+    for (const auto& [id, state] : ReadReviewStates().states)
+        ++states[state];
+    const std::pair<const char*, long> review_rows[] = {
+        {"trees still parser drafts", states["draft"]},
+        {"trees corrected by hand, unreviewed", states["hand"]},
+        {"trees reviewed", states["reviewed"] + states["reread"]},
+        {"trees reviewed and read a second time", states["reread"]}};
+    for (const auto& [name, value] : review_rows) {
+        const std::string row = "| " + std::string(name) + " | " + std::to_string(value) + " |";
+        EXPECT_NE(readme.find(row), std::string::npos) << "README lacks the row " << row;
+    }
     for (const auto& [name, value] : rows) {
         const std::string row = "| " + std::string(name) + " | " + std::to_string(value) + " |";
         EXPECT_NE(readme.find(row), std::string::npos) << "README lacks the row " << row;

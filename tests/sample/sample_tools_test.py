@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Tests of the sample's Python tools (sample/tools/): every rule of the tree lint on a
+tree that breaks it, the lint's exceptions list, the short tree form of hand_fix.py,
+and the files the tools regenerate (README counts, word-count bands), which must be
+the files in the repository. Run through CTest as sample_tools."""
+
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.normpath(os.path.join(HERE, '..', '..', 'sample', 'tools')))
+
+import counts  # noqa: E402
+import hand_fix  # noqa: E402
+import lint_trees  # noqa: E402
+import samplesrc  # noqa: E402
+import word_bands  # noqa: E402
+
+# (sentence, tree, the rule the tree breaks or None)
+CASES = [
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (. .)))', None),
+    ('Yeah .', '(ROOT (INTJ (UH Yeah) (. .)))', None),
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran))) (. .))', 'root'),
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (ZZ .)))', 'label-home'),
+    ('I ran .', '(ROOT (XP (NP (PRP I)) (VP (VBD ran)) (. .)))', 'label-home'),
+    ('Long skirts were dangerous .',
+     '(ROOT (S (NP (JJ Long)) (VP (NNS skirts) (ADJP (JJ dangerous))) (VBD were) (. .)))',
+     'vp-verb'),
+    ('I live near the flat .',
+     '(ROOT (S (NP (PRP I)) (VP (VBP live) (PP (NP (RB near) (DT the) (NN flat)))) (. .)))',
+     'pp-head'),
+    ('Thanks from Lisbon .', '(ROOT (FRAG (NP (NNS Thanks)) (PP (IN from) (NNP Lisbon)) (. .)))',
+     'pp-complement'),
+    ('I looked at it .',
+     '(ROOT (S (NP (PRP I)) (VP (VBD looked) (PP (IN at)) (NP (PRP it))) (. .)))',
+     'pp-complement'),
+    ('the house I grew up in .',
+     '(ROOT (FRAG (NP (NP (DT the) (NN house)) (SBAR (S (NP (PRP I)) (VP (VBD grew) '
+     '(PRT (RP up)) (PP (IN in)))))) (. .)))', None),
+    ('Swimming is fun .',
+     '(ROOT (S (NP (VP (VBG Swimming))) (VP (VBZ is) (ADJP (JJ fun))) (. .)))', 'np-lone-vp'),
+    ('I know she left .',
+     '(ROOT (S (NP (PRP I)) (VP (VBP know) (SBAR (NP (PRP she)) (S (VP (VBD left))))) (. .)))',
+     'sbar-np'),
+    ('I left because rain .',
+     '(ROOT (S (NP (PRP I)) (VP (VBD left) (SBAR (IN because) (NP (NN rain)))) (. .)))',
+     'sbar-clause'),
+    ('Pupils happy .', '(ROOT (S (NP (NNS Pupils)) (ADJP (JJ happy)) (. .)))', 'clause-vp'),
+    ('Is it ?', '(ROOT (SQ (NP (PRP it)) (NP (PRP it)) (. ?)))', 'words'),
+    ('Is it ?', '(ROOT (SQ (VBZ Is) (NP (PRP it)) (. ?)))', None),
+    ('Thank you .', '(ROOT (S (VP (VBP Thank) (NP (PRP you)) (. .))))', 'final-punct'),
+    ('I stopped -- ', '(ROOT (S (NP (PRP I)) (VP (VBD stopped) (: --))))', 'final-punct'),
+    ('make anything .', '(ROOT (S (VP (VB make) (NP (VBG anything))) (. .)))', 'closed-class'),
+    ('I was .', '(ROOT (S (NP (PRP I)) (VP (NN was)) (. .)))', 'closed-class'),
+    ('um <,> yes .', '(ROOT (INTJ (NN um) (PAUSE <,>) (UH yes) (. .)))', 'closed-class'),
+    ('I I ran .',
+     '(ROOT (S (EDITED (NP (PRP I))) (NP (PRP I)) (VP (VBD ran)) (. .)))', None),
+]
+
+
+def write_text(folder, code, sentences, trees, formatted=True):
+    os.makedirs(os.path.join(folder, 'texts'), exist_ok=True)
+    os.makedirs(os.path.join(folder, 'trees'), exist_ok=True)
+    with open(os.path.join(folder, 'texts', code + '.txt'), 'w') as f:
+        f.write('@text %s\n@title test\n@subtext 1\n' % code)
+        f.write(''.join(s.strip() + '\n' for s in sentences))
+    with open(os.path.join(folder, 'trees', code + '.ptb'), 'w') as f:
+        if formatted:
+            f.write('\n\n'.join(samplesrc.format_tree(t) for t in
+                                (samplesrc.parse_trees(x)[0] for x in trees)) + '\n')
+        else:
+            f.write('\n'.join(trees) + '\n')
+
+
+def run_lint(folder, exceptions=''):
+    path = os.path.join(folder, 'exceptions.txt')
+    with open(path, 'w') as f:
+        f.write(exceptions)
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+        status = lint_trees.main(['lint_trees.py', '--source', folder, '--exceptions', path])
+    return status, out.getvalue().splitlines()
+
+
+def rules_of(lines):
+    """Rule names of the lint's fault lines."""
+    return {line.split(': ')[2] for line in lines if ': ' in line and line.count(': ') >= 3}
+
+
+class LintRules(unittest.TestCase):
+    def test_each_rule_fires_on_a_tree_that_breaks_it_and_not_on_right_trees(self):
+        for sentence, tree, rule in CASES:
+            with self.subTest(tree=tree), tempfile.TemporaryDirectory() as folder:
+                write_text(folder, 'TST-001', [sentence], [tree])
+                status, lines = run_lint(folder)
+                if rule is None:
+                    self.assertEqual((status, lines), (0, []))
+                else:
+                    self.assertEqual(status, 1)
+                    self.assertIn(rule, rules_of(lines), lines)
+
+    def test_a_fault_names_the_file_the_line_and_the_sentence(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_text(folder, 'TST-001', ['I ran .', 'Pupils happy .'],
+                       [CASES[0][1], '(ROOT (S (NP (NNS Pupils)) (ADJP (JJ happy)) (. .)))'])
+            status, lines = run_lint(folder)
+            self.assertEqual(status, 1)
+            self.assertEqual(len(lines), 1, lines)
+            where, code, rule = lines[0].split(': ')[:3]
+            self.assertTrue(where.endswith(os.path.join('trees', 'TST-001.ptb') + ':3'), where)
+            self.assertEqual((code, rule), ('TST-001 2', 'clause-vp'))
+
+    def test_a_file_not_written_as_the_tools_write_it_is_a_fault(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_text(folder, 'TST-001', ['I ran .'], [CASES[0][1].replace(' (VP', '  (VP')],
+                       formatted=False)
+            self.assertIn('format', rules_of(run_lint(folder)[1]))
+
+    def test_every_sentence_needs_its_tree(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_text(folder, 'TST-001', ['I ran .', 'I ran .'], [CASES[0][1]])
+            self.assertIn('words', rules_of(run_lint(folder)[1]))
+
+
+class LintExceptions(unittest.TestCase):
+    BAD = ('Pupils happy .', '(ROOT (S (NP (NNS Pupils)) (ADJP (JJ happy)) (. .)))')
+
+    def lint(self, exceptions):
+        with tempfile.TemporaryDirectory() as folder:
+            write_text(folder, 'TST-001', [self.BAD[0]], [self.BAD[1]])
+            return run_lint(folder, exceptions)
+
+    def test_an_exception_with_its_reason_silences_its_fault(self):
+        self.assertEqual(self.lint('TST-001 1 clause-vp  # a verbless clause on purpose\n'),
+                         (0, []))
+
+    def test_an_exception_needs_a_reason_a_known_rule_and_a_fault_to_excuse(self):
+        for line in ('TST-001 1 clause-vp\n', 'TST-001 1 no-such-rule  # why\n',
+                     'TST-001 1 clause-vp  # why\nTST-001 1 vp-verb  # no such fault\n'):
+            with self.subTest(line=line):
+                status, lines = self.lint(line)
+                self.assertEqual(status, 1)
+                self.assertTrue(any('exceptions' in l for l in lines), lines)
+
+    def test_at_most_twenty_exceptions(self):
+        many = ''.join('TST-001 %d clause-vp  # reason\n' % n for n in range(1, 22))
+        status, lines = self.lint(many)
+        self.assertEqual(status, 1)
+        self.assertTrue(any('at most 20' in l for l in lines), lines)
+
+
+class ShortTreeForm(unittest.TestCase):
+    def test_short_and_full_forms_give_the_same_tree(self):
+        short = hand_fix.parse_tree('(S (NP I/PRP) (VP ran/VBD (ADVP home/RB)) <,> . )')
+        full = samplesrc.parse_trees('(ROOT (S (NP (PRP I)) (VP (VBD ran) (ADVP (RB home))) '
+                                     '(PAUSE <,>) (. .)))')[0]
+        self.assertEqual(short, full)
+        self.assertEqual(hand_fix.parse_tree('(FRAG and/or/CC -LRB- x/SYM -RRB-)'),
+                         ['ROOT', ['FRAG', ['CC', 'and/or'], ['-LRB-', '('], ['SYM', 'x'],
+                                   ['-RRB-', ')']]])
+
+    def test_a_word_without_a_tag_or_a_broken_tree_is_refused(self):
+        for text in ('(S (NP I) (VP ran/VBD))', '(S (NP I/PRP) (VP ran/VBD)', '(S) (S)',
+                     '(S (NP I/PRP) (VP ran/XX))'):
+            with self.subTest(text=text):
+                with self.assertRaises(samplesrc.SourceError):
+                    hand_fix.parse_tree(text)
+
+
+class RegeneratedFiles(unittest.TestCase):
+    def quiet(self, fn, *args):
+        with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+            return fn(*args)
+
+    def test_the_readme_states_the_counts_the_tools_compute(self):
+        self.assertEqual(self.quiet(counts.main, ['counts.py', '--check']), 0)
+
+    def test_every_text_has_its_word_count_band_and_every_band_a_text(self):
+        self.assertEqual(self.quiet(word_bands.main, ['word_bands.py']), 0)
+
+    def test_the_review_list_is_written_back_as_it_is_read(self):
+        with open(samplesrc.review_path()) as f:
+            before = f.read()
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, 'review.txt')
+            samplesrc.write_review(samplesrc.read_review(), path)
+            with open(path) as f:
+                self.assertEqual(f.read(), before)
+
+
+if __name__ == '__main__':
+    unittest.main()
