@@ -2,6 +2,8 @@
 """Prints the word count of every sample text beside its "word count" band and, with
 --fix, rewrites the band of each text whose count has left it (after texts grew).
 Words are counted in the trees as counts.py counts them: no punctuation, no pauses.
+Exits 1 when a band is wrong (without --fix) or when a band holds no text: the bands
+of variables.txt are chosen so that the texts fill every one of them.
 
     python3 sample/tools/word_bands.py [--fix] [CODE...]"""
 
@@ -24,6 +26,7 @@ def main(argv):
     bands = next(samplesrc.leaf_values(values) for name, _, values in samplesrc.read_variables()
                  if name == 'word count')
     status = 0
+    filled = set()
     for path in samplesrc.text_paths():
         text = samplesrc.read_text(path)
         if codes and text.code not in codes:
@@ -32,6 +35,7 @@ def main(argv):
                     for tag, w in samplesrc.tree_leaves(tree))
         band = text.values.get('word count', '')
         right = next((b for b in bands if band_holds(b, words)), None)
+        filled.add(right)
         mark = '' if band == right else '  (should be %s)' % right
         print('%s %5d words  %s%s' % (text.code, words, band, mark))
         if band != right:
@@ -43,6 +47,10 @@ def main(argv):
                     f.write(data)
             else:
                 status = 1
+    for band in bands:
+        if band not in filled and not codes:
+            print('band %s holds no text' % band)
+            status = 1
     return status
 
 
