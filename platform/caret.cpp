@@ -52,6 +52,12 @@ void changed(HWND owner)
 }
 } // namespace
 
+void ResetCaret()
+{
+    caret() = Caret{};
+    blink_time() = 530;
+}
+
 CaretView CurrentCaret()
 {
     CaretView view;

@@ -37,6 +37,8 @@ struct CaretView {
     bool grey = false;
 };
 CaretView CurrentCaret();
+// No caret, and the standard blink time (a fresh start in tests).
+void ResetCaret();
 // When the caret next blinks, if it is shown.
 std::optional<ULONGLONG> NextCaretBlink();
 // Inverts the caret's pixels in the picture of a top-level window (window

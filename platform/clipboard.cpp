@@ -133,6 +133,16 @@ std::string ClipboardTextFromDesktop(std::string_view utf8)
     return out;
 }
 
+void ResetClipboard()
+{
+    Clipboard& c = board();
+    for (auto& [format, data] : c.held)
+        GlobalFree(data);
+    free_imported();
+    c = Clipboard{};
+    local_desktop().reset();
+}
+
 } // namespace platform
 
 using namespace platform;

@@ -45,6 +45,10 @@ void ResetDesktopClipboard();
 std::optional<std::string> DesktopClipboardText();
 void SetDesktopClipboardText(const std::string& utf8);
 
+// Drops everything the clipboard holds and closes it; the desktop stand-in
+// is emptied too (a fresh start in tests).
+void ResetClipboard();
+
 // Windows-1252 text with CR LF line ends as UTF-8 with LF line ends, and back
 // (characters Windows-1252 lacks become "?").
 std::string ClipboardTextToDesktop(std::string_view cp1252);

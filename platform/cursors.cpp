@@ -26,7 +26,6 @@ constexpr Standard kStandard[] = {
 };
 
 struct Table {
-    std::map<std::uintptr_t, std::unique_ptr<CursorRecord>> records;
     std::map<SystemCursor, HCURSOR> standard;
     std::map<int, HCURSOR> resources;
 };
@@ -39,9 +38,7 @@ Table& table()
 
 HCURSOR add(std::unique_ptr<CursorRecord> record)
 {
-    const std::uintptr_t value = AddHandle(HandleKind::Cursor, record.get());
-    table().records.emplace(value, std::move(record));
-    return MakeHandle<HCURSOR>(value);
+    return MakeHandle<HCURSOR>(AddOwnedHandle(HandleKind::Cursor, std::move(record)));
 }
 
 HCURSOR load_resource(int id)
@@ -139,6 +136,5 @@ BOOL DestroyCursor(HCURSOR cursor)
     if (GetCursor() == cursor)
         SetCursor(nullptr);
     RemoveHandle(HandleValue(cursor));
-    table().records.erase(HandleValue(cursor));
     return TRUE;
 }

@@ -11,6 +11,8 @@
 #include "platform/raster_ops.h"
 #include "platform/sys_colours.h"
 
+namespace platform {
+
 namespace {
 
 // Calls f on each object handle a state holds.
@@ -811,3 +813,5 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
     }
     return true;
 }
+
+} // namespace platform

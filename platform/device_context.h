@@ -14,6 +14,8 @@
 #include "platform/rasterizer.h"
 #include "platform/region.h"
 
+namespace platform {
+
 enum class DcKind { Memory, Information, Window };
 
 // The part of a context that SaveDC keeps and RestoreDC brings back.
@@ -142,3 +144,7 @@ HDC register_dc(std::unique_ptr<DeviceContext> dc);
 DeviceContext* dc_from_handle(HDC dc);
 bool delete_dc(HDC dc);
 int live_dc_count();
+// Deletes every device context (a fresh start in tests).
+void delete_every_dc();
+
+} // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/gdi_text.h"
 #include "platform/text_output.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int kTabColumns = 8;

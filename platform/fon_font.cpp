@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 namespace {
 
 class RasterFont final : public RealizedFont {
@@ -68,3 +70,5 @@ std::unique_ptr<RealizedFont> MakeRasterFont(std::shared_ptr<const FntFont> font
         return nullptr;
     return std::make_unique<RasterFont>(std::move(font), description);
 }
+
+} // namespace platform

@@ -7,4 +7,8 @@
 #include "platform/fon_reader.h"
 #include "platform/realized_font.h"
 
+namespace platform {
+
 std::unique_ptr<RealizedFont> MakeRasterFont(std::shared_ptr<const FntFont> font, const LOGFONT& description);
+
+} // namespace platform

@@ -13,6 +13,8 @@
 #include "platform/freetype_font.h"
 #include "platform/private_fonts.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t kMaxCachedFonts = 512;
@@ -104,3 +106,7 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONT& d)
 }
 
 int FontCacheSize() { return static_cast<int>(cache().fonts.size()); }
+
+void ClearFontCache() { cache().fonts.clear(); }
+
+} // namespace platform

@@ -7,9 +7,15 @@
 
 #include "platform/realized_font.h"
 
+namespace platform {
+
 // Never null: when no face file can be found at all the font draws nothing
 // and measures every byte as half its height wide.
 std::shared_ptr<RealizedFont> RealizeFont(const LOGFONT& description);
 
 // Fonts made so far and still remembered; for tests.
 int FontCacheSize();
+// Forgets every font made (a fresh start in tests).
+void ClearFontCache();
+
+} // namespace platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <tuple>
 
+namespace platform {
+
 namespace {
 
 struct FaceAlias {
@@ -150,3 +152,5 @@ std::optional<FaceFile> FindFaceFile(const std::string& family, int weight, bool
     found.emplace(key, file);
     return file;
 }
+
+} // namespace platform

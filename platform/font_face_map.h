@@ -12,6 +12,8 @@
 #include "platform/gdi_text.h"
 #include "platform/symbol_charsets.h"
 
+namespace platform {
+
 // How the bytes of a text reach the face's characters.
 enum class ByteMapping { Cp1252, Symbol, Wingdings };
 
@@ -38,3 +40,5 @@ std::optional<FaceFile> FindFaceFile(const std::string& family, int weight, bool
 
 // Whether fontconfig knows a family by exactly this name (ignoring case).
 bool HasFontFamily(const std::string& family);
+
+} // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/frame_parts.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_objects.h"
 #include "platform/gdi_text.h"
 #include "platform/sys_colours.h"
 #include "platform/window.h"
@@ -269,6 +270,7 @@ HFONT frame_font(bool bold)
         description.lfWeight = bold ? FW_BOLD : FW_NORMAL;
         std::strcpy(description.lfFaceName, "MS Sans Serif");
         font = CreateFontIndirect(&description);
+        GdiObjectTable::keep_for_process(font);
     }
     return font;
 }

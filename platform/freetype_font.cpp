@@ -16,6 +16,8 @@
 
 #include "platform/cp1252.h"
 
+namespace platform {
+
 namespace {
 
 FT_Library library()
@@ -177,3 +179,5 @@ std::unique_ptr<RealizedFont> MakeOutlineFont(const LOGFONT& description, const 
         return nullptr;
     return std::make_unique<OutlineFont>(handle, description, face, file);
 }
+
+} // namespace platform

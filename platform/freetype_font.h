@@ -10,6 +10,8 @@
 #include "platform/font_face_map.h"
 #include "platform/realized_font.h"
 
+namespace platform {
+
 // Makes the font a description asks for from a face file. Null when FreeType
 // cannot open the file.
 std::unique_ptr<RealizedFont> MakeOutlineFont(const LOGFONT& description, const MappedFace& face,
@@ -20,3 +22,5 @@ std::unique_ptr<RealizedFont> MakeOutlineFont(const LOGFONT& description, const 
 inline constexpr int kDefaultCellHeight = 16;
 // Outline fonts are made at most this many pixels to the em.
 inline constexpr int kMaxPixelsPerEm = 1000;
+
+} // namespace platform

@@ -5,18 +5,12 @@
 
 #include "platform/device_context.h"
 #include "platform/gdi.h"
-#include "platform/gdi_handles.h"
+#include "platform/handle_table.h"
 #include "platform/window.h"
 
+using namespace platform;
+
 namespace {
-
-constexpr unsigned kDcTag = 8;
-
-HandleTable<DeviceContext>& dc_table()
-{
-    static HandleTable<DeviceContext> t;
-    return t;
-}
 
 // Sets a DC field and returns its old value, or `failure` for a bad handle.
 template <typename T, typename V>
@@ -60,16 +54,21 @@ BOOL get_point(HDC h, POINT DcState::*field, LPPOINT out)
 
 } // namespace
 
-HDC register_dc(std::unique_ptr<DeviceContext> dc)
+HDC platform::register_dc(std::unique_ptr<DeviceContext> dc)
 {
-    return reinterpret_cast<HDC>(dc_table().add(std::move(dc), kDcTag));
+    return MakeHandle<HDC>(AddOwnedHandle(HandleKind::DeviceContext, std::move(dc)));
 }
 
-DeviceContext* dc_from_handle(HDC dc) { return dc_table().get(reinterpret_cast<std::uintptr_t>(dc)); }
+DeviceContext* platform::dc_from_handle(HDC dc)
+{
+    return FindHandleAs<DeviceContext>(HandleValue(dc), HandleKind::DeviceContext);
+}
 
-bool delete_dc(HDC dc) { return dc_table().take(reinterpret_cast<std::uintptr_t>(dc)) != nullptr; }
+bool platform::delete_dc(HDC dc) { return dc_from_handle(dc) && RemoveHandle(HandleValue(dc)); }
 
-int live_dc_count() { return dc_table().live(); }
+int platform::live_dc_count() { return static_cast<int>(LiveHandleCount(HandleKind::DeviceContext)); }
+
+void platform::delete_every_dc() { RemoveHandles(HandleKind::DeviceContext); }
 
 HDC CreateCompatibleDC(HDC) { return register_dc(std::make_unique<DeviceContext>(DcKind::Memory)); }
 

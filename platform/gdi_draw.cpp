@@ -4,6 +4,8 @@
 #include "platform/gdi.h"
 #include "platform/sys_colours.h"
 
+using namespace platform;
+
 namespace {
 
 template <typename F>

@@ -6,6 +6,8 @@
 #include "platform/device_context.h"
 #include "platform/gdi.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr long long kMaxBitmapPixels = 1LL << 28; // refuse sizes no display needs

@@ -3,15 +3,10 @@
 
 #include <array>
 
-#include "platform/gdi_handles.h"
+#include "platform/handle_table.h"
 
+namespace platform {
 namespace {
-
-HandleTable<GdiObject>& table()
-{
-    static HandleTable<GdiObject> t;
-    return t;
-}
 
 std::uintptr_t value_of(HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h); }
 
@@ -29,8 +24,7 @@ constexpr std::array<std::array<BYTE, 3>, 20> kDefaultPalette{{
 
 HGDIOBJ GdiObjectTable::add(std::unique_ptr<GdiObject> object)
 {
-    const unsigned tag = static_cast<unsigned>(object->kind());
-    return reinterpret_cast<HGDIOBJ>(table().add(std::move(object), tag));
+    return reinterpret_cast<HGDIOBJ>(AddOwnedHandle(HandleKind::DrawingObject, std::move(object)));
 }
 
 HGDIOBJ GdiObjectTable::add_stock(std::unique_ptr<GdiObject> object)
@@ -40,7 +34,29 @@ HGDIOBJ GdiObjectTable::add_stock(std::unique_ptr<GdiObject> object)
     return add(std::move(object));
 }
 
-GdiObject* GdiObjectTable::get(HGDIOBJ handle) { return table().get(value_of(handle)); }
+GdiObject* GdiObjectTable::get(HGDIOBJ handle)
+{
+    return FindHandleAs<GdiObject>(value_of(handle), HandleKind::DrawingObject);
+}
+
+void GdiObjectTable::keep_for_process(HGDIOBJ handle)
+{
+    if (GdiObject* o = get(handle); o && !o->stock_) {
+        o->stock_ = true;
+        ++g_stock_count;
+    }
+}
+
+int GdiObjectTable::stock_count()
+{
+    stock(0); // the stock objects exist before anything is counted
+    return g_stock_count;
+}
+
+void GdiObjectTable::reset()
+{
+    RemoveHandles(HandleKind::DrawingObject, [](void* o) { return static_cast<GdiObject*>(o)->stock_; });
+}
 
 bool GdiObjectTable::remove(HGDIOBJ handle)
 {
@@ -56,7 +72,7 @@ bool GdiObjectTable::remove(HGDIOBJ handle)
         o->delete_pending_ = true;
         return true;
     }
-    table().take(value_of(handle));
+    RemoveHandle(value_of(handle));
     return true;
 }
 
@@ -72,7 +88,7 @@ void GdiObjectTable::release_reference(HGDIOBJ handle)
     if (!o || o->references_ == 0)
         return;
     if (--o->references_ == 0 && o->delete_pending_)
-        table().take(value_of(handle));
+        RemoveHandle(value_of(handle));
 }
 
 namespace {
@@ -125,6 +141,8 @@ HBITMAP GdiObjectTable::default_bitmap() { return static_cast<HBITMAP>(stock(-1)
 
 int GdiObjectTable::live_count()
 {
-    stock(0); // the stock objects exist before anything is counted
-    return table().live() - g_stock_count;
+    const int stock = stock_count();
+    return static_cast<int>(LiveHandleCount(HandleKind::DrawingObject)) - stock;
 }
+
+} // namespace platform

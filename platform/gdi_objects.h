@@ -10,6 +10,8 @@
 #include "platform/pixel_buffer.h"
 #include "platform/region.h"
 
+namespace platform {
+
 class DeviceContext;
 
 enum class GdiKind : unsigned { Pen = 1, Brush = 2, Bitmap = 3, Region = 4, Palette = 5, Font = 6 };
@@ -79,7 +81,7 @@ struct GdiFont : GdiObject {
     int stock_id = -1;
 };
 
-// The table of live objects. Handles of different kinds never collide.
+// The table of live objects, kept in the platform's handle table.
 class GdiObjectTable {
 public:
     static HGDIOBJ add(std::unique_ptr<GdiObject> object);
@@ -103,6 +105,14 @@ public:
     // Adds an object that is never deleted and not counted (stock and system
     // colour brushes).
     static HGDIOBJ add_stock(std::unique_ptr<GdiObject> object);
+    // Makes an object of the program's one that lasts the process like a
+    // stock object (the frames' own fonts).
+    static void keep_for_process(HGDIOBJ handle);
+    // Objects that last the process (stock and kept ones).
+    static int stock_count();
+    // Deletes every object that is not stock, whatever holds it; for a fresh
+    // start in tests, after every device context is gone.
+    static void reset();
 };
 
 inline GdiPen* gdi_pen(HGDIOBJ h) { return GdiObjectTable::get_as<GdiPen>(h, GdiKind::Pen); }
@@ -115,3 +125,5 @@ inline GdiFont* gdi_font(HGDIOBJ h) { return GdiObjectTable::get_as<GdiFont>(h, 
 // Colour conversion between COLORREF (0x00bbggrr) and pixels (0x00rrggbb).
 constexpr Pixel pixel_of(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 constexpr COLORREF colorref_of(Pixel p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+} // namespace platform

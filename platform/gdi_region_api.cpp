@@ -7,6 +7,8 @@
 #include "platform/gdi.h"
 #include "platform/sys_colours.h"
 
+using namespace platform;
+
 namespace {
 
 int result_of(const Region& r)

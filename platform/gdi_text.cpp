@@ -11,6 +11,8 @@
 #include "platform/private_fonts.h"
 #include "platform/text_output.h"
 
+using namespace platform;
+
 namespace {
 
 // A font made by the program: its description, and the font made ready from
@@ -73,7 +75,7 @@ void add_rect(SpanList& out, const RECT& r, const RECT* clip)
 
 } // namespace
 
-std::shared_ptr<RealizedFont> SelectedFont(DeviceContext& dc)
+std::shared_ptr<RealizedFont> platform::SelectedFont(DeviceContext& dc)
 {
     GdiFont* f = gdi_font(dc.state().font);
     if (auto* t = dynamic_cast<TextFont*>(f)) {
@@ -86,7 +88,7 @@ std::shared_ptr<RealizedFont> SelectedFont(DeviceContext& dc)
     return RealizeFont(stock_description(f ? f->stock_id : SYSTEM_FONT));
 }
 
-long RunWidth(RealizedFont& font, std::string_view text, const INT* dx)
+long platform::RunWidth(RealizedFont& font, std::string_view text, const INT* dx)
 {
     long width = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -94,8 +96,8 @@ long RunWidth(RealizedFont& font, std::string_view text, const INT* dx)
     return width;
 }
 
-void PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::string_view text, const INT* dx,
-              bool opaque_background, const RECT* clip)
+void platform::PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::string_view text,
+                        const INT* dx, bool opaque_background, const RECT* clip)
 {
     const TEXTMETRIC& tm = font.metrics();
     const POINT origin = dc.to_device(POINT{left, top});
@@ -136,7 +138,7 @@ void PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::str
     dc.paint_solid(ink, dc.state().text_colour);
 }
 
-void PaintTextBar(DeviceContext& dc, const RECT& bar, const RECT* clip)
+void platform::PaintTextBar(DeviceContext& dc, const RECT& bar, const RECT* clip)
 {
     RECT device_clip{};
     if (clip)

@@ -13,6 +13,8 @@
 #include "platform/window.h"
 #include "platform/window_surface.h"
 
+using namespace platform;
+
 namespace {
 
 enum class Area { Client, Whole };

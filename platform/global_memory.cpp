@@ -3,7 +3,7 @@
 
 #include "platform/handle_table.h"
 
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -12,16 +12,9 @@ struct Block {
     int locks = 0;
 };
 
-std::map<std::uintptr_t, Block>& blocks()
-{
-    static std::map<std::uintptr_t, Block> table;
-    return table;
-}
-
 Block* find(HANDLE handle)
 {
-    auto it = blocks().find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == blocks().end() ? nullptr : &it->second;
+    return platform::FindHandleAs<Block>(platform::HandleValue(handle), platform::HandleKind::Memory);
 }
 } // namespace
 
@@ -29,11 +22,10 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
 {
     // Each block gets a byte even when none is asked for, so its lock gives
     // a pointer that is not null.
-    Block block;
-    block.bytes.assign(bytes ? bytes : 1, 0);
-    const std::uintptr_t value = platform::AddHandle(platform::HandleKind::Other, nullptr);
-    blocks().emplace(value, std::move(block));
-    return reinterpret_cast<HGLOBAL>(value);
+    auto block = std::make_unique<Block>();
+    block->bytes.assign(bytes ? bytes : 1, 0);
+    return platform::MakeHandle<HGLOBAL>(
+        platform::AddOwnedHandle(platform::HandleKind::Memory, std::move(block)));
 }
 
 LPVOID GlobalLock(HGLOBAL handle)
@@ -57,8 +49,7 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 {
     if (!find(handle))
         return handle;
-    blocks().erase(reinterpret_cast<std::uintptr_t>(handle));
-    platform::RemoveHandle(reinterpret_cast<std::uintptr_t>(handle));
+    platform::RemoveHandle(platform::HandleValue(handle));
     return nullptr;
 }
 

@@ -3,11 +3,21 @@
 // inspection of the window tree.
 #include "platform/headless.h"
 
+#include "platform/caret.h"
+#include "platform/clipboard.h"
+#include "platform/cursors.h"
+#include "platform/device_context.h"
+#include "platform/font_cache.h"
 #include "platform/handle_table.h"
+#include "platform/menus.h"
 #include "platform/message_queue.h"
 #include "platform/modal_loop.h"
+#include "platform/private_fonts.h"
+#include "platform/sdl_backend.h"
+#include "platform/sys_colours.h"
 #include "platform/timers.h"
 #include "platform/window_kernel.h"
+#include "platform/window_surface.h"
 
 #include <cstdio>
 
@@ -257,7 +267,11 @@ std::string HeadlessBackend::describe_tree()
     return out;
 }
 
-std::size_t HeadlessBackend::live_handles() { return LiveHandleCount(); }
+std::size_t HeadlessBackend::live_handles()
+{
+    const auto lasting = static_cast<std::size_t>(GdiObjectTable::stock_count()); // makes the stock first
+    return LiveHandleCount() - lasting;
+}
 
 std::size_t HeadlessBackend::timer_count() { return TimerCount(); }
 
@@ -267,7 +281,22 @@ HeadlessBackend& StartHeadless()
 {
     Kernel();
     ResetWindowKernel();
+    // The old backend goes before the tables it may still use.
     InstallBackend(std::make_unique<HeadlessBackend>());
+    drop_dead_window_surfaces();
+    ResetCaret();
+    ResetClipboard();
+    for (std::uintptr_t menu : LiveHandles(HandleKind::Menu))
+        DestroyMenu(MakeHandle<HMENU>(menu));
+    RemoveHandles(HandleKind::Cursor, [](void* c) { return static_cast<CursorRecord*>(c)->shared; });
+    SetCursor(nullptr);
+    delete_every_dc();
+    GdiObjectTable::reset();
+    ResetSystemColours();
+    RemoveAllPrivateFontFiles();
+    ClearFontCache();
+    RemoveHandles(HandleKind::Memory);
+    SetHorizontalWheelMessages(true);
     return *Headless();
 }
 

@@ -137,8 +137,12 @@ private:
 
 // The installed backend when it is the headless one, else nullptr.
 HeadlessBackend* Headless();
-// Clears the window kernel (every window, class, timer, message and input
-// state) and installs a fresh headless backend; for the start of each test.
+// Clears every process-wide table of the layer (windows, classes, timers,
+// messages and input state; device contexts and drawing objects; the caret;
+// menus and cursors the program made; system colours; private fonts and
+// the font cache; the clipboard; memory blocks) and installs a fresh
+// headless backend; for the start of each test, so that no test depends on
+// what ran before it.
 HeadlessBackend& StartHeadless();
 
 } // namespace platform

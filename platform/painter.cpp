@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 bool hatch_bit(int style, int x, int y)
 {
     switch (style) {
@@ -115,3 +117,5 @@ void Painter::fill_spans(const SpanList& spans, POINT offset, const Ink& ink)
     for (const RowSpan& s : spans.spans())
         fill_span(s.y + offset.y, s.x0 + offset.x, s.x1 + offset.x, ink);
 }
+
+} // namespace platform

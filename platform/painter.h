@@ -11,6 +11,8 @@
 #include "platform/rasterizer.h"
 #include "platform/region.h"
 
+namespace platform {
+
 // Whether pixel (x, y) of an 8x8 hatch cell is a hatch line (x, y in 0..7).
 bool hatch_bit(int style, int x, int y);
 
@@ -49,3 +51,5 @@ private:
     std::vector<Pixel> scratch_;
     std::vector<std::uint8_t> keep_;
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 PixelBuffer::PixelBuffer(int width, int height, PixelFormat format, Pixel fill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format)
 {
@@ -20,3 +22,5 @@ Pixel mono_of(Pixel p)
 Pixel PixelBuffer::quantise(Pixel p) const { return is_mono() ? mono_of(p) : (p & kPixelMask); }
 
 void PixelBuffer::fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), quantise(p)); }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace platform {
+
 using Pixel = std::uint32_t;
 
 inline constexpr Pixel kPixelBlack = 0x000000;
@@ -50,3 +52,5 @@ private:
 // Intensity rule for colours drawn onto a monochrome surface: the weighted
 // brightness (30% red, 59% green, 11% blue) at or above half makes white.
 Pixel mono_of(Pixel p);
+
+} // namespace platform

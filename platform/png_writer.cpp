@@ -12,6 +12,8 @@
 
 #include "platform/device_context.h"
 
+using namespace platform;
+
 namespace {
 
 struct PngErrorState {
@@ -75,7 +77,7 @@ bool encode(PngWrite& w, PngErrorState& state, const PixelBuffer& pixels, std::v
 
 } // namespace
 
-bool write_png(const PixelBuffer& pixels, const std::string& path, std::string* error)
+bool platform::write_png(const PixelBuffer& pixels, const std::string& path, std::string* error)
 {
     auto fail = [&](const std::string& why) {
         if (error)

@@ -7,10 +7,12 @@
 #include "platform/gdi_types.h"
 #include "platform/pixel_buffer.h"
 
+namespace platform {
 // Writes the buffer; on failure returns false with the reason in `error`
 // (when given). A partly written file is removed.
 [[nodiscard]] bool write_png(const PixelBuffer& pixels, const std::string& path,
                              std::string* error = nullptr);
+} // namespace platform
 
 // Writes a bitmap; false for a bad handle or a failed write.
 [[nodiscard]] bool WriteBitmapPng(HBITMAP bitmap, const char* path);

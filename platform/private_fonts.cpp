@@ -136,4 +136,12 @@ std::shared_ptr<const FntFont> FindPrivateFont(const std::string& face, long hei
     return best;
 }
 
+void RemoveAllPrivateFontFiles()
+{
+    if (files().empty())
+        return;
+    files().clear();
+    ++g_generation;
+}
+
 unsigned PrivateFontGeneration() { return g_generation; }

@@ -18,6 +18,9 @@ bool RemovePrivateFontFile(const std::string& path);
 // (> 0: cell height; < 0: character height; 0: the smallest), or null.
 std::shared_ptr<const FntFont> FindPrivateFont(const std::string& face, long height);
 
+// Forgets every font file added (a fresh start in tests).
+void RemoveAllPrivateFontFiles();
+
 // Changes whenever fonts are added or removed, so that cached fonts made
 // before can be made again.
 unsigned PrivateFontGeneration();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace platform {
+
 void rop3_row(std::uint8_t code, Pixel* d, const Pixel* s, const Pixel* p, int n)
 {
     switch (code) {
@@ -71,3 +73,5 @@ void rop2_row(int mode, Pixel* d, Pixel pen, int n)
     for (int i = 0; i < n; ++i)
         d[i] = apply_rop2(mode, pen, d[i]);
 }
+
+} // namespace platform

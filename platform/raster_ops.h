@@ -9,6 +9,8 @@
 
 #include "platform/pixel_buffer.h"
 
+namespace platform {
+
 inline Pixel apply_rop2(int mode, Pixel pen, Pixel dst)
 {
     const unsigned table = static_cast<unsigned>(mode - 1) & 0xF;
@@ -48,3 +50,5 @@ void rop3_row(std::uint8_t code, Pixel* dst, const Pixel* src, const Pixel* pat,
 
 // Applies a ROP2 with one pen colour to n pixels of a row.
 void rop2_row(int mode, Pixel* dst, Pixel pen, int n);
+
+} // namespace platform

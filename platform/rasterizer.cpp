@@ -8,6 +8,8 @@
 #include <numbers>
 #include <optional>
 
+namespace platform {
+
 void SpanList::normalise()
 {
     std::sort(spans_.begin(), spans_.end(),
@@ -287,3 +289,5 @@ SpanList arc_spans(const RECT& box_in, POINT start, POINT end, int pen_width)
     out.normalise();
     return out;
 }
+
+} // namespace platform

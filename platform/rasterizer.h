@@ -11,6 +11,8 @@
 
 #include "platform/win_geometry.h"
 
+namespace platform {
+
 struct RowSpan {
     int y;
     int x0; // first pixel
@@ -84,3 +86,5 @@ EllipseSpans ellipse_spans(const RECT& box, int pen_width);
 // clockwise (as seen on the screen) to the ray through `end`; the whole
 // outline when both rays coincide.
 SpanList arc_spans(const RECT& box, POINT start, POINT end, int pen_width);
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 void AppendInkRuns(GlyphImage& glyph, const std::uint8_t* mask, int width, int height, int left, int top)
 {
     int min_x = glyph.width > 0 ? glyph.left : 0, max_x = glyph.width > 0 ? glyph.left + glyph.width : 0;
@@ -37,3 +39,5 @@ void AppendInkRuns(GlyphImage& glyph, const std::uint8_t* mask, int width, int h
         glyph.height = max_y - min_y;
     }
 }
+
+} // namespace platform

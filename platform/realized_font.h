@@ -13,6 +13,8 @@
 #include "platform/gdi_text.h"
 #include "platform/rasterizer.h"
 
+namespace platform {
+
 // One glyph: its ink as runs of pixels, relative to the pen position on the
 // baseline (x to the right, y downward), and the advance to the next glyph.
 struct GlyphImage {
@@ -68,3 +70,5 @@ private:
 // Turns a row-major ink mask (1 = ink) into a glyph's runs, with the mask's
 // top-left pixel at (left, top) from the pen position.
 void AppendInkRuns(GlyphImage& glyph, const std::uint8_t* mask, int width, int height, int left, int top);
+
+} // namespace platform

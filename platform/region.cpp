@@ -5,6 +5,8 @@
 
 #include <climits>
 
+namespace platform {
+
 Region::Region(const RECT& r)
 {
     if (r.left < r.right && r.top < r.bottom)
@@ -139,3 +141,5 @@ Region Region::combine(const Region& a, const Region& b, RegionOp op)
     }
     return out;
 }
+
+} // namespace platform

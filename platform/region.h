@@ -9,6 +9,8 @@
 
 #include "platform/win_geometry.h"
 
+namespace platform {
+
 struct Span {
     int x0; // first pixel
     int x1; // one past the last pixel
@@ -65,3 +67,5 @@ private:
 
     std::vector<Band> bands_;
 };
+
+} // namespace platform

@@ -6,6 +6,8 @@
 
 #include "platform/gdi_objects.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int kColourCount = 31;
@@ -94,7 +96,7 @@ void platform::ResetSystemColours()
             b->colour = colours()[i];
 }
 
-HBRUSH resolve_brush_argument(HBRUSH brush)
+HBRUSH platform::resolve_brush_argument(HBRUSH brush)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= kColourCount)

@@ -10,11 +10,10 @@ COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colours);
 
+namespace platform {
 // The brush a drawing call should use for `brush`: the system colour brush
 // for the small values 1 to 31, otherwise the brush itself.
 HBRUSH resolve_brush_argument(HBRUSH brush);
-
-namespace platform {
 // Puts back the standard colours (for a fresh start in tests).
 void ResetSystemColours();
 } // namespace platform

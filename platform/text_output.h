@@ -9,6 +9,8 @@
 #include "platform/device_context.h"
 #include "platform/realized_font.h"
 
+namespace platform {
+
 // The selected font of a context, made ready; never null (a stock font or an
 // unknown handle draws in the system font).
 std::shared_ptr<RealizedFont> SelectedFont(DeviceContext& dc);
@@ -25,3 +27,5 @@ void PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::str
 
 // A horizontal bar in the text colour (a mnemonic's underline), logical units.
 void PaintTextBar(DeviceContext& dc, const RECT& bar, const RECT* clip);
+
+} // namespace platform

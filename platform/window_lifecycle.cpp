@@ -40,8 +40,7 @@ void free_window(HWND handle)
     unlink_from_parent(*w);
     if (w->window_class)
         --w->window_class->window_count;
-    RemoveHandle(HandleValue(handle));
-    delete w;
+    RemoveHandle(HandleValue(handle)); // the table owns the record
 }
 
 // Default position and size of overlapped windows: cascading, three quarters
@@ -168,7 +167,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     }
     apply_default_geometry(x, y, width, height, style);
 
-    auto* w = new Window;
+    auto record = std::make_unique<Window>();
+    Window* w = record.get();
     w->window_class = cls;
     w->proc = cls->proc;
     w->style = style & ~WS_VISIBLE;
@@ -181,7 +181,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     else
         w->menu = menu;
     w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
-    w->handle = MakeHandle<HWND>(AddHandle(HandleKind::Window, w));
+    w->handle = MakeHandle<HWND>(AddOwnedHandle(HandleKind::Window, std::move(record)));
     ++cls->window_count;
     const HWND handle = w->handle;
     // New child windows go to the bottom of their siblings (so that creation

@@ -6,6 +6,8 @@
 
 #include "platform/window.h"
 
+namespace platform {
+
 namespace {
 
 std::map<HWND, PixelBuffer>& surfaces()
@@ -44,3 +46,5 @@ const PixelBuffer* existing_window_surface(HWND top_level)
     auto it = surfaces().find(top_level);
     return it == surfaces().end() ? nullptr : &it->second;
 }
+
+} // namespace platform

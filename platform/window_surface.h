@@ -7,6 +7,8 @@
 #include "platform/pixel_buffer.h"
 #include "platform/win_handles.h"
 
+namespace platform {
+
 // The buffer of a top-level window, sized to its window rectangle now (a
 // resize keeps what fits); null for a window that does not exist.
 PixelBuffer* window_surface(HWND top_level);
@@ -14,3 +16,5 @@ PixelBuffer* window_surface(HWND top_level);
 const PixelBuffer* existing_window_surface(HWND top_level);
 // Forgets the buffers of windows that no longer exist.
 void drop_dead_window_surfaces();
+
+} // namespace platform

@@ -11,6 +11,8 @@
 #include "platform/symbol_charsets.h"
 #include "text_canvas.h"
 
+using namespace platform;
+
 namespace {
 
 using text_test::make_font;

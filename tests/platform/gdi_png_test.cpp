@@ -10,6 +10,8 @@
 #include "platform/png_writer.h"
 #include "support/temp_folder.h"
 
+using namespace platform;
+
 using namespace gdi_test;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "support/headless_test.h"
 #include "support/temp_folder.h"
 
+using namespace platform;
+
 using namespace gdi_test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/font_face_map.h"
 #include "text_canvas.h"
 
+using namespace platform;
+
 namespace {
 
 using gdi_test::Canvas;

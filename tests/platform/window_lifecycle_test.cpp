@@ -129,7 +129,7 @@ TEST_F(WindowLifecycleTest, ExtraWordsSizedForThirtyTwoBitsStillHoldAPointer)
 
 TEST_F(WindowLifecycleTest, RefusedCreationReturnsNullAndLeavesNothingBehind)
 {
-    const size_t start = platform::LiveHandleCount();
+    const size_t start = headless().live_handles();
     struct Case {
         const char* name;
         UINT refusing_message;
@@ -154,7 +154,7 @@ TEST_F(WindowLifecycleTest, RefusedCreationReturnsNullAndLeavesNothingBehind)
                                      });
         EXPECT_EQ(window, nullptr);
         EXPECT_EQ(MessageLog::instance().names(nullptr, kNoise), c.expected);
-        EXPECT_EQ(platform::LiveHandleCount(), start);
+        EXPECT_EQ(headless().live_handles(), start);
     }
 }
 

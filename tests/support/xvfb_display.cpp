@@ -112,9 +112,9 @@ void XvfbDisplay::stop()
         unsetenv("DISPLAY");
 }
 
-PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) const
+platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) const
 {
-    PixelBuffer out(width, height, PixelFormat::Rgb32);
+    platform::PixelBuffer out(width, height, platform::PixelFormat::Rgb32);
     Display* d = XOpenDisplay(name_.c_str());
     if (!d)
         return out;
@@ -123,7 +123,7 @@ PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) const
     if (image) {
         for (int row = 0; row < height; ++row)
             for (int col = 0; col < width; ++col)
-                out.set(col, row, static_cast<Pixel>(XGetPixel(image, col, row) & 0xFFFFFF));
+                out.set(col, row, static_cast<platform::Pixel>(XGetPixel(image, col, row) & 0xFFFFFF));
         XDestroyImage(image);
     }
     XCloseDisplay(d);

@@ -22,7 +22,7 @@ public:
     const std::string& name() const { return name_; }
 
     // The pixels of a rectangle of the screen, as 0x00RRGGBB.
-    PixelBuffer read(int x, int y, int width, int height) const;
+    platform::PixelBuffer read(int x, int y, int width, int height) const;
 
 private:
     pid_t pid_ = -1;

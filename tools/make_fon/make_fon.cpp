@@ -20,6 +20,11 @@
 #include "platform/fon_writer.h"
 #include "platform/font_cache.h"
 
+using platform::GlyphImage;
+using platform::RealizedFont;
+using platform::RealizeFont;
+using platform::RowSpan;
+
 namespace {
 
 struct Size {
