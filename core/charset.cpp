@@ -5,6 +5,11 @@
 #include <array>
 
 // Letter numbers: A 1, C 3, D 4, E 5, I 9, N 14, O 15, U 21, Y 25.
+// Set by the grammar store's entity numbering (see core/services.h).
+int ExtendedUpperFirst = 0;
+int ExtendedUpperLast = 0;
+int ExtendedLowerFirst = 0;
+
 const unsigned char AccentTable[128] = {
     //          128..143: 140 OE
     0,

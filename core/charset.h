@@ -6,6 +6,8 @@
 // pair as one character, and a lone 27 at the very end is the code 27.
 #pragma once
 
+#include "core/services.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -62,17 +64,11 @@ int EntityNumberOfCode(std::uint32_t code);
 // The code of entity k (its code byte + 255), or 0 when it has none.
 std::uint32_t EntityCode(int k);
 
-// The extended letter ranges: the upper-case Greek letters from the entity
-// "Alpha" to the entity "Zeta", the lower-case ones from "alpha" on, in the
-// same order and number. Each holds an entity number + 256, as the entity
-// numbering records it; 0 while no entity list is loaded (then no code from
-// 256 on is a letter or changes case). The case and letter tests below go from
-// a code to its entity number and back, so the ranges follow the entities
-// whatever their code bytes. The grammar store defines them beside the entity
-// numbering that sets them (corpus/entities.cpp).
-extern int ExtendedUpperFirst;
-extern int ExtendedUpperLast;
-extern int ExtendedLowerFirst;
+// The extended letter ranges ExtendedUpperFirst, ExtendedUpperLast and
+// ExtendedLowerFirst (declared in core/services.h, set by the grammar store's
+// entity numbering): the case and letter tests below go from a code to its
+// entity number and back, so the ranges follow the entities whatever their code
+// bytes.
 
 // ---------------------------------------------------------------------------
 // Letters and case.

@@ -15,9 +15,14 @@ namespace {
 // Entity names are long names of the grammar files: at most 79 characters.
 constexpr std::size_t kMaxNameLength = 79;
 
-EntityLookups grammar_lookups() { return {FindEntityValue, FindEntityAlias, FindEntityAliasCount}; }
+// Until the grammar store installs its list, no name is an entity.
+const char* no_entity_value(const char*, bool) { return nullptr; }
+const char* no_entity_alias(const char*, bool, int) { return nullptr; }
+int no_entity_aliases(const char*, bool) { return 0; }
 
-EntityLookups lookups = grammar_lookups();
+EntityLookups no_entities() { return {no_entity_value, no_entity_alias, no_entity_aliases}; }
+
+EntityLookups lookups = no_entities();
 
 // The entity number of a value "n<k>", or -1 for any other value.
 int number_of_value(const char* value)
@@ -70,7 +75,7 @@ EntityLookups SetEntityLookups(const EntityLookups* replacement)
     EntityLookups old = lookups;
     lookups = replacement && replacement->value && replacement->alias && replacement->aliasCount
                   ? *replacement
-                  : grammar_lookups();
+                  : no_entities();
     return old;
 }
 

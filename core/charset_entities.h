@@ -3,38 +3,13 @@
 // accent-free spelling of index keys.
 //
 // The character set asks the grammar store for the entities through the
-// lookups below (the core cannot read grammar files itself).
+// lookups of core/services.h (the core cannot read grammar files itself).
 #pragma once
 
-// The entity list, as the grammar store answers for it (it reads the list
-// from "sgmlfil3.dat" and numbers it; these are defined beside that reader). Each lookup takes the name of a
-// reference and tries it exactly, then, with `ignoreCase`, ignoring the case
-// of ASCII letters.
-// The entity's value: a decimal byte value ("233"), or "n" and the entity
-// number ("n6"); null when there is no such entity.
-const char* FindEntityValue(const char* name, bool ignoreCase);
-// Alias `index` as listed in the file ("accent", "ligature"); null when none.
-const char* FindEntityAlias(const char* name, bool ignoreCase, int index);
-// The number of those aliases; 0 when there is no such entity.
-int FindEntityAliasCount(const char* name, bool ignoreCase);
+#include "core/services.h"
 
-// The lookups the character set goes through: the grammar store's above
-// unless a test installs its own.
-struct EntityLookups {
-    const char* (*value)(const char* name, bool ignoreCase);
-    const char* (*alias)(const char* name, bool ignoreCase, int index);
-    int (*aliasCount)(const char* name, bool ignoreCase);
-};
-// Installs the lookups (null restores the grammar store's) and returns those
-// it replaces.
-EntityLookups SetEntityLookups(const EntityLookups* lookups);
-
-// The predefined character sets of the wildcard patterns: the key letter of
-// the set of this name, or 0. The pattern engine installs the lookup; until
-// then no name is a set.
-using PredefSetLookup = int (*)(const char* name);
-// Installs the lookup (null restores the default) and returns the one it replaces.
-PredefSetLookup SetPredefSetLookup(PredefSetLookup lookup);
+// The entity lookups and the predefined-set lookup that the references below
+// go through are installed from above: see core/services.h.
 
 // Flags of DecodeEntities.
 inline constexpr int DecodePatternMode = 1; // wildcard pattern: escape literals, predefined sets

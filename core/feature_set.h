@@ -7,16 +7,13 @@
 // or writes a bit outside the bytes: a bit beyond them is absent, and setting
 // it does nothing. Operations on two sets read a byte one of them lacks as 0.
 // Costs are linear in the byte count.
+//
+// The operations over grammar terms (sets from term lists, node features) belong
+// to the grammar store, which knows the terms: corpus/feature_set_terms.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-// The grammar store's types; the operations that take them are defined by the
-// store (corpus/feature_set_terms.cpp), which knows their layout.
-class EL;
-class CAT;
-struct TermCell;
 
 // Flag word bits.
 inline constexpr std::uint32_t FeatureSetComplemented = 1; // stands for every member whose bit is clear
@@ -80,44 +77,6 @@ struct FeatureSet {
     int PrevSetBit(int& byte, int& bit) const;
     // The position in the zero-terminated id list of the first member, or -1.
     int FindFirstMemberOf(const std::uint32_t* ids) const;
-
-    // --- Sets from grammar terms (defined by the grammar store). Term-cell
-    // values are terms; a term's id is its number plus one.
-
-    // Grammar-sized; all set when the list is none or its first cell is
-    // negated, else all clear; then each cell's id is set (cleared when negated).
-    bool CreateFromFeatureList(const TermCell* list);
-    // Grammar-sized, by mode: 0 the ids of the category's link list (every
-    // function without one); 1 all set; 2 a copy of AllowedCombinationSet;
-    // 3 and up the ids of the category's features in slot mode - 3, plus NoValueId.
-    bool CreateFromNodeFeatures(const CAT* category, int mode);
-    // All set, intersected with the link-list ids of each term of the list
-    // (only link cells sharing a bit with the mask; all when the mask is 0).
-    static FeatureSet* CreateFeatureIntersection(const TermCell* list, std::uint8_t linkFlagMask);
-    // All set, intersected for each term of the list with the feature and slot
-    // ids of every category linked to it.
-    static FeatureSet* CreateCategoryIntersection(const TermCell* list, std::uint32_t bitCount);
-    // The union over i = 1..n with bit i set in the selector of terms[i - 1]'s
-    // contribution: in slot mode its feature and slot ids (FeatureCount +
-    // ClassCount + 1 bits), else its link ids (grammar-sized).
-    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n,
-                                           bool slotMode);
-    static FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n,
-                                           bool slotMode);
-    // Are the ids of all cells members (1 for an empty list).
-    int ContainsAllOfList(const TermCell* list) const;
-    // Is there a cell whose id is a member and whose flag byte equals `flag`.
-    int HasListMemberWithFlag(const TermCell* list, std::uint8_t flag) const;
-    // For each term of the list, the ids of its link list are set (`add`) or cleared.
-    void AddFeatureLists(const TermCell* list, bool add);
-    // Sets the ids of the run of slot cells with the slot number.
-    void AddGroupMembers(const TermCell* slotCells, int slot);
-    // Reads the run of cells sharing the slot of the cell under the cursor and
-    // moves the cursor past it: 1 when every id of the run and NoValueId are
-    // members. An empty run (cursor none) answers whether NoValueId is one.
-    int CoversGroupRun(const TermCell*& cursor) const;
-    // Does the set satisfy a node constraint of the mode (see CreateFromNodeFeatures).
-    int CoversNodeFeatures(const CAT* category, int mode) const;
 
     // --- Character sets (bit c for code c; core/feature_set_letters.cpp).
 

@@ -6,6 +6,8 @@
 // an item (bit v for pseudo-feature v); code c is bit c + 1 of a set.
 #pragma once
 
+#include "core/services.h"
+
 #include "core/feature_set.h"
 
 #include <cstdint>
@@ -25,27 +27,8 @@ inline constexpr int MaxSummaryPseudoFeatures = 10;
 extern std::uint8_t PseudoFeatureFixed[MaxSummaryPseudoFeatures];
 extern std::uint8_t PseudoFeatureOff[MaxSummaryPseudoFeatures];
 
-// What the sets need of the loaded grammar.
-struct FeatureSetGrammar {
-    // Bits of a set of label ids: the largest of the function, category and
-    // feature counts plus 4.
-    std::uint32_t idSetBits = 258;
-    // One more than the largest id of a feature-context term: features,
-    // classes and pseudo-features together, plus one.
-    std::uint32_t termIdBits = 0;
-    // K, the number of pseudo-features.
-    int pseudoFeatureCount = 0;
-    // The name of pseudo-feature v (0 to K - 1); none, or none for a v, gives "".
-    const char* (*pseudoFeatureName)(int v) = nullptr;
-};
-
-// Installs the grammar's sizes and makes AllowedCombinationSet for them.
-// A grammar of more than MaxSummaryPseudoFeatures pseudo-features is
-// installed with that many (the summaries have room for no more); false then.
-bool InstallFeatureSetGrammar(const FeatureSetGrammar& grammar);
-// Back to the state before any grammar: AllowedCombinationSet freed, the summary cleared.
-void ResetFeatureSetGrammar();
-const FeatureSetGrammar& InstalledFeatureSetGrammar();
+// What the sets know of the loaded grammar (FeatureSetGrammar, installed by the
+// grammar store through InstallFeatureSetGrammar) is declared in core/services.h.
 
 // K as the combination sets use it (at most MaxSummaryPseudoFeatures).
 int CombinationClassCount();

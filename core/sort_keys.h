@@ -6,8 +6,11 @@
 // 128 is pseudo-feature v = e - (128 - K), whose value is bit v of the
 // combination code held (plus one) in byte 2 of the key. K (the number of
 // pseudo-features) and M (the most class slots of any category) come from the
-// loaded grammar through the hook below; the list has room for K + 3 + M entries.
+// loaded grammar through the hook of core/services.h; the list has room for
+// K + 3 + M entries.
 #pragma once
+
+#include "core/services.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +22,7 @@ int CompareTotalsDescending(std::uint64_t a_total0, std::uint64_t a_total1, std:
                             std::uint64_t b_total1);
 int CompareCountsDescending(std::uint64_t a_count, std::uint64_t b_count);
 
-// The grammar's figures the key order needs. The grammar store installs a
-// hook that answers them once a grammar is loaded; without one both are 0.
-struct KeyOrderGrammar {
-    int pseudoFeatureCount; // K
-    int maxSlotCount;       // M
-};
-using KeyOrderGrammarHook = KeyOrderGrammar (*)();
-// Installs the hook (null: none) and returns the one it replaces.
-KeyOrderGrammarHook SetKeyOrderGrammarHook(KeyOrderGrammarHook hook);
+// K and M come through the key-order hook of core/services.h.
 
 // The key order list: entries, how many are used, and the room in it.
 extern std::uint32_t* KeyOrderList;

@@ -14,6 +14,8 @@
 // the editors; they connect it through UndoHooks.
 #pragma once
 
+#include "core/services.h"
+
 #include <cstdint>
 
 class ABSTREE;
@@ -94,30 +96,5 @@ UndoRecord* FreeUndoList(UndoRecord* head);
 // Frees a word record with what it owns.
 void DeleteWordRecord(void* word);
 
-// The editors' side of undo, installed by the layers that own them; a hook
-// left none skips that part.
-struct UndoServices {
-    // Tree editor: the undo action of a record of ops 0 to 22 (ops 3 and 19
-    // are done here), and the release of its nodes and words.
-    void (*applyTreeOp)(const UndoRecord& record, TreeUndoOutput& out) = nullptr;
-    void (*deleteEditableNode)(void* node) = nullptr;
-    void (*freeWord)(void* word) = nullptr; // what a word record owns
-    // Logic editor: op 34 refreshes the query's linked window, op 36 removes
-    // a group keeping its children (the new root), op 37 unlinks and deletes,
-    // ops 39 and 40 invert the negation (1) or connective (2) flag bit.
-    void (*refreshLinkedWindow)(ABSTREE* node) = nullptr;
-    ABSTREE* (*removeNodeKeepChildren)(ABSTREE* node) = nullptr;
-    void (*unlinkAndDelete)(ABSTREE* node) = nullptr;
-    void (*invertFlags)(ABSTREE* node, unsigned mask) = nullptr;
-    // Unregisters a query tree's leaves from the result registry before the
-    // tree is deleted.
-    void (*unregisterLeaves)(ABSTREE* query) = nullptr;
-    // For one old logic record's node: -1 when its result's hit set was
-    // already released (the trim stops), 1 when it released it now, else 0.
-    int (*releaseResultSet)(ABSTREE* node) = nullptr;
-    // Column table: the undo action of ops 45 to 50 on the map window, and the
-    // release of a saved derived-column record (default: a plain pool block).
-    void (*applyTableOp)(const UndoRecord& record, void* mapWindow) = nullptr;
-    void (*freeDerivedColumn)(void* record) = nullptr;
-};
-extern UndoServices UndoHooks;
+// The editors' side of undo (UndoServices, UndoHooks) is declared in
+// core/services.h.

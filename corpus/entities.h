@@ -12,8 +12,9 @@
 // after it: "-65" gives "-A"; "S0" gives "S" alone). The character set turns
 // an "n<k>" value into its escape code and reads the extended letter ranges.
 //
-// The lookups at the end of this file take and give only plain texts, so the
-// character set in core can declare them itself.
+// The lookups at the end of this file take and give only plain texts; the
+// grammar store installs them as the character set's entity lookups
+// (core/services.h) when it has read a grammar.
 #pragma once
 
 #include "core/charset.h"
@@ -36,13 +37,10 @@ extern EL* EntityList;
 extern EL** EntityArray;
 extern int EntityCount;
 
-// The extended letter ranges (Greek), as entity number + 256: upper case from
-// the entity named "Alpha" to the one named "Zeta", lower case from "alpha"
-// on, the same length and order. 0 for all three until entities are numbered
-// with those names; then no code from 256 on is a letter.
-extern int ExtendedUpperFirst;
-extern int ExtendedUpperLast;
-extern int ExtendedLowerFirst;
+// The extended letter ranges (Greek, core/services.h) are set by the numbering:
+// upper case from the entity named "Alpha" to the one named "Zeta", lower case
+// from "alpha" on, the same length and order; 0 for all three until entities
+// are numbered with those names.
 
 // A node of the name tree: a name (15 characters at most), its entities and
 // the nodes below it.

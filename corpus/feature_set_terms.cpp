@@ -1,6 +1,5 @@
-// feature_set_terms.cpp: the FeatureSet operations over grammar terms and
-// term-cell lists (declared with FeatureSet in core), and the installation of
-// the grammar's sizes for the sets.
+// feature_set_terms.cpp: the feature-set operations over grammar terms and
+// term-cell lists, and the installation of the grammar's sizes for the sets.
 #include "corpus/feature_set_terms.h"
 
 #include "core/errors.h"
@@ -71,112 +70,110 @@ const char* pseudo_feature_name(int v)
 
 } // namespace
 
-bool FeatureSet::CreateFromFeatureList(const TermCell* list)
+bool CreateFromFeatureList(FeatureSet* set, const TermCell* list)
 {
     const bool all = !list || (list->flag & TermCellNegated);
-    if (!Create(all, GrammarSetBits()))
+    if (!set->Create(all, GrammarSetBits()))
         return false;
     for (const TermCell* cell = list; cell; cell = cell->next) {
         if (!cell->value)
             continue;
         if (cell->flag & TermCellNegated)
-            ClearBit(id_of(cell->value));
+            set->ClearBit(id_of(cell->value));
         else
-            SetBit(id_of(cell->value));
+            set->SetBit(id_of(cell->value));
     }
     return true;
 }
 
-bool FeatureSet::CreateFromNodeFeatures(const CAT* category, int mode)
+bool CreateFromNodeFeatures(FeatureSet* set, const CAT* category, int mode)
 {
     if (mode == 1)
-        return Create(true, GrammarSetBits());
+        return set->Create(true, GrammarSetBits());
     if (mode == 2)
-        return AllowedCombinationSet ? Copy(AllowedCombinationSet) : CreateAllowedCombinations();
-    if (!Create(false, GrammarSetBits()))
+        return AllowedCombinationSet ? set->Copy(AllowedCombinationSet) : set->CreateAllowedCombinations();
+    if (!set->Create(false, GrammarSetBits()))
         return false;
     if (mode == 0) {
         if (category)
-            set_link_ids(this, category, 0);
+            set_link_ids(set, category, 0);
         else
             for (int i = 1; i <= FunctionCount; ++i)
-                SetBit(static_cast<std::uint32_t>(i));
+                set->SetBit(static_cast<std::uint32_t>(i));
         return true;
     }
     const int slot = mode - 3;
     for (const TermCell* cell = slot_run(category, slot); cell && slot_of(cell) == slot; cell = cell->next)
-        SetBit(id_of(cell->value));
-    SetBit(NoValueId);
+        set->SetBit(id_of(cell->value));
+    set->SetBit(NoValueId);
     return true;
 }
 
-FeatureSet* FeatureSet::CreateFeatureIntersection(const TermCell* list, std::uint8_t linkFlagMask)
+FeatureSet* CreateFeatureIntersection(const TermCell* list, std::uint8_t linkFlagMask)
 {
-    FeatureSet* set = New(true, GrammarSetBits());
+    FeatureSet* set = FeatureSet::New(true, GrammarSetBits());
     if (!set)
         return nullptr;
     for (const TermCell* cell = list; cell; cell = cell->next) {
         if (!cell->value)
             continue;
-        FeatureSet* links = New(false, GrammarSetBits());
+        FeatureSet* links = FeatureSet::New(false, GrammarSetBits());
         if (!links)
             break;
         set_link_ids(links, cell->value, linkFlagMask);
         set->IntersectWith(links, false);
-        Delete(links);
+        FeatureSet::Delete(links);
     }
     return set;
 }
 
-FeatureSet* FeatureSet::CreateCategoryIntersection(const TermCell* list, std::uint32_t bitCount)
+FeatureSet* CreateCategoryIntersection(const TermCell* list, std::uint32_t bitCount)
 {
-    FeatureSet* set = New(true, bitCount);
+    FeatureSet* set = FeatureSet::New(true, bitCount);
     if (!set)
         return nullptr;
     for (const TermCell* cell = list; cell; cell = cell->next) {
         if (!cell->value)
             continue;
-        FeatureSet* slots = New(false, bitCount);
+        FeatureSet* slots = FeatureSet::New(false, bitCount);
         if (!slots)
             break;
         for (const TermCell* link = cell->value->links.head; link; link = link->next)
             if (const CAT* category = dynamic_cast<const CAT*>(link->value))
                 set_slot_ids(slots, category);
         set->IntersectWith(slots, false);
-        Delete(slots);
+        FeatureSet::Delete(slots);
     }
     return set;
 }
 
-FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n,
-                                            bool slotMode)
+FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, EL* const* terms, int n, bool slotMode)
 {
     return union_of_items(selector, terms, n, slotMode);
 }
 
-FeatureSet* FeatureSet::UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n,
-                                            bool slotMode)
+FeatureSet* UnionOfItemFeatures(const FeatureSet* selector, CAT* const* terms, int n, bool slotMode)
 {
     return union_of_items(selector, terms, n, slotMode);
 }
 
-int FeatureSet::ContainsAllOfList(const TermCell* list) const
+int ContainsAllOfList(const FeatureSet* set, const TermCell* list)
 {
     for (const TermCell* cell = list; cell; cell = cell->next)
-        if (cell->value && !HasBit(id_of(cell->value)))
+        if (cell->value && !set->HasBit(id_of(cell->value)))
             return 0;
     return 1;
 }
 
-int FeatureSet::HasListMemberWithFlag(const TermCell* list, std::uint8_t flag) const
+int HasListMemberWithFlag(const FeatureSet* set, const TermCell* list, std::uint8_t flag)
 {
     for (const TermCell* cell = list; cell; cell = cell->next)
-        if (cell->value && cell->flag == flag && HasBit(id_of(cell->value)))
+        if (cell->value && cell->flag == flag && set->HasBit(id_of(cell->value)))
             return 1;
     return 0;
 }
 
-void FeatureSet::AddFeatureLists(const TermCell* list, bool add)
+void AddFeatureLists(FeatureSet* set, const TermCell* list, bool add)
 {
     for (const TermCell* cell = list; cell; cell = cell->next) {
         if (!cell->value)
@@ -185,47 +182,48 @@ void FeatureSet::AddFeatureLists(const TermCell* list, bool add)
             if (!link->value)
                 continue;
             if (add)
-                SetBit(id_of(link->value));
+                set->SetBit(id_of(link->value));
             else
-                ClearBit(id_of(link->value));
+                set->ClearBit(id_of(link->value));
         }
     }
 }
 
-void FeatureSet::AddGroupMembers(const TermCell* slotCells, int slot)
+void AddGroupMembers(FeatureSet* set, const TermCell* slotCells, int slot)
 {
     const TermCell* cell = slotCells;
     while (cell && slot_of(cell) < slot)
         cell = cell->next;
     for (; cell && slot_of(cell) == slot; cell = cell->next)
         if (cell->value)
-            SetBit(id_of(cell->value));
+            set->SetBit(id_of(cell->value));
 }
 
-int FeatureSet::CoversGroupRun(const TermCell*& cursor) const
+int CoversGroupRun(const FeatureSet* set, const TermCell*& cursor)
 {
     if (!cursor)
-        return HasBit(NoValueId) ? 1 : 0;
+        return set->HasBit(NoValueId) ? 1 : 0;
     const int slot = slot_of(cursor);
     bool all = true;
     for (; cursor && slot_of(cursor) == slot; cursor = cursor->next)
-        if (cursor->value && !HasBit(id_of(cursor->value)))
+        if (cursor->value && !set->HasBit(id_of(cursor->value)))
             all = false;
-    return all && HasBit(NoValueId) ? 1 : 0;
+    return all && set->HasBit(NoValueId) ? 1 : 0;
 }
 
-int FeatureSet::CoversNodeFeatures(const CAT* category, int mode) const
+int CoversNodeFeatures(const FeatureSet* set, const CAT* category, int mode)
 {
     if (mode == 0)
-        return category ? ContainsAllOfList(category->links.head) : (HasFirstItems(FunctionCount) ? 1 : 0);
+        return category ? ContainsAllOfList(set, category->links.head)
+                        : (set->HasFirstItems(FunctionCount) ? 1 : 0);
     if (mode == 1 || mode == 2) {
-        for (std::uint32_t i = 0; i < byteCount; ++i)
-            if (bytes[i] != 0xFF)
+        for (std::uint32_t i = 0; i < set->byteCount; ++i)
+            if (set->bytes[i] != 0xFF)
                 return 0;
         return 1;
     }
     const TermCell* cursor = slot_run(category, mode - 3);
-    return CoversGroupRun(cursor);
+    return CoversGroupRun(set, cursor);
 }
 
 void InstallGrammarFeatureSets()

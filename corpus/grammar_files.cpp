@@ -5,8 +5,8 @@
 #include "core/name_index.h"
 #include "core/pool.h"
 #include "corpus/entities.h"
-#include "corpus/feature_set_terms.h"
 #include "corpus/grammar_links.h"
+#include "corpus/grammar_services.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 
@@ -107,7 +107,7 @@ void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
     CategoryIndex = BuildTermNameIndex<EL>(CategoryList);
     FeatureIndex = BuildTermNameIndex(FeatureList);
     ClassIndex = BuildTermNameIndex<EL>(ClassList);
-    InstallGrammarFeatureSets();
+    InstallGrammarServices();
 
     DataFolderPrefix = nullptr;
 }
@@ -115,7 +115,7 @@ void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
 void FreeGrammarData()
 {
     CloseDataFile();
-    ReleaseGrammarFeatureSets();
+    ReleaseGrammarServices();
     FreeTermList(FunctionList);
     FreeCategoryList(CategoryList);
     FreeTermList(FeatureList);

@@ -4,6 +4,8 @@
 // grammar and the tiny one (the sanitizer build checks every access).
 #include "term_grammar_fixture.h"
 
+#include "corpus/feature_set_terms.h"
+
 #include "core/pseudo_features.h"
 
 #include <algorithm>
@@ -59,11 +61,11 @@ void check_every_id_fits()
         SCOPED_TRACE(term->identifier);
         TermCell* cell = NewTermCell(term);
         SetPtr set(new FeatureSet);
-        ASSERT_TRUE(set->CreateFromFeatureList(cell));
+        ASSERT_TRUE(CreateFromFeatureList(set.get(), cell));
         EXPECT_EQ(members_of(set.get()), std::vector<std::uint32_t>{id(term)});
-        EXPECT_EQ(set->ContainsAllOfList(cell), 1);
+        EXPECT_EQ(ContainsAllOfList(set.get(), cell), 1);
         cell->flag = TermCellNegated | TermCellClass;
-        ASSERT_TRUE(set->CreateFromFeatureList(cell));
+        ASSERT_TRUE(CreateFromFeatureList(set.get(), cell));
         EXPECT_FALSE(set->HasBit(id(term)));
         FreeTermCells(cell);
     }
@@ -73,13 +75,13 @@ void check_every_id_fits()
         for (int mode = 0; mode <= 3 + MaxSlotCount + 1; ++mode) {
             SCOPED_TRACE(mode);
             SetPtr set(new FeatureSet);
-            ASSERT_TRUE(set->CreateFromNodeFeatures(cat, mode));
+            ASSERT_TRUE(CreateFromNodeFeatures(set.get(), cat, mode));
             // Mode 2 makes the allowed combinations but covers only a full set.
-            EXPECT_EQ(set->CoversNodeFeatures(cat, mode), mode == 2 ? 0 : 1);
+            EXPECT_EQ(CoversNodeFeatures(set.get(), cat, mode), mode == 2 ? 0 : 1);
         }
     }
     SetPtr every(FeatureSet::New(true, static_cast<std::uint32_t>(CategoryCount) + 1));
-    SetPtr slots(FeatureSet::UnionOfItemFeatures(every.get(), CategoryArray, CategoryCount, true));
+    SetPtr slots(UnionOfItemFeatures(every.get(), CategoryArray, CategoryCount, true));
     for (EL* term = ClassList; term; term = term->next) {
         bool used = false;
         for (int c = 0; c < CategoryCount && !used; ++c)
@@ -88,7 +90,7 @@ void check_every_id_fits()
     }
 
     SetPtr combinations(new FeatureSet);
-    ASSERT_TRUE(combinations->CreateFromNodeFeatures(nullptr, 2));
+    ASSERT_TRUE(CreateFromNodeFeatures(combinations.get(), nullptr, 2));
     EXPECT_EQ(combinations->Equals(AllowedCombinationSet), 1);
     combinations->flags |= FeatureSetCombinations;
     for (int v = 0; v < PseudoFeatureCount; ++v) {
@@ -135,16 +137,16 @@ TEST_F(TinySets, TheGrammarNamesItsPseudoFeaturesInDescriptions)
 TEST_F(TinySets, CreateFromFeatureList)
 {
     SetPtr set(new FeatureSet);
-    ASSERT_TRUE(set->CreateFromFeatureList(nullptr));
+    ASSERT_TRUE(CreateFromFeatureList(set.get(), nullptr));
     EXPECT_EQ(set->CountBits(), static_cast<int>(set->BitCapacity()));
 
     TermCell* plain = list_of({feature("sing"), feature("prop")});
-    ASSERT_TRUE(set->CreateFromFeatureList(plain));
+    ASSERT_TRUE(CreateFromFeatureList(set.get(), plain));
     EXPECT_EQ(members_of(set.get()), ids_of({feature("sing"), feature("prop")}));
 
     TermCell* negated = list_of({feature("sing")}, TermCellNegated);
     negated->next = NewTermCell(feature("com"));
-    ASSERT_TRUE(set->CreateFromFeatureList(negated));
+    ASSERT_TRUE(CreateFromFeatureList(set.get(), negated));
     EXPECT_FALSE(set->HasBit(id(feature("sing"))));
     EXPECT_TRUE(set->HasBit(id(feature("com"))));
     EXPECT_EQ(set->CountBits(), static_cast<int>(set->BitCapacity()) - 1);
@@ -156,18 +158,18 @@ TEST_F(TinySets, CreateFromNodeFeaturesByMode)
 {
     CAT* n = category("N");
     SetPtr set(new FeatureSet);
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 0));
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), n, 0));
     EXPECT_EQ(members_of(set.get()), ids_of({function("OD"), LastFunction}));
-    ASSERT_TRUE(set->CreateFromNodeFeatures(nullptr, 0));
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), nullptr, 0));
     EXPECT_EQ(members_of(set.get()), ids_of({function("SU"), function("OD"), LastFunction}));
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 1));
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), n, 1));
     EXPECT_EQ(set->CountBits(), static_cast<int>(set->BitCapacity()));
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 3));
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), n, 3));
     std::vector<std::uint32_t> slot0 = ids_of({feature("com"), feature("prop")});
     slot0.push_back(NoValueId);
     std::sort(slot0.begin(), slot0.end());
     EXPECT_EQ(members_of(set.get()), slot0);
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 9)); // past the slots: the no-value id alone
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), n, 9)); // past the slots: the no-value id alone
     EXPECT_EQ(members_of(set.get()), std::vector<std::uint32_t>{NoValueId});
 }
 
@@ -175,49 +177,49 @@ TEST_F(TinySets, CoversNodeFeatures)
 {
     CAT* n = category("N");
     SetPtr set(new FeatureSet);
-    ASSERT_TRUE(set->CreateFromNodeFeatures(n, 4)); // sing, plu and the no-value id
-    EXPECT_EQ(set->CoversNodeFeatures(n, 4), 1);
-    EXPECT_EQ(set->CoversNodeFeatures(n, 3), 0);
+    ASSERT_TRUE(CreateFromNodeFeatures(set.get(), n, 4)); // sing, plu and the no-value id
+    EXPECT_EQ(CoversNodeFeatures(set.get(), n, 4), 1);
+    EXPECT_EQ(CoversNodeFeatures(set.get(), n, 3), 0);
     set->ClearBit(id(feature("plu")));
-    EXPECT_EQ(set->CoversNodeFeatures(n, 4), 0);
+    EXPECT_EQ(CoversNodeFeatures(set.get(), n, 4), 0);
 
     // A category without slot cells: whether the no-value id is in the set.
-    EXPECT_EQ(set->CoversNodeFeatures(LastCategory, 4), 1);
+    EXPECT_EQ(CoversNodeFeatures(set.get(), LastCategory, 4), 1);
     set->ClearBit(NoValueId);
-    EXPECT_EQ(set->CoversNodeFeatures(LastCategory, 4), 0);
+    EXPECT_EQ(CoversNodeFeatures(set.get(), LastCategory, 4), 0);
 
     SetPtr full(FeatureSet::New(true, GrammarSetBits()));
-    EXPECT_EQ(full->CoversNodeFeatures(n, 1), 1);
-    EXPECT_EQ(full->CoversNodeFeatures(n, 2), 1);
+    EXPECT_EQ(CoversNodeFeatures(full.get(), n, 1), 1);
+    EXPECT_EQ(CoversNodeFeatures(full.get(), n, 2), 1);
     full->ClearBit(0);
-    EXPECT_EQ(full->CoversNodeFeatures(n, 1), 0);
-    EXPECT_EQ(full->CoversNodeFeatures(nullptr, 0), 1); // every function: bits 1 to 3
+    EXPECT_EQ(CoversNodeFeatures(full.get(), n, 1), 0);
+    EXPECT_EQ(CoversNodeFeatures(full.get(), nullptr, 0), 1); // every function: bits 1 to 3
     full->ClearBit(id(function("OD")));
-    EXPECT_EQ(full->CoversNodeFeatures(nullptr, 0), 0);
-    EXPECT_EQ(full->CoversNodeFeatures(category("NP"), 0), 0);
+    EXPECT_EQ(CoversNodeFeatures(full.get(), nullptr, 0), 0);
+    EXPECT_EQ(CoversNodeFeatures(full.get(), category("NP"), 0), 0);
 }
 
 TEST_F(TinySets, IntersectionsOverLinksAndSlots)
 {
     TermCell* categories = list_of({category("NP"), category("N")});
-    SetPtr links(FeatureSet::CreateFeatureIntersection(categories, 0));
+    SetPtr links(CreateFeatureIntersection(categories, 0));
     EXPECT_EQ(members_of(links.get()), ids_of({function("OD"), LastFunction}));
-    SetPtr doubtful(FeatureSet::CreateFeatureIntersection(categories, LinkFlagAll));
+    SetPtr doubtful(CreateFeatureIntersection(categories, LinkFlagAll));
     EXPECT_EQ(members_of(doubtful.get()), ids_of({LastFunction}));
 
     TermCell* functions = list_of({function("SU"), function("OD")});
-    SetPtr slots(FeatureSet::CreateCategoryIntersection(functions, GrammarSetBits()));
+    SetPtr slots(CreateCategoryIntersection(functions, GrammarSetBits()));
     EXPECT_EQ(members_of(slots.get()), ids_of({feature("sing"), feature("plu"), feature_class("number")}));
 
     SetPtr selector(FeatureSet::New(false, 8));
     selector->SetBit(2); // the second category, N
-    SetPtr union_slots(FeatureSet::UnionOfItemFeatures(selector.get(), CategoryArray, CategoryCount, true));
+    SetPtr union_slots(UnionOfItemFeatures(selector.get(), CategoryArray, CategoryCount, true));
     EXPECT_EQ(union_slots->byteCount, static_cast<std::uint32_t>(FeatureCount + ClassCount + 1 + 7) / 8);
     EXPECT_EQ(members_of(union_slots.get()),
               ids_of({feature("com"), feature("prop"), feature("sing"), feature("plu"),
                       feature_class("number"), feature_class("nountype")}));
     selector->SetBit(1);
-    SetPtr union_links(FeatureSet::UnionOfItemFeatures(selector.get(), FunctionArray, FunctionCount, false));
+    SetPtr union_links(UnionOfItemFeatures(selector.get(), FunctionArray, FunctionCount, false));
     EXPECT_EQ(members_of(union_links.get()), ids_of({category("NP"), category("N"), LastCategory}));
     FreeTermCells(categories);
     FreeTermCells(functions);
@@ -226,35 +228,35 @@ TEST_F(TinySets, IntersectionsOverLinksAndSlots)
 TEST_F(TinySets, ListMembershipAndGroupRuns)
 {
     SetPtr set(FeatureSet::New(false, GrammarSetBits()));
-    set->AddGroupMembers(category("N")->features().head, 1);
+    AddGroupMembers(set.get(), category("N")->features().head, 1);
     EXPECT_EQ(members_of(set.get()), ids_of({feature("sing"), feature("plu")}));
 
     TermCell* list = list_of({feature("sing"), feature("com")});
-    EXPECT_EQ(set->ContainsAllOfList(list), 0);
-    EXPECT_EQ(set->ContainsAllOfList(nullptr), 1);
+    EXPECT_EQ(ContainsAllOfList(set.get(), list), 0);
+    EXPECT_EQ(ContainsAllOfList(set.get(), nullptr), 1);
     list->next->flag = 2;
-    EXPECT_EQ(set->HasListMemberWithFlag(list, 0), 1);
-    EXPECT_EQ(set->HasListMemberWithFlag(list, 2), 0);
+    EXPECT_EQ(HasListMemberWithFlag(set.get(), list, 0), 1);
+    EXPECT_EQ(HasListMemberWithFlag(set.get(), list, 2), 0);
 
     // Category ids share their numbers with feature ids: a set of its own.
     TermCell* functions = list_of({function("SU")});
     SetPtr linked(FeatureSet::New(false, GrammarSetBits()));
-    linked->AddFeatureLists(functions, true);
+    AddFeatureLists(linked.get(), functions, true);
     EXPECT_EQ(members_of(linked.get()), ids_of({category("NP"), LastCategory}));
     linked->SetBit(id(category("N")));
-    linked->AddFeatureLists(functions, false);
+    AddFeatureLists(linked.get(), functions, false);
     EXPECT_EQ(members_of(linked.get()), ids_of({category("N")}));
 
     // The run under the cursor is read and passed; the no-value id must be a member too.
     const TermCell* cursor = category("N")->features().head;
-    EXPECT_EQ(set->CoversGroupRun(cursor), 0); // slot 0 (com, prop) is not in the set
+    EXPECT_EQ(CoversGroupRun(set.get(), cursor), 0); // slot 0 (com, prop) is not in the set
     EXPECT_EQ(cursor->value, feature("sing"));
-    EXPECT_EQ(set->CoversGroupRun(cursor), 0); // sing and plu are, the no-value id is not
+    EXPECT_EQ(CoversGroupRun(set.get(), cursor), 0); // sing and plu are, the no-value id is not
     EXPECT_EQ(cursor, nullptr);
     set->SetBit(NoValueId);
     cursor = category("N")->features().head->next->next;
-    EXPECT_EQ(set->CoversGroupRun(cursor), 1);
-    EXPECT_EQ(set->CoversGroupRun(cursor), 1); // an empty run: the no-value id alone
+    EXPECT_EQ(CoversGroupRun(set.get(), cursor), 1);
+    EXPECT_EQ(CoversGroupRun(set.get(), cursor), 1); // an empty run: the no-value id alone
     FreeTermCells(list);
     FreeTermCells(functions);
 }

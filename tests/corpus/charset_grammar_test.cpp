@@ -1,8 +1,8 @@
 // The character set over the grammar store's own entity list: the sample
 // grammar read by the grammar reader, every entity decoded through it.
-#include "charset_test_support.h"
 #include "core/charset.h"
 #include "core/charset_entities.h"
+#include "core/charset_test_support.h" // the character-set tests' helpers (tests/core)
 #include "core/pool.h"
 #include "corpus/entities.h"
 #include "corpus/grammar_files.h"
