@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts vorlan3 on the bundled sample corpus.
+# Sets up, builds only the program (not the tests or benchmarks) and starts
+# vorlan3 in the bundled sample folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" "$root/build"
+VORLAN_TARGETS=vorlan3 "$root/scripts/setup.sh" "$root/build"
 exec "$root/build/vorlan3" "-$root/sample" "$@"

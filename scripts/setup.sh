@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then
 # configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+# VORLAN_TARGETS names the targets to build (default: everything, tests and
+# benchmarks included).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -21,4 +23,5 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build"
+# shellcheck disable=SC2086 # the targets are a word list
+cmake --build "$build" --target ${VORLAN_TARGETS:-all}

@@ -97,16 +97,16 @@ TEST(CharsetMarks, WebReferencesAreMarked)
         bool marked;
         std::string result;
     } cases[] = {
-        {"see 'http://www.ucl.ac.uk/' now", true,
-         "see " + Bytes({27, 8}) + "www.ucl.ac.uk" + Bytes({8}) + " now"},
-        {"'http://x.org'", true, Bytes({27, 8, 'x', '.', 'o', 'r', 'g', 8})},
+        {"see 'http://www.example.org/' now", true,
+         "see " + Bytes({27, 8}) + "www.example.org" + Bytes({8}) + " now"},
+        {"'http://example.org'", true, Bytes({27, 8}) + "example.org" + Bytes({8})},
         {"'http://'", true, Bytes({27, 8, 8})},
         {"'a' and 'http://b/c'", true, "'a' and " + Bytes({27, 8, 'b', '/', 'c', 8})},
-        {"'http://x.org", false, "'http://x.org"},
+        {"'http://example.org", false, "'http://example.org"},
         {"'http:/", false, "'http:/"},
         {"'http:/'", false, "'http:/'"},
-        {"http://x.org", false, "http://x.org"},
-        {"'https://x.org'", false, "'https://x.org'"},
+        {"http://example.org", false, "http://example.org"},
+        {"'https://example.com'", false, "'https://example.com'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
