@@ -69,7 +69,7 @@ Region visible_on_screen(HWND w, Area area)
     return visible;
 }
 
-HDC make_window_dc(HWND w, Area area, const RECT* limit)
+HDC make_window_dc(HWND w, Area area, const Region* limit)
 {
     HWND root = GetAncestor(w, GA_ROOT);
     PixelBuffer* surface = window_surface(root);
@@ -81,7 +81,7 @@ HDC make_window_dc(HWND w, Area area, const RECT* limit)
     Region visible = visible_on_screen(w, area);
     visible.offset(-own.left, -own.top); // to device units
     if (limit)
-        visible = visible.intersected(Region(*limit));
+        visible = visible.intersected(*limit);
     auto dc = std::make_unique<DeviceContext>(DcKind::Window);
     dc->attach_window_surface(surface, POINT{own.left - root_rect.left, own.top - root_rect.top},
                               std::move(visible));
@@ -115,18 +115,24 @@ int ReleaseDC(HWND window, HDC dc)
     return delete_dc(dc) ? 1 : 0;
 }
 
+HDC platform::GetClientDcWithin(HWND window, const Region& within)
+{
+    return IsWindow(window) ? make_window_dc(window, Area::Client, &within) : nullptr;
+}
+
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
 {
-    RECT area{};
+    Region area;
     BOOL erase = FALSE;
     if (!paint || !platform::TakeUpdateRegion(window, &area, &erase))
         return nullptr;
+    // The context reaches only the update region; rcPaint is its bounding box.
     HDC dc = make_window_dc(window, Area::Client, &area);
     if (!dc)
         return nullptr;
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
-    paint->rcPaint = area;
+    paint->rcPaint = area.bounds();
     // fErase stays set when the window did not erase its background itself.
     paint->fErase = erase && SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
     return dc;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi_types.h"
+#include "platform/region.h"
 #include "platform/win_handles.h"
 
 // A null window gives a context of the screen that draws nowhere but makes
@@ -16,8 +17,21 @@ int ReleaseDC(HWND window, HDC dc);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
+// Invalidation and validation by region (client coordinates; a null region
+// is the whole client area), and a copy of the update region: the region
+// result, or ERROR.
+BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
+BOOL ValidateRgn(HWND window, HRGN region);
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+
 // What the default handling of WM_ERASEBKGND does: fills the client area with
 // the class background brush. Returns 1 when it erased, 0 without a brush.
 LRESULT EraseWindowBackground(HWND window, HDC dc);
 // Writes a window's client area as a PNG file.
 [[nodiscard]] bool WriteWindowPng(HWND window, const char* path);
+
+namespace platform {
+// A context of the window's client area that reaches only `within` (client
+// coordinates), as BeginPaint's does; release it with ReleaseDC.
+HDC GetClientDcWithin(HWND window, const Region& within);
+} // namespace platform

@@ -7,6 +7,7 @@
 // afterwards instead of keeping the record.
 #pragma once
 
+#include "platform/region.h"
 #include "platform/window.h"
 
 #include <deque>
@@ -51,7 +52,7 @@ struct Window {
     RECT rect{};             // window rectangle in the parent's client coordinates
     RECT client{};           // client rectangle, same coordinates
     RECT normal_rect{};      // the rectangle to restore after minimise or maximise
-    RECT update{};           // update region (bounding box), client coordinates
+    Region update;           // update region, client coordinates
     bool erase_pending = false;
     bool internal_paint = false;
     bool destroying = false;
@@ -139,6 +140,9 @@ std::vector<HWND> Descendants(HWND window);
 // Painting: invalidates part of a window (client coordinates; nullptr for
 // the whole client area), with children when the rules say so.
 void InvalidateWindowArea(HWND window, const RECT* rect, bool erase, bool children);
+void InvalidateWindowRegion(HWND window, const Region* region, bool erase, bool children);
+// Takes part of a window's update region away (nullptr: all of it).
+void ValidateWindowRegion(HWND window, const Region* region);
 // The first visible window whose update region is not empty, within the filter.
 HWND FindWindowToPaint(HWND filter);
 
