@@ -475,6 +475,19 @@ void DeviceContext::rectangle(const RECT& r)
         paint(frame_spans(d), pen_ink(*pen));
         return;
     }
+    if (style == PS_INSIDEFRAME) {
+        // The whole width of the pen lies inside the rectangle: its outer
+        // `width` rings of pixels.
+        SpanList rings;
+        for (int i = 0; i < pen->width; ++i) {
+            const SpanList ring = frame_spans(RECT{d.left + i, d.top + i, d.right - i, d.bottom - i});
+            for (const RowSpan& s : ring.spans())
+                rings.add(s.y, s.x0, s.x1);
+        }
+        rings.normalise();
+        paint(rings, pen_ink(*pen));
+        return;
+    }
     stroke({{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}},
            true);
 }
@@ -490,6 +503,18 @@ void DeviceContext::ellipse(const RECT& r)
         return;
     }
     EllipseSpans e = ellipse_spans(d, std::max(pen->width, 1));
+    if ((pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && pen->width > 1) {
+        // The band of a wide pen is centred on the path: the path shrinks, a
+        // pixel a side at a time, until the band stays inside the bounding box.
+        auto fits = [&](const SpanList& band) {
+            return std::all_of(band.spans().begin(), band.spans().end(), [&](const RowSpan& s) {
+                return s.y >= d.top && s.y < d.bottom && s.x0 >= d.left && s.x1 <= d.right;
+            });
+        };
+        for (int inset = 1; inset <= pen->width && !fits(e.outline); ++inset)
+            e = ellipse_spans(RECT{d.left + inset, d.top + inset, d.right - inset, d.bottom - inset},
+                              pen->width);
+    }
     if (auto ink = brush_ink(state_.brush, state_.rop2))
         paint(e.interior, *ink);
     paint(e.outline, pen_ink(*pen));

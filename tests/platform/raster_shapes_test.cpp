@@ -49,6 +49,55 @@ TEST(RasterShapes, RectangleWithThreePixelPenStrokesItsPathWithRoundCorners)
     EXPECT_EQ(c.picture(), expected);
 }
 
+TEST(RasterShapes, InsideFramePenDrawsWithinTheFiguresBounds)
+{
+    // Rectangle(5,5,25,25): an inside-frame pen covers the outer `width`
+    // columns and rows of [5, 25); a solid pen of that width is centred on
+    // the path through 5 and 24 instead.
+    struct Case {
+        const char* name;
+        int style, width;
+        int first_ink, last_ink; // columns inked on row 15, left side and right side
+    } cases[] = {
+        {"inside frame 4", PS_INSIDEFRAME, 4, 5, 24},
+        {"inside frame 2", PS_INSIDEFRAME, 2, 5, 24},
+        {"inside frame 1", PS_INSIDEFRAME, 1, 5, 24},
+        {"solid 4", PS_SOLID, 4, 3, 25},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(30, 30);
+        Selected pen(c.dc(), CreatePen(k.style, k.width, kBlack));
+        Selected brush(c.dc(), CreateSolidBrush(kGrey));
+        Rectangle(c.dc(), 5, 5, 25, 25);
+        const std::string row = c.picture()[15];
+        EXPECT_EQ(static_cast<int>(row.find('#')), k.first_ink);
+        EXPECT_EQ(static_cast<int>(row.rfind('#')), k.last_ink);
+        if (k.style == PS_INSIDEFRAME) {
+            // The band is exactly `width` pixels on each side, and the fill within.
+            const std::string band(static_cast<std::size_t>(k.width), '#');
+            EXPECT_EQ(row.substr(5, k.width), band);
+            EXPECT_EQ(row.substr(25 - k.width, k.width), band);
+            EXPECT_EQ(row[5 + k.width], 'g');
+            EXPECT_EQ(c.picture()[5].substr(5, 20), std::string(20, '#')) << "the top row";
+            EXPECT_EQ(c.picture()[4], std::string(30, '.')) << "nothing above the figure";
+        }
+    }
+    // An ellipse with an inside-frame pen stays within its box too.
+    Canvas e(30, 30);
+    Selected pen(e.dc(), CreatePen(PS_INSIDEFRAME, 4, kBlack));
+    Ellipse(e.dc(), 5, 5, 25, 25);
+    const Picture p = e.picture();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            if (p[y][x] == '#') {
+                ASSERT_TRUE(x >= 5 && x < 25 && y >= 5 && y < 25) << "ink at " << x << "," << y;
+            }
+        }
+    EXPECT_EQ(p[15][5], '#') << "the band reaches the box's left edge";
+    EXPECT_EQ(p[15][24], '#') << "and its right edge";
+}
+
 TEST(RasterShapes, FillRectLeavesRightAndBottomEdgesOut)
 {
     Canvas c(6, 4);
