@@ -143,8 +143,10 @@ std::optional<Converted> convert_key(const InputEvent& event)
 {
     KernelState& kernel = Kernel();
     Converted c;
-    const bool alt = is_down(kernel.async_key_state, VK_MENU) || event.button == VK_MENU;
-    const bool control = is_down(kernel.async_key_state, VK_CONTROL);
+    // The modifiers as they were when the key arrived, not as they are now:
+    // Alt+F typed before the loop runs is still Alt+F.
+    const bool alt = event.alt || event.button == VK_MENU;
+    const bool control = event.control;
     bool system = (alt && !control) || event.button == VK_F10;
     c.target = kernel.focus;
     if (!c.target) {
@@ -272,6 +274,8 @@ void InjectKey(int virtual_key, bool down)
     event.down = down;
     event.repeat = down && is_down(kernel.async_key_state, virtual_key);
     set_key(kernel.async_key_state, virtual_key, down);
+    event.alt = is_down(kernel.async_key_state, VK_MENU);
+    event.control = is_down(kernel.async_key_state, VK_CONTROL);
     push_event(event);
 }
 

@@ -79,6 +79,8 @@ struct InputEvent {
     int wheel_delta = 0;
     bool horizontal = false;
     WPARAM mouse_keys = 0; // MK_ flags at the time of the event
+    bool alt = false;      // Alt and Ctrl held when the event arrived
+    bool control = false;
     DWORD time = 0;
 };
 

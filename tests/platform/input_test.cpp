@@ -197,6 +197,59 @@ TEST_F(InputTest, AltKeysAndKeysWithoutFocusAreSystemKeys)
                             "WM_SYSKEYDOWN", "WM_SYSKEYUP"));
 }
 
+TEST_F(InputTest, ModifiersAreThoseHeldWhenTheKeyArrivedNotWhenItIsRead)
+{
+    // Every key is queued before the loop runs, modifier released at the end:
+    // the messages still carry the modifier, and GetKeyState answers as of
+    // the message being handled.
+    struct Case {
+        const char* name;
+        int modifier;
+        std::vector<std::string> expected; // messages of the letter A, with their characters
+        bool shift_seen;                   // GetKeyState(VK_SHIFT) down while WM_KEYDOWN 'A' is handled
+    } cases[] = {
+        {"alt", VK_MENU, {"WM_SYSKEYDOWN", "WM_SYSCHAR a", "WM_SYSKEYUP"}, false},
+        {"control", VK_CONTROL, {"WM_KEYDOWN", "WM_CHAR 1", "WM_KEYUP"}, false},
+        {"shift", VK_SHIFT, {"WM_KEYDOWN", "WM_CHAR A", "WM_KEYUP"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        bool shift_down = false;
+        HWND frame = CreateRecorder("frame", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+        HWND edit =
+            CreateRecorder("edit", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, 1,
+                           [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+                               const bool key =
+                                   m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+                               if (key && wp == 'A') {
+                                   seen.push_back(MessageName(m));
+                                   if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
+                                       shift_down = GetKeyState(VK_SHIFT) < 0;
+                               }
+                               if (m == WM_CHAR || m == WM_SYSCHAR) {
+                                   const int ch = static_cast<int>(wp);
+                                   seen.push_back(MessageName(m) + " " +
+                                                  (ch < 32 ? std::to_string(ch) : std::string(1, char(ch))));
+                               }
+                               if (m == WM_SYSKEYDOWN || m == WM_SYSCHAR || m == WM_SYSKEYUP)
+                                   return 0; // no menu loop for Alt
+                               return std::nullopt;
+                           });
+        headless().pump();
+        SetFocus(edit);
+        headless().key(c.modifier, true);
+        headless().press_key('A');
+        headless().key(c.modifier, false);
+        EXPECT_GE(GetAsyncKeyState(c.modifier), 0) << "released before the loop runs";
+        headless().pump();
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(shift_down, c.shift_seen);
+        EXPECT_GE(GetKeyState(c.modifier), 0) << "after the release was taken";
+        DestroyWindow(frame);
+    }
+}
+
 TEST_F(InputTest, WheelGoesToTheFocusAndUpToItsParent)
 {
     int parent_delta = 0;
