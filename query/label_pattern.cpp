@@ -5,6 +5,7 @@
 #include "core/feature_set.h"
 #include "core/pool.h"
 #include "core/pseudo_features.h"
+#include "corpus/feature_set_terms.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "corpus/term_lists.h"
@@ -120,7 +121,7 @@ FeatureSet* allowed_at(const CAT* category, int position)
     auto* set = new FeatureSet;
     if (!set)
         return nullptr;
-    set->CreateFromNodeFeatures(category, position);
+    CreateFromNodeFeatures(set, category, position);
     set->flags = 0;
     return set;
 }
@@ -466,7 +467,7 @@ bool MergeLabelPatternSets(PatternSegment* a, PatternSegment* b, int mode, const
         if (mode == 0) {
             if (sa && sb) {
                 LabelSetUnion(sa, sb);
-                if (sa->CoversNodeFeatures(category, i)) {
+                if (CoversNodeFeatures(sa, category, i)) {
                     FreeCodeSet(sa);
                     sa = nullptr;
                 }
@@ -620,7 +621,7 @@ void PruneFullSets(PatternSegment* head)
     if (!category)
         return;
     if (head->count > 0 && head->set && category->links.count > 1 &&
-        head->set->CoversNodeFeatures(category, 0)) {
+        CoversNodeFeatures(head->set, category, 0)) {
         FreeCodeSet(head->set);
         head->set = nullptr;
     }
@@ -628,7 +629,7 @@ void PruneFullSets(PatternSegment* head)
     for (int i = 3; i < p.count; ++i) {
         FeatureSet*& set = p.at[i].segment->set;
         if (p.wildcard(i) && set && !(set->flags & FeatureSetComplemented) &&
-            set->CoversNodeFeatures(category, i)) {
+            CoversNodeFeatures(set, category, i)) {
             FreeCodeSet(set);
             set = nullptr;
         }

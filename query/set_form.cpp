@@ -5,6 +5,7 @@
 #include "core/feature_set.h"
 #include "core/pool.h"
 #include "core/pseudo_features.h"
+#include "corpus/feature_set_terms.h"
 #include "corpus/feature_slots.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
@@ -172,7 +173,7 @@ void SetTermInLabelPattern(WILD_PROP* alternative, const CAT* category, EL* term
         if (flags & PlaceNegated) {
             *slot = new FeatureSet;
             if (*slot)
-                (*slot)->CreateFromNodeFeatures(category, position);
+                CreateFromNodeFeatures(*slot, category, position);
         } else {
             *slot = NewLabelSet(false);
         }
@@ -452,10 +453,10 @@ void FillCategoryList(WILD_PROP* leaf)
     if (!ids)
         return;
     if (leaf->functions)
-        ids->AddFeatureLists(leaf->functions, true);
+        AddFeatureLists(ids, leaf->functions, true);
     if (leaf->features) {
         if (FeatureSet* having = NewLabelSet(false)) {
-            having->AddFeatureLists(leaf->features, true);
+            AddFeatureLists(having, leaf->features, true);
             LabelSetIntersect(ids, having);
             FeatureSet::Delete(having);
         }
@@ -507,7 +508,7 @@ FeatureSet* CollectPropValueSet(const WILD_PROP* tree, int field)
                     return nullptr;
                 set = NewLabelSet(false);
                 if (set)
-                    set->AddGroupMembers(category->features().head, field - LabelFirstSlot);
+                    AddGroupMembers(set, category->features().head, field - LabelFirstSlot);
                 return set;
             }
         } else if (functions) {
@@ -518,7 +519,7 @@ FeatureSet* CollectPropValueSet(const WILD_PROP* tree, int field)
         } else if (category) {
             set = new FeatureSet;
             if (set) {
-                set->CreateFromNodeFeatures(category, 0);
+                CreateFromNodeFeatures(set, category, 0);
                 set->flags = 0;
             }
             return set;
@@ -645,7 +646,7 @@ void ComplementLongCategoryList(WILD_PROP* leaf)
     if (!allowed)
         return;
     if (leaf->functions)
-        allowed->AddFeatureLists(leaf->functions, true);
+        AddFeatureLists(allowed, leaf->functions, true);
     if (LastCategory)
         allowed->SetBit(LastCategory->number + 1);
     int allowedCount = 0;

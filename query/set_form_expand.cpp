@@ -3,6 +3,7 @@
 // consistency marks the node editor shows on the lists.
 #include "core/feature_set.h"
 #include "core/pseudo_features.h"
+#include "corpus/feature_set_terms.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "corpus/term_lists.h"
@@ -189,7 +190,7 @@ FeatureSet* linked_ids(const TermCell* list)
 {
     FeatureSet* set = NewLabelSet(false);
     if (set)
-        set->AddFeatureLists(list, true);
+        AddFeatureLists(set, list, true);
     return set;
 }
 
