@@ -2,10 +2,11 @@
 // across blocks, sorting in one array and the sorted searches.
 #include "core/dllist.h"
 
+#include "core/errors.h"
 #include "core/pool.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,10 +107,18 @@ DLLIST* SearchSortedBy(DLLIST* head, int& index, Order order)
 
 // ---- construction and freeing ----
 
-DLLIST::DLLIST(std::uint32_t size, int cap)
-    : elementSize(size), capacity(static_cast<std::int8_t>(cap)), storage(nullptr)
+DLLIST::DLLIST(std::uint32_t size, int cap) : elementSize(size), capacity(0), storage(nullptr)
 {
-    assert(cap >= 1 && cap <= 127 && size > 0);
+    // The capacity lives in a signed byte: a larger one would wrap silently.
+    // A block outside the limits keeps no storage, so nothing can be stored.
+    if (cap < 1 || cap > 127 || size == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "A list cannot be made with %d elements of %u bytes to a block.",
+                      cap, size);
+        ShowError(text);
+        return;
+    }
+    capacity = static_cast<std::int8_t>(cap);
     std::size_t bytes = static_cast<std::size_t>(cap) * size;
     storage = static_cast<unsigned char*>(PoolAlloc(bytes));
     if (storage)

@@ -20,7 +20,9 @@ using ListComparator = int (*)(const void* a, const void* b);
 class DLLIST {
 public:
     // Storage for capacity × size zeroed bytes; count 0, owns flag 0, no
-    // neighbours. Capacity 1 to 127.
+    // neighbours. Capacity 1 to 127 and a size of at least 1 byte; outside
+    // those limits an error is shown and the block gets capacity 0 and no
+    // storage, so that every operation refuses to store in it.
     DLLIST(std::uint32_t elementSize, int capacity);
     virtual ~DLLIST() = default;
     DLLIST(const DLLIST&) = delete;

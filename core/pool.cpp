@@ -93,6 +93,12 @@ void* AllocBlock(std::size_t size)
     return static_cast<unsigned char*>(raw) + BlockHeaderSize;
 }
 
+void ReleaseBlock(void* block)
+{
+    if (block)
+        release_to_system(block);
+}
+
 std::size_t BlockSize(const void* block)
 {
     std::size_t size;

@@ -23,6 +23,10 @@ void PoolFree(void* block);
 void FreeBlock(void* block);
 // A block straight from the system, with its size header.
 void* AllocBlock(std::size_t size);
+// Gives a block back to the system at once, past the pool's free lists, so
+// that it needs no bookkeeping memory: for the paths that run when memory has
+// run out. Freeing nullptr does nothing.
+void ReleaseBlock(void* block);
 // A pooled copy of a zero-terminated text with 13 spare bytes behind its
 // terminator; nullptr for nullptr.
 char* DupString(const char* text);

@@ -69,24 +69,26 @@ void ClearHitSetChunk(HitSetChunk* chunk)
 
 void InitHitSetChunk(HitSetChunk* chunk)
 {
-    chunk->positions = NewArray<SentencePosition>(HitSetChunkCapacity);
-    chunk->counts = NewArray<std::uint32_t>(HitSetChunkCapacity);
     chunk->offsets = nullptr;
     chunk->keys = nullptr;
     chunk->used = 0;
     chunk->total = 0;
-    chunk->capacity = HitSetChunkCapacity;
+    chunk->capacity = 0;
     chunk->next = nullptr;
     chunk->prev = nullptr;
     chunk->marks = nullptr;
-    if (!chunk->positions || !chunk->counts) {
-        // Out of memory: the chunk stays an empty chunk without room.
-        FreeBlock(chunk->positions);
-        FreeBlock(chunk->counts);
+    chunk->counts = nullptr;
+    chunk->positions = NewArray<SentencePosition>(HitSetChunkCapacity);
+    if (!chunk->positions)
+        return; // out of memory: the chunk stays an empty chunk without room
+    chunk->counts = NewArray<std::uint32_t>(HitSetChunkCapacity);
+    if (!chunk->counts) {
+        // Given back past the pool, which could need memory to keep it.
+        ReleaseBlock(chunk->positions);
         chunk->positions = nullptr;
-        chunk->counts = nullptr;
-        chunk->capacity = 0;
+        return;
     }
+    chunk->capacity = HitSetChunkCapacity;
 }
 
 HitSetChunk* NewHitSet()

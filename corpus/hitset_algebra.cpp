@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "corpus/hitset_verify.h"
+
 namespace {
 
 // Number of entries looked ahead inside a chunk before stepping gives way to
@@ -527,13 +529,16 @@ const HitCountRule HitCountRuleTable[4] = {CombineFirst, CombineSecond, CombineA
 HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
                           HitCountRule rule, bool skip)
 {
-    return WithRule(rule, [&](auto r) { return MergeWalk(first, second, count, total, r, skip); });
+    HitSetChunk* set =
+        WithRule(rule, [&](auto r) { return MergeWalk(first, second, count, total, r, skip); });
+    return CheckedHitSet(set, count, total);
 }
 
 HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
                               std::uint32_t& total, HitCountRule rule)
 {
-    return WithRule(rule, [&](auto r) { return IntersectWalk(first, second, count, total, r); });
+    HitSetChunk* set = WithRule(rule, [&](auto r) { return IntersectWalk(first, second, count, total, r); });
+    return CheckedHitSet(set, count, total);
 }
 
 HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total, HitSetChunk* b,
@@ -542,13 +547,13 @@ HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& 
     if (!b || countB == 0) {
         DeleteHitSet(b);
         countA = CountHitSet(a, total);
-        return a;
+        return CheckedHitSet(a, countA, total);
     }
     if (!a || countA == 0) {
         DeleteHitSet(a);
         countA = countB;
         total = totalB;
-        return b;
+        return CheckedHitSet(b); // the caller's count and total are taken on trust
     }
     mode &= 3;
     std::uint64_t na = countA;
@@ -586,7 +591,7 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
     if (!b || countB == 0) {
         DeleteHitSet(b);
         countA = CountHitSet(a, total);
-        return a;
+        return CheckedHitSet(a, countA, total);
     }
     bool skip = 4 * static_cast<std::uint64_t>(countB) < countA;
     Builder out;
@@ -667,7 +672,8 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
     }
     out.Link(x.TakeRest());
     y.FreeRest();
-    return out.Finish(countA, total);
+    HitSetChunk* set = out.Finish(countA, total);
+    return CheckedHitSet(set, countA, total);
 }
 
 std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::uint32_t& found,
@@ -766,7 +772,8 @@ HitSetChunk* ExtractSharedHits(HitSetChunk* a, std::uint32_t& count, HitSetChunk
     }
     x.FreeRest();
     std::uint32_t total;
-    return out.Finish(count, total);
+    HitSetChunk* set = out.Finish(count, total);
+    return CheckedHitSet(set, count, total);
 }
 
 namespace {
@@ -830,7 +837,8 @@ HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& cou
     for (; y.chunk; AdvancePair(y))
         AppendPair(out, y);
     std::uint32_t total;
-    return out.Finish(count, total);
+    HitSetChunk* set = out.Finish(count, total);
+    return CheckedHitSet(set, count, total, HitSetShape::Pairs);
 }
 
 void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t& total, std::int32_t weight)
@@ -856,6 +864,7 @@ void SubtractHitCounts(HitSetChunk* target, HitSetChunk*& source, std::uint32_t&
         if (source)
             source->prev = nullptr;
     }
+    CheckedHitSet(target);
 }
 
 HitSetChunk* FilterHitSetMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
@@ -866,7 +875,8 @@ HitSetChunk* FilterHitSetMinCount(HitSetChunk* set, std::uint32_t& count, std::u
         for (std::uint32_t i = 0; i < chunk->used; ++i)
             if (static_cast<std::int32_t>(chunk->counts[i]) > minimum)
                 out.Append(chunk->positions[i], chunk->counts[i] - static_cast<std::uint32_t>(minimum));
-    return out.Finish(count, total);
+    HitSetChunk* result = out.Finish(count, total);
+    return CheckedHitSet(result, count, total);
 }
 
 HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count, std::uint32_t& total,
@@ -890,5 +900,5 @@ HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count, 
         }
         chunk->used = kept;
     }
-    return set;
+    return CheckedHitSet(set); // the caller's count and total are taken on trust
 }

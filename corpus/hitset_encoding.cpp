@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/pool.h"
+#include "corpus/corpus_description.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -119,11 +121,64 @@ inline bool Room(HitSetChunk*& last)
     return true;
 }
 
-template <typename Source>
-HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total)
+// Why a text gives no set.
+enum class Fault {
+    None,
+    Count,  // the header promises more entries than there are positions
+    Beyond, // a position lies beyond the limit
+    Order,  // a position lies below the one before it
+    Memory, // memory ran out (the pool has said so)
+};
+
+// Takes back what a faulty text made and says why. After a memory fault the
+// chunks go straight back to the system, since freeing them into the pool
+// could itself need memory. A record the caller gave stays, all zero.
+HitSetChunk* Refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint32_t& count,
+                    std::uint32_t& total)
 {
     count = 0;
     total = 0;
+    HitSetChunk* rest = chunk->next;
+    chunk->next = nullptr;
+    auto release = [fault](void* block) {
+        if (fault == Fault::Memory)
+            ReleaseBlock(block);
+        else
+            FreeBlock(block);
+    };
+    while (rest) {
+        HitSetChunk* next = rest->next;
+        release(rest->positions);
+        release(rest->counts);
+        release(rest->offsets);
+        release(rest->keys);
+        release(rest);
+        rest = next;
+    }
+    release(chunk->positions);
+    release(chunk->counts);
+    release(chunk->offsets);
+    release(chunk->keys);
+    std::memset(chunk, 0, sizeof *chunk);
+    if (own_record)
+        release(chunk);
+    switch (fault) {
+        case Fault::Count: ShowError("Damaged hit set: more entries than positions."); break;
+        case Fault::Beyond: ShowError("Damaged hit set: a position beyond the corpus."); break;
+        case Fault::Order: ShowError("Damaged hit set: positions out of order."); break;
+        case Fault::None:
+        case Fault::Memory: break;
+    }
+    return nullptr;
+}
+
+template <typename Source>
+HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total,
+                          SentencePosition limit)
+{
+    count = 0;
+    total = 0;
+    const bool own_record = !chunk;
     chunk = ZeroChunk(chunk);
     if (!chunk)
         return nullptr;
@@ -140,20 +195,27 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
     }
     if (c == '~')
         c = source.get();
+    // Positions ascend, so a set never holds more entries than there are
+    // positions up to the limit.
+    if (wanted > static_cast<std::int64_t>(limit)) {
+        source.unget(c);
+        return Refuse(Fault::Count, chunk, own_record, count, total);
+    }
 
     // Chunks are added as entries arrive, so a header that promises more
     // than the input holds costs no memory.
     InitHitSetChunk(chunk);
     if (chunk->capacity == 0) {
         source.unget(c);
-        return chunk;
+        return Refuse(Fault::Memory, chunk, own_record, count, total);
     }
-    const auto limit = static_cast<std::uint32_t>(wanted);
+    const auto most = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
     std::uint32_t read = 0;
     std::uint32_t sum = 0;
-    SentencePosition previous = 0;
-    while (read < limit && c != EOF) {
+    std::uint64_t previous = 0;
+    Fault fault = Fault::None;
+    while (read < most && c != EOF) {
         if (c == '*') {
             c = source.get();
             std::int64_t run = ScanNumber(source, c);
@@ -161,15 +223,21 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
             if (run <= 0)
                 continue;
             std::uint32_t k = static_cast<std::uint32_t>(
-                std::min<std::int64_t>(run, static_cast<std::int64_t>(limit - read)));
+                std::min<std::int64_t>(run, static_cast<std::int64_t>(most - read)));
+            if (previous + k > limit) {
+                fault = Fault::Beyond;
+                break;
+            }
             while (k > 0) {
-                if (!Room(last))
+                if (!Room(last)) {
+                    fault = Fault::Memory;
                     break;
+                }
                 std::uint32_t take = std::min(k, last->capacity - last->used);
                 SentencePosition* positions = last->positions + last->used;
                 std::uint32_t* counts = last->counts + last->used;
                 for (std::uint32_t i = 0; i < take; ++i) {
-                    positions[i] = ++previous;
+                    positions[i] = static_cast<SentencePosition>(++previous);
                     counts[i] = 1;
                 }
                 last->used += take;
@@ -178,25 +246,41 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
                 sum += take;
                 k -= take;
             }
-            if (k > 0)
-                break; // out of memory
+            if (fault != Fault::None)
+                break;
             continue;
         }
+        // A difference below 0 (a "-", or no digits at all) would take the
+        // positions down, one of 0 after the first entry repeat a position.
         std::int64_t difference = ScanNumber(source, c);
         std::uint32_t hits;
         if (!ScanCountCode(source, c, hits))
             break;
-        if (!Room(last))
+        if (difference < 0 || (difference == 0 && read > 0)) {
+            fault = Fault::Order;
             break;
-        previous += static_cast<SentencePosition>(difference);
-        last->positions[last->used] = previous;
+        }
+        if (previous + static_cast<std::uint64_t>(difference) > limit) {
+            fault = Fault::Beyond;
+            break;
+        }
+        if (!Room(last)) {
+            fault = Fault::Memory;
+            break;
+        }
+        previous += static_cast<std::uint64_t>(difference);
+        last->positions[last->used] = static_cast<SentencePosition>(previous);
         last->counts[last->used] = hits;
         last->used++;
         last->total += hits;
         read++;
         sum += hits;
     }
-    const bool complete = (read == limit);
+    if (fault != Fault::None) {
+        source.unget(c);
+        return Refuse(fault, chunk, own_record, count, total);
+    }
+    const bool complete = (read == most);
     if (complete) {
         // The one line end after the last entry; a CR before LF goes with it.
         if (c == '\r') {
@@ -322,18 +406,28 @@ std::FILE* OpenHitSetFile(const char* path) { return FileOpen(path, "rt"); }
 
 } // namespace
 
-HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total)
+SentencePosition CorpusPositionLimit()
+{
+    if (TotalTexts <= 0 || SentenceShift <= 0 || SentenceShift >= 32)
+        return MaxHitPosition;
+    const std::uint64_t last = (static_cast<std::uint64_t>(TotalTexts - 1) << SentenceShift) |
+                               static_cast<std::uint64_t>(SentenceMask);
+    return static_cast<SentencePosition>(std::min<std::uint64_t>(last, MaxHitPosition));
+}
+
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total,
+                        SentencePosition limit)
 {
     FileSource source{stream};
-    return DecodeHitSet(chunk, source, count, total);
+    return DecodeHitSet(chunk, source, count, total, limit);
 }
 
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
-                                  std::uint32_t& count, std::uint32_t& total)
+                                  std::uint32_t& count, std::uint32_t& total, SentencePosition limit)
 {
     MemorySource source{reinterpret_cast<const unsigned char*>(cursor),
                         reinterpret_cast<const unsigned char*>(end)};
-    HitSetChunk* set = DecodeHitSet(chunk, source, count, total);
+    HitSetChunk* set = DecodeHitSet(chunk, source, count, total, limit);
     cursor = reinterpret_cast<const char*>(source.at);
     return set;
 }
@@ -362,10 +456,13 @@ void WriteHitCount(std::FILE* stream, std::uint32_t n)
     out.CountCode(n);
 }
 
-HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count)
+HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
+                             SentencePosition limit)
 {
     FileSource source{stream};
     count = 0;
+    std::uint32_t total = 0;
+    const bool own_record = !chunk;
     chunk = ZeroChunk(chunk);
     if (!chunk)
         return nullptr;
@@ -376,25 +473,46 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         source.unget(c);
         return chunk;
     }
+    if (wanted > static_cast<std::int64_t>(limit)) {
+        source.unget(c);
+        return Refuse(Fault::Count, chunk, own_record, count, total);
+    }
     InitHitSetChunk(chunk);
-    const auto limit = static_cast<std::uint32_t>(wanted);
+    if (chunk->capacity == 0) {
+        source.unget(c);
+        return Refuse(Fault::Memory, chunk, own_record, count, total);
+    }
+    const auto most = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
-    SentencePosition previous = 0;
+    std::uint64_t previous = 0;
     std::uint32_t read = 0;
-    while (read < limit && chunk->capacity) {
+    Fault fault = Fault::None;
+    while (read < most) {
         std::int64_t key = ScanNumber(source, c);
         std::uint32_t difference;
         if (!ScanCountCode(source, c, difference))
             break;
-        if (!Room(last))
+        if (difference == 0 && read > 0) {
+            fault = Fault::Order;
             break;
+        }
+        if (previous + difference > limit) {
+            fault = Fault::Beyond;
+            break;
+        }
+        if (!Room(last)) {
+            fault = Fault::Memory;
+            break;
+        }
         if (!last->keys) {
             last->keys = static_cast<std::int32_t*>(PoolAlloc(sizeof(std::int32_t) * last->capacity));
-            if (!last->keys)
+            if (!last->keys) {
+                fault = Fault::Memory;
                 break;
+            }
         }
         previous += difference;
-        last->positions[last->used] = previous;
+        last->positions[last->used] = static_cast<SentencePosition>(previous);
         last->counts[last->used] = 1;
         last->keys[last->used] = static_cast<std::int32_t>(key);
         last->used++;
@@ -402,6 +520,8 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         read++;
     }
     source.unget(c); // nothing after the last entry is taken
+    if (fault != Fault::None)
+        return Refuse(fault, chunk, own_record, count, total);
     if (read == 0) {
         DeleteHitSetTail(chunk);
         DestroyHitSetChunk(chunk);
@@ -411,14 +531,15 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
     return chunk;
 }
 
-HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total)
+HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total,
+                            SentencePosition limit)
 {
     count = 0;
     total = 0;
     std::FILE* file = OpenHitSetFile(path);
     if (!file)
         return nullptr;
-    HitSetChunk* set = ReadHitSet(nullptr, file, count, total);
+    HitSetChunk* set = ReadHitSet(nullptr, file, count, total, limit);
     std::fclose(file);
     return set;
 }

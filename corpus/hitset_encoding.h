@@ -17,15 +17,35 @@
 // written as this value.
 inline constexpr std::uint32_t MaxHitCodeCount = 159u * 159u * 159u - 1u;
 
+// The highest position a set may hold: positions compare as signed 32-bit
+// values, so none reaches 2^31.
+inline constexpr SentencePosition MaxHitPosition = 0x7FFFFFFF;
+// The last sentence position of the corpus whose description has been read
+// (its last text, the largest sentence number of its split), or MaxHitPosition
+// before a description is read. Sets of sentence positions are read within it.
+SentencePosition CorpusPositionLimit();
+
 // Reads one set at the stream's position into `chunk` (a new or destroyed
 // chunk record, or nullptr for a new one). A file that ends early gives the
 // entries read so far, with their own count and total; an empty file or a
-// count of 0 gives the all-zero chunk.
-HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total);
+// count of 0 gives the all-zero chunk. Positions are kept within `limit`:
+// sets of other keys (entry offsets of an index's files) pass MaxHitPosition.
+//
+// A text that cannot be a set is refused: a header count above the limit, a
+// position or run beyond it, a position at or below the one before. The reader then
+// shows "Damaged hit set: ..." and gives no set (nullptr, count and total 0;
+// a record the caller gave is left all zero). Only the first entry may have
+// a difference of 0 (position 0, an offset at the start of a file). When
+// memory runs out the pool
+// has said so; what was read goes straight back to the system and there is
+// no set either.
+HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total,
+                        SentencePosition limit = CorpusPositionLimit());
 // The same from memory: reads from `cursor` up to `end`, never beyond, and
 // leaves `cursor` after what was read.
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
-                                  std::uint32_t& count, std::uint32_t& total);
+                                  std::uint32_t& count, std::uint32_t& total,
+                                  SentencePosition limit = CorpusPositionLimit());
 // Writes one set with the caller's count and total, a line end, and flushes.
 void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total);
 // Appends the same bytes to `text`.
@@ -34,8 +54,11 @@ void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t c
 void WriteHitCount(std::FILE* stream, std::uint32_t n);
 // Reads the keyed encoding of the sort order: the entry count and one
 // terminator byte, then per entry a decimal key and the position difference as
-// a count code. Keys go to the chunks' `keys`, counts are 1.
-HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count);
+// a count code. Keys go to the chunks' `keys`, counts are 1. Faults as for
+// ReadHitSet.
+HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
+                             SentencePosition limit = MaxHitPosition);
 // Reads the first set of a file named by a Windows-style path (any case);
 // nullptr when the file cannot be opened.
-HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total);
+HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total,
+                            SentencePosition limit = CorpusPositionLimit());

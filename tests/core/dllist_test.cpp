@@ -4,6 +4,7 @@
 #include "core/dllist.h"
 #include "core/ptrlist.h"
 #include "core/random.h"
+#include "support/error_double.h"
 
 #include <gtest/gtest.h>
 
@@ -479,4 +480,42 @@ TEST(DlList, ValueAndKeySearchesUseTheHeadsOperations)
     EXPECT_EQ(DLLIST::FindByKeySlot(list, index), nullptr);
     ListSearchKey = nullptr;
     DLLIST::DeleteList(list);
+}
+
+TEST(DlList, CapacityAndElementSizeOutsideTheirLimitsGiveAnUnusableBlockInEveryBuild)
+{
+    struct Case {
+        std::uint32_t size;
+        int capacity;
+        bool usable;
+    };
+    const Case cases[] = {
+        {4, 1, true},   {4, 127, true}, {4, 128, false},  {4, 200, false}, {4, 0, false},
+        {4, -1, false}, {0, 64, false}, {65536, 2, true}, {1, 64, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", capacity " + std::to_string(c.capacity));
+        ErrorServiceDouble errors;
+        DLLIST* block = new DLLIST(c.size, c.capacity);
+        ASSERT_NE(block, nullptr);
+        int value = 7;
+        std::vector<unsigned char> element(c.size ? c.size : 1, 7);
+        if (c.usable) {
+            EXPECT_EQ(block->capacity, c.capacity);
+            EXPECT_NE(block->storage, nullptr);
+            EXPECT_EQ(DLLIST::Append(block, element.data()), block);
+            EXPECT_TRUE(errors.boxes().empty());
+        } else {
+            // No wrapped capacity, no storage, and nothing can be stored.
+            EXPECT_EQ(block->capacity, 0);
+            EXPECT_EQ(block->storage, nullptr);
+            EXPECT_EQ(DLLIST::Append(block, &value), nullptr);
+            EXPECT_EQ(DLLIST::InsertAt(block, &value, 0), nullptr);
+            EXPECT_EQ(DLLIST::TotalCount(block), 0);
+            EXPECT_EQ(errors.texts(), std::vector<std::string>{
+                                          "A list cannot be made with " + std::to_string(c.capacity) +
+                                          " elements of " + std::to_string(c.size) + " bytes to a block."});
+        }
+        DLLIST::DeleteList(block);
+    }
 }

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "core/pool.h"
+#include "corpus/corpus_description.h"
 #include "corpus/hitset_encoding.h"
+#include "corpus/sentence_position.h"
 #include "hitset_test_support.h"
+#include "support/error_double.h"
 #include "support/temp_folder.h"
 
 using namespace hitset_test;
@@ -256,6 +263,7 @@ TEST(HitSetEncoding, KeyedSortOrder)
 // make the reader read past its input or build a broken chain.
 TEST(HitSetEncoding, RandomBytesStayInsideTheBuffer)
 {
+    ErrorServiceDouble errors;
     std::mt19937 random(20240611);
     const std::string symbols = "0123456789[]*~-@?`abcz\r\n\xfe\x01";
     for (int round = 0; round < 4000; ++round) {
@@ -273,16 +281,25 @@ TEST(HitSetEncoding, RandomBytesStayInsideTheBuffer)
         const char* cursor = bytes.get();
         const char* end = bytes.get() + text.size();
         std::uint32_t count = 0, total = 0;
+        errors.clear();
         HitSetChunk* set = ReadHitSetFromMemory(nullptr, cursor, end, count, total);
-        ASSERT_NE(set, nullptr);
         EXPECT_LE(cursor, end);
-        std::uint32_t used = 0;
-        for (HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
-            ASSERT_LE(chunk->used, chunk->capacity);
-            used += chunk->used;
+        if (!set) {
+            // Refused: said so, and nothing is left.
+            EXPECT_EQ(count, 0u);
+            ASSERT_EQ(errors.texts().size(), 1u);
+            EXPECT_EQ(errors.texts()[0].rfind("Damaged hit set: ", 0), 0u);
+        } else {
+            EXPECT_TRUE(errors.texts().empty());
+            ExpectWellFormed(set, true);
+            std::uint32_t used = 0;
+            for (HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
+                ASSERT_LE(chunk->used, chunk->capacity);
+                used += chunk->used;
+            }
+            EXPECT_EQ(used, count);
+            DeleteHitSet(set);
         }
-        EXPECT_EQ(used, count);
-        DeleteHitSet(set);
 
         // The same bytes through a stream.
         std::FILE* file = fmemopen(bytes.get(), text.size() ? text.size() : 1, "rb");
@@ -290,5 +307,188 @@ TEST(HitSetEncoding, RandomBytesStayInsideTheBuffer)
         HitSetChunk* fromFile = ReadHitSet(nullptr, file, count, total);
         DeleteHitSet(fromFile);
         std::fclose(file);
+    }
+}
+
+namespace {
+
+// The corpus description's split of positions for one test: `texts` texts of
+// 2^shift sentence numbers each. No description: texts 0.
+class PositionSpace {
+public:
+    PositionSpace(int texts, int shift)
+        : texts_(TotalTexts), shift_(SentenceShift), mask_(SentenceMask), text_mask_(TextMask)
+    {
+        TotalTexts = texts;
+        SentenceShift = shift;
+        SentenceMask = shift > 0 ? (std::uint32_t{1} << shift) - 1 : 0;
+        TextMask = 0xFFFF;
+    }
+    ~PositionSpace()
+    {
+        TotalTexts = texts_;
+        SentenceShift = shift_;
+        SentenceMask = mask_;
+        TextMask = text_mask_;
+    }
+
+private:
+    int texts_, shift_;
+    std::uint32_t mask_, text_mask_;
+};
+
+// Bytes asked of the system while it lives; past `budget` bytes it refuses.
+class CountingAllocator {
+public:
+    explicit CountingAllocator(std::size_t budget = SIZE_MAX)
+    {
+        asked_ = 0;
+        refused_ = 0;
+        after_refusal_ = 0;
+        budget_ = budget;
+        saved_ = SetSystemAllocator(allocate);
+    }
+    ~CountingAllocator() { SetSystemAllocator(saved_); }
+    std::size_t asked() const { return asked_; }
+    // Requests made once the pool has said that memory ran out.
+    int asked_after_refusal() const { return after_refusal_; }
+
+private:
+    static void* allocate(std::size_t bytes)
+    {
+        if (OutOfMemoryFlag)
+            ++after_refusal_;
+        if (asked_ + bytes > budget_) {
+            ++refused_;
+            return nullptr;
+        }
+        asked_ += bytes;
+        return std::malloc(bytes);
+    }
+    static inline std::size_t asked_ = 0;
+    static inline std::size_t budget_ = 0;
+    static inline int refused_ = 0;
+    static inline int after_refusal_ = 0;
+    SystemAllocator saved_;
+};
+
+// A private pool for one test, recycling for real (the sanitizer build's
+// pass-through is off); what was there before comes back afterwards.
+class PrivatePool {
+public:
+    PrivatePool() : root_(PoolRoot), pass_through_(SetPoolPassThrough(false)), flag_(OutOfMemoryFlag)
+    {
+        PoolRoot = nullptr;
+        CreatePool();
+    }
+    ~PrivatePool()
+    {
+        DestroyPool();
+        PoolRoot = root_;
+        SetPoolPassThrough(pass_through_);
+        OutOfMemoryFlag = flag_;
+    }
+
+private:
+    PoolRootRecord* root_;
+    bool pass_through_;
+    std::uint32_t flag_;
+};
+
+} // namespace
+
+// Text that promises more than a set can hold is an error and gives no set,
+// whatever the header and the runs claim, and costs no memory to find out.
+TEST(HitSetEncoding, HostileTextGivesAnErrorAndNoSet)
+{
+    struct Case {
+        const char* name;
+        int texts, shift; // the corpus's position space (texts 0: none read)
+        std::string text;
+        const char* error; // nullptr: a sound set
+        Entries entries;
+    } cases[] = {
+        {"four billion entries", 0, 0, "4000000000[1]*4000000000*", "more entries than positions", {}},
+        {"count of 2^31", 0, 0, "2147483648[1]5a", "more entries than positions", {}},
+        {"position 2^31", 0, 0, "1[1]2147483648a", "a position beyond the corpus", {}},
+        {"difference past 2^31", 0, 0, "2[2]2147483647a1a", "a position beyond the corpus", {}},
+        {"run past 2^31", 0, 0, "3[3]2147483646a*2*", "a position beyond the corpus", {}},
+        {"last position", 0, 0, "1[1]2147483647a", nullptr, {{2147483647u, 1}}},
+        {"position going down", 0, 0, "2[2]5a-a", "positions out of order", {}},
+        {"missing difference", 0, 0, "2[2]5aa", "positions out of order", {}},
+        {"repeated position", 0, 0, "2[2]5a0a", "positions out of order", {}},
+        {"position 0 first", 0, 0, "2[2]0a3b", nullptr, {{0, 1}, {3, 2}}},
+        {"a hundred million in a small corpus",
+         4,
+         10,
+         "100000000[100000000]*100000000*",
+         "more entries than positions",
+         {}},
+        {"run past the corpus", 4, 10, "3[3]4094a*2*", "a position beyond the corpus", {}},
+        {"difference past the corpus", 4, 10, "1[1]4096a", "a position beyond the corpus", {}},
+        {"the corpus's last position", 4, 10, "2[2]4094a1a", nullptr, {{4094, 1}, {4095, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PositionSpace space(c.texts, c.shift);
+        ErrorServiceDouble errors;
+        for (bool from_file : {false, true}) {
+            SCOPED_TRACE(from_file ? "file" : "memory");
+            errors.clear();
+            std::uint32_t count = 7, total = 7;
+            HitSetChunk* set;
+            {
+                CountingAllocator allocator(std::size_t{64}
+                                            << 20); // a reader that trusts the text stops here
+                if (from_file) {
+                    std::FILE* file = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "rb");
+                    set = ReadHitSet(nullptr, file, count, total);
+                    std::fclose(file);
+                } else {
+                    const char* cursor = c.text.data();
+                    set = ReadHitSetFromMemory(nullptr, cursor, c.text.data() + c.text.size(), count, total);
+                }
+                EXPECT_LT(allocator.asked(), 64u * 1024) << "bytes asked of the system";
+            }
+            if (c.error) {
+                EXPECT_EQ(set, nullptr);
+                EXPECT_EQ(count, 0u);
+                EXPECT_EQ(total, 0u);
+                EXPECT_EQ(errors.texts(),
+                          std::vector<std::string>{std::string("Damaged hit set: ") + c.error + "."});
+            } else {
+                EXPECT_EQ(ToEntries(set), c.entries);
+                EXPECT_EQ(count, c.entries.size());
+                EXPECT_TRUE(errors.texts().empty());
+            }
+            DeleteHitSet(set);
+        }
+    }
+}
+
+// When memory runs out in the middle of a set, what was read is given back
+// without asking the system for anything more, and there is no set.
+TEST(HitSetEncoding, OutOfMemoryWhileReadingGivesNoSetAndAllocatesNothingMore)
+{
+    ErrorServiceDouble errors;
+    PrivatePool pool;
+    const std::string text = "1000000[1000000]*1000000*";
+    for (std::size_t budget : {std::size_t{0}, std::size_t{3000}, std::size_t{200000}}) {
+        SCOPED_TRACE(budget);
+        errors.clear();
+        OutOfMemoryFlag = 0;
+        std::uint32_t count = 7, total = 7;
+        const char* cursor = text.data();
+        HitSetChunk* set;
+        int after_refusal;
+        {
+            CountingAllocator allocator(budget);
+            set = ReadHitSetFromMemory(nullptr, cursor, text.data() + text.size(), count, total);
+            after_refusal = allocator.asked_after_refusal();
+        }
+        EXPECT_EQ(set, nullptr);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(after_refusal, 0);
+        EXPECT_EQ(errors.texts(), std::vector<std::string>{"Out of memory. Sorry!"});
     }
 }
