@@ -19,10 +19,17 @@ struct FaceAlias {
     std::string_view family;
     ByteMapping mapping;
     BYTE family_bits;
+    std::span<const RasterSize> raster_sizes = {};
+};
+
+// "MS Sans Serif" at 96 dots an inch: 8, 10, 12, 14, 18 and 24 point. The
+// dialog font (8 point) has a 13-pixel cell, so dialog units are 13 high.
+constexpr RasterSize kSansSerifSizes[] = {
+    {13, 11, 2}, {16, 13, 3}, {20, 16, 4}, {24, 19, 5}, {29, 23, 5}, {37, 29, 5},
 };
 
 constexpr FaceAlias kAliases[] = {
-    {"MS Sans Serif", "Liberation Sans", ByteMapping::Cp1252, FF_SWISS},
+    {"MS Sans Serif", "Liberation Sans", ByteMapping::Cp1252, FF_SWISS, kSansSerifSizes},
     {"Microsoft Sans Serif", "Liberation Sans", ByteMapping::Cp1252, FF_SWISS},
     {"MS Shell Dlg", "Liberation Sans", ByteMapping::Cp1252, FF_SWISS},
     {"MS Shell Dlg 2", "Liberation Sans", ByteMapping::Cp1252, FF_SWISS},
@@ -79,15 +86,28 @@ MappedFace MapFaceName(const LOGFONT& d)
     for (const FaceAlias& a : kAliases)
         if (face.size() == a.windows_face.size() &&
             strncasecmp(face.c_str(), a.windows_face.data(), face.size()) == 0)
-            return MappedFace{std::string(a.family), a.mapping, a.family_bits};
+            return MappedFace{std::string(a.family), a.mapping, a.family_bits, a.raster_sizes};
     if (!face.empty() && HasFontFamily(face))
-        return MappedFace{face, ByteMapping::Cp1252, FF_DONTCARE};
+        return MappedFace{face, ByteMapping::Cp1252, FF_DONTCARE, {}};
     const BYTE family = d.lfPitchAndFamily & 0xF0;
     if ((d.lfPitchAndFamily & 0x03) == FIXED_PITCH || family == FF_MODERN)
-        return MappedFace{"Liberation Mono", ByteMapping::Cp1252, FF_MODERN};
+        return MappedFace{"Liberation Mono", ByteMapping::Cp1252, FF_MODERN, {}};
     if (family == FF_ROMAN)
-        return MappedFace{"Liberation Serif", ByteMapping::Cp1252, FF_ROMAN};
-    return MappedFace{"Liberation Sans", ByteMapping::Cp1252, FF_SWISS};
+        return MappedFace{"Liberation Serif", ByteMapping::Cp1252, FF_ROMAN, {}};
+    return MappedFace{"Liberation Sans", ByteMapping::Cp1252, FF_SWISS, {}};
+}
+
+RasterSize ChooseRasterSize(std::span<const RasterSize> sizes, long height)
+{
+    RasterSize chosen = sizes.front();
+    if (height == 0)
+        return chosen;
+    for (const RasterSize& s : sizes) {
+        const long measure = height > 0 ? s.cell : s.cell - s.internal_leading;
+        if (measure <= std::labs(height))
+            chosen = s;
+    }
+    return chosen;
 }
 
 bool HasFontFamily(const std::string& family)

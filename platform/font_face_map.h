@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/gdi_text.h"
@@ -17,11 +18,29 @@ namespace platform {
 // How the bytes of a text reach the face's characters.
 enum class ByteMapping { Cp1252, Symbol, Wingdings };
 
+// One size of a Windows raster face: its cell height, ascent and internal
+// leading in pixels (the character height is the cell less the leading).
+struct RasterSize {
+    int cell;
+    int ascent;
+    int internal_leading;
+};
+
 struct MappedFace {
     std::string family; // the free family to look for
     ByteMapping mapping = ByteMapping::Cp1252;
     BYTE family_bits = FF_SWISS; // FF_ROMAN, FF_SWISS, FF_MODERN or FF_DECORATIVE, for tmPitchAndFamily
+    // For a Windows raster face, its sizes: a request takes the one Windows
+    // would choose, and the free face is drawn at that size with the raster
+    // face's metrics, so that layouts measured by them come out as on Windows.
+    std::span<const RasterSize> raster_sizes;
 };
+
+// The size of a raster face that a height asks for, as Windows chooses it:
+// the largest whose cell height (lfHeight > 0) or character height
+// (lfHeight < 0) is not above the one asked for, else the smallest; the
+// smallest for 0.
+RasterSize ChooseRasterSize(std::span<const RasterSize> sizes, long height);
 
 MappedFace MapFaceName(const LOGFONT& description);
 

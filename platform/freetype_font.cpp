@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_SYNTHESIS_H
@@ -39,6 +40,27 @@ long scale(long font_units, long pixels, long units_per_em)
     return std::lround(static_cast<double>(font_units) * pixels / units_per_em);
 }
 
+// The average character width as Windows reports it (tmAveCharWidth): the
+// advances of the lower-case letters and the space, weighted by how often
+// they occur in English text (the weights sum to 1000), in font units. The
+// free faces' own average field counts every glyph they hold instead, which
+// comes out wider. Zero when the face lacks a letter.
+long weighted_average_width(FT_Face face)
+{
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    long total = 0;
+    for (int i = 0; i < 27; ++i) {
+        const FT_ULong code = i < 26 ? static_cast<FT_ULong>('a' + i) : ' ';
+        const FT_UInt index = FT_Get_Char_Index(face, code);
+        FT_Fixed advance = 0;
+        if (!index || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
+            return 0;
+        total += advance * kWeights[i];
+    }
+    return (total + 500) / 1000;
+}
+
 class OutlineFont final : public RealizedFont {
 public:
     OutlineFont(FT_Face face, const LOGFONT& d, const MappedFace& mapped, const FaceFile& file)
@@ -59,16 +81,26 @@ public:
                                            : std::clamp<long>(d.lfHeight, -kMaxPixelsPerEm, kMaxPixelsPerEm);
         long ppem = asked > 0 ? std::lround(static_cast<double>(asked) * upem / cell_units) : -asked;
         ppem = std::clamp<long>(ppem, 1, kMaxPixelsPerEm);
-        long ascent, descent;
-        if (asked > 0) {
+        long ascent, descent, internal_leading = -1;
+        if (!mapped.raster_sizes.empty()) {
+            // A Windows raster face: the size Windows would choose, drawn at
+            // its character height, with its cell.
+            const RasterSize size = ChooseRasterSize(mapped.raster_sizes, d.lfHeight);
+            ppem = size.cell - size.internal_leading;
+            ascent = size.ascent;
+            descent = size.cell - size.ascent;
+            internal_leading = size.internal_leading;
+        } else if (asked > 0) {
             ascent = std::lround(static_cast<double>(asked) * win_ascent / cell_units);
             descent = asked - ascent;
         } else {
             ascent = scale(win_ascent, ppem, upem);
             descent = scale(win_descent, ppem, upem);
         }
-        const long avg_units =
-            os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+        long avg_units = weighted_average_width(face);
+        if (avg_units <= 0)
+            avg_units =
+                os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
         long ppem_x = ppem;
         if (d.lfWidth > 0)
             ppem_x = std::clamp<long>(std::lround(static_cast<double>(d.lfWidth) * upem / avg_units), 1,
@@ -79,7 +111,8 @@ public:
         tm.tmHeight = ascent + descent;
         tm.tmAscent = ascent;
         tm.tmDescent = descent;
-        tm.tmInternalLeading = std::max<long>(0, tm.tmHeight - ppem);
+        tm.tmInternalLeading =
+            internal_leading >= 0 ? internal_leading : std::max<long>(0, tm.tmHeight - ppem);
         long line_gap = 0;
         if (hhea)
             line_gap = hhea->Line_Gap - ((win_ascent + win_descent) - (hhea->Ascender - hhea->Descender));

@@ -8,6 +8,7 @@
 
 #include "platform/device_context.h"
 #include "platform/font_cache.h"
+#include "platform/gdi.h"
 #include "platform/private_fonts.h"
 #include "platform/text_output.h"
 
@@ -306,4 +307,18 @@ BOOL RemoveFontResourceEx(LPCSTR path, DWORD flags, void*)
     if (!path || !(flags & FR_PRIVATE))
         return FALSE;
     return RemovePrivateFontFile(path) ? TRUE : FALSE;
+}
+
+SIZE platform::DialogBaseUnits(HFONT font)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (font)
+        SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32(dc, kLetters, 52, &extent);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    DeleteDC(dc);
+    return SIZE{(extent.cx / 26 + 1) / 2, tm.tmHeight};
 }

@@ -169,3 +169,11 @@ BOOL GetCharWidth32(HDC dc, UINT first, UINT last, INT* out);
 // the fonts serve this process alone. Returns the number of fonts added.
 int AddFontResourceEx(LPCSTR path, DWORD flags, void* reserved);
 BOOL RemoveFontResourceEx(LPCSTR path, DWORD flags, void* reserved);
+
+namespace platform {
+// The dialog base units of a dialog drawn in `font` (null: the system font),
+// as the dialog manager works them out: horizontally the average width of
+// the 52 letters A-Z and a-z, rounded ((extent / 26 + 1) / 2), vertically the
+// cell height. A dialog unit is a quarter of the first, an eighth of the second.
+SIZE DialogBaseUnits(HFONT font);
+} // namespace platform

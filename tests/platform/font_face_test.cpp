@@ -100,7 +100,7 @@ TEST(FontFaceTest, PositiveHeightsAreCellHeightsAndNegativeOnesCharacterHeights)
 {
     for (LONG h : {12, 15, 19, 22, 28, 35}) {
         SCOPED_TRACE(h);
-        const TEXTMETRIC tm = ask_display(make_font("MS Sans Serif", h)).metrics;
+        const TEXTMETRIC tm = ask_display(make_font("Arial", h)).metrics;
         EXPECT_EQ(tm.tmHeight, h);
         EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
     }
@@ -110,6 +110,52 @@ TEST(FontFaceTest, PositiveHeightsAreCellHeightsAndNegativeOnesCharacterHeights)
         EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h);
         EXPECT_GT(tm.tmInternalLeading, 0);
     }
+}
+
+TEST(FontFaceTest, MetricsMatchWindowsWhereLayoutsUseThem)
+{
+    // tmAveCharWidth weighs the lower-case letters as Windows does; "MS Sans
+    // Serif" takes the sizes of Windows' raster face: a height picks the
+    // largest size not above it.
+    struct Case {
+        const char* face;
+        LONG height;
+        LONG cell, ascent, internal_leading; // -1: not checked
+        LONG average;
+    } cases[] = {
+        {"Arial", -13, -1, -1, -1, 6},
+        {"Arial", -20, -1, -1, -1, 9},
+        {"Times New Roman", -13, -1, -1, -1, 5},
+        {"MS Sans Serif", -11, 13, 11, 2, 5}, // the dialog font, 8 point at 96 dots an inch
+        {"MS Sans Serif", -13, 16, 13, 3, -1},
+        {"MS Sans Serif", -15, 16, 13, 3, -1},
+        {"MS Sans Serif", -16, 20, 16, 4, -1},
+        {"MS Sans Serif", 13, 13, 11, 2, -1},
+        {"MS Sans Serif", 19, 16, 13, 3, -1},
+        {"MS Sans Serif", 8, 13, 11, 2, -1}, // below the smallest: the smallest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+        const TEXTMETRIC tm = ask_display(make_font(c.face, c.height)).metrics;
+        if (c.cell >= 0) {
+            EXPECT_EQ(tm.tmHeight, c.cell);
+            EXPECT_EQ(tm.tmAscent, c.ascent);
+            EXPECT_EQ(tm.tmInternalLeading, c.internal_leading);
+            EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        }
+        if (c.average >= 0) {
+            EXPECT_EQ(tm.tmAveCharWidth, c.average);
+        }
+    }
+}
+
+TEST(FontFaceTest, DialogFontGivesDialogBaseUnitsOfSixByThirteen)
+{
+    HFONT dialog = make_font("MS Sans Serif", -11); // 8 point at 96 dots an inch
+    const SIZE units = DialogBaseUnits(dialog);
+    EXPECT_EQ(units.cx, 6);
+    EXPECT_EQ(units.cy, 13);
+    DeleteObject(dialog);
 }
 
 TEST(FontFaceTest, BoldAndItalicReachTheFaceAndTheMetrics)

@@ -115,7 +115,7 @@ TEST(TextOutTest, VerticalAlignmentUsesTheCellTopTheBaselineOrTheCellBottom)
 TEST(TextOutTest, Windows1252ByteE9DrawsEAcute)
 {
     Canvas canvas(60, 40);
-    Selected font(canvas.dc(), make_font("MS Sans Serif", -24));
+    Selected font(canvas.dc(), make_font("Arial", -24));
     SetTextAlign(canvas.dc(), TA_BASELINE);
     TextOut(canvas.dc(), 10, 30, "\xE9", 1);
     const auto file = FindFaceFile("Liberation Sans", FW_NORMAL, false);
