@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "platform/raster_ops.h"
@@ -245,22 +246,147 @@ bool DeviceContext::restore(int which)
     return true;
 }
 
+namespace {
+bool scales(const DcState& s) { return s.map_mode != MM_TEXT; }
+
+LONG map_axis(LONG value, LONG from_origin, LONG from_extent, LONG to_extent, LONG to_origin)
+{
+    const double mapped = static_cast<double>(value - from_origin) * to_extent / from_extent + to_origin;
+    return static_cast<LONG>(std::llround(mapped));
+}
+} // namespace
+
 POINT DeviceContext::to_device(POINT p) const
 {
-    return POINT{p.x - state_.window_origin.x + state_.viewport_origin.x,
-                 p.y - state_.window_origin.y + state_.viewport_origin.y};
+    const DcState& s = state_;
+    if (!scales(s))
+        return POINT{p.x - s.window_origin.x + s.viewport_origin.x,
+                     p.y - s.window_origin.y + s.viewport_origin.y};
+    return POINT{
+        map_axis(p.x, s.window_origin.x, s.window_extent.cx, s.viewport_extent.cx, s.viewport_origin.x),
+        map_axis(p.y, s.window_origin.y, s.window_extent.cy, s.viewport_extent.cy, s.viewport_origin.y)};
 }
 
 POINT DeviceContext::to_logical(POINT p) const
 {
-    return POINT{p.x - state_.viewport_origin.x + state_.window_origin.x,
-                 p.y - state_.viewport_origin.y + state_.window_origin.y};
+    const DcState& s = state_;
+    if (!scales(s))
+        return POINT{p.x - s.viewport_origin.x + s.window_origin.x,
+                     p.y - s.viewport_origin.y + s.window_origin.y};
+    return POINT{
+        map_axis(p.x, s.viewport_origin.x, s.viewport_extent.cx, s.window_extent.cx, s.window_origin.x),
+        map_axis(p.y, s.viewport_origin.y, s.viewport_extent.cy, s.window_extent.cy, s.window_origin.y)};
 }
 
 RECT DeviceContext::to_device(const RECT& r) const
 {
     const POINT a = to_device(POINT{r.left, r.top}), b = to_device(POINT{r.right, r.bottom});
     return RECT{a.x, a.y, b.x, b.y};
+}
+
+double DeviceContext::scale_x() const
+{
+    return scales(state_) ? static_cast<double>(state_.viewport_extent.cx) / state_.window_extent.cx : 1.0;
+}
+
+double DeviceContext::scale_y() const
+{
+    return scales(state_) ? static_cast<double>(state_.viewport_extent.cy) / state_.window_extent.cy : 1.0;
+}
+
+int DeviceContext::width_to_device(int logical) const
+{
+    return static_cast<int>(std::llround(std::abs(logical * scale_x())));
+}
+int DeviceContext::width_to_logical(int device) const
+{
+    return static_cast<int>(std::llround(std::abs(device / scale_x())));
+}
+int DeviceContext::height_to_device(int logical) const
+{
+    return static_cast<int>(std::llround(std::abs(logical * scale_y())));
+}
+int DeviceContext::height_to_logical(int device) const
+{
+    return static_cast<int>(std::llround(std::abs(device / scale_y())));
+}
+
+bool DeviceContext::set_map_mode(int mode)
+{
+    // The metric and English modes at 96 pixels an inch, y growing upward:
+    // logical units per inch against pixels per inch.
+    auto fixed = [&](LONG units_per_inch) {
+        state_.window_extent = SIZE{units_per_inch, units_per_inch};
+        state_.viewport_extent = SIZE{96, -96};
+    };
+    switch (mode) {
+        case MM_TEXT:
+            state_.window_extent = SIZE{1, 1};
+            state_.viewport_extent = SIZE{1, 1};
+            break;
+        case MM_LOMETRIC: fixed(254); break;
+        case MM_HIMETRIC: fixed(2540); break;
+        case MM_LOENGLISH: fixed(100); break;
+        case MM_HIENGLISH: fixed(1000); break;
+        case MM_TWIPS: fixed(1440); break;
+        case MM_ISOTROPIC:
+            // Coming from another mode, the extents start as MM_LOMETRIC's.
+            if (state_.map_mode != MM_ISOTROPIC && state_.map_mode != MM_ANISOTROPIC)
+                fixed(254);
+            break;
+        case MM_ANISOTROPIC: break; // the extents stay as they are
+        default: return false;
+    }
+    state_.map_mode = mode;
+    if (mode == MM_ISOTROPIC)
+        make_isotropic();
+    return true;
+}
+
+bool DeviceContext::set_window_extent(SIZE extent)
+{
+    if (state_.map_mode != MM_ISOTROPIC && state_.map_mode != MM_ANISOTROPIC)
+        return false;
+    if (extent.cx == 0 || extent.cy == 0)
+        return false;
+    state_.window_extent = extent;
+    if (state_.map_mode == MM_ISOTROPIC)
+        make_isotropic();
+    return true;
+}
+
+bool DeviceContext::set_viewport_extent(SIZE extent)
+{
+    if (state_.map_mode != MM_ISOTROPIC && state_.map_mode != MM_ANISOTROPIC)
+        return false;
+    if (extent.cx == 0 || extent.cy == 0)
+        return false;
+    state_.viewport_extent = extent;
+    if (state_.map_mode == MM_ISOTROPIC)
+        make_isotropic();
+    return true;
+}
+
+void DeviceContext::make_isotropic()
+{
+    SIZE& v = state_.viewport_extent;
+    const SIZE& w = state_.window_extent;
+    const double sx = std::abs(static_cast<double>(v.cx) / w.cx),
+                 sy = std::abs(static_cast<double>(v.cy) / w.cy);
+    if (sx < sy) {
+        const LONG cy = static_cast<LONG>(std::llround(sx * std::abs(w.cy)));
+        v.cy = v.cy < 0 ? -std::max<LONG>(cy, 1) : std::max<LONG>(cy, 1);
+    } else if (sy < sx) {
+        const LONG cx = static_cast<LONG>(std::llround(sy * std::abs(w.cx)));
+        v.cx = v.cx < 0 ? -std::max<LONG>(cx, 1) : std::max<LONG>(cx, 1);
+    }
+}
+
+int DeviceContext::pen_width(const GdiPen& pen) const
+{
+    if (pen.width <= 1 && !scales(state_))
+        return std::max(pen.width, 1);
+    return pen.width <= 0 ? 1 : std::max(1, width_to_device(pen.width));
 }
 
 Region DeviceContext::effective_clip()
@@ -387,10 +513,11 @@ void DeviceContext::stroke(const std::vector<POINT>& pts, bool closed)
         return;
     const std::size_t segments = closed ? pts.size() : pts.size() - 1;
     const Ink ink = pen_ink(*pen);
-    if (pen->width > 1) {
+    const int width = pen_width(*pen);
+    if (width > 1) {
         SpanList area;
         for (std::size_t i = 0; i < segments; ++i)
-            add_wide_line(area, pts[i], pts[(i + 1) % pts.size()], pen->width);
+            add_wide_line(area, pts[i], pts[(i + 1) % pts.size()], width);
         area.normalise();
         paint(area, ink);
         return;
@@ -471,7 +598,8 @@ void DeviceContext::rectangle(const RECT& r)
     if (no_pen || d.right <= d.left || d.bottom <= d.top)
         return;
     const int style = pen->style & PS_STYLE_MASK;
-    if (pen->width <= 1 && (style == PS_SOLID || style == PS_INSIDEFRAME)) {
+    const int width = pen_width(*pen);
+    if (width <= 1 && (style == PS_SOLID || style == PS_INSIDEFRAME)) {
         paint(frame_spans(d), pen_ink(*pen));
         return;
     }
@@ -479,7 +607,7 @@ void DeviceContext::rectangle(const RECT& r)
         // The whole width of the pen lies inside the rectangle: its outer
         // `width` rings of pixels.
         SpanList rings;
-        for (int i = 0; i < pen->width; ++i) {
+        for (int i = 0; i < width; ++i) {
             const SpanList ring = frame_spans(RECT{d.left + i, d.top + i, d.right - i, d.bottom - i});
             for (const RowSpan& s : ring.spans())
                 rings.add(s.y, s.x0, s.x1);
@@ -502,8 +630,9 @@ void DeviceContext::ellipse(const RECT& r)
             paint(ellipse_spans(RECT{d.left, d.top, d.right - 1, d.bottom - 1}, 0).interior, *ink);
         return;
     }
-    EllipseSpans e = ellipse_spans(d, std::max(pen->width, 1));
-    if ((pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && pen->width > 1) {
+    const int width = pen_width(*pen);
+    EllipseSpans e = ellipse_spans(d, width);
+    if ((pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && width > 1) {
         // The band of a wide pen is centred on the path: the path shrinks, a
         // pixel a side at a time, until the band stays inside the bounding box.
         auto fits = [&](const SpanList& band) {
@@ -511,9 +640,8 @@ void DeviceContext::ellipse(const RECT& r)
                 return s.y >= d.top && s.y < d.bottom && s.x0 >= d.left && s.x1 <= d.right;
             });
         };
-        for (int inset = 1; inset <= pen->width && !fits(e.outline); ++inset)
-            e = ellipse_spans(RECT{d.left + inset, d.top + inset, d.right - inset, d.bottom - inset},
-                              pen->width);
+        for (int inset = 1; inset <= width && !fits(e.outline); ++inset)
+            e = ellipse_spans(RECT{d.left + inset, d.top + inset, d.right - inset, d.bottom - inset}, width);
     }
     if (auto ink = brush_ink(state_.brush, state_.rop2))
         paint(e.interior, *ink);
@@ -525,7 +653,7 @@ void DeviceContext::arc(const RECT& r, POINT start, POINT end)
     const GdiPen* pen = gdi_pen(state_.pen);
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return;
-    paint(arc_spans(to_device(r), to_device(start), to_device(end), std::max(pen->width, 1)), pen_ink(*pen));
+    paint(arc_spans(to_device(r), to_device(start), to_device(end), pen_width(*pen)), pen_ink(*pen));
 }
 
 void DeviceContext::fill_rect(const RECT& r, HBRUSH brush)
@@ -685,6 +813,13 @@ bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origi
         return pat_blt(dst, rop);
     if (!src)
         return false;
+    if (state_.map_mode != MM_TEXT || src->state_.map_mode != MM_TEXT) {
+        // A scale on either side makes the copy a stretch between the sizes
+        // the two rectangles come to on their devices.
+        const RECT source{src_origin.x, src_origin.y, src_origin.x + (dst.right - dst.left),
+                          src_origin.y + (dst.bottom - dst.top)};
+        return stretch_blt(dst, src, source, rop);
+    }
     PixelBuffer* ds = surface();
     PixelBuffer* ss = src->surface();
     if (!ss)
@@ -772,9 +907,12 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
         return pat_blt(dst, rop);
     if (!src)
         return false;
-    const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-    const int sw = src_rect.right - src_rect.left, sh = src_rect.bottom - src_rect.top;
-    if (dw == sw && dh == sh && dw > 0 && dh > 0)
+    // Sizes on the devices: a mapping mode may scale or flip either side.
+    const RECT dd = to_device(dst), sd = src->to_device(src_rect);
+    const int dw = dd.right - dd.left, dh = dd.bottom - dd.top;
+    const int sw = sd.right - sd.left, sh = sd.bottom - sd.top;
+    const bool unscaled = state_.map_mode == MM_TEXT && src->state_.map_mode == MM_TEXT;
+    if (unscaled && dw == sw && dh == sh && dw > 0 && dh > 0)
         return bit_blt(dst, src, POINT{src_rect.left, src_rect.top}, rop);
     PixelBuffer* ds = surface();
     PixelBuffer* ss = src->surface();
@@ -785,9 +923,8 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
     // Negative extents mirror; each destination pixel takes the source pixel
     // its position scales to, so whole rows and columns repeat or drop out.
     const bool mirror_x = (dw < 0) != (sw < 0), mirror_y = (dh < 0) != (sh < 0);
-    const RECT d = normalised(to_device(dst));
-    const POINT s0 = src->to_device(
-        POINT{std::min(src_rect.left, src_rect.right), std::min(src_rect.top, src_rect.bottom)});
+    const RECT d = normalised(dd);
+    const POINT s0{std::min(sd.left, sd.right), std::min(sd.top, sd.bottom)};
     const int W = std::abs(dw), H = std::abs(dh), SW = std::abs(sw), SH = std::abs(sh);
     const RECT sb = src->effective_clip_bounds_for_reading();
     const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);

@@ -37,6 +37,8 @@ struct DcState {
     POINT position{0, 0};     // current position, logical units
     POINT window_origin{0, 0};
     POINT viewport_origin{0, 0};
+    SIZE window_extent{1, 1}; // logical units that map to viewport_extent device units
+    SIZE viewport_extent{1, 1};
     std::optional<Region> clip; // device units; none means no clip region
 };
 
@@ -75,10 +77,24 @@ public:
     int save();              // the new depth, 0 on failure
     bool restore(int which); // which > 0: that depth; < 0: relative to the top
 
-    // Coordinate mapping (MM_TEXT: one logical unit per pixel).
+    // Coordinate mapping: (p - window origin) * viewport extent / window
+    // extent + viewport origin; MM_TEXT is one logical unit per pixel.
     POINT to_device(POINT p) const;
     POINT to_logical(POINT p) const;
     RECT to_device(const RECT& r) const;
+    // Device pixels per logical unit along each axis (signed).
+    double scale_x() const;
+    double scale_y() const;
+    // A length in logical units along x as device pixels, and back.
+    int width_to_device(int logical) const;
+    int width_to_logical(int device) const;
+    int height_to_device(int logical) const;
+    int height_to_logical(int device) const;
+    // Sets the mapping mode with the extents it brings; false for an unknown mode.
+    bool set_map_mode(int mode);
+    // Extents; false (nothing changed) when the mode fixes them or a value is 0.
+    bool set_window_extent(SIZE extent);
+    bool set_viewport_extent(SIZE extent);
 
     // The area drawing reaches, in device units: the visible area cut by the clip region.
     Region effective_clip();
@@ -118,6 +134,10 @@ public:
 
 private:
     void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
+    // MM_ISOTROPIC keeps one scale on both axes: the larger viewport extent shrinks.
+    void make_isotropic();
+    // A pen's width on the device: zero is one pixel whatever the scale.
+    int pen_width(const GdiPen& pen) const;
     Ink pen_ink(const GdiPen& pen);
     std::optional<Ink> brush_ink(HBRUSH brush, int rop2);
     // The selected brush's ink when the ROP3 reads the pattern (a null brush

@@ -40,6 +40,14 @@ BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT old);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
 BOOL GetViewportOrgEx(HDC dc, LPPOINT out);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT old);
+// Extents of MM_ISOTROPIC and MM_ANISOTROPIC (ignored, returning TRUE, in
+// the modes that fix them).
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL GetWindowExtEx(HDC dc, LPSIZE out);
+BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE old);
+BOOL GetViewportExtEx(HDC dc, LPSIZE out);
+BOOL ScaleWindowExtEx(HDC dc, int x_num, int x_denom, int y_num, int y_denom, LPSIZE old);
+BOOL ScaleViewportExtEx(HDC dc, int x_num, int x_denom, int y_num, int y_denom, LPSIZE old);
 BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);

@@ -186,12 +186,62 @@ int SetPolyFillMode(HDC h, int mode)
 }
 int GetPolyFillMode(HDC h) { return read_field(h, &DcState::poly_fill_mode, 0); }
 
-// Only the text mapping mode (one logical unit per pixel) is offered.
 int SetMapMode(HDC h, int mode)
 {
-    if (mode != MM_TEXT)
+    DeviceContext* dc = dc_from_handle(h);
+    if (!dc)
         return 0;
-    return exchange_field(h, &DcState::map_mode, mode, 0);
+    const int old = dc->state().map_mode;
+    return dc->set_map_mode(mode) ? old : 0;
+}
+
+namespace {
+BOOL set_extent(HDC h, bool viewport, int x, int y, LPSIZE old)
+{
+    DeviceContext* dc = dc_from_handle(h);
+    if (!dc)
+        return FALSE;
+    const SIZE before = viewport ? dc->state().viewport_extent : dc->state().window_extent;
+    if (old)
+        *old = before;
+    const int mode = dc->state().map_mode;
+    if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)
+        return TRUE; // the mode fixes the extents: the call is ignored
+    const SIZE extent{x, y};
+    return (viewport ? dc->set_viewport_extent(extent) : dc->set_window_extent(extent)) ? TRUE : FALSE;
+}
+
+BOOL get_extent(HDC h, bool viewport, LPSIZE out)
+{
+    DeviceContext* dc = dc_from_handle(h);
+    if (!dc || !out)
+        return FALSE;
+    *out = viewport ? dc->state().viewport_extent : dc->state().window_extent;
+    return TRUE;
+}
+
+BOOL scale_extent(HDC h, bool viewport, int x_num, int x_denom, int y_num, int y_denom, LPSIZE old)
+{
+    DeviceContext* dc = dc_from_handle(h);
+    if (!dc || x_denom == 0 || y_denom == 0)
+        return FALSE;
+    const SIZE e = viewport ? dc->state().viewport_extent : dc->state().window_extent;
+    return set_extent(h, viewport, static_cast<int>(static_cast<long long>(e.cx) * x_num / x_denom),
+                      static_cast<int>(static_cast<long long>(e.cy) * y_num / y_denom), old);
+}
+} // namespace
+
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return set_extent(h, false, x, y, old); }
+BOOL GetWindowExtEx(HDC h, LPSIZE out) { return get_extent(h, false, out); }
+BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return set_extent(h, true, x, y, old); }
+BOOL GetViewportExtEx(HDC h, LPSIZE out) { return get_extent(h, true, out); }
+BOOL ScaleWindowExtEx(HDC h, int x_num, int x_denom, int y_num, int y_denom, LPSIZE old)
+{
+    return scale_extent(h, false, x_num, x_denom, y_num, y_denom, old);
+}
+BOOL ScaleViewportExtEx(HDC h, int x_num, int x_denom, int y_num, int y_denom, LPSIZE old)
+{
+    return scale_extent(h, true, x_num, x_denom, y_num, y_denom, old);
 }
 int GetMapMode(HDC h) { return read_field(h, &DcState::map_mode, 0); }
 

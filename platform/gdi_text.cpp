@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/device_context.h"
 #include "platform/font_cache.h"
@@ -79,7 +80,19 @@ void add_rect(SpanList& out, const RECT& r, const RECT* clip)
 std::shared_ptr<RealizedFont> platform::SelectedFont(DeviceContext& dc)
 {
     GdiFont* f = gdi_font(dc.state().font);
-    if (auto* t = dynamic_cast<TextFont*>(f)) {
+    auto* t = dynamic_cast<TextFont*>(f);
+    if (dc.state().map_mode != MM_TEXT) {
+        // Heights and widths are logical units: the font is made at the size
+        // they come to on the device.
+        LOGFONT d = t ? t->description : stock_description(f ? f->stock_id : SYSTEM_FONT);
+        const LONG height = dc.height_to_device(std::abs(d.lfHeight));
+        d.lfHeight = d.lfHeight < 0   ? -std::max<LONG>(height, 1)
+                     : d.lfHeight > 0 ? std::max<LONG>(height, 1)
+                                      : 0;
+        d.lfWidth = d.lfWidth ? std::max(1, dc.width_to_device(d.lfWidth)) : 0;
+        return RealizeFont(d);
+    }
+    if (t) {
         if (!t->realized || t->generation != PrivateFontGeneration()) {
             t->realized = RealizeFont(t->description);
             t->generation = PrivateFontGeneration();
@@ -100,8 +113,13 @@ long platform::RunWidth(RealizedFont& font, std::string_view text, const INT* dx
 void platform::PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::string_view text,
                         const INT* dx, bool opaque_background, const RECT* clip)
 {
+    PaintRunAt(dc, font, dc.to_device(POINT{left, top}), text, dx, opaque_background, clip);
+}
+
+void platform::PaintRunAt(DeviceContext& dc, RealizedFont& font, POINT origin, std::string_view text,
+                          const INT* dx, bool opaque_background, const RECT* clip)
+{
     const TEXTMETRIC& tm = font.metrics();
-    const POINT origin = dc.to_device(POINT{left, top});
     RECT device_clip{};
     if (clip)
         device_clip = normalised(dc.to_device(*clip));
@@ -197,6 +215,14 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* out)
     if (!dc || !out)
         return FALSE;
     *out = SelectedFont(*dc)->metrics();
+    if (dc->state().map_mode != MM_TEXT) {
+        // Reported in logical units.
+        for (LONG* v : {&out->tmHeight, &out->tmAscent, &out->tmDescent, &out->tmInternalLeading,
+                        &out->tmExternalLeading})
+            *v = dc->height_to_logical(*v);
+        for (LONG* v : {&out->tmAveCharWidth, &out->tmMaxCharWidth, &out->tmOverhang})
+            *v = dc->width_to_logical(*v);
+    }
     return TRUE;
 }
 
@@ -227,18 +253,27 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
     DcState& s = dc->state();
     const UINT align = s.text_align;
     const POINT ref = (align & TA_UPDATECP) ? s.position : POINT{x, y};
-    const long width = RunWidth(*font, run, dx);
+    // The advances given are logical units; the run is laid out on the device.
+    std::vector<INT> device_dx;
+    if (dx) {
+        device_dx.resize(length);
+        for (UINT i = 0; i < length; ++i)
+            device_dx[i] = dc->state().map_mode == MM_TEXT ? dx[i] : dc->width_to_device(dx[i]);
+    }
+    const INT* advances = dx ? device_dx.data() : nullptr;
+    const long width = RunWidth(*font, run, advances);
 
-    long left = ref.x;
+    const POINT ref_device = dc->to_device(ref);
+    long left = ref_device.x;
     if ((align & TA_CENTER) == TA_CENTER)
-        left = ref.x - width / 2;
+        left = ref_device.x - width / 2;
     else if ((align & TA_CENTER) == TA_RIGHT)
-        left = ref.x - width;
-    long top = ref.y;
+        left = ref_device.x - width;
+    long top = ref_device.y;
     if ((align & TA_BASELINE) == TA_BASELINE)
-        top = ref.y - tm.tmAscent;
+        top = ref_device.y - tm.tmAscent;
     else if ((align & TA_BASELINE) == TA_BOTTOM)
-        top = ref.y - tm.tmHeight;
+        top = ref_device.y - tm.tmHeight;
 
     const RECT* clip = rect && (options & ETO_CLIPPED) ? rect : nullptr;
     if (rect && (options & ETO_OPAQUE)) {
@@ -247,13 +282,14 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
         add_rect(back, device, nullptr);
         dc->paint_solid(back, s.bk_colour);
     }
-    PaintRun(*dc, *font, static_cast<int>(left), static_cast<int>(top), run, dx, s.bk_mode == OPAQUE, clip);
+    PaintRunAt(*dc, *font, POINT{static_cast<LONG>(left), static_cast<LONG>(top)}, run, advances,
+               s.bk_mode == OPAQUE, clip);
 
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) == TA_LEFT)
-            s.position.x = static_cast<LONG>(ref.x + width);
+            s.position.x = dc->to_logical(POINT{static_cast<LONG>(ref_device.x + width), ref_device.y}).x;
         else if ((align & TA_CENTER) == TA_RIGHT)
-            s.position.x = static_cast<LONG>(ref.x - width);
+            s.position.x = dc->to_logical(POINT{static_cast<LONG>(ref_device.x - width), ref_device.y}).x;
     }
     return TRUE;
 }
@@ -274,6 +310,10 @@ BOOL GetTextExtentPoint32(HDC h, LPCSTR text, int length, LPSIZE out)
     out->cx = static_cast<LONG>(
         RunWidth(*font, std::string_view(text ? text : "", static_cast<std::size_t>(length))));
     out->cy = font->metrics().tmHeight;
+    if (dc->state().map_mode != MM_TEXT) {
+        out->cx = dc->width_to_logical(out->cx);
+        out->cy = dc->height_to_logical(out->cy);
+    }
     return TRUE;
 }
 
@@ -288,8 +328,11 @@ BOOL GetCharWidth32(HDC h, UINT first, UINT last, INT* out)
     if (!dc || !out || first > last || last > 0xFF)
         return FALSE;
     std::shared_ptr<RealizedFont> font = SelectedFont(*dc);
-    for (UINT c = first; c <= last; ++c)
-        out[c - first] = font->advance(static_cast<unsigned char>(c));
+    const bool scaled = dc->state().map_mode != MM_TEXT;
+    for (UINT c = first; c <= last; ++c) {
+        const int advance = font->advance(static_cast<unsigned char>(c));
+        out[c - first] = scaled ? dc->width_to_logical(advance) : advance;
+    }
     return TRUE;
 }
 

@@ -188,6 +188,13 @@ inline constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 inline constexpr int ALTERNATE = 1;
 inline constexpr int WINDING = 2;
 inline constexpr int MM_TEXT = 1;
+inline constexpr int MM_LOMETRIC = 2;
+inline constexpr int MM_HIMETRIC = 3;
+inline constexpr int MM_LOENGLISH = 4;
+inline constexpr int MM_HIENGLISH = 5;
+inline constexpr int MM_TWIPS = 6;
+inline constexpr int MM_ISOTROPIC = 7;
+inline constexpr int MM_ANISOTROPIC = 8;
 
 // Region results and combination modes.
 inline constexpr int ERROR = 0;

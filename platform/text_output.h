@@ -24,6 +24,10 @@ long RunWidth(RealizedFont& font, std::string_view text, const INT* dx = nullptr
 // `clip` (logical units) nothing outside it is touched.
 void PaintRun(DeviceContext& dc, RealizedFont& font, int left, int top, std::string_view text, const INT* dx,
               bool opaque_background, const RECT* clip);
+// The same with the cell's top-left corner given in device units, and `dx`
+// (when given) in device units too.
+void PaintRunAt(DeviceContext& dc, RealizedFont& font, POINT origin, std::string_view text, const INT* dx,
+                bool opaque_background, const RECT* clip);
 
 // A horizontal bar in the text colour (a mnemonic's underline), logical units.
 void PaintTextBar(DeviceContext& dc, const RECT& bar, const RECT* clip);
