@@ -466,6 +466,16 @@ TEST(SampleSources, EveryTreeHasOneReviewStateAndNoIncompleteDraftIsLeftADraft)
     }
 }
 
+// The sample is a reviewed treebank: a tree enters it as a draft or a hand correction,
+// and lands only once a reviewer has read it.
+TEST(SampleSources, EveryTreeIsReviewed)
+{
+    for (const auto& [id, state] : ReadReviewStates().states) {
+        EXPECT_TRUE(state == "reviewed" || state == "reread")
+            << id.first << " " << id.second << " is still " << state;
+    }
+}
+
 // The bands of the "word count" variable are chosen so that the texts fill each one.
 TEST(SampleSources, EveryWordCountBandHoldsAText)
 {
