@@ -62,9 +62,17 @@ char* WILD_PROP::FormatText(char* buffer, std::size_t size, int mode, int width)
             if (past(buffer, width))
                 break;
             const auto* child = static_cast<const WILD_PROP*>(c);
+            const std::size_t before = length(buffer);
             if (c != firstChild)
                 append(buffer, size, (child->flags & PropAnd) ? " and " : " or ");
+            const std::size_t joined = length(buffer);
             child->FormatText(buffer, size, mode, width);
+            if (length(buffer) == joined && joined != before) {
+                // The connective took the text past the width and the child
+                // wrote nothing: no connective without its alternative.
+                buffer[before] = 0;
+                break;
+            }
         }
     }
     if (brackets)
@@ -96,7 +104,10 @@ char* FormatLeafText(const WILD_PROP* leaf, char* buffer, std::size_t size, int 
         const std::size_t featureLimit = length(buffer) + limit;
         FormatTermList(leaf->features, buffer, size, featureLimit, false, exact);
         if (leaf->combinationSet) {
-            append(buffer, size, ",");
+            // The comma only separates: a bracket never starts with one
+            // (the reader would end the bracket at the empty first item).
+            if (length(buffer) > afterCategories + 1)
+                append(buffer, size, ",");
             // Only classes 0 to 4 have mode bits of their own: bit 5 up are the parts.
             leaf->combinationSet->DescribeFixedClasses(buffer, size, featureLimit,
                                                        static_cast<std::uint32_t>(mode & 31));

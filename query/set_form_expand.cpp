@@ -102,10 +102,14 @@ void expand_leaf(WILD_PROP* leaf, int leafStateMode, bool linkFilter)
     }
     // 3. Features, each only where the category has its slot.
     if (leaf->features) {
-        if (!leaf->firstChild)
+        // Alternatives for every category are a guess: only those whose
+        // category has a listed feature stay. Categories the formula names
+        // stay even without the slot (the feature then constrains nothing there).
+        const bool guessed = !leaf->firstChild;
+        if (guessed)
             AddAlternativePerCategory(leaf);
         ApplyTermsToAlternatives(leaf, leaf->features, PlaceFeature);
-        if (!has_negated_cell(leaf->features)) {
+        if (guessed && !has_negated_cell(leaf->features)) {
             LinkFilterScope filter(leaf->features, 0);
             RemoveAlternativesWhere(leaf, lacks_listed_feature);
         }
