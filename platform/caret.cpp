@@ -84,15 +84,15 @@ std::optional<ULONGLONG> NextCaretBlink()
     return c->blink_start + (elapsed / period + 1) * period;
 }
 
-void OverlayCaret(HWND top_level, PixelBuffer& picture)
+std::optional<CaretOverlay> CaretOverlayOn(HWND top_level)
 {
     const CaretView view = CurrentCaret();
     if (!view.on || RootWindow(view.owner) != top_level)
-        return;
+        return std::nullopt;
     Window* owner = FindOrdinaryWindow(view.owner);
     Window* root = FindOrdinaryWindow(top_level);
     if (!owner || !root || !IsVisibleOnScreen(view.owner))
-        return;
+        return std::nullopt;
     // The caret shows only inside the owner's client area and its parents'.
     const POINT origin = ClientOriginOnScreen(*owner);
     RECT area = view.rect;
@@ -107,10 +107,20 @@ void OverlayCaret(HWND top_level, PixelBuffer& picture)
     }
     const RECT outer = WindowRectOnScreen(*root);
     OffsetRect(&area, -outer.left, -outer.top);
-    const Pixel mask = view.grey ? 0x808080 : 0xFFFFFF;
+    if (IsRectEmpty(&area))
+        return std::nullopt;
+    return CaretOverlay{area, view.grey ? Pixel{0x808080} : Pixel{0xFFFFFF}};
+}
+
+void OverlayCaret(HWND top_level, PixelBuffer& picture)
+{
+    const auto overlay = CaretOverlayOn(top_level);
+    if (!overlay)
+        return;
+    const RECT& area = overlay->area;
     for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, picture.height()); ++y)
         for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, picture.width()); ++x)
-            picture.set(x, y, picture.at(x, y) ^ mask);
+            picture.set(x, y, picture.at(x, y) ^ overlay->mask);
 }
 
 } // namespace platform

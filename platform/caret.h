@@ -44,5 +44,12 @@ std::optional<ULONGLONG> NextCaretBlink();
 // Inverts the caret's pixels in the picture of a top-level window (window
 // coordinates), when the caret is on and belongs to that window or a child.
 void OverlayCaret(HWND top_level, PixelBuffer& picture);
+// Where the caret shows on a top-level window now (window coordinates) and
+// the bits it inverts; nothing when it is off or elsewhere.
+struct CaretOverlay {
+    RECT area;
+    Pixel mask;
+};
+std::optional<CaretOverlay> CaretOverlayOn(HWND top_level);
 
 } // namespace platform

@@ -11,6 +11,8 @@
 
 #include "platform/raster_ops.h"
 #include "platform/sys_colours.h"
+#include "platform/win_rect.h"
+#include "platform/window_surface.h"
 
 namespace platform {
 
@@ -122,9 +124,40 @@ DeviceContext::~DeviceContext()
         for_each_object(s, GdiObjectTable::release_reference);
 }
 
-void DeviceContext::attach_window_surface(PixelBuffer* surface, POINT origin, Region visible)
+namespace {
+std::function<ScreenLayout()>& screen_layout()
 {
-    window_surface_ = surface;
+    static std::function<ScreenLayout()> layout;
+    return layout;
+}
+
+ScreenLayout current_screen_layout() { return screen_layout() ? screen_layout()() : ScreenLayout{}; }
+
+// The bounding box of spans offset onto a surface.
+RECT spans_bounds(const SpanList& spans, POINT offset)
+{
+    RECT r{0, 0, 0, 0};
+    bool any = false;
+    for (const RowSpan& s : spans.spans()) {
+        const RECT row{s.x0 + offset.x, s.y + offset.y, s.x1 + offset.x, s.y + offset.y + 1};
+        if (!any)
+            r = row;
+        else
+            UnionRect(&r, &r, &row);
+        any = true;
+    }
+    return r;
+}
+} // namespace
+
+void DeviceContext::set_screen_layout(std::function<ScreenLayout()> layout)
+{
+    screen_layout() = std::move(layout);
+}
+
+void DeviceContext::attach_window_surface(HWND top_level, POINT origin, Region visible)
+{
+    target_window_ = top_level;
     surface_origin_ = origin;
     visible_ = std::move(visible);
     visible_is_surface_ = false;
@@ -137,10 +170,66 @@ PixelBuffer* DeviceContext::surface()
             GdiBitmap* b = gdi_bitmap(state_.bitmap);
             return b ? &b->pixels : nullptr;
         }
-        case DcKind::Window: return window_surface_;
+        case DcKind::Window: return find_window_surface(target_window_);
+        case DcKind::Screen:
+            if (!target_attached_)
+                return &screen_picture_;
+            return target_window_ ? find_window_surface(target_window_) : &desktop_surface();
         case DcKind::Information: return nullptr;
     }
     return nullptr;
+}
+
+template <typename F>
+void DeviceContext::for_each_target(F&& draw)
+{
+    if (kind_ != DcKind::Screen) {
+        draw();
+        return;
+    }
+    const ScreenLayout layout = current_screen_layout();
+    for (const SurfaceTarget& t : layout.targets) {
+        target_attached_ = true;
+        target_window_ = t.window;
+        surface_origin_ = t.origin;
+        visible_ = t.visible;
+        visible_is_surface_ = false;
+        draw();
+    }
+    target_attached_ = false;
+    target_window_ = nullptr;
+    visible_ = Region();
+    visible_is_surface_ = true;
+    surface_origin_ = POINT{-layout.screen.left, -layout.screen.top};
+}
+
+void DeviceContext::take_screen_picture()
+{
+    const ScreenLayout layout = current_screen_layout();
+    const int width = layout.screen.right - layout.screen.left,
+              height = layout.screen.bottom - layout.screen.top;
+    if (screen_picture_.width() != width || screen_picture_.height() != height)
+        screen_picture_ = PixelBuffer(width, height, PixelFormat::Rgb32, kPixelWhite);
+    surface_origin_ = POINT{-layout.screen.left, -layout.screen.top};
+    for (const SurfaceTarget& t : layout.targets) {
+        const PixelBuffer* from = t.window ? find_window_surface(t.window) : &desktop_surface();
+        if (!from)
+            continue;
+        for (const RECT& r : t.visible.rects())
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const int fx = x + t.origin.x, fy = y + t.origin.y;
+                    const int px = x + surface_origin_.x, py = y + surface_origin_.y;
+                    if (from->contains(fx, fy) && screen_picture_.contains(px, py))
+                        screen_picture_.set(px, py, from->at(fx, fy));
+                }
+    }
+}
+
+void DeviceContext::note_drawn(const RECT& surface_rect)
+{
+    if (target_window_ && !IsRectEmpty(&surface_rect))
+        mark_window_surface_dirty(target_window_, surface_rect);
 }
 
 bool DeviceContext::is_mono()
@@ -489,13 +578,23 @@ std::optional<Ink> DeviceContext::brush_ink(HBRUSH handle, int rop2)
 
 void DeviceContext::paint(const SpanList& spans, const Ink& ink)
 {
-    PixelBuffer* s = surface();
-    if (!s || spans.empty())
+    if (spans.empty())
         return;
-    Region clip = effective_clip();
-    clip.offset(surface_origin_.x, surface_origin_.y);
-    Painter painter(*s, clip);
-    painter.fill_spans(spans, surface_origin_, ink);
+    for_each_target([&] {
+        PixelBuffer* s = surface();
+        if (!s)
+            return;
+        Region clip = effective_clip();
+        clip.offset(surface_origin_.x, surface_origin_.y);
+        Painter painter(*s, clip);
+        painter.fill_spans(spans, surface_origin_, ink);
+        if (target_window_) {
+            RECT drawn = spans_bounds(spans, surface_origin_);
+            const RECT reach = clip.bounds();
+            IntersectRect(&drawn, &drawn, &reach);
+            note_drawn(drawn);
+        }
+    });
 }
 
 void DeviceContext::paint_solid(const SpanList& device_spans, COLORREF colour)
@@ -691,18 +790,25 @@ void DeviceContext::draw_focus_rect(const RECT& r)
 
 COLORREF DeviceContext::set_pixel(POINT p, COLORREF c)
 {
-    PixelBuffer* s = surface();
     const POINT d = to_device(p);
-    if (!s || !effective_clip().contains(d.x, d.y) ||
-        !s->contains(d.x + surface_origin_.x, d.y + surface_origin_.y))
-        return CLR_INVALID;
-    const Pixel value = s->quantise(resolve(c));
-    s->set(d.x + surface_origin_.x, d.y + surface_origin_.y, value);
-    return colorref_of(value);
+    COLORREF result = CLR_INVALID;
+    for_each_target([&] {
+        PixelBuffer* s = surface();
+        const int x = d.x + surface_origin_.x, y = d.y + surface_origin_.y;
+        if (!s || !effective_clip().contains(d.x, d.y) || !s->contains(x, y))
+            return;
+        const Pixel value = s->quantise(resolve(c));
+        s->set(x, y, value);
+        note_drawn(RECT{x, y, x + 1, y + 1});
+        result = colorref_of(value);
+    });
+    return result;
 }
 
 COLORREF DeviceContext::get_pixel(POINT p)
 {
+    if (kind_ == DcKind::Screen)
+        take_screen_picture();
     PixelBuffer* s = surface();
     const POINT d = to_device(p);
     if (!s || !effective_clip().contains(d.x, d.y) ||
@@ -713,11 +819,24 @@ COLORREF DeviceContext::get_pixel(POINT p)
 
 void DeviceContext::blit_pattern(const RECT& d, std::uint8_t code, const std::optional<Ink>& pattern)
 {
+    for_each_target([&] { blit_pattern_on_target(d, code, pattern); });
+}
+
+void DeviceContext::blit_pattern_on_target(const RECT& d, std::uint8_t code,
+                                           const std::optional<Ink>& pattern)
+{
     PixelBuffer* s = surface();
     if (!s)
         return;
     Region clip = effective_clip();
     clip.offset(surface_origin_.x, surface_origin_.y);
+    {
+        RECT drawn{d.left + surface_origin_.x, d.top + surface_origin_.y, d.right + surface_origin_.x,
+                   d.bottom + surface_origin_.y};
+        const RECT reach = clip.bounds();
+        IntersectRect(&drawn, &drawn, &reach);
+        note_drawn(drawn);
+    }
     std::vector<Pixel> pat;
     std::vector<std::uint8_t> keep;
     for (int y = d.top; y < d.bottom; ++y) {
@@ -820,25 +939,47 @@ bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origi
                           src_origin.y + (dst.bottom - dst.top)};
         return stretch_blt(dst, src, source, rop);
     }
-    PixelBuffer* ds = surface();
+    // What the source gives is fixed before anything is drawn: a screen
+    // source is read from a picture of the screen as it is now.
+    if (src->kind_ == DcKind::Screen)
+        src->take_screen_picture();
     PixelBuffer* ss = src->surface();
     if (!ss)
         return false;
-    if (!ds)
-        return true;
     const RECT d = to_device(dst);
     if (d.right <= d.left || d.bottom <= d.top)
         return true;
     const POINT sp = src->to_device(src_origin);
+    const POINT src_off = src->surface_origin_;
     // Source bounds in the source's device units: what its surface can give.
     const RECT sb = src->effective_clip_bounds_for_reading();
-    const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
     const std::optional<Ink> pattern = rop3_pattern(code);
+    for_each_target([&] {
+        PixelBuffer* ds = surface();
+        if (ds)
+            copy_rows(d, *ds, *src, *ss, sp, src_off, sb, code, pattern);
+    });
+    return true;
+}
+
+void DeviceContext::copy_rows(const RECT& d, PixelBuffer& dst_surface, DeviceContext& src,
+                              const PixelBuffer& ss, POINT sp, POINT src_off, const RECT& sb,
+                              std::uint8_t code, const std::optional<Ink>& pattern)
+{
+    PixelBuffer* ds = &dst_surface;
+    const BlitConversion conv = blit_conversion(*this, *ds, src, ss);
     Region clip = effective_clip();
     clip.offset(surface_origin_.x, surface_origin_.y);
-    const bool same = ds == ss;
+    {
+        RECT drawn{d.left + surface_origin_.x, d.top + surface_origin_.y, d.right + surface_origin_.x,
+                   d.bottom + surface_origin_.y};
+        const RECT reach = clip.bounds();
+        IntersectRect(&drawn, &drawn, &reach);
+        note_drawn(drawn);
+    }
+    const bool same = ds == &ss;
     const int height = d.bottom - d.top;
-    const bool upward = same && sp.y + src->surface_origin_.y < d.top + surface_origin_.y;
+    const bool upward = same && sp.y + src_off.y < d.top + surface_origin_.y;
     std::vector<Pixel> srow, prow;
     std::vector<std::uint8_t> keep;
     for (int k = 0; k < height; ++k) {
@@ -857,8 +998,8 @@ bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origi
         clip.clip_span(dy, x0, x1, [&](int a, int b) {
             const int n = b - a;
             Pixel* drow = ds->row(dy) + a;
-            const int sx = sp.x + (a - surface_origin_.x - d.left) + src->surface_origin_.x;
-            const Pixel* s = ss->row(sy + src->surface_origin_.y) + sx;
+            const int sx = sp.x + (a - surface_origin_.x - d.left) + src_off.x;
+            const Pixel* s = ss.row(sy + src_off.y) + sx;
             if (conv.kind != BlitConversion::Kind::None || same) {
                 srow.resize(n);
                 for (int i = 0; i < n; ++i)
@@ -885,7 +1026,6 @@ bool DeviceContext::bit_blt(const RECT& dst, DeviceContext* src, POINT src_origi
             }
         });
     }
-    return true;
 }
 
 RECT DeviceContext::effective_clip_bounds_for_reading()
@@ -914,11 +1054,12 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
     const bool unscaled = state_.map_mode == MM_TEXT && src->state_.map_mode == MM_TEXT;
     if (unscaled && dw == sw && dh == sh && dw > 0 && dh > 0)
         return bit_blt(dst, src, POINT{src_rect.left, src_rect.top}, rop);
-    PixelBuffer* ds = surface();
+    if (src->kind_ == DcKind::Screen)
+        src->take_screen_picture();
     PixelBuffer* ss = src->surface();
     if (!ss)
         return false;
-    if (!ds || dw == 0 || dh == 0 || sw == 0 || sh == 0)
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return true;
     // Negative extents mirror; each destination pixel takes the source pixel
     // its position scales to, so whole rows and columns repeat or drop out.
@@ -927,7 +1068,6 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
     const POINT s0{std::min(sd.left, sd.right), std::min(sd.top, sd.bottom)};
     const int W = std::abs(dw), H = std::abs(dh), SW = std::abs(sw), SH = std::abs(sh);
     const RECT sb = src->effective_clip_bounds_for_reading();
-    const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
     const std::optional<Ink> pattern = rop3_pattern(code);
     // Read the whole source first, so a stretch within one surface reads clean pixels.
     std::vector<Pixel> source(static_cast<std::size_t>(SW) * SH);
@@ -938,41 +1078,55 @@ bool DeviceContext::stretch_blt(const RECT& dst, DeviceContext* src, const RECT&
             const bool ok = x >= sb.left && x < sb.right && y >= sb.top && y < sb.bottom;
             valid[j * SW + i] = ok;
             if (ok)
-                source[j * SW + i] = conv(ss->at(x + src->surface_origin_.x, y + src->surface_origin_.y));
+                source[j * SW + i] = ss->at(x + src->surface_origin_.x, y + src->surface_origin_.y);
         }
-    Region clip = effective_clip();
-    clip.offset(surface_origin_.x, surface_origin_.y);
-    std::vector<Pixel> prow;
-    std::vector<std::uint8_t> keep;
-    for (int j = 0; j < H; ++j) {
-        int sj = static_cast<int>(static_cast<long long>(j) * SH / H);
-        if (mirror_y)
-            sj = SH - 1 - sj;
-        const int dy = d.top + j + surface_origin_.y;
-        if (dy < 0 || dy >= ds->height())
-            continue;
-        const int x0 = std::max(d.left + surface_origin_.x, 0),
-                  x1 = std::min(d.right + surface_origin_.x, ds->width());
-        clip.clip_span(dy, x0, x1, [&](int a, int b) {
-            const int n = b - a;
-            if (pattern) {
-                prow.resize(n);
-                keep.resize(n);
-                pattern->row(a, dy, n, prow.data(), keep.data());
-            }
-            Pixel* drow = ds->row(dy) + a;
-            for (int k = 0; k < n; ++k) {
-                const int i = a + k - surface_origin_.x - d.left;
-                int si = static_cast<int>(static_cast<long long>(i) * SW / W);
-                if (mirror_x)
-                    si = SW - 1 - si;
-                const std::size_t at = static_cast<std::size_t>(sj) * SW + si;
-                if (!valid[at] || (pattern && !keep[k]))
-                    continue;
-                drow[k] = apply_rop3(code, pattern ? ds->quantise(prow[k]) : 0, source[at], drow[k]);
-            }
-        });
-    }
+    for_each_target([&] {
+        PixelBuffer* ds = surface();
+        if (!ds)
+            return;
+        const BlitConversion conv = blit_conversion(*this, *ds, *src, *ss);
+        Region clip = effective_clip();
+        clip.offset(surface_origin_.x, surface_origin_.y);
+        {
+            RECT drawn{d.left + surface_origin_.x, d.top + surface_origin_.y, d.right + surface_origin_.x,
+                       d.bottom + surface_origin_.y};
+            const RECT reach = clip.bounds();
+            IntersectRect(&drawn, &drawn, &reach);
+            note_drawn(drawn);
+        }
+        std::vector<Pixel> prow;
+        std::vector<std::uint8_t> keep;
+        for (int j = 0; j < H; ++j) {
+            int sj = static_cast<int>(static_cast<long long>(j) * SH / H);
+            if (mirror_y)
+                sj = SH - 1 - sj;
+            const int dy = d.top + j + surface_origin_.y;
+            if (dy < 0 || dy >= ds->height())
+                continue;
+            const int x0 = std::max(d.left + surface_origin_.x, 0),
+                      x1 = std::min(d.right + surface_origin_.x, ds->width());
+            clip.clip_span(dy, x0, x1, [&](int a, int b) {
+                const int n = b - a;
+                if (pattern) {
+                    prow.resize(n);
+                    keep.resize(n);
+                    pattern->row(a, dy, n, prow.data(), keep.data());
+                }
+                Pixel* drow = ds->row(dy) + a;
+                for (int k = 0; k < n; ++k) {
+                    const int i = a + k - surface_origin_.x - d.left;
+                    int si = static_cast<int>(static_cast<long long>(i) * SW / W);
+                    if (mirror_x)
+                        si = SW - 1 - si;
+                    const std::size_t at = static_cast<std::size_t>(sj) * SW + si;
+                    if (!valid[at] || (pattern && !keep[k]))
+                        continue;
+                    drow[k] =
+                        apply_rop3(code, pattern ? ds->quantise(prow[k]) : 0, conv(source[at]), drow[k]);
+                }
+            });
+        }
+    });
     return true;
 }
 

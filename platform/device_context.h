@@ -5,6 +5,7 @@
 // coordinates, clips to the visible area and clip region, then rasterises.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,10 +14,29 @@
 #include "platform/painter.h"
 #include "platform/rasterizer.h"
 #include "platform/region.h"
+#include "platform/win_handles.h"
 
 namespace platform {
 
-enum class DcKind { Memory, Information, Window };
+// Memory: a bitmap. Information: describes the display, draws nothing.
+// Window: the pixels of one window. Screen: the whole screen (GetDC(NULL)):
+// whatever each part of it shows, top-level windows' surfaces where they are
+// and the desktop's own surface elsewhere.
+enum class DcKind { Memory, Information, Window, Screen };
+
+// A part of a surface a window or screen context draws on.
+struct SurfaceTarget {
+    HWND window = nullptr; // the top-level window whose surface it is; null: the desktop's
+    POINT origin{0, 0};    // where device (0, 0) lies on that surface
+    Region visible;        // device units
+};
+
+// The screen as the window layer lays it out: its rectangle, and the
+// surfaces showing each part of it, topmost first.
+struct ScreenLayout {
+    RECT screen{};
+    std::vector<SurfaceTarget> targets;
+};
 
 // The part of a context that SaveDC keeps and RestoreDC brings back.
 struct DcState {
@@ -56,16 +76,22 @@ public:
     DcState& state() { return state_; }
     const DcState& state() const { return state_; }
 
-    // A window context draws on `surface` with device (0, 0) at `origin` of the
-    // surface, limited to `visible` (device units). The window layer sets this.
-    void attach_window_surface(PixelBuffer* surface, POINT origin, Region visible);
+    // A window context draws on the surface of the top-level window with
+    // device (0, 0) at `origin` of the surface, limited to `visible` (device
+    // units). The window layer sets this; what is drawn marks the surface's
+    // changed area for the display.
+    void attach_window_surface(HWND top_level, POINT origin, Region visible);
+    // How screen contexts find the screen's surfaces (the window layer's).
+    static void set_screen_layout(std::function<ScreenLayout()> layout);
     void set_visible_region(Region visible) { visible_ = std::move(visible); }
     const Region& visible_region() const { return visible_; }
     POINT surface_origin() const { return surface_origin_; }
     void* window_owner() const { return window_owner_; }
     void set_window_owner(void* owner) { window_owner_ = owner; }
 
-    // The surface drawn on, or null (information contexts, lost windows).
+    // The surface drawn on, or null (information contexts, lost windows). A
+    // screen context reads from a picture of the whole screen taken when a
+    // blit starts, and draws on each surface in turn.
     PixelBuffer* surface();
     // Whether the surface holds 1-bit pixels (memory context with a monochrome bitmap).
     bool is_mono();
@@ -134,6 +160,14 @@ public:
 
 private:
     void replace_reference(HGDIOBJ& slot, HGDIOBJ object);
+    // Runs a drawing step once, or for a screen context once on each surface
+    // showing part of the screen, attached in turn.
+    template <typename F>
+    void for_each_target(F&& draw);
+    // Takes the picture of the screen that a screen context reads from.
+    void take_screen_picture();
+    // Tells the display which part of a window surface changed (surface units).
+    void note_drawn(const RECT& surface_rect);
     // MM_ISOTROPIC keeps one scale on both axes: the larger viewport extent shrinks.
     void make_isotropic();
     // A pen's width on the device: zero is one pixel whatever the scale.
@@ -148,11 +182,20 @@ private:
     void paint(const SpanList& spans, const Ink& ink);
     // Fills a device rectangle with the pattern of a brush under a ROP3.
     void blit_pattern(const RECT& device_rect, std::uint8_t code, const std::optional<Ink>& pattern);
+    void blit_pattern_on_target(const RECT& device_rect, std::uint8_t code,
+                                const std::optional<Ink>& pattern);
+    // The rows of a blit onto the surface drawn on now, from a source surface
+    // whose device (0, 0) lies at src_off; sb bounds what the source gives.
+    void copy_rows(const RECT& device_rect, PixelBuffer& dst_surface, DeviceContext& src,
+                   const PixelBuffer& ss, POINT sp, POINT src_off, const RECT& sb, std::uint8_t code,
+                   const std::optional<Ink>& pattern);
 
     DcKind kind_;
     DcState state_;
     std::vector<DcState> saved_;
-    PixelBuffer* window_surface_ = nullptr;
+    HWND target_window_ = nullptr; // window contexts, and a screen context's current target
+    bool target_attached_ = false; // a screen context is drawing on one of its targets
+    PixelBuffer screen_picture_;   // screen contexts: what the screen showed when last read
     POINT surface_origin_{0, 0};
     Region visible_;
     bool visible_is_surface_ = true; // memory contexts: the whole bitmap

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/backend.h"
 #include "platform/device_context.h"
 #include "platform/gdi.h"
 #include "platform/painting.h"
@@ -69,6 +70,42 @@ Region visible_on_screen(HWND w, Area area)
     return visible;
 }
 
+// The screen as a screen context sees it: each visible top-level window's
+// surface where the window shows, topmost first, then the desktop's picture
+// where none does. Device units are screen coordinates.
+ScreenLayout screen_layout()
+{
+    ScreenLayout layout;
+    layout.screen = platform::CurrentBackend().screen_rect();
+    Region covered;
+    for (HWND top = GetWindow(GetDesktopWindow(), GW_CHILD); top; top = GetWindow(top, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(top) || !window_surface(top))
+            continue;
+        RECT r{};
+        GetWindowRect(top, &r);
+        const Region whole(r);
+        Region visible = Region::combine(whole, covered, RegionOp::Diff);
+        covered = Region::combine(covered, whole, RegionOp::Or);
+        if (!visible.is_empty())
+            layout.targets.push_back(SurfaceTarget{top, POINT{-r.left, -r.top}, std::move(visible)});
+    }
+    Region rest = Region::combine(Region(layout.screen), covered, RegionOp::Diff);
+    if (!rest.is_empty())
+        layout.targets.push_back(
+            SurfaceTarget{nullptr, POINT{-layout.screen.left, -layout.screen.top}, std::move(rest)});
+    return layout;
+}
+
+HDC make_screen_dc()
+{
+    static const bool installed = [] {
+        DeviceContext::set_screen_layout(screen_layout);
+        return true;
+    }();
+    (void)installed;
+    return register_dc(std::make_unique<DeviceContext>(DcKind::Screen));
+}
+
 HDC make_window_dc(HWND w, Area area, const Region* limit)
 {
     HWND root = GetAncestor(w, GA_ROOT);
@@ -83,7 +120,7 @@ HDC make_window_dc(HWND w, Area area, const Region* limit)
     if (limit)
         visible = visible.intersected(*limit);
     auto dc = std::make_unique<DeviceContext>(DcKind::Window);
-    dc->attach_window_surface(surface, POINT{own.left - root_rect.left, own.top - root_rect.top},
+    dc->attach_window_surface(root, POINT{own.left - root_rect.left, own.top - root_rect.top},
                               std::move(visible));
     dc->set_window_owner(w);
     return register_dc(std::move(dc));
@@ -93,22 +130,23 @@ HDC make_window_dc(HWND w, Area area, const Region* limit)
 
 HDC GetDC(HWND window)
 {
-    if (!window)
-        return register_dc(std::make_unique<DeviceContext>(DcKind::Information));
+    // The screen: it draws over whatever shows and measures like the display.
+    if (!window || window == GetDesktopWindow())
+        return make_screen_dc();
     return IsWindow(window) ? make_window_dc(window, Area::Client, nullptr) : nullptr;
 }
 
 HDC GetWindowDC(HWND window)
 {
-    if (!window)
-        return GetDC(nullptr);
+    if (!window || window == GetDesktopWindow())
+        return make_screen_dc();
     return IsWindow(window) ? make_window_dc(window, Area::Whole, nullptr) : nullptr;
 }
 
 int ReleaseDC(HWND window, HDC dc)
 {
     DeviceContext* d = dc_from_handle(dc);
-    if (!d || d->kind() == DcKind::Memory)
+    if (!d || d->kind() == DcKind::Memory || d->kind() == DcKind::Information)
         return 0;
     if (d->kind() == DcKind::Window && d->window_owner() != window)
         return 0;

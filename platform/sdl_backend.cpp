@@ -10,6 +10,7 @@
 #include "platform/screen_image.h"
 #include "platform/system_menu.h"
 #include "platform/window_kernel.h"
+#include "platform/window_surface.h"
 
 #include <SDL2/SDL.h>
 
@@ -72,16 +73,6 @@ Uint32 window_flags(const Window& w)
     return flags;
 }
 
-bool same_picture(const std::vector<std::uint32_t>& last, const PixelBuffer& picture)
-{
-    if (last.size() != static_cast<std::size_t>(picture.width()) * picture.height())
-        return false;
-    for (int y = 0; y < picture.height(); ++y)
-        if (!std::equal(picture.row(y), picture.row(y) + picture.width(),
-                        last.data() + std::size_t(y) * picture.width()))
-            return false;
-    return true;
-}
 } // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
@@ -284,36 +275,64 @@ void SdlBackend::present()
 
 void SdlBackend::present_one(HWND window, Shown& shown)
 {
-    const PixelBuffer picture = ComposeScreenImage(window);
-    if (picture.is_empty() || same_picture(shown.last_picture, picture))
+    const PixelBuffer* picture = window_surface(window);
+    if (!picture || picture->is_empty())
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(shown.window);
     if (!surface)
         return;
+    RECT dirty = take_window_surface_dirty(window);
+    auto add = [&dirty](const RECT& r) {
+        if (IsRectEmpty(&r))
+            return;
+        if (IsRectEmpty(&dirty))
+            dirty = r;
+        else
+            UnionRect(&dirty, &dirty, &r);
+    };
+    // The caret lies over the picture: where it was and where it is now.
+    const std::optional<CaretOverlay> caret = CaretOverlayOn(window);
+    const RECT caret_now = caret ? caret->area : RECT{0, 0, 0, 0};
+    if (!EqualRect(&caret_now, &shown.caret)) {
+        add(shown.caret);
+        add(caret_now);
+    }
+    if (shown.whole || shown.width != surface->w || shown.height != surface->h)
+        dirty = RECT{0, 0, picture->width(), picture->height()};
+    const RECT bounds{0, 0, std::min(surface->w, picture->width()), std::min(surface->h, picture->height())};
+    if (!IntersectRect(&dirty, &dirty, &bounds))
+        return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
-    const int width = std::min(surface->w, picture.width()), height = std::min(surface->h, picture.height());
+    const int width = dirty.right - dirty.left;
     const Uint32 format = surface->format->format;
-    for (int y = 0; y < height; ++y) {
-        auto* row =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    for (int y = dirty.top; y < dirty.bottom; ++y) {
+        std::copy(picture->row(y) + dirty.left, picture->row(y) + dirty.right, row.begin());
+        if (caret && y >= caret->area.top && y < caret->area.bottom)
+            for (int x = std::max(dirty.left, caret->area.left); x < std::min(dirty.right, caret->area.right);
+                 ++x)
+                row[x - dirty.left] ^= caret->mask;
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              std::size_t(y) * surface->pitch) +
+                    dirty.left;
         if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
             for (int x = 0; x < width; ++x)
-                row[x] = picture.at(x, y) | 0xFF000000u;
+                out[x] = row[x] | 0xFF000000u;
         } else {
-            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, picture.row(y), picture.width() * 4, format,
-                              row, surface->pitch);
+            SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, row.data(), width * 4, format, out,
+                              surface->pitch);
         }
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(shown.window);
-    shown.width = picture.width();
-    shown.height = picture.height();
-    shown.last_picture.assign(std::size_t(picture.width()) * picture.height(), 0);
-    for (int y = 0; y < picture.height(); ++y)
-        std::copy(picture.row(y), picture.row(y) + picture.width(),
-                  shown.last_picture.begin() + static_cast<long>(std::size_t(y) * picture.width()));
+    const SDL_Rect changed{dirty.left, dirty.top, width, dirty.bottom - dirty.top};
+    SDL_UpdateWindowSurfaceRects(shown.window, &changed, 1);
+    presented_pixels_ += static_cast<std::uint64_t>(width) * (dirty.bottom - dirty.top);
+    shown.whole = false;
+    shown.width = surface->w;
+    shown.height = surface->h;
+    shown.caret = caret_now;
 }
 
 std::unique_ptr<Backend> MakeDisplayBackend()

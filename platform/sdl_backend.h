@@ -47,8 +47,11 @@ public:
     void window_destroyed(HWND window) override;
     void cursor_changed(HCURSOR cursor) override;
 
-    // Shows every window whose picture changed since it was last shown.
+    // Shows what changed in each window's picture since it was last shown:
+    // the rectangle drawn on its surface and the caret's old and new places.
     void present();
+    // Pixels copied to the display so far (a measure for tests).
+    std::uint64_t presented_pixels() const { return presented_pixels_; }
     // Turns one SDL event into input or window changes.
     void handle(const SDL_Event& event);
     // The SDL window showing a top-level window (nullptr when none).
@@ -59,9 +62,10 @@ private:
     SdlBackend() = default;
     struct Shown {
         SDL_Window* window = nullptr;
-        std::vector<std::uint32_t> last_picture; // what the screen holds, to skip unchanged frames
-        int width = 0;
+        bool whole = true; // the display lost the picture (new, resized, exposed): show all of it
+        int width = 0;     // the size last shown
         int height = 0;
+        RECT caret{}; // where the caret was shown (window coordinates), empty when it was not
         bool raised_active = false;
     };
     void sync(HWND window);
@@ -74,6 +78,7 @@ private:
     std::map<HWND, Shown> shown_;
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     bool syncing_ = false;
+    std::uint64_t presented_pixels_ = 0;
 };
 
 } // namespace platform

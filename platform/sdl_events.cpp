@@ -188,7 +188,7 @@ void SdlBackend::handle_window_event(const SDL_Event& e)
         case SDL_WINDOWEVENT_EXPOSED:
             // The desktop lost what it showed: the window paints again, frame and all.
             if (auto it = shown_.find(window); it != shown_.end())
-                it->second.last_picture.clear();
+                it->second.whole = true;
             RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
             break;
         case SDL_WINDOWEVENT_MOVED:

@@ -1,7 +1,8 @@
 // The SDL backend on a real X display: a private Xvfb server shows a window
-// of ours (frame, caption, scroll bars, text, caret) through SDL's x11
-// driver; the pixels read back from the display equal the picture the
-// headless backend makes of the same window. Skipped when Xvfb cannot start.
+// of ours (frame, caption, scroll bars, text in the dialog font, caret)
+// through SDL's x11 driver; the pixels read back from the display equal the
+// picture the headless backend makes of the same window, and after that only
+// what changes is copied to the display again. Skipped when Xvfb cannot start.
 #include "platform/caret.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
@@ -43,6 +44,12 @@ LRESULT picture_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     SetBkMode(dc, TRANSPARENT);
     TextOut(dc, 8, 3 * band + 4, "Caf\xE9 au lait", 12);
+    // The dialog font: "MS Sans Serif" at 8 point.
+    HFONT dialog = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, dialog);
+    TextOut(dc, 120, 3 * band + 6, "&Search options", 15);
+    SelectObject(dc, old);
+    DeleteObject(dialog);
     MoveToEx(dc, 0, 0, nullptr);
     LineTo(dc, client.right, client.bottom);
     EndPaint(window, &ps);
@@ -143,6 +150,33 @@ TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
     EXPECT_EQ(picture.at(4, 10), pixel_of(GetSysColor(COLOR_ACTIVECAPTION)));
     // The client area starts 4 pixels in and below the 19-pixel caption.
     EXPECT_EQ(picture.at(4 + 100, 23 + 75), picture.at(4 + 104, 23 + 75) ^ 0xFFFFFF) << "the caret inverts";
+}
+
+TEST_F(SdlDisplayTest, OnlyWhatChangedIsCopiedToTheDisplayAgain)
+{
+    HWND window = make_window();
+    for (int round = 0; round < 20; ++round) {
+        dispatch_all();
+        sdl_->wait_for_events(sdl_->now_ms() + 15);
+    }
+    dispatch_all();
+    sdl_->present();
+    const std::uint64_t before = sdl_->presented_pixels();
+    sdl_->present();
+    EXPECT_EQ(sdl_->presented_pixels(), before) << "nothing changed, nothing copied";
+
+    HDC dc = GetDC(window);
+    const RECT square{30, 10, 40, 20};
+    FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+    sdl_->present();
+    EXPECT_EQ(sdl_->presented_pixels() - before, 100u) << "the 10 x 10 square alone";
+
+    POINT at{35, 15};
+    ClientToScreen(window, &at);
+    for (int round = 0; round < 5; ++round)
+        sdl_->wait_for_events(sdl_->now_ms() + 10); // let the server take the picture
+    EXPECT_EQ(xvfb_.read(at.x, at.y, 1, 1).at(0, 0), Pixel{0});
 }
 
 } // namespace
