@@ -50,7 +50,12 @@ void AddSetText(FeatureSet** set, const CharCode* codes, int count, int depth, b
         } else if (code == PatternRange) {
             CharCode first = previous;
             CharCode last = CodeSetBits - 1;
-            if (i + 1 < n && codes[i + 1] != PatternSeparator) {
+            if (i + 2 < n && codes[i + 1] == PatternEscape) {
+                // "^x" after "-" ends the range at x: the set writer escapes a
+                // range's end like any member ("41-44" is ")-^,").
+                last = codes[i + 2];
+                i += 3;
+            } else if (i + 1 < n && codes[i + 1] != PatternSeparator) {
                 last = codes[i + 1];
                 i += 2;
             } else {

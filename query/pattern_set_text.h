@@ -1,6 +1,6 @@
 // pattern_set_text.h: set text, the inside of "{...}" in a pattern and the
 // text of a predefined set, added to a code set: members, ranges "a-f" ("a-"
-// runs to 511), "," between items, "~" flips between adding and removing (a
+// runs to 511; "a-^," ends at the escaped code), "," between items, "~" flips between adding and removing (a
 // leading "~" starts from every code less the letters that fold), "^" escapes
 // a code or, before a key letter, stands for that predefined set.
 #pragma once

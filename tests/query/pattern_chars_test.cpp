@@ -216,6 +216,70 @@ TEST(PatternFormat, FormattedRangesReadBackAsTheSameSet)
     FreeLetterClasses();
 }
 
+// A range whose end is a code written with "^" ("41-44" is ")-^,") must read
+// back with that code as its end, not as a range to "^" and a stray member. The
+// codes with "^" sit among the others, so every run of every length up to eight
+// from every start is tried, alone and with an escaped member next to it.
+TEST(PatternFormat, EveryRunReadsBackAsTheSameSet)
+{
+    BuildLetterClasses();
+    std::uint8_t saved = ComparisonOptions;
+    ComparisonOptions = CaseMatters | AccentsMatter;
+    auto round_trip = [](std::vector<CharCode> codes) {
+        FeatureSet* expected = NewCodeSet(false);
+        for (CharCode c : codes)
+            CodeSetPut(expected, c, true);
+        const std::size_t n = codes.size();
+        codes.push_back(0);
+        codes.resize(n * 2 + 1, 0);
+        FormatCharSetRanges(codes.data(), codes.size());
+        FeatureSet* read = nullptr;
+        AddSetText(&read, codes.data(), -1, 0, true);
+        const bool same = CodeSetsEqual(read, expected);
+        FreeCodeSet(read);
+        FreeCodeSet(expected);
+        return same ? std::string() : narrow(codes.data());
+    };
+    const struct {
+        std::vector<CharCode> codes;
+        const char* text;
+    } named[] = {
+        {{41, 42, 43, 44}, ")-^,"},
+        {{42, 43, 44, 45}, "*-^-"},
+        {{123, 124, 125, 126}, "{-^~"},
+        {{91, 92, 93, 94}, "[-^^"},
+    };
+    for (const auto& row : named) {
+        SCOPED_TRACE(row.text);
+        std::vector<CharCode> buffer = row.codes;
+        buffer.push_back(0);
+        buffer.resize(row.codes.size() * 2 + 1, 0);
+        EXPECT_EQ(narrow(FormatCharSetRanges(buffer.data(), buffer.size())), row.text);
+        EXPECT_EQ(round_trip(row.codes), "");
+    }
+    int failures = 0;
+    for (CharCode first = 1; first + 8 < CodeSetBits && failures < 5; ++first) {
+        for (CharCode length = 1; length <= 8; ++length) {
+            std::vector<CharCode> run;
+            for (CharCode c = first; c < first + length; ++c)
+                run.push_back(c);
+            for (CharCode extra : {CharCode(0), CharCode(','), CharCode('-'), CharCode('^'), CharCode('~')}) {
+                std::vector<CharCode> codes = run;
+                if (extra)
+                    codes.push_back(extra);
+                const std::string text = round_trip(codes);
+                if (!text.empty()) {
+                    ADD_FAILURE() << "from " << first << ", " << length << " codes, extra " << extra << ": "
+                                  << text;
+                    ++failures;
+                }
+            }
+        }
+    }
+    ComparisonOptions = saved;
+    FreeLetterClasses();
+}
+
 TEST(PatternFormat, SmallBufferIsCutBetweenItems)
 {
     std::vector<CharCode> codes = {'a', 'b', 'c', 'd', ',', 'x', 0};
