@@ -129,12 +129,11 @@ struct UndoServices {
     void (*deleteEditableNode)(void* node) = nullptr;
     void (*freeWord)(void* word) = nullptr; // what a word record owns
     // Logic editor: op 34 refreshes the query's linked window, op 36 removes
-    // a group keeping its children (the new root), op 37 unlinks and deletes,
-    // ops 39 and 40 invert the negation (1) or connective (2) flag bit.
+    // a group keeping its children (the new root), op 37 unlinks and deletes.
+    // (Ops 39 and 40, the negation and connective bits, the core undoes alone.)
     void (*refreshLinkedWindow)(ABSTREE* node) = nullptr;
     ABSTREE* (*removeNodeKeepChildren)(ABSTREE* node) = nullptr;
     void (*unlinkAndDelete)(ABSTREE* node) = nullptr;
-    void (*invertFlags)(ABSTREE* node, unsigned mask) = nullptr;
     // Unregisters a query tree's leaves from the result registry before the
     // tree is deleted.
     void (*unregisterLeaves)(ABSTREE* query) = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/abstree.h"
 #include "core/pool.h"
+#include "core/proposition.h"
 
 UndoServices UndoHooks;
 
@@ -179,8 +180,10 @@ UndoRecord* ApplyLogicUndo(UndoRecord* head, ABSTREE*& root, int& whole)
                 break;
             case 39:
             case 40:
-                if (UndoHooks.invertFlags)
-                    UndoHooks.invertFlags(node, r.code() == 39 ? 1u : 2u);
+                // The bits live in the node itself, so no editor is needed to
+                // put them back.
+                if (auto* proposition = dynamic_cast<PROPOSITION*>(node))
+                    proposition->flags ^= r.code() == 39 ? PropNegated : PropAnd;
                 break;
             default: // 33 and 38 do nothing
                 break;

@@ -5,6 +5,7 @@
 
 #include "core/abstree.h"
 #include "core/pool.h"
+#include "core/proposition.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,14 @@ std::vector<std::string> calls;
 TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
 {
     HookGuard hooks;
-    UndoHooks.invertFlags = [](ABSTREE* node, unsigned mask) {
-        calls.push_back(std::string(node->label) + " " + std::to_string(mask));
+    UndoHooks.refreshLinkedWindow = [](ABSTREE* node) {
+        calls.push_back(std::string(node->label) + " shown");
     };
     calls.clear();
     ABSTREE* root = Labelled("r");
     ABSTREE* a = Labelled("a");
-    ABSTREE* b = Labelled("b");
+    auto* b = new PROPOSITION;
+    b->label = DupString("b");
     ABSTREE::AppendChild(root, a);
     ABSTREE::AppendChild(root, b);
 
@@ -59,15 +61,19 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
     CloseUndoGroup(list);
     EXPECT_EQ(before->op, 33 | UndoGroupEnd); // a group of one: only the end bit
 
-    // One action: a is removed, b's connective is flipped, the tree is saved.
+    // One action: a is removed, b's connective is flipped, the window is told,
+    // the tree is saved.
     ABSTREE::Unlink(a);
     PushUndoRecord(list, 32, UndoOperand(a), 0);
+    b->flags ^= PropAnd;
     PushUndoRecord(list, 40, UndoOperand(b), 0);
+    PushUndoRecord(list, 34, UndoOperand(b), 0);
     ABSTREE* saved = Labelled("saved");
     PushUndoRecord(list, 31, UndoOperand(saved), 0);
     CloseUndoGroup(list);
-    EXPECT_EQ(OpBytes(list), (std::vector<std::uint8_t>{31 | UndoMoreInGroup, 40 | UndoMoreInGroup,
-                                                        32 | UndoGroupEnd, 33 | UndoGroupEnd}));
+    EXPECT_EQ(OpBytes(list),
+              (std::vector<std::uint8_t>{31 | UndoMoreInGroup, 34 | UndoMoreInGroup, 40 | UndoMoreInGroup,
+                                         32 | UndoGroupEnd, 33 | UndoGroupEnd}));
     CloseUndoGroup(list); // an already closed head changes nothing
     EXPECT_EQ(list->op, 31 | UndoMoreInGroup);
 
@@ -79,11 +85,43 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
     EXPECT_EQ(whole, 1);
     EXPECT_EQ(root->childCount, 2);
     EXPECT_EQ(root->firstChild, a);
-    EXPECT_EQ(calls, (std::vector<std::string>{"b 2"}));
+    EXPECT_EQ(b->flags, 0u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b shown"}));
 
     FreeUndoList(list); // op 33 owns nothing: the tree stays
     ABSTREE::DeleteTree(root);
     ABSTREE::DeleteTree(saved);
+}
+
+// Ops 39 and 40 put back a node's negation and connective bits; the core does
+// it alone, with no editor hooks installed, and leaves the other bits as they are.
+TEST(UndoRecord, NegationAndConnectiveAreUndoneWithoutHooks)
+{
+    HookGuard hooks; // every hook none
+    struct Case {
+        int op;
+        std::uint32_t before;
+        std::uint32_t after;
+    } cases[] = {
+        {39, 0, PropNegated},
+        {39, PropNegated | PropAnd, PropAnd},
+        {40, PropNegated, PropNegated | PropAnd},
+        {40, PropAnd | PropMarked, PropMarked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " on " + std::to_string(c.before));
+        auto* node = new PROPOSITION;
+        node->flags = c.before;
+        UndoRecord* list = nullptr;
+        PushUndoRecord(list, c.op, UndoOperand(node), 0);
+        CloseUndoGroup(list);
+        ABSTREE* root = nullptr;
+        int whole = 0;
+        list = ApplyLogicUndo(list, root, whole);
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(node->flags, c.after);
+        ABSTREE::DeleteNode(node);
+    }
 }
 
 TEST(UndoRecord, ReverseUndoRecordsReversesTheFirstN)
