@@ -450,6 +450,15 @@ ABSTREE* NextWithin(const ABSTREE* root, const ABSTREE* node)
             return node->nextSibling;
     return nullptr;
 }
+
+// Is the node the root or below it.
+bool lies_within(const ABSTREE* root, const ABSTREE* node)
+{
+    for (; node; node = node->parent)
+        if (node == root)
+            return true;
+    return false;
+}
 } // namespace
 
 PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
@@ -459,6 +468,13 @@ PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
         return nullptr;
     if (!start)
         start = root;
+    if (!lies_within(root, start)) {
+        // The search would never come round to the start: one pass over the tree.
+        for (ABSTREE* n = root; n; n = NextWithin(root, n))
+            if (P(n)->type == kUserType)
+                return P(n);
+        return nullptr;
+    }
     ABSTREE* n = NextWithin(root, start);
     for (;;) {
         if (!n)

@@ -82,6 +82,9 @@ public:
     static int HasDuplicateSiblings(PROPOSITION* node);
 
     // ---- searches ----
+    // The next node of type 17 after the start in pre-order, wrapping to the
+    // root; the start itself when it is the only one. A start outside the tree:
+    // the first such node of the tree. None when there is none.
     static PROPOSITION* NextUserLeaf(PROPOSITION* root, PROPOSITION* start);
     static PROPOSITION* FindMarked(PROPOSITION* node);
 

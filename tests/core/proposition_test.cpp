@@ -322,6 +322,33 @@ TEST_F(PropositionTest, NextUserLeafWrapsToTheRoot)
     ABSTREE::DeleteTree(tree);
 }
 
+// A start outside the tree never comes round again: the search goes once through
+// the tree and answers its first user node, or none (it used to loop for ever).
+TEST_F(PropositionTest, NextUserLeafFromOutsideTheTreeEnds)
+{
+    PROPOSITION* tree = Parse("a | b | c");
+    PROPOSITION* other = Parse("d & e");
+    PROPOSITION* b = Child(tree, 1);
+    struct Case {
+        const char* what;
+        PROPOSITION* start;
+        bool user_b;
+        PROPOSITION* expected;
+    } cases[] = {
+        {"another tree's root, no user node", other, false, nullptr},
+        {"another tree's leaf, no user node", Child(other, 1), false, nullptr},
+        {"another tree's root, b a user node", other, true, b},
+        {"another tree's leaf, b a user node", Child(other, 0), true, b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->type = c.user_b ? 17 : kLeafType;
+        EXPECT_EQ(PROPOSITION::NextUserLeaf(tree, c.start), c.expected);
+    }
+    ABSTREE::DeleteTree(tree);
+    ABSTREE::DeleteTree(other);
+}
+
 TEST_F(PropositionTest, FindMarkedSetsTheSlotsAndFindsTheFirstInPreorder)
 {
     PROPOSITION* tree = Parse("a | (b & c) | d");
