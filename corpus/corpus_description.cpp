@@ -108,8 +108,9 @@ void read_sections()
 bool read_patterns()
 {
     bool dropped = false;
+    bool too_many = false;
     bool ended_by_sentences = false;
-    long long total = 0;
+    long long total = 0; // at most INT_MAX
     for (;;) {
         char* token = next_token();
         if (!*token)
@@ -127,6 +128,12 @@ bool read_patterns()
         if (count < 0)
             count = 0; // a count can only add texts
         if (TextCodePatternCount < MaxTextCodePatterns) {
+            // Text numbers are ints: a count that would number texts past the
+            // largest is cut to what is left, and the description is at fault.
+            if (count > INT_MAX - total) {
+                count = static_cast<int>(INT_MAX - total);
+                too_many = true;
+            }
             TextCodePatterns[TextCodePatternCount++] = {pattern, count};
             TextCodePrefixLength = prefix;
             total += count;
@@ -135,7 +142,11 @@ bool read_patterns()
             dropped = true;
         }
     }
-    TotalTexts = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    TotalTexts = static_cast<int>(total);
+    if (too_many)
+        ShowErrorf(
+            "The corpus description names more texts than can be numbered: only the first %ld are used.",
+            static_cast<long>(INT_MAX));
     if (dropped)
         ShowErrorf("The corpus description has more than %d text-code patterns: the others are left out.",
                    static_cast<long>(MaxTextCodePatterns));

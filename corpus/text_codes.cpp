@@ -28,6 +28,14 @@ int decimal_value(const char* text)
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
+// A text number plus a count, or -1 when the sum passes the largest text number
+// (a description's counts never do, but nothing here overflows if one did).
+int add_fitting(int number, int count)
+{
+    const long long sum = static_cast<long long>(number) + count;
+    return sum > INT_MAX ? -1 : static_cast<int>(sum);
+}
+
 // The code without the folders of a path before it.
 const char* code_part(const char* code)
 {
@@ -132,9 +140,11 @@ int ParseTextCode(const char* code)
             if (entry.count < 1)
                 return -1; // a pattern without texts names none
             int within = number < 1 ? 1 : number > entry.count ? entry.count : number;
-            return before + within - 1;
+            return add_fitting(before, within - 1);
         }
-        before += entry.count;
+        before = add_fitting(before, entry.count);
+        if (before < 0)
+            return -1;
     }
     return -1;
 }
@@ -169,7 +179,9 @@ int TextNumberFromPartialCode(int position)
                 chosen_before = before;
             }
         }
-        before += TextCodePatterns[i].count;
+        before = add_fitting(before, TextCodePatterns[i].count);
+        if (before < 0)
+            break; // no later pattern numbers a text
     }
     if (first < 0)
         return -1;
@@ -177,7 +189,10 @@ int TextNumberFromPartialCode(int position)
         chosen = first;
         chosen_before = first_before;
     }
-    return chosen_before + decimal_value(code + TextCodePrefixLength) - 1;
+    // The number is not limited to its pattern: a sum past the text numbers names none.
+    const long long text =
+        static_cast<long long>(chosen_before) + decimal_value(code + TextCodePrefixLength) - 1;
+    return text > INT_MAX || text < INT_MIN ? -1 : static_cast<int>(text);
 }
 
 int LookupTextNumber(const char* code, bool* use_aliases)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -151,6 +152,44 @@ TEST_F(TextCodeTest, PartialCodeTakesTheClosestPatternNotAboveTheTypedCharacter)
         SCOPED_TRACE(std::string(c.code) + " at " + std::to_string(c.position));
         std::strcpy(ScratchWork, c.code);
         EXPECT_EQ(TextNumberFromPartialCode(c.position), c.text);
+    }
+}
+
+// Counts past the largest text number (2^31 - 1) are the description's fault: the
+// pattern that passes it is cut to what is left, the next ones name no text, and
+// no lookup sums past the limit (it used to overflow a signed sum).
+TEST_F(TextCodeTest, CountsPastTheLargestTextNumberAreCutAndNoLookupOverflows)
+{
+    FreeCorpusDefinition();
+    errors_.clear();
+    ASSERT_TRUE(Read("name BIG\nsections\nA-%d 99999999999\nB-%d 99999999999\nC-%d 7\nend\nsentences 2\n"));
+    ASSERT_EQ(errors_.texts().size(), 1u);
+    EXPECT_NE(errors_.texts()[0].find("more texts than can be numbered"), std::string::npos)
+        << errors_.texts()[0];
+    EXPECT_EQ(TotalTexts, INT_MAX);
+    EXPECT_EQ(TextCodePatterns[0].count, INT_MAX);
+    EXPECT_EQ(TextCodePatterns[1].count, 0);
+    EXPECT_EQ(TextCodePatterns[2].count, 0);
+    struct Case {
+        const char* code;
+        int text;
+    };
+    const Case cases[] = {
+        {"A-1", 0}, {"A-99999999999", INT_MAX - 1}, {"B-5", -1}, {"C-1", -1}, {"C-99999999999", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ParseTextCode(c.code), c.text);
+    }
+    const Case partial[] = {
+        {"A-99999999999", INT_MAX - 1}, // the number is not limited, but stays a text number
+        {"B-99999999999", -1},
+        {"C-2", -1},
+    };
+    for (const Case& c : partial) {
+        SCOPED_TRACE(std::string("partial ") + c.code);
+        std::strcpy(ScratchWork, c.code);
+        EXPECT_EQ(TextNumberFromPartialCode(0), c.text);
     }
 }
 
