@@ -211,3 +211,75 @@ TEST_F(FormulaTextTest, ReaderStopsAtTheDelimiterItWasNotAskedToRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormulaTextTest, MalformedTextsReadWithoutHarm)
+{
+    std::vector<std::string> texts = {
+        "(",
+        ")",
+        "((((",
+        "))))",
+        "(NP",
+        "NP)",
+        "{",
+        "}",
+        "{NP",
+        "(NP and",
+        "(NP and )",
+        "~",
+        "~~~~",
+        "=",
+        "+",
+        ",",
+        ",,,,",
+        "((NP)",
+        "(sing",
+        ",N(",
+        ",N(~",
+        ",N(!",
+        "(and or &)",
+        "& & &",
+        "{~}",
+        "SU,{",
+        "SU,(",
+        "(~(~(~NP",
+        "()",
+        "(())",
+        "nosuch",
+        "(nosuch nosuch2)",
+        "=+{~!x y}",
+        std::string(10000, '('),
+        std::string(10000, ')'),
+        std::string(10000, '~'),
+        std::string(5000, 'N') + "P",
+        "(" + std::string(9998, ' ') + ")",
+    };
+    std::string repeated;
+    for (int i = 0; i < 2000; ++i)
+        repeated += "NP ";
+    texts.push_back("(" + repeated);
+    RandomGenerator random(7);
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes;
+        const int n = 1 + static_cast<int>(random.next() % 200);
+        for (int j = 0; j < n; ++j)
+            bytes += static_cast<char>(1 + random.next() % 255);
+        texts.push_back(bytes);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        FormulaReadReport report;
+        Tree node = Read(text.c_str(), &report);
+        // Whatever came out writes and simplifies.
+        const std::string written = Write(node.get(), FormulaStoredMode, 900);
+        EXPECT_LE(written.size(), 2047u);
+        Tree again = Read(written.c_str());
+        ExpandSetsToAlternatives(again.get(), 2, true);
+        PROPOSITION* simplified = PROPOSITION::Simplify(again.release());
+        ABSTREE::DeleteTree(simplified);
+    }
+}
+
+} // namespace
