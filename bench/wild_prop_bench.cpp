@@ -53,7 +53,8 @@ WILD_PROP* MakeFormula(RandomGenerator& random, int leaves)
     const std::uint32_t bit = random.next() % 2 ? PropAnd : 0;
     int left = leaves;
     for (int i = 0; i < parts; ++i) {
-        const int share = i == parts - 1 ? left : 1 + static_cast<int>(random.next() % (left - (parts - 1 - i)));
+        const int share =
+            i == parts - 1 ? left : 1 + static_cast<int>(random.next() % (left - (parts - 1 - i)));
         left -= share;
         WILD_PROP* child = MakeFormula(random, share);
         child->flags |= bit;
@@ -153,7 +154,8 @@ void BM_SimplifyWildProp_VsTruthTableForm(benchmark::State& state)
     state.counters["slowest_ms"] = slowest / 1e6;
     bench::Report(state, c, "Kformulas/s", kFormulas / 1e3);
     char line[160];
-    std::snprintf(line, sizeof line, "slowest WILD_PROP simplification of up to 8 leaves: %.3f ms (target 10 ms)",
+    std::snprintf(line, sizeof line,
+                  "slowest WILD_PROP simplification of up to 8 leaves: %.3f ms (target 10 ms)",
                   slowest / 1e6);
     bench::SummaryLines().emplace_back(line);
     for (WILD_PROP* formula : formulas)
