@@ -256,6 +256,59 @@ TEST_F(SampleGrammar, LinksBetweenFunctionsAndCategories)
     }
 }
 
+// Every category a conjoin (CJ) may have can head a coordination, and the tidy
+// rules then give it "coordn": it needs a coordination slot holding that feature.
+TEST_F(SampleGrammar, EveryCategoryThatCanBeCoordinatedHasACoordinationSlot)
+{
+    EL* conjoin = FindTermByName(FunctionList, "CJ");
+    ASSERT_NE(conjoin, nullptr);
+    int categories = 0;
+    for (const TermCell* link = conjoin->links.head; link; link = link->next) {
+        auto* category = dynamic_cast<CAT*>(link->value);
+        if (!category || category == LastCategory)
+            continue;
+        SCOPED_TRACE(category->identifier);
+        ++categories;
+        bool found = false;
+        for (const TermCell* slot = category->slots().head; slot; slot = slot->next) {
+            if (std::strcmp(slot->value->identifier, "coordination") != 0)
+                continue;
+            found = true;
+            EXPECT_EQ(slot_features(category, slot->flag), std::vector<std::string>{"coordn"});
+        }
+        EXPECT_TRUE(found) << "no coordination slot";
+    }
+    EXPECT_GT(categories, 15);
+}
+
+// The tidy rules set features by a node's function and category; each such pair
+// must be one the grammar links, or the rule could only ever fire on a tree the
+// grammar check rejects.
+TEST_F(SampleGrammar, EveryFunctionAndCategoryTheTidyRulesNameAreLinked)
+{
+    const struct {
+        const char* category;
+        std::vector<const char*> functions;
+    } rules[] = {
+        // adjective position: attrd, attru, prd; a detached one: attribute
+        {"AJP", {"NPPO", "FNPPO", "AVPO", "NPPR", "PC", "CS", "CO", "DEFUNC", "ELE"}},
+        {"CONJUNC", {"SBHD", "COOR"}}, // subord, coord
+        // clause level, relative and subordinate clause types, reduced tags
+        {"CL", {"DEFUNC", "TAGQ", "OD", "PC",   "SU",   "CS", "ELE", "CO",   "NOSU", "NPPO",
+                "FNPPO",  "CF",   "PU", "AJPO", "AVPO", "A",  "CJ",  "NOOD", "CT",   "PARA"}},
+    };
+    for (const auto& rule : rules) {
+        EL* category = FindTermByName(CategoryList, rule.category);
+        ASSERT_NE(category, nullptr) << rule.category;
+        for (const char* name : rule.functions) {
+            SCOPED_TRACE(std::string(name) + " " + rule.category);
+            EL* function = FindTermByName(FunctionList, name);
+            ASSERT_NE(function, nullptr);
+            EXPECT_NE(GetTermLinkStatus(function, category), 1) << "not linked";
+        }
+    }
+}
+
 TEST_F(SampleGrammar, GreekEntitiesSetTheExtendedLetterRanges)
 {
     EXPECT_EQ(ExtendedUpperFirst, 256);
