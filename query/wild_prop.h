@@ -161,6 +161,15 @@ PatternSegment* GetPlainNodePattern(WILD_PROP* tree, std::uint32_t classMask);
 // before negated; with a pattern before without; then ascending category
 // code, NoValueId counting as 0.
 int CompareAlternativesByCategory(const void* a, const void* b);
+// The map's merge of one stored alternative X into Y: when X's first child
+// implies Y, the accumulator (a copy of Y, made when still none) takes one
+// constraint of it (GeneraliseLabelPattern under the class mask). X is
+// destroyed either way.
+void MergeFirstAlternativePattern(WILD_PROP* x, WILD_PROP* y, WILD_PROP** accumulator,
+                                  std::uint32_t classMask);
+// The same against every grandchild of Y (Y's children and theirs): the
+// accumulator is a deep copy of Y and its matching grandchild is generalised.
+void MergeAlternativePatterns(WILD_PROP* x, WILD_PROP* y, WILD_PROP** accumulator, std::uint32_t classMask);
 // Tree visitor: a pattern whose first segment has no literal gets a
 // one-position head holding NoValueId (its set kept) and loses the segment
 // after it. Always 1, so that a walk goes on.

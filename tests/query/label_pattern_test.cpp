@@ -324,4 +324,129 @@ TEST_F(LabelPatternTest, PlainNodePatternLeavesFunctionAndCategoryOpen)
     EXPECT_EQ(GetPlainNodePattern(su.get(), 0), nullptr);
 }
 
+TEST_F(LabelPatternTest, GeneraliseAndIntersect)
+{
+    Tree a = Element("N");
+    Tree b = Element("N", {"sing"});
+    EXPECT_TRUE(GeneraliseLabelPattern(a->pattern, b->pattern, 0));
+    EXPECT_EQ(PatternSetAt(a->pattern, 4)->SingleMember(), static_cast<int>(NoValueId));
+    EXPECT_FALSE(GeneraliseLabelPattern(a->pattern, b->pattern, 0)); // nothing further, no position-2 set
+    EXPECT_FALSE(GeneraliseLabelPattern(a->pattern, Element("NP")->pattern, 0));
+
+    Tree wide = Element("N", {"sing", "plu"});
+    Tree narrow = Element("N", {"plu"});
+    PatternSegment* both = IntersectLabelPatterns(wide->pattern, narrow->pattern);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(PatternSetAt(both, 4)->SingleMember(), static_cast<int>(Id(feature("plu"))));
+    FreePattern(both);
+    EXPECT_EQ(IntersectLabelPatterns(wide->pattern, Element("NP")->pattern), nullptr);
+}
+
+TEST_F(LabelPatternTest, TidyingPassesKeepWhatAPatternMatches)
+{
+    const std::vector<std::vector<std::uint32_t>> labels = {
+        Label("OD", "N", {"sing"}),
+        Label("OD", "N", {"plu"}),
+        Label("OD", "N"),
+        Label("CJ", "N", {"com"}),
+    };
+    auto answers = [&](const WILD_PROP* node) {
+        std::vector<bool> out;
+        for (const auto& label : labels)
+            out.push_back(MatchTagCodes(node, label.data()));
+        return out;
+    };
+    Tree full = Element("N", {"sing", "plu"});
+    SetTermInLabelPattern(full.get(), category("N"), feature_class("number"), PlaceFeature | PlaceClass);
+    const std::vector<bool> all = answers(full.get());
+    PruneFullSets(full->pattern);
+    EXPECT_EQ(PatternSetAt(full->pattern, 4), nullptr); // every value and none: open
+    EXPECT_EQ(answers(full.get()), all);
+
+    Tree large = Element("N", {"sing", "plu"});
+    const std::vector<bool> before = answers(large.get());
+    ComplementLargeSets(large->pattern);
+    const FeatureSet* slot = PatternSetAt(large->pattern, 4);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->flags & FeatureSetComplemented);
+    EXPECT_EQ(answers(large.get()), before);
+
+    // An uncategorised pattern opens its category position for matching; the
+    // reverse step closes it again.
+    Tree open = Element(nullptr, {}, {"OD"});
+    EXPECT_TRUE(PatternAdmitsNoValue(open->pattern));
+    PrepareForIndex(open->pattern);
+    EXPECT_EQ(open->pattern->literal, nullptr);
+    EXPECT_TRUE(MatchTagCodes(open.get(), Label("OD", "N", {"sing"}).data()));
+    EXPECT_TRUE(MatchTagCodes(open.get(), Label("OD", "CL").data()));
+    EXPECT_FALSE(MatchTagCodes(open.get(), Label("SU", "CL").data()));
+    DropLeadingCategorySegment(open.get());
+    EXPECT_EQ(LabelPatternCategoryCode(open->pattern), NoValueId);
+    EXPECT_EQ(LabelPatternLength(open->pattern), 4); // function, category, position 2, the star
+}
+
+TEST_F(LabelPatternTest, FieldValuesUnderATree)
+{
+    auto members = [](FeatureSet* set) {
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t id = 1; set && id <= NoValueId; ++id)
+            if (LabelSetHas(set, id))
+                ids.push_back(id);
+        FeatureSet::Delete(set);
+        return ids;
+    };
+    Tree single = Read("SU,NP");
+    ExpandSetsToAlternatives(single.get(), 2, true);
+    EXPECT_EQ(members(CollectPropValueSet(single.get(), 1)), std::vector<std::uint32_t>{Id(category("NP"))});
+    EXPECT_EQ(members(CollectPropValueSet(single.get(), 0)), std::vector<std::uint32_t>{Id(function("SU"))});
+    EXPECT_EQ(members(CollectPropValueSet(single.get(), 3)),
+              (std::vector<std::uint32_t>{Id(feature("sing")), Id(feature("plu"))}));
+    Tree two = Read("(NP VP)");
+    ExpandSetsToAlternatives(two.get(), 2, true);
+    EXPECT_EQ(members(CollectPropValueSet(two.get(), 1)).size(), 10u); // not one alternative: every category
+}
+
+TEST_F(LabelPatternTest, AnyCategoryOfTheGrammarMayAnswer)
+{
+    Tree formula = Read(",N(sing)");
+    Tree prepared = Expanded(formula.get());
+    CurrentMapProposition = prepared.get();
+    // An NP label in the singular would match as an N in the singular.
+    EXPECT_TRUE(MatchAnyCategory(Label("OD", "NP", {"sing"}).data()));
+    EXPECT_FALSE(MatchAnyCategory(Label("OD", "NP", {"plu"}).data()));
+    CurrentMapProposition = nullptr;
+    EXPECT_FALSE(MatchAnyCategory(Label("OD", "N", {"sing"}).data()));
+}
+
+TEST_F(LabelPatternTest, MapMergeGeneralisesACopyOfTheTarget)
+{
+    Tree target = Element("N");
+    auto* x = new WILD_PROP;
+    x->Reset();
+    ABSTREE::AppendChild(x, Element("N", {"sing"}).release());
+    WILD_PROP* accumulator = nullptr;
+    MergeFirstAlternativePattern(x, target.get(), &accumulator, 0); // x is consumed
+    ASSERT_NE(accumulator, nullptr);
+    EXPECT_EQ(PatternSetAt(accumulator->pattern, 4)->SingleMember(), static_cast<int>(NoValueId));
+    EXPECT_EQ(PatternSetAt(target->pattern, 4), nullptr); // the target itself is untouched
+    ABSTREE::DeleteTree(accumulator);
+
+    // Stored alternatives: the matching grandchild of the copy is generalised.
+    Tree stored = NewNode();
+    auto* group = static_cast<WILD_PROP*>(stored->Create());
+    ABSTREE::AppendChild(group, Element("NP").release());
+    ABSTREE::AppendChild(group, Element("N").release());
+    ABSTREE::AppendChild(stored.get(), group);
+    auto* y = new WILD_PROP;
+    y->Reset();
+    ABSTREE::AppendChild(y, Element("N", {"plu"}).release());
+    accumulator = nullptr;
+    MergeAlternativePatterns(y, stored.get(), &accumulator, 0);
+    ASSERT_NE(accumulator, nullptr);
+    const WILD_PROP* n = Child(Child(accumulator, 0), 1);
+    EXPECT_EQ(PatternSetAt(n->pattern, 4)->SingleMember(), static_cast<int>(NoValueId));
+    EXPECT_EQ(PatternSetAt(Child(Child(accumulator, 0), 0)->pattern, 3), nullptr);
+    ABSTREE::DeleteTree(accumulator);
+}
+
 } // namespace
