@@ -94,6 +94,7 @@ std::FILE* OpenDataFile(const char* name, bool required)
     else
         path = name;
     CurrentDataFile = FileOpen(path.c_str(), "rt");
+    ForgetReportedReadError();
     if (!CurrentDataFile && required) {
         ShowErrorf("Could not open file \"%s\"", path.c_str());
         FatalExit(1);

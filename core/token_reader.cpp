@@ -6,11 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "platform/file_streams.h"
+
 char TokenBuffer[TokenBufferSize];
 bool TokenPending = false;
 std::FILE* TokenStream = nullptr;
 
 namespace {
+
+// The file whose failed read was reported last.
+std::FILE* g_reported_file = nullptr;
 
 // Collects a token into a buffer, silently dropping what does not fit.
 class TokenWriter {
@@ -57,6 +63,10 @@ int next_non_blank()
 
 int ReadTextByte(std::FILE* file)
 {
+    // After a failed read the file reads as ended: reading on could join the
+    // bytes on either side of what was lost into one token.
+    if (ferror_unlocked(file))
+        return EOF;
     // The program reads each file from one thread, so the stream lock is skipped.
     int c = getc_unlocked(file);
     if (c == '\r') {
@@ -65,9 +75,26 @@ int ReadTextByte(std::FILE* file)
             return '\n';
         if (next != EOF)
             std::ungetc(next, file);
+        else if (std::ferror(file))
+            ReportReadError(file);
+    } else if (c == EOF && std::ferror(file)) {
+        ReportReadError(file);
     }
     return c;
 }
+
+void ReportReadError(std::FILE* file)
+{
+    if (!file || file == g_reported_file)
+        return;
+    g_reported_file = file;
+    if (const char* path = StreamPath(file))
+        ShowErrorf("Could not read file \"%s\".", path);
+    else
+        ShowError("Could not read a file.");
+}
+
+void ForgetReportedReadError() { g_reported_file = nullptr; }
 
 void SetTokenStream(std::FILE* file)
 {
@@ -75,6 +102,7 @@ void SetTokenStream(std::FILE* file)
         return;
     TokenStream = file;
     TokenPending = false;
+    ForgetReportedReadError();
 }
 
 int SkipBlanks()

@@ -27,8 +27,17 @@ constexpr bool IsBlankChar(int c) { return c >= 1 && c <= 32; }
 // True for ")", "]" and "}".
 constexpr bool IsClosingBracket(int c) { return c == ')' || c == ']' || c == '}'; }
 
-// The next byte of a file, a CR LF pair read as one LF; EOF at the end.
+// The next byte of a file, a CR LF pair read as one LF; EOF at the end. A
+// read that fails also gives EOF and is reported (ReportReadError); after it
+// the file reads as ended.
 int ReadTextByte(std::FILE* file);
+
+// A read of the file failed, as opposed to its end: shows "Could not read
+// file \"<path>\"." (or "Could not read a file." for a stream without a path)
+// once for the file until another file is given to a reader.
+void ReportReadError(std::FILE* file);
+// Lets the next failed read be reported again, whichever file it is in.
+void ForgetReportedReadError();
 
 // Makes the file the stream and clears TokenPending; a null file changes nothing.
 void SetTokenStream(std::FILE* file);

@@ -7,7 +7,9 @@
 
 #include "core/errors.h"
 #include "core/pool.h"
+#include "core/token_reader.h"
 #include "corpus/corpus_description.h"
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -22,6 +24,14 @@ struct FileSource {
         if (c != EOF)
             ungetc(c, file);
     }
+    // True, and said, when the input ended in a failed read rather than at its end.
+    bool failed()
+    {
+        if (!std::ferror(file))
+            return false;
+        ReportReadError(file);
+        return true;
+    }
 };
 
 struct MemorySource {
@@ -33,6 +43,7 @@ struct MemorySource {
         if (c != EOF)
             --at;
     }
+    bool failed() { return false; }
 };
 
 inline bool IsNumberByte(int c) { return (c >= '0' && c <= '9') || c == '-'; }
@@ -128,6 +139,7 @@ enum class Fault {
     Beyond, // a position lies beyond the limit
     Order,  // a position lies below the one before it
     Memory, // memory ran out (the pool has said so)
+    Read,   // a read of the file failed (the reader has said so)
 };
 
 // Takes back what a faulty text made and says why. After a memory fault the
@@ -167,7 +179,8 @@ HitSetChunk* Refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint3
         case Fault::Beyond: ShowError("Damaged hit set: a position beyond the corpus."); break;
         case Fault::Order: ShowError("Damaged hit set: positions out of order."); break;
         case Fault::None:
-        case Fault::Memory: break;
+        case Fault::Memory:
+        case Fault::Read: break;
     }
     return nullptr;
 }
@@ -184,11 +197,13 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
         return nullptr;
     int c = source.get();
     if (c == EOF)
-        return chunk;
+        return source.failed() ? Refuse(Fault::Read, chunk, own_record, count, total) : chunk;
     std::int64_t wanted = ScanNumber(source, c);
     TakeTerminator(source, c); // "["
     std::int64_t headerTotal = ScanNumber(source, c);
     TakeTerminator(source, c); // "]"
+    if (c == EOF && source.failed())
+        return Refuse(Fault::Read, chunk, own_record, count, total);
     if (wanted <= 0) {
         source.unget(c); // the line end stays unread
         return chunk;
@@ -276,6 +291,8 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
         read++;
         sum += hits;
     }
+    if (fault == Fault::None && c == EOF && source.failed())
+        fault = Fault::Read;
     if (fault != Fault::None) {
         source.unget(c);
         return Refuse(fault, chunk, own_record, count, total);
@@ -432,14 +449,18 @@ HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const
     return set;
 }
 
-void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total)
+FileStatus WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total)
 {
+    bool written = true;
     {
-        auto flush = [stream](const char* bytes, std::size_t n) { std::fwrite(bytes, 1, n, stream); };
+        auto flush = [stream, &written](const char* bytes, std::size_t n) {
+            written = std::fwrite(bytes, 1, n, stream) == n && written;
+        };
         Encoder<decltype(flush)> out(flush);
         EncodeHitSet(out, set, count, total);
     }
-    std::fflush(stream);
+    written = std::fflush(stream) == 0 && written;
+    return written ? StreamWriteStatus(stream) : FileStatus::WriteFailed;
 }
 
 void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
@@ -449,11 +470,17 @@ void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t c
     EncodeHitSet(out, set, count, total);
 }
 
-void WriteHitCount(std::FILE* stream, std::uint32_t n)
+FileStatus WriteHitCount(std::FILE* stream, std::uint32_t n)
 {
-    auto flush = [stream](const char* bytes, std::size_t length) { std::fwrite(bytes, 1, length, stream); };
-    Encoder<decltype(flush)> out(flush);
-    out.CountCode(n);
+    bool written = true;
+    {
+        auto flush = [stream, &written](const char* bytes, std::size_t length) {
+            written = std::fwrite(bytes, 1, length, stream) == length && written;
+        };
+        Encoder<decltype(flush)> out(flush);
+        out.CountCode(n);
+    }
+    return written ? StreamWriteStatus(stream) : FileStatus::WriteFailed;
 }
 
 HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,
@@ -519,6 +546,8 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         last->total++;
         read++;
     }
+    if (fault == Fault::None && c == EOF && source.failed())
+        fault = Fault::Read;
     source.unget(c); // nothing after the last entry is taken
     if (fault != Fault::None)
         return Refuse(fault, chunk, own_record, count, total);
@@ -542,4 +571,16 @@ HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_
     HitSetChunk* set = ReadHitSet(nullptr, file, count, total, limit);
     std::fclose(file);
     return set;
+}
+
+FileStatus SaveHitSetFile(const char* path, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
+{
+    FileReplacement replacement(path);
+    FileStatus status =
+        replacement.file() ? WriteHitSet(set, replacement.file(), count, total) : replacement.status();
+    if (status == FileStatus::Ok)
+        status = replacement.Commit();
+    if (status != FileStatus::Ok)
+        ShowErrorf("Could not write file \"%s\".", path ? path : "");
+    return status;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "corpus/hitset.h"
+#include "platform/file_streams.h"
 
 // The largest count a count code can hold (159^3 - 1); larger counts are
 // written as this value.
@@ -38,7 +39,8 @@ SentencePosition CorpusPositionLimit();
 // a difference of 0 (position 0, an offset at the start of a file). When
 // memory runs out the pool
 // has said so; what was read goes straight back to the system and there is
-// no set either.
+// no set either. A failed read of the stream, unlike its end, is reported
+// (ReportReadError) and gives no set.
 HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total,
                         SentencePosition limit = CorpusPositionLimit());
 // The same from memory: reads from `cursor` up to `end`, never beyond, and
@@ -46,12 +48,13 @@ HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& co
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
                                   std::uint32_t& count, std::uint32_t& total,
                                   SentencePosition limit = CorpusPositionLimit());
-// Writes one set with the caller's count and total, a line end, and flushes.
-void WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total);
+// Writes one set with the caller's count and total, a line end, and flushes;
+// WriteFailed when a write or the flush failed.
+FileStatus WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t count, std::uint32_t total);
 // Appends the same bytes to `text`.
 void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count, std::uint32_t total);
 // Writes one count code.
-void WriteHitCount(std::FILE* stream, std::uint32_t n);
+FileStatus WriteHitCount(std::FILE* stream, std::uint32_t n);
 // Reads the keyed encoding of the sort order: the entry count and one
 // terminator byte, then per entry a decimal key and the position difference as
 // a count code. Keys go to the chunks' `keys`, counts are 1. Faults as for
@@ -62,3 +65,7 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
 // nullptr when the file cannot be opened.
 HitSetChunk* LoadHitSetFile(const char* path, std::uint32_t& count, std::uint32_t& total,
                             SentencePosition limit = CorpusPositionLimit());
+// Writes a file holding the one set, named by a Windows-style path, replacing
+// it whole (file_replace.h): when anything fails the old file stays and
+// "Could not write file \"<path>\"." is shown.
+FileStatus SaveHitSetFile(const char* path, const HitSetChunk* set, std::uint32_t count, std::uint32_t total);

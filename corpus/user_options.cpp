@@ -2,10 +2,12 @@
 #include "corpus/user_options.h"
 
 #include "core/data_file.h"
+#include "core/errors.h"
 #include "core/pool.h"
 #include "core/token_reader.h"
 #include "corpus/settings_keys.h"
 #include "corpus/settings_paths.h"
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
 #include "platform/system_folders.h"
 
@@ -153,10 +155,10 @@ void ReadUserConfig()
     normalise_search_options();
 }
 
-void WriteUserConfig(std::FILE* file)
+FileStatus WriteUserConfig(std::FILE* file)
 {
     if (!file)
-        return;
+        return FileStatus::WriteFailed;
     std::fprintf(file,
                  "[view]\r\n"
                  "options: %d\r\n"
@@ -175,33 +177,21 @@ void WriteUserConfig(std::FILE* file)
                  "flags: %d\r\n",
                  DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes, SearchOptionWord,
                  LexicalSearchOption, ShowSearchOption, static_cast<int>(WizardFlags));
+    return StreamWriteStatus(file);
 }
 
-bool SaveUserConfig()
+FileStatus SaveUserConfig()
 {
     if (PathIsEmpty(PerUserFilePath))
-        return false;
-    std::string target = PerUserFilePath;
-    // "vorlan3.cfg" -> "vorlan3.tmp" in the same folder.
-    std::string temporary = target;
-    std::size_t dot = temporary.find_last_of('.');
-    std::size_t separator = temporary.find_last_of("\\/");
-    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
-        temporary.resize(dot);
-    temporary += ".tmp";
-    // A read-only per-user file stays as it is, as a plain write to it would fail.
-    DWORD attributes = GetFileAttributes(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return false;
-    std::FILE* file = FileOpen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    WriteUserConfig(file);
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    written = std::fclose(file) == 0 && written;
-    if (!written || !MoveFileEx(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(temporary.c_str());
-        return false;
-    }
-    return true;
+        return FileStatus::CannotOpen;
+    // "vorlan3.cfg" is written as "vorlan3.tmp" in the same folder, then renamed.
+    FileReplacement replacement(PerUserFilePath);
+    if (replacement.status() == FileStatus::ReadOnly)
+        return FileStatus::ReadOnly; // the user's lock: a plain write would fail too
+    FileStatus status = replacement.file() ? WriteUserConfig(replacement.file()) : replacement.status();
+    if (status == FileStatus::Ok)
+        status = replacement.Commit();
+    if (status != FileStatus::Ok)
+        ShowErrorf("Could not save the settings in \"%s\".", PerUserFilePath);
+    return status;
 }

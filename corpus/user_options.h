@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_streams.h"
+
 // The option words, with their defaults. They belong to the windows and the
 // query engine that use them; they live here, below those, so that the
 // settings can load and save them.
@@ -42,9 +44,12 @@ bool OpenUserConfig();
 // OpenUserConfig, then reads PerUserFilePath when it opens; the search option
 // word is normalised either way (bit 4 stands for the skip bits 8, 16, 32).
 void ReadUserConfig();
-// Writes the option words in the file's format to an open file.
-void WriteUserConfig(std::FILE* file);
+// Writes the option words in the file's format to an open file; WriteFailed
+// when a write failed.
+FileStatus WriteUserConfig(std::FILE* file);
 // Writes PerUserFilePath at exit: into a temporary file beside it, flushed,
 // then renamed over the old one, so a failed write never leaves half a file.
-// False (nothing changed) when it cannot be written.
-bool SaveUserConfig();
+// A read-only file is left as it is (ReadOnly), and nothing is written before
+// the place is decided (CannotOpen); both quietly. Any other failure shows
+// "Could not save the settings in \"<path>\"." and leaves the old file.
+FileStatus SaveUserConfig();

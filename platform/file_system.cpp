@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file_paths.h"
+#include "platform/file_streams.h"
 #include "platform/file_syscalls.h"
 
 #include <cerrno>
@@ -206,7 +207,7 @@ BOOL GetFileTime(std::FILE* file, FILETIME* creation, FILETIME* last_access, FIL
     if (!file)
         return FALSE;
     struct stat info;
-    if (FileSystemCalls().stat_open_file(fileno(file), &info) != 0)
+    if (FileSystemCalls().stat_open_file(StreamDescriptor(file), &info) != 0)
         return FALSE;
     if (creation)
         *creation = to_filetime(info.st_ctim);
@@ -230,7 +231,7 @@ BOOL SetFileTime(std::FILE* file, const FILETIME*, const FILETIME* last_access, 
         times[0] = to_timespec(*last_access);
     if (last_write)
         times[1] = to_timespec(*last_write);
-    return FileSystemCalls().set_file_times(fileno(file), times) == 0 ? TRUE : FALSE;
+    return FileSystemCalls().set_file_times(StreamDescriptor(file), times) == 0 ? TRUE : FALSE;
 }
 
 LONG CompareFileTime(const FILETIME* first, const FILETIME* second)

@@ -3,8 +3,10 @@
 // cursor and the saved-file slot.
 #include "core/data_file.h"
 #include "core/token_reader.h"
+#include "platform/file_system.h"
 #include "support/error_double.h"
 #include "support/fatal_guard.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 #include "token_test_support.h"
 
@@ -273,3 +275,53 @@ TEST_F(DataFileReader, OverlongTokensAndLinesAreCutAndConsumed)
 }
 
 } // namespace
+
+// A file larger than one read of its stream, whose Nth read fails: each
+// reader stops there and reports the failure once, naming the file, instead of
+// taking it for the end; with no failure every token comes and nothing is
+// shown.
+TEST(FileReadErrors, ReadersTellAFailedReadFromTheEndAndReportIt)
+{
+    TokenReaderState state;
+    TempFolder folder;
+    std::string text;
+    const int words = 40000; // about 280 KB: several reads of the stream
+    for (int i = 0; i < words; ++i)
+        text += "w" + std::to_string(100000 + i) + (i % 10 == 9 ? "\r\n" : " ");
+    const std::string path = folder.write("words.dat", text).string();
+    enum class Reader { DataFile, Stream };
+    for (Reader reader : {Reader::DataFile, Reader::Stream}) {
+        for (int nth : {0, 1, 2, 4}) { // 0: no failure
+            SCOPED_TRACE(std::string(reader == Reader::DataFile ? "data-file reader" : "stream reader") +
+                         ", failing read " + std::to_string(nth));
+            ErrorServiceDouble errors;
+            int tokens = 0;
+            {
+                FileFault fault(FileFault::Call::Read, nth);
+                if (reader == Reader::DataFile) {
+                    ASSERT_NE(OpenDataFile(path.c_str(), false), nullptr);
+                    while (*ReadDataToken(nullptr))
+                        ++tokens;
+                    ReadDataToken(nullptr); // reading on after the failure shows nothing more
+                    CloseDataFile();
+                } else {
+                    std::FILE* file = FileOpen(path.c_str(), "rt");
+                    ASSERT_NE(file, nullptr);
+                    SetTokenStream(file);
+                    while (*ReadStreamToken())
+                        ++tokens;
+                    ReadStreamToken();
+                    TokenStream = nullptr;
+                    std::fclose(file);
+                }
+            }
+            if (nth == 0) {
+                EXPECT_EQ(tokens, words);
+                EXPECT_TRUE(errors.texts().empty());
+            } else {
+                EXPECT_LT(tokens, words);
+                EXPECT_EQ(errors.texts(), std::vector<std::string>{"Could not read file \"" + path + "\"."});
+            }
+        }
+    }
+}

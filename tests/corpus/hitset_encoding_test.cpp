@@ -7,17 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/pool.h"
+#include "core/token_reader.h"
 #include "corpus/corpus_description.h"
 #include "corpus/hitset_encoding.h"
 #include "corpus/sentence_position.h"
 #include "hitset_test_support.h"
 #include "support/error_double.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 using namespace hitset_test;
@@ -60,7 +63,7 @@ Decoded Decode(const std::string& text)
 std::string CountCode(std::uint32_t n)
 {
     std::FILE* file = std::tmpfile();
-    WriteHitCount(file, n);
+    EXPECT_EQ(WriteHitCount(file, n), FileStatus::Ok);
     std::rewind(file);
     std::string text;
     for (int c; (c = std::fgetc(file)) != EOF;)
@@ -204,8 +207,8 @@ TEST(HitSetEncoding, FilesRoundTripAndLeaveTheStreamAfterTheSet)
     HitSetChunk* set = MakeSet(big, 17);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    WriteHitSet(set, file, static_cast<std::uint32_t>(big.size()), TotalOf(big));
-    WriteHitSet(nullptr, file, 0, 0);
+    ASSERT_EQ(WriteHitSet(set, file, static_cast<std::uint32_t>(big.size()), TotalOf(big)), FileStatus::Ok);
+    ASSERT_EQ(WriteHitSet(nullptr, file, 0, 0), FileStatus::Ok);
     std::fputs("tail", file);
     std::rewind(file);
     std::uint32_t count, total;
@@ -491,4 +494,85 @@ TEST(HitSetEncoding, OutOfMemoryWhileReadingGivesNoSetAndAllocatesNothingMore)
         EXPECT_EQ(after_refusal, 0);
         EXPECT_EQ(errors.texts(), std::vector<std::string>{"Out of memory. Sorry!"});
     }
+}
+
+// Each write, the flush to the disk, the close and the rename of a set file
+// made to fail in turn: the old file survives whole, no temporary file is
+// left, and the failure is shown. The set spans several of the stream's
+// writes.
+TEST(HitSetEncoding, FailedWriteOfASetFileKeepsTheOldFileAndSaysSo)
+{
+    TempFolder folder;
+    const std::string old = "1[1]4a\r\n";
+    const std::string path = folder.write("kept.ssi", old).string();
+    Entries big;
+    for (std::uint32_t i = 0; i < 60000; ++i)
+        big.emplace_back(1 + 3 * i, 1 + i % 3);
+    HitSetChunk* set = MakeSet(big);
+    ErrorServiceDouble errors;
+    const std::string shown = "Could not write file \"" + path + "\".";
+    for (FileFault::Call call :
+         {FileFault::Call::Write, FileFault::Call::Flush, FileFault::Call::Close, FileFault::Call::Rename}) {
+        folder.write("kept.ssi", old);
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(FileFaultName(call)) + " " + std::to_string(nth));
+            errors.clear();
+            FileStatus status;
+            bool fired;
+            {
+                FileFault fault(call, nth);
+                status =
+                    SaveHitSetFile(path.c_str(), set, static_cast<std::uint32_t>(big.size()), TotalOf(big));
+                fired = fault.fired();
+            }
+            if (!fired) {
+                EXPECT_EQ(status, FileStatus::Ok);
+                std::uint32_t count = 0, total = 0;
+                HitSetChunk* back = LoadHitSetFile(path.c_str(), count, total);
+                EXPECT_TRUE(HitSetsEqual(back, set));
+                DeleteHitSet(back);
+                if (call == FileFault::Call::Write)
+                    EXPECT_GT(nth, 2) << "the set should take several writes";
+                else
+                    EXPECT_GT(nth, 1) << "the writer never made this call";
+                break;
+            }
+            EXPECT_NE(status, FileStatus::Ok);
+            EXPECT_EQ(folder.read("kept.ssi"), old);
+            EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.tmp"));
+            EXPECT_EQ(errors.texts(), std::vector<std::string>{shown});
+        }
+    }
+    DeleteHitSet(set);
+}
+
+// A set file larger than one read of its stream, whose Nth read fails: the
+// reader reports the failure, naming the file, and gives no set rather than
+// the entries before it.
+TEST(HitSetEncoding, FailedReadGivesNoSetAndIsReported)
+{
+    TempFolder folder;
+    Entries big;
+    for (std::uint32_t i = 0; i < 60000; ++i)
+        big.emplace_back(1 + 3 * i, 1 + i % 3);
+    HitSetChunk* set = MakeSet(big);
+    const std::string path = (folder.path() / "big.ssi").string();
+    ASSERT_EQ(SaveHitSetFile(path.c_str(), set, static_cast<std::uint32_t>(big.size()), TotalOf(big)),
+              FileStatus::Ok);
+    for (int nth : {1, 2, 3}) {
+        SCOPED_TRACE(nth);
+        ErrorServiceDouble errors;
+        ForgetReportedReadError();
+        std::uint32_t count = 7, total = 7;
+        HitSetChunk* back;
+        {
+            FileFault fault(FileFault::Call::Read, nth);
+            back = LoadHitSetFile(path.c_str(), count, total);
+            EXPECT_TRUE(fault.fired());
+        }
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(errors.texts(), std::vector<std::string>{"Could not read file \"" + path + "\"."});
+    }
+    DeleteHitSet(set);
 }

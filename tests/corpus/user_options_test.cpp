@@ -5,12 +5,14 @@
 #include "corpus/settings_paths.h"
 #include "corpus/user_options.h"
 #include "platform/file_system.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,7 +128,7 @@ TEST_F(UserOptionsTest, WrittenFileHasExactlyTheLinesWithCrLfAndReadsBack)
     ShowSearchOption = 1;
     WizardFlags = 0x8260;
     Words saved = WordsNow();
-    ASSERT_TRUE(SaveUserConfig());
+    ASSERT_EQ(SaveUserConfig(), FileStatus::Ok);
     EXPECT_EQ(folder_.read("vorlan3.cfg"),
               "[view]\r\noptions: 127\r\n\r\njust: 1\r\norient: 2\r\narcs: 0\r\nbox: 1\r\n\r\n"
               "[search]\r\nignore: 57\r\nlexical: 3\r\nshow: 1\r\n\r\n[wizard]\r\nflags: 33376\r\n");
@@ -141,7 +143,7 @@ TEST_F(UserOptionsTest, DefaultsWrittenMatchTheFormatByteForByte)
 {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    WriteUserConfig(file);
+    ASSERT_EQ(WriteUserConfig(file), FileStatus::Ok);
     std::rewind(file);
     std::string bytes;
     for (int c; (c = std::fgetc(file)) != EOF;)
@@ -170,7 +172,7 @@ TEST_F(UserOptionsTest, ReadOnlyFileHereMovesTheFileToTheKavFolderOfTheUser)
     EXPECT_EQ(Text(DataFolder), home + "\\kavdata");
     EXPECT_EQ(Text(SupportFolder), home + "\\kavdata");
 
-    ASSERT_TRUE(SaveUserConfig());
+    ASSERT_EQ(SaveUserConfig(), FileStatus::Ok);
     EXPECT_EQ(config_.read("KAV/vorlan3.cfg").substr(0, 20), "[view]\r\noptions: 33\r");
     EXPECT_EQ(folder_.read("vorlan3.cfg"), "options: 1\n");
 }
@@ -201,13 +203,52 @@ TEST_F(UserOptionsTest, WithoutKavFolderNothingIsMadeAndTheDefaultsStay)
     ReadUserConfig();
     EXPECT_EQ(DisplayOptionWord, 1);
     // At exit the read-only file is left as it is.
-    EXPECT_FALSE(SaveUserConfig());
+    EXPECT_EQ(SaveUserConfig(), FileStatus::ReadOnly);
     EXPECT_EQ(folder_.read("vorlan3.cfg"), "options: 1\n");
     EXPECT_FALSE(fs::exists("vorlan3.tmp"));
 }
 
 TEST_F(UserOptionsTest, NothingIsSavedBeforeThePlaceIsDecided)
 {
-    EXPECT_FALSE(SaveUserConfig());
+    EXPECT_EQ(SaveUserConfig(), FileStatus::CannotOpen);
     EXPECT_FALSE(fs::exists("vorlan3.cfg"));
+}
+
+// Each write, the flush to the disk, the close and the rename of the settings
+// file made to fail in turn: the old file survives whole, no temporary file is
+// left, and the failure is shown.
+TEST_F(UserOptionsTest, FailedWriteFlushCloseOrRenameKeepsTheOldFileAndSaysSo)
+{
+    const std::string old = "[view]\r\noptions: 9\r\n";
+    folder_.write("vorlan3.cfg", old);
+    ReadUserConfig();
+    ASSERT_NE(PerUserFilePath, nullptr);
+    DisplayOptionWord = 127;
+    const std::string shown = std::string("Could not save the settings in \"") + PerUserFilePath + "\".";
+    for (FileFault::Call call :
+         {FileFault::Call::Write, FileFault::Call::Flush, FileFault::Call::Close, FileFault::Call::Rename}) {
+        folder_.write("vorlan3.cfg", old);
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(FileFaultName(call)) + " " + std::to_string(nth));
+            errors_.clear();
+            FileStatus status;
+            bool fired;
+            {
+                FileFault fault(call, nth);
+                status = SaveUserConfig();
+                fired = fault.fired();
+            }
+            if (!fired) {
+                // Every failure point of this kind has been tried; now it is written.
+                EXPECT_EQ(status, FileStatus::Ok);
+                EXPECT_EQ(folder_.read("vorlan3.cfg").substr(0, 20), "[view]\r\noptions: 127");
+                EXPECT_GT(nth, 1) << "the writer never made this call";
+                break;
+            }
+            EXPECT_NE(status, FileStatus::Ok);
+            EXPECT_EQ(folder_.read("vorlan3.cfg"), old);
+            EXPECT_FALSE(fs::exists("vorlan3.tmp"));
+            EXPECT_EQ(errors_.texts(), std::vector<std::string>{shown});
+        }
+    }
 }
