@@ -30,7 +30,7 @@ using Entries = std::vector<Entry>;
 
 // About n entries, each position of 1 .. n * 100 / percent taken with that
 // chance; counts are mostly 1.
-Entries MakeEntries(std::uint32_t n, std::uint32_t percent, std::uint32_t seed)
+Entries make_entries(std::uint32_t n, std::uint32_t percent, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     const std::uint64_t span = static_cast<std::uint64_t>(n) * 100 / percent;
@@ -43,7 +43,7 @@ Entries MakeEntries(std::uint32_t n, std::uint32_t percent, std::uint32_t seed)
     return entries;
 }
 
-HitSetChunk* MakeSet(const Entries& entries)
+HitSetChunk* make_set(const Entries& entries)
 {
     HitSetChunk* set = nullptr;
     HitSetChunk* last = nullptr;
@@ -57,7 +57,7 @@ HitSetChunk* MakeSet(const Entries& entries)
     return set;
 }
 
-std::uint32_t TotalOf(const Entries& entries)
+std::uint32_t total_of(const Entries& entries)
 {
     std::uint32_t total = 0;
     for (const Entry& e : entries)
@@ -69,7 +69,7 @@ enum class Op { Union, Intersect, Subtract };
 
 // The baseline merges: sorted vectors in, a preallocated output, counts
 // combined by addition (the rule the algebra runs use) and totalled.
-std::size_t MergeUnion(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
+std::size_t merge_union(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
 {
     std::size_t i = 0, j = 0, k = 0;
     std::uint32_t sum = 0;
@@ -102,7 +102,7 @@ std::size_t MergeUnion(const Entries& a, const Entries& b, Entry* out, std::uint
     return k;
 }
 
-std::size_t MergeIntersect(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
+std::size_t merge_intersect(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
 {
     std::size_t i = 0, j = 0, k = 0;
     std::uint32_t sum = 0;
@@ -123,7 +123,7 @@ std::size_t MergeIntersect(const Entries& a, const Entries& b, Entry* out, std::
     return k;
 }
 
-std::size_t MergeSubtract(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
+std::size_t merge_subtract(const Entries& a, const Entries& b, Entry* out, std::uint32_t& total)
 {
     std::size_t i = 0, j = 0, k = 0;
     std::uint32_t sum = 0;
@@ -150,7 +150,7 @@ std::size_t MergeSubtract(const Entries& a, const Entries& b, Entry* out, std::u
 
 // The baseline when a is far smaller than b: each stretch of b between two
 // entries of a is found by binary search, then copied whole (union) or passed.
-std::size_t SkipMerge(Op op, const Entries& small, const Entries& large, Entry* out, std::uint32_t& total)
+std::size_t skip_merge(Op op, const Entries& small, const Entries& large, Entry* out, std::uint32_t& total)
 {
     std::size_t k = 0;
     std::uint32_t sum = 0;
@@ -182,14 +182,14 @@ std::size_t SkipMerge(Op op, const Entries& small, const Entries& large, Entry* 
     return k;
 }
 
-HitSetChunk* RunOurs(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* y, const Entries& b,
-                     std::uint32_t& count)
+HitSetChunk* run_ours(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* y, const Entries& b,
+                      std::uint32_t& count)
 {
     std::uint32_t total = 0;
     count = countX;
     const auto nb = static_cast<std::uint32_t>(b.size());
     if (op == Op::Union)
-        return UnionHitSets(x, count, total, y, nb, TotalOf(b), 2);
+        return UnionHitSets(x, count, total, y, nb, total_of(b), 2);
     if (op == Op::Intersect)
         return IntersectHitSetsByMode(x, count, total, y, nb, nullptr, 2);
     return SubtractHitSets(x, y, count, total, nb, 0);
@@ -197,13 +197,13 @@ HitSetChunk* RunOurs(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* y
 
 // Arguments: density in percent, and how many times smaller a is than b (1:
 // the same size).
-void AlgebraBench(benchmark::State& state, Op op)
+void algebra_bench(benchmark::State& state, Op op)
 {
     constexpr std::uint32_t n = 1000000;
     const auto percent = static_cast<std::uint32_t>(state.range(0));
     const auto ratio = static_cast<std::uint32_t>(state.range(1));
-    Entries b = MakeEntries(n, percent, 2);
-    Entries a = MakeEntries(n, percent, 1);
+    Entries b = make_entries(n, percent, 2);
+    Entries a = make_entries(n, percent, 1);
     if (ratio > 1) {
         // The small operand spreads over the large one's span.
         Entries sparse;
@@ -211,8 +211,8 @@ void AlgebraBench(benchmark::State& state, Op op)
             sparse.push_back(a[i]);
         a.swap(sparse);
     }
-    HitSetChunk* setA = MakeSet(a);
-    HitSetChunk* setB = MakeSet(b);
+    HitSetChunk* setA = make_set(a);
+    HitSetChunk* setB = make_set(b);
     std::vector<Entry> out(a.size() + b.size());
     std::uint32_t ours_count = 0, base_count = 0;
     bench::Comparison c;
@@ -222,8 +222,9 @@ void AlgebraBench(benchmark::State& state, Op op)
                 HitSetChunk* x = CopyHitSet(nullptr, setA);
                 HitSetChunk* y = CopyHitSet(nullptr, setB);
                 HitSetChunk* result = nullptr;
-                double ns = bench::Timed(
-                    [&] { result = RunOurs(op, x, static_cast<std::uint32_t>(a.size()), y, b, ours_count); });
+                double ns = bench::Timed([&] {
+                    result = run_ours(op, x, static_cast<std::uint32_t>(a.size()), y, b, ours_count);
+                });
                 DeleteHitSet(result);
                 return ns;
             },
@@ -231,13 +232,13 @@ void AlgebraBench(benchmark::State& state, Op op)
                 std::uint32_t total = 0;
                 std::size_t k;
                 if (ratio > 1)
-                    k = SkipMerge(op, a, b, out.data(), total);
+                    k = skip_merge(op, a, b, out.data(), total);
                 else if (op == Op::Union)
-                    k = MergeUnion(a, b, out.data(), total);
+                    k = merge_union(a, b, out.data(), total);
                 else if (op == Op::Intersect)
-                    k = MergeIntersect(a, b, out.data(), total);
+                    k = merge_intersect(a, b, out.data(), total);
                 else
-                    k = MergeSubtract(a, b, out.data(), total);
+                    k = merge_subtract(a, b, out.data(), total);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::DoNotOptimize(total);
                 base_count = static_cast<std::uint32_t>(k);
@@ -250,11 +251,11 @@ void AlgebraBench(benchmark::State& state, Op op)
     DeleteHitSet(setB);
 }
 
-void BM_Union(benchmark::State& state) { AlgebraBench(state, Op::Union); }
-void BM_Intersect(benchmark::State& state) { AlgebraBench(state, Op::Intersect); }
-void BM_Subtract(benchmark::State& state) { AlgebraBench(state, Op::Subtract); }
+void BM_Union(benchmark::State& state) { algebra_bench(state, Op::Union); }
+void BM_Intersect(benchmark::State& state) { algebra_bench(state, Op::Intersect); }
+void BM_Subtract(benchmark::State& state) { algebra_bench(state, Op::Subtract); }
 
-void AlgebraArgs(benchmark::internal::Benchmark* b)
+void algebra_args(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t percent : {10, 50, 90})
         b->Args({percent, 1});
@@ -262,19 +263,19 @@ void AlgebraArgs(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 
-BENCHMARK(BM_Union)->Apply(AlgebraArgs);
-BENCHMARK(BM_Intersect)->Apply(AlgebraArgs);
-BENCHMARK(BM_Subtract)->Apply(AlgebraArgs);
+BENCHMARK(BM_Union)->Apply(algebra_args);
+BENCHMARK(BM_Intersect)->Apply(algebra_args);
+BENCHMARK(BM_Subtract)->Apply(algebra_args);
 
 // Lookups and seeks: 10,000 random positions of the span on a set of a
 // million entries at 50% density, against std::lower_bound on its positions.
 constexpr int kProbes = 10000;
 
 struct LookupData {
-    Entries entries = MakeEntries(1000000, 50, 6);
+    Entries entries = make_entries(1000000, 50, 6);
     std::vector<std::uint32_t> positions;
     std::vector<std::uint32_t> probes;
-    HitSetChunk* set = MakeSet(entries);
+    HitSetChunk* set = make_set(entries);
     LookupData()
     {
         for (const Entry& e : entries)
@@ -371,7 +372,7 @@ void BM_Append(benchmark::State& state)
 BENCHMARK(BM_Append)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The text encoding against a plain list of the same numbers.
-std::string PlainText(const Entries& entries)
+std::string plain_text(const Entries& entries)
 {
     std::string text;
     char buffer[16];
@@ -386,19 +387,19 @@ std::string PlainText(const Entries& entries)
 
 void BM_WriteEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, static_cast<std::uint32_t>(state.range(0)), 3);
-    HitSetChunk* set = MakeSet(entries);
+    Entries entries = make_entries(1000000, static_cast<std::uint32_t>(state.range(0)), 3);
+    HitSetChunk* set = make_set(entries);
     std::string text, plain;
     bench::Comparison c;
     for (auto _ : state)
         c.Round(
             [&] {
                 text.clear();
-                AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
+                AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), total_of(entries));
                 benchmark::DoNotOptimize(text.data());
             },
             [&] {
-                plain = PlainText(entries);
+                plain = plain_text(entries);
                 benchmark::DoNotOptimize(plain.data());
             });
     bench::Report(state, c, "Mentries/s", static_cast<double>(entries.size()) / 1e6);
@@ -407,12 +408,12 @@ void BM_WriteEncoding(benchmark::State& state)
 
 void BM_ReadEncoding(benchmark::State& state)
 {
-    Entries entries = MakeEntries(1000000, static_cast<std::uint32_t>(state.range(0)), 4);
-    HitSetChunk* set = MakeSet(entries);
+    Entries entries = make_entries(1000000, static_cast<std::uint32_t>(state.range(0)), 4);
+    HitSetChunk* set = make_set(entries);
     std::string text;
-    AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), TotalOf(entries));
+    AppendHitSetText(text, set, static_cast<std::uint32_t>(entries.size()), total_of(entries));
     DeleteHitSet(set);
-    const std::string plain = PlainText(entries);
+    const std::string plain = plain_text(entries);
     std::vector<Entry> back(entries.size());
     bench::Comparison c;
     for (auto _ : state)

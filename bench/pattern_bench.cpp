@@ -25,7 +25,7 @@ namespace {
 
 // 100,000 distinct words built from English syllables, with a few common
 // endings, deterministic for every run.
-const std::vector<std::string>& Words()
+const std::vector<std::string>& sample_words()
 {
     static const std::vector<std::string> words = [] {
         const char* onsets[] = {"",   "b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",   "l",  "m",  "n",  "p",
@@ -58,7 +58,7 @@ const std::vector<std::string>& Words()
 }
 
 // A text as the matcher receives it: a code string folded by the options.
-std::vector<CharCode> Codes(const std::string& text)
+std::vector<CharCode> codes_of(const std::string& text)
 {
     std::vector<CharCode> codes(text.size() + 1, 0);
     ToCodeString(codes.data(), text.c_str());
@@ -107,13 +107,13 @@ void BM_OrdinaryWords(benchmark::State& state)
     BuildLetterClasses();
     ComparisonOptions = 0;
     const Case& test = kCases[state.range(0)];
-    const std::string ours_text = test.ours ? test.ours : Words()[4321];
-    const std::string glob = test.glob ? test.glob : Words()[4321];
+    const std::string ours_text = test.ours ? test.ours : sample_words()[4321];
+    const std::string glob = test.glob ? test.glob : sample_words()[4321];
     Compiled pattern(ours_text);
     std::vector<std::vector<CharCode>> subjects;
     std::vector<int> lengths;
-    for (const std::string& word : Words()) {
-        subjects.push_back(Codes(word));
+    for (const std::string& word : sample_words()) {
+        subjects.push_back(codes_of(word));
         lengths.push_back(static_cast<int>(word.size()));
     }
     std::size_t hits = 0, base_hits = 0;
@@ -128,14 +128,14 @@ void BM_OrdinaryWords(benchmark::State& state)
             },
             [&] {
                 base_hits = 0;
-                for (const std::string& word : Words())
+                for (const std::string& word : sample_words())
                     base_hits += fnmatch(glob.c_str(), word.c_str(), 0) == 0;
                 benchmark::DoNotOptimize(base_hits);
             });
     if (hits != base_hits)
         state.SkipWithError("the matcher and fnmatch disagree");
     state.SetLabel(ours_text);
-    bench::Report(state, c, "Mwords/s", static_cast<double>(Words().size()) / 1e6);
+    bench::Report(state, c, "Mwords/s", static_cast<double>(sample_words().size()) / 1e6);
     state.counters["hits"] = static_cast<double>(hits);
     FreeLetterClasses();
 }
@@ -144,7 +144,7 @@ BENCHMARK(BM_OrdinaryWords)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 // The classic wildcard matcher for "*" and plain letters: on a mismatch it
 // goes back to the last star and lets it take one letter more; time at most
 // the product of the two lengths.
-bool WildcardMatch(const char* pattern, const char* text)
+bool wildcard_match(const char* pattern, const char* text)
 {
     const char* star = nullptr;
     const char* resume = nullptr;
@@ -180,12 +180,12 @@ void BM_ManyStars(benchmark::State& state)
     text += "*b";
     Compiled pattern(text);
     const std::string subject(letters, 'a');
-    const std::vector<CharCode> codes = Codes(subject);
+    const std::vector<CharCode> codes = codes_of(subject);
     bool ours = true, base = true;
     bench::Comparison c;
     for (auto _ : state)
         c.Round([&] { ours = MatchPattern(pattern.get(), codes.data(), static_cast<int>(letters)); },
-                [&] { base = WildcardMatch(text.c_str(), subject.c_str()); });
+                [&] { base = wildcard_match(text.c_str(), subject.c_str()); });
     if (ours != base)
         state.SkipWithError("the matcher and the classic matcher disagree");
     state.SetLabel(text);

@@ -56,7 +56,7 @@ public:
 
 // A random formula of exactly `leaves` leaves: split into two or three parts,
 // each joined by a random connective and sometimes negated.
-PROPOSITION* MakeFormula(RandomGenerator& random, int leaves)
+PROPOSITION* make_formula(RandomGenerator& random, int leaves)
 {
     auto* node = new BenchLeaf;
     node->Reset();
@@ -73,7 +73,7 @@ PROPOSITION* MakeFormula(RandomGenerator& random, int leaves)
     for (int i = 0; i < parts; ++i) {
         const int share = i == parts - 1 ? left : 1 + random.next() % (left - (parts - 1 - i));
         left -= share;
-        PROPOSITION* child = MakeFormula(random, share);
+        PROPOSITION* child = make_formula(random, share);
         child->flags |= bit;
         ABSTREE::AppendChild(node, child);
     }
@@ -83,7 +83,7 @@ PROPOSITION* MakeFormula(RandomGenerator& random, int leaves)
 }
 
 // The baseline: one row of the truth table, by walking the tree.
-bool EvaluateRow(const ABSTREE* node, int row)
+bool evaluate_row(const ABSTREE* node, int row)
 {
     auto* prop = static_cast<const BenchLeaf*>(node);
     bool value;
@@ -96,18 +96,18 @@ bool EvaluateRow(const ABSTREE* node, int row)
                 sum = sum || run;
                 run = true;
             }
-            run = run && EvaluateRow(c, row);
+            run = run && evaluate_row(c, row);
         }
         value = sum || run;
     }
     return value != ((prop->flags & PropNegated) != 0);
 }
 
-std::uint64_t TruthTable(const ABSTREE* node)
+std::uint64_t truth_table(const ABSTREE* node)
 {
     std::uint64_t table = 0;
     for (int row = 0; row < kRows; ++row)
-        if (EvaluateRow(node, row))
+        if (evaluate_row(node, row))
             table |= std::uint64_t{1} << row;
     return table;
 }
@@ -118,7 +118,7 @@ struct FormulaSet {
     {
         RandomGenerator random(static_cast<std::uint32_t>(leaves) * 7919u);
         for (int i = 0; i < kFormulas; ++i)
-            formulas.push_back(MakeFormula(random, leaves));
+            formulas.push_back(make_formula(random, leaves));
     }
     ~FormulaSet()
     {
@@ -136,7 +136,7 @@ void BM_Simplify_VsTruthTable(benchmark::State& state)
     FormulaSet set(leaves);
     std::vector<std::uint64_t> tables;
     for (PROPOSITION* formula : set.formulas)
-        tables.push_back(TruthTable(formula));
+        tables.push_back(truth_table(formula));
     bool kept = true;
     bench::Comparison c;
     for (auto _ : state)
@@ -147,13 +147,13 @@ void BM_Simplify_VsTruthTable(benchmark::State& state)
                     PROPOSITION* result = PROPOSITION::Simplify(copy);
                     benchmark::DoNotOptimize(result);
                     if (state.iterations() == 0)
-                        kept = kept && TruthTable(result) == tables[i];
+                        kept = kept && truth_table(result) == tables[i];
                     ABSTREE::DeleteTree(result);
                 }
             },
             [&] {
                 for (PROPOSITION* formula : set.formulas)
-                    benchmark::DoNotOptimize(TruthTable(formula));
+                    benchmark::DoNotOptimize(truth_table(formula));
             });
     if (!kept)
         state.SkipWithError("a simplified formula changed its truth table");

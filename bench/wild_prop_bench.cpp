@@ -22,7 +22,7 @@ constexpr int kPatterns = 8;
 constexpr int kFormulas = 2000;
 const char* const kPatternTexts[kPatterns] = {"a*", "*b", "?", "ab", "*c*", "b*", "{ab}*", "c"};
 
-WILD_PROP* NewLeaf(int pattern)
+WILD_PROP* new_leaf(int pattern)
 {
     auto* leaf = new WILD_PROP;
     leaf->Reset();
@@ -39,10 +39,10 @@ WILD_PROP* NewLeaf(int pattern)
 
 // Exactly `leaves` leaves split into groups of two or three, each group joined
 // by one connective and sometimes negated.
-WILD_PROP* MakeFormula(RandomGenerator& random, int leaves)
+WILD_PROP* make_formula(RandomGenerator& random, int leaves)
 {
     if (leaves == 1) {
-        WILD_PROP* leaf = NewLeaf(static_cast<int>(random.next() % kPatterns));
+        WILD_PROP* leaf = new_leaf(static_cast<int>(random.next() % kPatterns));
         if (random.next() % 3 == 0)
             leaf->flags |= PropNegated;
         return leaf;
@@ -56,7 +56,7 @@ WILD_PROP* MakeFormula(RandomGenerator& random, int leaves)
         const int share =
             i == parts - 1 ? left : 1 + static_cast<int>(random.next() % (left - (parts - 1 - i)));
         left -= share;
-        WILD_PROP* child = MakeFormula(random, share);
+        WILD_PROP* child = make_formula(random, share);
         child->flags |= bit;
         ABSTREE::AppendChild(node, child);
     }
@@ -67,17 +67,17 @@ WILD_PROP* MakeFormula(RandomGenerator& random, int leaves)
 
 // The baseline: the value of the tree under an assignment of its patterns
 // (bit p of the row: pattern p true), folded as the search folds a run.
-bool ValueUnder(const ABSTREE* node, unsigned row)
+bool value_under(const ABSTREE* node, unsigned row)
 {
     const auto* p = static_cast<const WILD_PROP*>(node);
     bool value;
     if (!node->firstChild) {
         value = p->pattern ? ((row >> p->formFlags) & 1u) != 0 : IsTrueType(p->type);
     } else {
-        value = ValueUnder(node->firstChild, row);
+        value = value_under(node->firstChild, row);
         for (const ABSTREE* c = node->firstChild->nextSibling; c; c = c->nextSibling) {
             const bool andJoined = (static_cast<const PROPOSITION*>(c)->flags & PropAnd) != 0;
-            value = andJoined ? value && ValueUnder(c, row) : value || ValueUnder(c, row);
+            value = andJoined ? value && value_under(c, row) : value || value_under(c, row);
         }
     }
     return value != ((p->flags & PropNegated) != 0);
@@ -85,7 +85,7 @@ bool ValueUnder(const ABSTREE* node, unsigned row)
 
 // The rows of the truth table over the patterns the formula uses: its
 // disjunctive form, one and-group (a row) per true assignment.
-std::vector<unsigned> TruthTableForm(const WILD_PROP* formula)
+std::vector<unsigned> truth_table_form(const WILD_PROP* formula)
 {
     unsigned used = 0;
     std::vector<const ABSTREE*> stack = {formula};
@@ -99,14 +99,14 @@ std::vector<unsigned> TruthTableForm(const WILD_PROP* formula)
     }
     std::vector<unsigned> rows;
     for (unsigned row = 0; row < (1u << kPatterns); ++row)
-        if ((row & ~used) == 0 && ValueUnder(formula, row))
+        if ((row & ~used) == 0 && value_under(formula, row))
             rows.push_back(row);
     return rows;
 }
 
 // Word-pattern leaves carry form flags 0 in the program; the bench borrows the
 // byte for the pattern number and clears it before simplifying.
-int ClearMarks(ABSTREE* node)
+int clear_marks(ABSTREE* node)
 {
     static_cast<WILD_PROP*>(node)->formFlags = 0;
     return 0;
@@ -119,13 +119,13 @@ void BM_SimplifyWildProp_VsTruthTableForm(benchmark::State& state)
     for (int i = 0; i < kFormulas; ++i) {
         auto* root = new WILD_PROP;
         root->Reset();
-        ABSTREE::AppendChild(root, MakeFormula(random, 2 + i % 7));
+        ABSTREE::AppendChild(root, make_formula(random, 2 + i % 7));
         formulas.push_back(root);
     }
     std::vector<WILD_PROP*> unmarked;
     for (WILD_PROP* formula : formulas) {
         auto* copy = static_cast<WILD_PROP*>(ABSTREE::CloneTree(formula));
-        ABSTREE::ForEach(copy, ClearMarks);
+        ABSTREE::ForEach(copy, clear_marks);
         unmarked.push_back(copy);
     }
     double slowest = 0;
@@ -149,7 +149,7 @@ void BM_SimplifyWildProp_VsTruthTableForm(benchmark::State& state)
             },
             [&] {
                 for (WILD_PROP* formula : formulas)
-                    benchmark::DoNotOptimize(TruthTableForm(formula));
+                    benchmark::DoNotOptimize(truth_table_form(formula));
             });
     state.counters["slowest_ms"] = slowest / 1e6;
     bench::Report(state, c, "Kformulas/s", kFormulas / 1e3);

@@ -15,13 +15,13 @@ namespace {
 void Settle(DLLIST*& block, int& index) { DLLIST::AdvanceCursor(block, index, 0); }
 
 // The character k places after the cursor, or -1 past the end.
-int PeekAt(DLLIST* block, int index, int k)
+int peek_at(DLLIST* block, int index, int k)
 {
     DLLIST::AdvanceCursor(block, index, k);
     return block ? static_cast<unsigned char>(*block->Element(index)) : -1;
 }
 
-void AppendBytes(DLLIST* head, const char* bytes, std::size_t n)
+void append_bytes(DLLIST* head, const char* bytes, std::size_t n)
 {
     DLLIST* last = head;
     while (last->next)
@@ -45,25 +45,25 @@ void AppendBytes(DLLIST* head, const char* bytes, std::size_t n)
     }
 }
 
-bool TagFollows(DLLIST* block, int index, bool numbered)
+bool tag_follows(DLLIST* block, int index, bool numbered)
 {
     if (!numbered)
-        return PeekAt(block, index, 1) == '%';
-    if (PeekAt(block, index, 1) != '#')
+        return peek_at(block, index, 1) == '%';
+    if (peek_at(block, index, 1) != '#')
         return false;
-    int k = PeekAt(block, index, 2) == 'X' ? 3 : 2;
-    int c = PeekAt(block, index, k);
+    int k = peek_at(block, index, 2) == 'X' ? 3 : 2;
+    int c = peek_at(block, index, k);
     return c >= '0' && c <= '9';
 }
 
-DLLIST* FindTag(DLLIST* head, DLLIST*& block, int& index, bool numbered)
+DLLIST* find_tag(DLLIST* head, DLLIST*& block, int& index, bool numbered)
 {
     if (!block) {
         block = head;
         index = 0;
     }
     while (CHARLIST::FindChar('<', block, index)) {
-        if (TagFollows(block, index, numbered))
+        if (tag_follows(block, index, numbered))
             return block;
         DLLIST::AdvanceCursor(block, index, 1);
     }
@@ -81,14 +81,14 @@ void CHARLIST::AppendWord(DLLIST* head, const char* text)
         --n;
     if (n == 0)
         return;
-    AppendBytes(head, text, n);
-    AppendBytes(head, " ", 1);
+    append_bytes(head, text, n);
+    append_bytes(head, " ", 1);
 }
 
 void CHARLIST::AppendBlank(DLLIST* head)
 {
     if (head)
-        AppendBytes(head, " ", 1);
+        append_bytes(head, " ", 1);
 }
 
 int CHARLIST::ReadWord(char* buffer, int room, DLLIST*& block, int& index, char stop)
@@ -233,12 +233,12 @@ int CHARLIST::FindText(const char* text, DLLIST*& block, int& index)
 
 DLLIST* CHARLIST::FindNumberedTag(DLLIST* head, DLLIST*& block, int& index)
 {
-    return FindTag(head, block, index, true);
+    return find_tag(head, block, index, true);
 }
 
 DLLIST* CHARLIST::FindPercentTag(DLLIST* head, DLLIST*& block, int& index)
 {
-    return FindTag(head, block, index, false);
+    return find_tag(head, block, index, false);
 }
 
 void AppendToCharList(DLLIST*& list, const char* text)

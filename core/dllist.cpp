@@ -41,7 +41,7 @@ private:
 };
 
 // Takes a block out of its chain; the head variable follows when it was the head.
-void Unchain(DLLIST* block, DLLIST*& head)
+void unchain(DLLIST* block, DLLIST*& head)
 {
     if (block->prev)
         block->prev->next = block->next;
@@ -52,7 +52,7 @@ void Unchain(DLLIST* block, DLLIST*& head)
     block->prev = block->next = nullptr;
 }
 
-DLLIST* LastBlock(DLLIST* head)
+DLLIST* last_block(DLLIST* head)
 {
     while (head && head->next)
         head = head->next;
@@ -62,7 +62,7 @@ DLLIST* LastBlock(DLLIST* head)
 // Binary search over a sorted list with `order(element)` answering below,
 // equal or above zero for the element against the key.
 template <class Order>
-DLLIST* SearchSortedBy(DLLIST* head, int& index, Order order)
+DLLIST* search_sorted_by(DLLIST* head, int& index, Order order)
 {
     index = 0;
     if (!head || head->count == 0)
@@ -217,7 +217,7 @@ void DLLIST::SetSize(DLLIST* head, int n)
     // New elements go behind the last one: the last block is filled to
     // capacity, then blocks are added. Slots left over from earlier removals
     // are zeroed, like the fresh storage of new blocks.
-    for (DLLIST* block = LastBlock(head); missing > 0;) {
+    for (DLLIST* block = last_block(head); missing > 0;) {
         int room = block->capacity - block->count;
         int take = std::min(room, missing);
         if (take > 0) {
@@ -295,7 +295,7 @@ DLLIST* DLLIST::AdvanceCursor(DLLIST*& block, int& index, int n)
 
 DLLIST* DLLIST::Append(DLLIST* head, const void* element)
 {
-    DLLIST* last = LastBlock(head);
+    DLLIST* last = last_block(head);
     if (!last || !last->storage)
         return nullptr;
     if (last->count >= last->capacity) {
@@ -382,7 +382,7 @@ int DLLIST::RemoveAt(DLLIST* head, int index, void* buffer)
     --block->count;
     if (block->count == 0 && block != head) {
         DLLIST* keep = head;
-        Unchain(block, keep);
+        unchain(block, keep);
         DestroyAndFree(block);
     }
     return 1;
@@ -431,7 +431,7 @@ int DLLIST::RemoveRangeInBlock(DLLIST* block, DLLIST*& head, int from, int to)
     std::memmove(block->Element(from), block->Element(to), (block->count - to) * block->elementSize);
     block->count -= to - from;
     if (block->count == 0) {
-        Unchain(block, head);
+        unchain(block, head);
         DeleteBlock(block);
     }
     return to - from;
@@ -455,7 +455,7 @@ int DLLIST::RemoveRange(DLLIST* block, DLLIST*& head, int from, DLLIST* endBlock
     while (after != endBlock) {
         DLLIST* next = after->next;
         removed += after->count;
-        Unchain(after, head);
+        unchain(after, head);
         DeleteBlock(after);
         after = next;
     }
@@ -496,13 +496,13 @@ void DLLIST::SortWith(DLLIST* head, ListComparator comparator)
 
 DLLIST* DLLIST::SearchSorted(DLLIST* head, const void* key, ListComparator comparator, int& index)
 {
-    return SearchSortedBy(head, index, [&](const void* element) { return comparator(element, key); });
+    return search_sorted_by(head, index, [&](const void* element) { return comparator(element, key); });
 }
 
 DLLIST* DLLIST::FindPositionByValue(DLLIST* head, int& index, float value)
 {
     // The head's class governs the list: later blocks may be plain blocks.
-    return SearchSortedBy(head, index, [&](const void* element) {
+    return search_sorted_by(head, index, [&](const void* element) {
         float key = head->ElementValue(element);
         return (key > value) - (key < value);
     });

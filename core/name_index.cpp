@@ -31,7 +31,7 @@ NameIndex* NameIndex::Create(int bucketCount, NameHash hash, ListComparator comp
 
 namespace {
 
-DLLIST*& BucketOf(NameIndex* index, const void* key)
+DLLIST*& bucket_of(NameIndex* index, const void* key)
 {
     return index->buckets[index->hash(key) % static_cast<unsigned>(index->bucketCount)];
 }
@@ -42,7 +42,7 @@ int NameIndex::Insert(NameIndex* index, void* record)
 {
     if (!index || !index->buckets || !record)
         return 0;
-    DLLIST*& bucket = BucketOf(index, record);
+    DLLIST*& bucket = bucket_of(index, record);
     if (!bucket) {
         bucket = new PTRLIST;
         if (!bucket)
@@ -60,7 +60,7 @@ void* NameIndex::Find(NameIndex* index, const void* key)
 {
     if (!index || !index->buckets || !key)
         return nullptr;
-    DLLIST* bucket = BucketOf(index, key);
+    DLLIST* bucket = bucket_of(index, key);
     if (!bucket)
         return nullptr;
     int position = 0;
@@ -92,7 +92,7 @@ void NameIndex::Delete(NameIndex* index)
 
 namespace {
 
-const char* NameOf(const void* recordAddress)
+const char* name_of(const void* recordAddress)
 {
     const NamedRecord* record;
     std::memcpy(&record, recordAddress, sizeof record);
@@ -118,12 +118,12 @@ unsigned HashTermName(const void* record)
 
 int CompareTermNames(const void* recordAddress, const void* otherRecordAddress)
 {
-    return Sign(std::strcmp(NameOf(recordAddress), NameOf(otherRecordAddress)));
+    return Sign(std::strcmp(name_of(recordAddress), name_of(otherRecordAddress)));
 }
 
 int CompareTermNameWithKey(const void* recordAddress, const void* text)
 {
-    return Sign(std::strcmp(NameOf(recordAddress), static_cast<const char*>(text)));
+    return Sign(std::strcmp(name_of(recordAddress), static_cast<const char*>(text)));
 }
 
 unsigned HashSectionEntryName(const void* record)
@@ -133,10 +133,10 @@ unsigned HashSectionEntryName(const void* record)
 
 int CompareSectionEntries(const void* recordAddress, const void* otherRecordAddress)
 {
-    return CompareSectionNames(NameOf(recordAddress), NameOf(otherRecordAddress), 999);
+    return CompareSectionNames(name_of(recordAddress), name_of(otherRecordAddress), 999);
 }
 
 int CompareSectionEntryWithKey(const void* recordAddress, const void* text)
 {
-    return CompareSectionNames(NameOf(recordAddress), static_cast<const char*>(text), 999);
+    return CompareSectionNames(name_of(recordAddress), static_cast<const char*>(text), 999);
 }

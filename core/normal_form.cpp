@@ -10,7 +10,7 @@ PROPOSITION* P(ABSTREE* node) { return static_cast<PROPOSITION*>(node); }
 bool AndJoined(const ABSTREE* node) { return (static_cast<const PROPOSITION*>(node)->flags & PropAnd) != 0; }
 
 // Every child from the second on is and-joined and no child has children.
-bool IsAndGroupOfLeaves(const ABSTREE* node)
+bool is_and_group_of_leaves(const ABSTREE* node)
 {
     for (const ABSTREE* c = node->firstChild; c; c = c->nextSibling) {
         if (c->firstChild)
@@ -45,12 +45,12 @@ int PROPOSITION::IsNormalForm(PROPOSITION* root)
     for (ABSTREE* c = first->nextSibling; c && allAnd; c = c->nextSibling)
         allAnd = AndJoined(c);
     if (allAnd)
-        return IsAndGroupOfLeaves(root); // one and-group
+        return is_and_group_of_leaves(root); // one and-group
 
     for (ABSTREE* c = first; c; c = c->nextSibling) {
         if (c != first && AndJoined(c))
             return 0;
-        if (c->firstChild && !IsAndGroupOfLeaves(c))
+        if (c->firstChild && !is_and_group_of_leaves(c))
             return 0;
     }
     return 1;

@@ -24,7 +24,7 @@ constexpr char kLeafKindNames[18][6] = {"",     "", "", "",     "",     "", "", 
                                         "CMap", "", "", "Mark", "Rand", "", "", "QTF", "User"};
 
 // A new type-0 operator of the node's class; nullptr when memory ran out.
-PROPOSITION* NewOperator(PROPOSITION* like)
+PROPOSITION* new_operator(PROPOSITION* like)
 {
     auto* node = P(like->Create());
     if (node)
@@ -33,7 +33,7 @@ PROPOSITION* NewOperator(PROPOSITION* like)
 }
 
 // Frees a node that no longer holds children or links worth keeping.
-void FreeShell(ABSTREE* node)
+void free_shell(ABSTREE* node)
 {
     node->DestroyMembers();
     delete node;
@@ -159,7 +159,7 @@ PROPOSITION* PROPOSITION::GroupPair(PROPOSITION* a, PROPOSITION* b, int isOr)
 {
     if (!a || !b)
         return nullptr;
-    PROPOSITION* group = NewOperator(a);
+    PROPOSITION* group = new_operator(a);
     if (!group)
         return nullptr;
     const std::uint32_t bit = isOr ? 0 : PropAnd;
@@ -241,7 +241,7 @@ PROPOSITION* PROPOSITION::WrapInOperator(PROPOSITION* node)
 {
     if (!node)
         return nullptr;
-    PROPOSITION* wrapper = NewOperator(node);
+    PROPOSITION* wrapper = new_operator(node);
     if (!wrapper)
         return nullptr;
     wrapper->flags = node->flags & PropAnd;
@@ -253,7 +253,7 @@ PROPOSITION* PROPOSITION::EnsureOperatorRoot(PROPOSITION* node)
 {
     if (!node || node->firstChild)
         return node;
-    PROPOSITION* root = NewOperator(node);
+    PROPOSITION* root = new_operator(node);
     if (!root)
         return node;
     ABSTREE::AppendChild(root, node);
@@ -268,7 +268,7 @@ PROPOSITION* PROPOSITION::CollapseSingleChildRoot(PROPOSITION* root)
     child->flags ^= root->flags & PropNegated;
     child->parent = nullptr;
     child->nextSibling = nullptr;
-    FreeShell(root);
+    free_shell(root);
     return child;
 }
 
@@ -285,7 +285,7 @@ void PROPOSITION::AbsorbOnlyOperatorChild(PROPOSITION* node)
         PROPOSITION* child = P(node->firstChild);
         node->flags ^= child->flags & PropNegated;
         ABSTREE::RemoveKeepChildren(child);
-        FreeShell(child);
+        free_shell(child);
     }
 }
 
@@ -304,7 +304,7 @@ void PROPOSITION::CollapseSingleChildOperators(PROPOSITION* node)
             grandchild->flags ^= child->flags & PropNegated;
             grandchild->flags = (grandchild->flags & ~PropAnd) | (child->flags & PropAnd);
             ABSTREE::RemoveKeepChildren(child);
-            FreeShell(child);
+            free_shell(child);
         }
         c = next;
     }
@@ -321,7 +321,7 @@ void PROPOSITION::GroupByConnective(PROPOSITION* node)
         ABSTREE* next = c->nextSibling;
         const bool isAnd = (P(c)->flags & PropAnd) != 0;
         if (!isAnd && runIsAnd) {
-            PROPOSITION* group = NewOperator(node);
+            PROPOSITION* group = new_operator(node);
             if (!group)
                 return; // out of memory: the node stays as it was from here on
             MoveRunUnder(group, P(runFirst), P(previous));
@@ -334,7 +334,7 @@ void PROPOSITION::GroupByConnective(PROPOSITION* node)
         c = next;
     }
     if (runIsAnd) {
-        if (PROPOSITION* group = NewOperator(node))
+        if (PROPOSITION* group = new_operator(node))
             MoveRunUnder(group, P(runFirst), P(previous));
     }
 }
@@ -364,7 +364,7 @@ namespace {
 // groups, where both have a second child, are joined by the same connective;
 // else 0. Both nodes have children.
 template <typename Match>
-int EveryChildMatched(PROPOSITION* a, PROPOSITION* b, Match matches)
+int every_child_matched(PROPOSITION* a, PROPOSITION* b, Match matches)
 {
     ABSTREE* secondA = a->firstChild->nextSibling;
     ABSTREE* secondB = b->firstChild->nextSibling;
@@ -391,7 +391,7 @@ int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
         return 0;
     if (!a->firstChild || !b->firstChild)
         return 1;
-    return EveryChildMatched(
+    return every_child_matched(
         a, b, [](PROPOSITION* x, PROPOSITION* y) { return Negated(x) == Negated(y) && Equals(y, x); });
 }
 
@@ -406,18 +406,18 @@ int PROPOSITION::ChildrenCoveredBy(PROPOSITION* a, PROPOSITION* b)
 {
     if (!a || !b || !a->firstChild || !b->firstChild)
         return 1;
-    return EveryChildMatched(a, b, [](PROPOSITION* x, PROPOSITION* y) { return x->Implies(y) != 0; });
+    return every_child_matched(a, b, [](PROPOSITION* x, PROPOSITION* y) { return x->Implies(y) != 0; });
 }
 
 namespace {
-int HasDuplicateSiblingsBelow(PROPOSITION* node)
+int has_duplicate_siblings_below(PROPOSITION* node)
 {
     for (ABSTREE* c1 = node->firstChild; c1; c1 = c1->nextSibling)
         for (ABSTREE* c2 = c1->nextSibling; c2; c2 = c2->nextSibling)
             if (PROPOSITION::Equals(P(c2), P(c1)))
                 return 1;
     for (ABSTREE* c = node->firstChild; c; c = c->nextSibling)
-        if (HasDuplicateSiblingsBelow(P(c)))
+        if (has_duplicate_siblings_below(P(c)))
             return 1;
     return 0;
 }
@@ -426,7 +426,7 @@ int HasDuplicateSiblingsBelow(PROPOSITION* node)
 int PROPOSITION::HasDuplicateSiblings(PROPOSITION* node)
 {
     FragmentCompareMode = 0;
-    return node ? HasDuplicateSiblingsBelow(node) : 0;
+    return node ? has_duplicate_siblings_below(node) : 0;
 }
 
 // ---- searches ----
@@ -441,7 +441,7 @@ ABSTREE* FirstSiblingWithChildren(ABSTREE* node)
 
 namespace {
 // The next node in pre-order within the root's subtree; none after its last.
-ABSTREE* NextWithin(const ABSTREE* root, const ABSTREE* node)
+ABSTREE* next_within(const ABSTREE* root, const ABSTREE* node)
 {
     if (node->firstChild)
         return node->firstChild;
@@ -470,12 +470,12 @@ PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
         start = root;
     if (!lies_within(root, start)) {
         // The search would never come round to the start: one pass over the tree.
-        for (ABSTREE* n = root; n; n = NextWithin(root, n))
+        for (ABSTREE* n = root; n; n = next_within(root, n))
             if (P(n)->type == kUserType)
                 return P(n);
         return nullptr;
     }
-    ABSTREE* n = NextWithin(root, start);
+    ABSTREE* n = next_within(root, start);
     for (;;) {
         if (!n)
             n = root; // past the last node: go on at the root
@@ -483,7 +483,7 @@ PROPOSITION* PROPOSITION::NextUserLeaf(PROPOSITION* root, PROPOSITION* start)
             break;
         if (P(n)->type == kUserType)
             return P(n);
-        n = NextWithin(root, n);
+        n = next_within(root, n);
     }
     return start->type == kUserType ? start : nullptr;
 }
@@ -545,7 +545,7 @@ int PROPOSITION::GroupRunsByKey(PROPOSITION* node)
         if (key != 0) {
             if (lastKeyed && key == lastKey) {
                 if (!group) {
-                    group = NewOperator(node);
+                    group = new_operator(node);
                     if (!group)
                         return made;
                     group->flags = lastKeyed->flags & ~PropNegated;

@@ -16,7 +16,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Bytes count as signed values, whatever the platform's char.
 int Signed(unsigned char c) { return static_cast<std::int8_t>(c); }
 
-unsigned char Upper(char c)
+unsigned char upper(char c)
 {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
@@ -24,7 +24,7 @@ unsigned char Upper(char c)
 
 // Reads a run of digits as an unsigned 32-bit number (wrapping, as the
 // original arithmetic did); counts the digits read.
-std::uint32_t ReadNumber(const char*& p, int& digits)
+std::uint32_t read_number(const char*& p, int& digits)
 {
     std::uint32_t value = 0;
     digits = 0;
@@ -51,7 +51,7 @@ unsigned HashSectionName(const void* key)
         if (c == '0' && skipZeros)
             continue;
         skipZeros = !IsDigit(c);
-        h = h * 11u + static_cast<std::uint32_t>(Signed(Upper(c)) - 65);
+        h = h * 11u + static_cast<std::uint32_t>(Signed(upper(c)) - 65);
     }
     return h & 63u;
 }
@@ -78,8 +78,8 @@ int CompareSectionNames(const char* a, const char* b, int length)
             break;
         if (IsDigit(*a) && IsDigit(*b)) {
             int digitsA, digitsB;
-            std::uint32_t x = ReadNumber(a, digitsA);
-            std::uint32_t y = ReadNumber(b, digitsB);
+            std::uint32_t x = read_number(a, digitsA);
+            std::uint32_t y = read_number(b, digitsB);
             if (x != y)
                 return static_cast<std::int32_t>(x - y);
             length -= digitsB;
@@ -89,7 +89,7 @@ int CompareSectionNames(const char* a, const char* b, int length)
                 break;
             continue;
         }
-        int difference = Signed(Upper(*a)) - Signed(Upper(*b));
+        int difference = Signed(upper(*a)) - Signed(upper(*b));
         if (difference)
             return difference;
         ++a;

@@ -22,7 +22,7 @@ bool IsLeaf(const ABSTREE* node) { return node->firstChild == nullptr; }
 
 // True when the node's children are and-joined (read from the second child; the
 // first carries the same value).
-bool ChildrenAreAnd(const ABSTREE* node)
+bool children_are_and(const ABSTREE* node)
 {
     const ABSTREE* child = node->firstChild;
     if (!child)
@@ -32,21 +32,21 @@ bool ChildrenAreAnd(const ABSTREE* node)
     return (static_cast<const PROPOSITION*>(child)->flags & PropAnd) != 0;
 }
 
-void FreeShell(ABSTREE* node)
+void free_shell(ABSTREE* node)
 {
     node->DestroyMembers();
     delete node;
 }
 
 // Takes the node out of its parent's list and frees it with its descendants.
-void Drop(ABSTREE* node)
+void drop(ABSTREE* node)
 {
     ABSTREE::Unlink(node);
     ABSTREE::DeleteTree(node);
 }
 
 // The node becomes the constant True or False: no negation, no children.
-void TurnConstant(PROPOSITION* node, bool truth)
+void turn_constant(PROPOSITION* node, bool truth)
 {
     PROPOSITION::SetType(node, truth ? PropTrue : PropFalse);
     node->flags &= ~PropNegated;
@@ -56,7 +56,7 @@ void TurnConstant(PROPOSITION* node, bool truth)
 }
 
 // A deep copy, unlinked; nullptr when memory ran out (nothing is left behind).
-PROPOSITION* CopyTree(const PROPOSITION* node)
+PROPOSITION* copy_tree(const PROPOSITION* node)
 {
     auto* copy = P(const_cast<PROPOSITION*>(node)->Create());
     if (!copy)
@@ -68,7 +68,7 @@ PROPOSITION* CopyTree(const PROPOSITION* node)
     copy->childCount = 0;
     ABSTREE* tail = nullptr;
     for (const ABSTREE* c = node->firstChild; c; c = c->nextSibling) {
-        PROPOSITION* child = CopyTree(static_cast<const PROPOSITION*>(c));
+        PROPOSITION* child = copy_tree(static_cast<const PROPOSITION*>(c));
         if (!child) {
             ABSTREE::DeleteTree(copy);
             return nullptr;
@@ -87,7 +87,7 @@ PROPOSITION* CopyTree(const PROPOSITION* node)
 // The node takes the source's members and children, keeping its own place in
 // its parent's list and the flag bits in `keep`; the source's shell is freed.
 // This is the deep copy and delete of the source without copying its children.
-void TakeOver(PROPOSITION* node, PROPOSITION* source, std::uint32_t keep)
+void take_over(PROPOSITION* node, PROPOSITION* source, std::uint32_t keep)
 {
     ABSTREE* parent = node->parent;
     ABSTREE* next = node->nextSibling;
@@ -102,17 +102,17 @@ void TakeOver(PROPOSITION* node, PROPOSITION* source, std::uint32_t keep)
         c->parent = node;
     source->firstChild = nullptr;
     source->childCount = 0;
-    FreeShell(source);
+    free_shell(source);
 }
 
 // Sets a copy's connective to the given and-bit, as SetConnective does.
-void GiveConnective(PROPOSITION* node, bool andJoined)
+void give_connective(PROPOSITION* node, bool andJoined)
 {
     PROPOSITION::SetConnective(node, andJoined ? 0 : 1);
 }
 
 template <typename Rule>
-int ForEachChild(PROPOSITION* node, Rule rule)
+int for_each_child(PROPOSITION* node, Rule rule)
 {
     int changed = 0;
     for (ABSTREE* c = node->firstChild; c;) {
@@ -154,7 +154,7 @@ PROPOSITION* PROPOSITION::Simplify(PROPOSITION* root)
         if (cycle > 0 && kept && Negated(root) == Negated(kept) && Equals(root, kept))
             break;
         ABSTREE::DeleteTree(kept);
-        kept = CopyTree(root); // none when memory ran out: the next comparison is skipped
+        kept = copy_tree(root); // none when memory ran out: the next comparison is skipped
 
         changed |= AbsorbSubsumed(root);
         changed |= ResolveComplements(root);
@@ -184,10 +184,10 @@ int PROPOSITION::RemoveDuplicateChildren(PROPOSITION* node)
 {
     if (!node)
         return 0;
-    int changed = ForEachChild(node, RemoveDuplicateChildren);
+    int changed = for_each_child(node, RemoveDuplicateChildren);
     if (!node->firstChild || !node->firstChild->nextSibling)
         return changed;
-    const bool groupIsOr = !ChildrenAreAnd(node);
+    const bool groupIsOr = !children_are_and(node);
     // The value of "x and not x" (or "x or not x") under the node's own negation.
     const bool complementValue = groupIsOr != Negated(node);
 
@@ -197,10 +197,10 @@ int PROPOSITION::RemoveDuplicateChildren(PROPOSITION* node)
             ABSTREE* next = y->nextSibling;
             if (Equals(P(x), P(y))) {
                 if (Negated(x) == Negated(y)) {
-                    Drop(y);
+                    drop(y);
                     changed = 1;
                 } else {
-                    TurnConstant(node, complementValue);
+                    turn_constant(node, complementValue);
                     return 1;
                 }
             }
@@ -220,13 +220,13 @@ int PROPOSITION::RemoveDuplicateChildren(PROPOSITION* node)
                     changed = 1;
                     if (k) {
                         nextX = x->nextSibling;
-                        Drop(x);
+                        drop(x);
                         droppedX = true;
                         break;
                     }
-                    Drop(y);
+                    drop(y);
                 } else if (k) {
-                    TurnConstant(node, complementValue);
+                    turn_constant(node, complementValue);
                     return 1;
                 }
             }
@@ -241,13 +241,13 @@ int PROPOSITION::FoldComplementaryChildren(PROPOSITION* node)
 {
     if (!node)
         return 0;
-    int changed = ForEachChild(node, FoldComplementaryChildren);
+    int changed = for_each_child(node, FoldComplementaryChildren);
     if (!node->firstChild || !node->firstChild->nextSibling)
         return changed;
-    const bool isOr = !ChildrenAreAnd(node);
+    const bool isOr = !children_are_and(node);
     const bool constant = isOr != Negated(node);
     if (node->CoversAll()) {
-        TurnConstant(node, constant);
+        turn_constant(node, constant);
         return 1;
     }
     for (ABSTREE* x = node->firstChild; x;) {
@@ -258,18 +258,18 @@ int PROPOSITION::FoldComplementaryChildren(PROPOSITION* node)
             if (P(x)->Excludes(P(y))) {
                 const bool nx = Negated(x), ny = Negated(y);
                 if (nx == isOr && ny == isOr) {
-                    TurnConstant(node, constant);
+                    turn_constant(node, constant);
                     return 1;
                 }
                 if (nx != ny) {
                     changed = 1;
                     if (nx != isOr) {
                         nextX = x->nextSibling;
-                        Drop(x);
+                        drop(x);
                         droppedX = true;
                         break;
                     }
-                    Drop(y);
+                    drop(y);
                 }
             }
             y = next;
@@ -283,10 +283,10 @@ int PROPOSITION::MergeLeafPairs(PROPOSITION* node)
 {
     if (!node)
         return 0;
-    int changed = ForEachChild(node, MergeLeafPairs);
+    int changed = for_each_child(node, MergeLeafPairs);
     if (!node->firstChild || !node->firstChild->nextSibling)
         return changed;
-    const int connective = ChildrenAreAnd(node) ? static_cast<int>(PropAnd) : 0;
+    const int connective = children_are_and(node) ? static_cast<int>(PropAnd) : 0;
     for (ABSTREE* x = node->firstChild; x;) {
         ABSTREE* nextX = nullptr;
         bool moved = false;
@@ -299,11 +299,11 @@ int PROPOSITION::MergeLeafPairs(PROPOSITION* node)
                         changed = 1;
                         if (removeSelf) {
                             nextX = x->nextSibling;
-                            Drop(x);
+                            drop(x);
                             moved = true;
                             break;
                         }
-                        Drop(y);
+                        drop(y);
                         if (!IsLeaf(x))
                             break;
                     }
@@ -320,7 +320,7 @@ int PROPOSITION::MergeLeafPairs(PROPOSITION* node)
             // The tree stands for the node's group; the node keeps its place
             // among its siblings and any negation of its own.
             const std::uint32_t negation = node->flags & PropNegated;
-            TakeOver(node, t, PropAnd);
+            take_over(node, t, PropAnd);
             node->flags ^= negation;
             changed = 1;
         } else {
@@ -334,7 +334,7 @@ int PROPOSITION::FoldConstants(PROPOSITION* node)
 {
     if (!node)
         return 0;
-    int changed = ForEachChild(node, FoldConstants);
+    int changed = for_each_child(node, FoldConstants);
     if (!node->firstChild)
         return changed;
     if (!node->firstChild->nextSibling) {
@@ -346,7 +346,7 @@ int PROPOSITION::FoldConstants(PROPOSITION* node)
         }
         return changed;
     }
-    const bool absorbing = !ChildrenAreAnd(node); // True absorbs an or, False an and
+    const bool absorbing = !children_are_and(node); // True absorbs an or, False an and
     for (ABSTREE* c = node->firstChild; c;) {
         ABSTREE* next = c->nextSibling;
         PROPOSITION* child = P(c);
@@ -363,7 +363,7 @@ int PROPOSITION::FoldConstants(PROPOSITION* node)
                         ABSTREE::AppendChild(node, only);
                     } else {
                         // Out of memory: the root itself becomes the constant.
-                        TurnConstant(node, t != Negated(node));
+                        turn_constant(node, t != Negated(node));
                     }
                 } else {
                     // The node keeps its negation: a negated constant reads as
@@ -373,10 +373,10 @@ int PROPOSITION::FoldConstants(PROPOSITION* node)
                 return changed;
             }
             if (node->childCount == 1) {
-                TurnConstant(node, Negated(node) != t);
+                turn_constant(node, Negated(node) != t);
                 return changed;
             }
-            Drop(child);
+            drop(child);
         }
         c = next;
     }
@@ -414,14 +414,14 @@ void PROPOSITION::MergeNestedOperators(PROPOSITION* node)
         if (c->firstChild) {
             const bool nodeHasSecond = node->firstChild && node->firstChild->nextSibling;
             const bool childHasSecond = c->firstChild->nextSibling != nullptr;
-            const bool differs = ChildrenAreAnd(c) != ChildrenAreAnd(node);
+            const bool differs = children_are_and(c) != children_are_and(node);
             // A negated group of two or more cannot be spread over its parent's list.
             const bool negatedGroup = Negated(c) && childHasSecond;
             if (!(nodeHasSecond && childHasSecond && differs) && !negatedGroup) {
                 PROPOSITION* first = P(c->firstChild);
                 first->flags = ((first->flags ^ P(c)->flags) & PropNegated) | (P(c)->flags & PropAnd);
                 ABSTREE::RemoveKeepChildren(c);
-                FreeShell(c);
+                free_shell(c);
             }
         }
         c = next;
@@ -433,16 +433,16 @@ int PROPOSITION::AbsorbSubsumed(PROPOSITION* node)
     if (!node)
         return 0;
     FragmentCompareMode = 0;
-    int changed = ForEachChild(node, AbsorbSubsumed);
+    int changed = for_each_child(node, AbsorbSubsumed);
     if (!node->firstChild || !node->firstChild->nextSibling)
         return changed;
-    const bool nodeAnd = ChildrenAreAnd(node);
+    const bool nodeAnd = children_are_and(node);
     for (ABSTREE* x = node->firstChild; x;) {
         ABSTREE* next = x->nextSibling;
         // Only a group of the other connective (or of one term) absorbs: y or
         // (y and z) is y, y and (y or z) is y.
         const bool absorbable =
-            x->firstChild && !Negated(x) && (!x->firstChild->nextSibling || ChildrenAreAnd(x) != nodeAnd);
+            x->firstChild && !Negated(x) && (!x->firstChild->nextSibling || children_are_and(x) != nodeAnd);
         if (absorbable) {
             for (ABSTREE* y = node->firstChild; y; y = y->nextSibling) {
                 if (y == x)
@@ -451,7 +451,7 @@ int PROPOSITION::AbsorbSubsumed(PROPOSITION* node)
                 for (ABSTREE* g = x->firstChild; g && !counterpart; g = g->nextSibling)
                     counterpart = Negated(g) == Negated(y) && Equals(P(g), P(y));
                 if (counterpart && P(x)->MayAbsorb(P(y))) {
-                    Drop(x);
+                    drop(x);
                     changed = 1;
                     break;
                 }
@@ -466,10 +466,10 @@ int PROPOSITION::ResolveComplements(PROPOSITION* node)
 {
     if (!node)
         return 0;
-    int changed = ForEachChild(node, ResolveComplements);
+    int changed = for_each_child(node, ResolveComplements);
     if (!node->firstChild || !node->firstChild->nextSibling)
         return changed;
-    const bool c = ChildrenAreAnd(node);
+    const bool c = children_are_and(node);
     for (ABSTREE* l = node->firstChild; l; l = l->nextSibling) {
         if (!IsLeaf(l))
             continue;
@@ -505,10 +505,10 @@ int PROPOSITION::ResolveComplements(PROPOSITION* node)
                 if (remove) {
                     changed = 1;
                     if (o->childCount == 1) {
-                        TurnConstant(group, !c != Negated(o));
+                        turn_constant(group, !c != Negated(o));
                         break;
                     }
-                    Drop(g);
+                    drop(g);
                 }
                 g = next;
             }
@@ -525,12 +525,12 @@ PROPOSITION* PROPOSITION::CloneLeadingChildren(PROPOSITION* node, int n)
     PROPOSITION* first = nullptr;
     int copied = 0;
     for (ABSTREE* c = node->firstChild; c && copied < n; c = c->nextSibling) {
-        PROPOSITION* copy = CopyTree(P(c));
+        PROPOSITION* copy = copy_tree(P(c));
         if (!copy) {
             // Out of memory: take back the copies made so far.
             while (first) {
                 ABSTREE* next = first->nextSibling;
-                Drop(first);
+                drop(first);
                 first = P(next);
             }
             return nullptr;
@@ -558,13 +558,13 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
         return 0;
     int changed = 0;
     if (node->firstChild && node->firstChild->nextSibling) {
-        const bool childrenAnd = ChildrenAreAnd(node);
+        const bool childrenAnd = children_are_and(node);
         if (childrenAnd) {
             // Factors: groups of the other connective. Every other child (a leaf,
             // in the shape the earlier rules leave) is carried into every term.
             auto isFactor = [&](const ABSTREE* o) {
                 return o->firstChild && o->firstChild->nextSibling && !Negated(o) &&
-                       ChildrenAreAnd(o) != childrenAnd;
+                       children_are_and(o) != childrenAnd;
             };
             bool anyFactor = false;
             for (ABSTREE* o = node->firstChild; o && !anyFactor; o = o->nextSibling)
@@ -586,24 +586,24 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                             if (!ok)
                                 break;
                             term->type = PropOperator;
-                            GiveConnective(term, !childrenAnd);
+                            give_connective(term, !childrenAnd);
                             ABSTREE::AppendChild(product, term);
                             for (ABSTREE* k = node->firstChild; k && ok; k = k->nextSibling) {
                                 if (isFactor(k))
                                     continue;
-                                PROPOSITION* carried = CopyTree(P(k));
+                                PROPOSITION* carried = copy_tree(P(k));
                                 ok = carried != nullptr;
                                 if (ok) {
-                                    GiveConnective(carried, childrenAnd);
+                                    give_connective(carried, childrenAnd);
                                     ABSTREE::AppendChild(term, carried);
                                 }
                             }
                             if (!ok)
                                 break;
-                            PROPOSITION* copy = CopyTree(P(g));
+                            PROPOSITION* copy = copy_tree(P(g));
                             ok = copy != nullptr;
                             if (ok) {
-                                GiveConnective(copy, childrenAnd);
+                                give_connective(copy, childrenAnd);
                                 ABSTREE::AppendChild(term, copy);
                             }
                         }
@@ -613,10 +613,10 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                     // further child joins copies of the terms made before it.
                     const int n = product->childCount;
                     for (ABSTREE* term = product->firstChild; term && ok; term = term->nextSibling) {
-                        PROPOSITION* copy = CopyTree(P(o->firstChild));
+                        PROPOSITION* copy = copy_tree(P(o->firstChild));
                         ok = copy != nullptr;
                         if (ok) {
-                            GiveConnective(copy, childrenAnd);
+                            give_connective(copy, childrenAnd);
                             ABSTREE::AppendChild(term, copy);
                         }
                     }
@@ -624,12 +624,12 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                         ABSTREE* copies = CloneLeadingChildren(product, n);
                         ok = copies != nullptr;
                         for (ABSTREE* term = copies; term && ok; term = term->nextSibling) {
-                            PROPOSITION* copy = CopyTree(P(g));
+                            PROPOSITION* copy = copy_tree(P(g));
                             ok = copy != nullptr;
                             if (!ok)
                                 break;
-                            GiveConnective(copy, childrenAnd);
-                            Drop(ABSTREE::LastChild(term));
+                            give_connective(copy, childrenAnd);
+                            drop(ABSTREE::LastChild(term));
                             ABSTREE::AppendChild(term, copy);
                         }
                     }
@@ -637,7 +637,7 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                 if (ok) {
                     // The node keeps its own negation and its connective to its
                     // siblings; the rest it takes from the product.
-                    TakeOver(node, product, PropNegated | PropAnd);
+                    take_over(node, product, PropNegated | PropAnd);
                     changed = 1;
                 } else {
                     ABSTREE::DeleteTree(product); // out of memory: the node stays as it was

@@ -58,7 +58,7 @@ namespace {
 // Runs `action` on each record of the newest group, freeing each after its
 // action; the rest of the list.
 template <class Action>
-UndoRecord* ApplyGroup(UndoRecord* head, Action action)
+UndoRecord* apply_group(UndoRecord* head, Action action)
 {
     UndoRecord* r = head;
     while (r) {
@@ -77,13 +77,13 @@ bool IsTreeOp(int op) { return op <= 22; }
 bool IsLogicOp(int op) { return op >= 31 && op <= 40; }
 bool IsTableOp(int op) { return op >= 45 && op <= 50; }
 
-void DeleteEditable(void* node)
+void delete_editable(void* node)
 {
     if (node && UndoHooks.deleteEditableNode)
         UndoHooks.deleteEditableNode(node);
 }
 
-void DeleteQueryTree(ABSTREE* query)
+void delete_query_tree(ABSTREE* query)
 {
     if (!query)
         return;
@@ -93,17 +93,17 @@ void DeleteQueryTree(ABSTREE* query)
 }
 
 // Releases what a record owns, by op code.
-void ReleasePayload(const UndoRecord& r)
+void release_payload(const UndoRecord& r)
 {
     switch (r.code()) {
         case 0:
         case 8:
-        case 14: DeleteEditable(r.pointer1<void>()); break;
+        case 14: delete_editable(r.pointer1<void>()); break;
         case 6:
-        case 7: DeleteEditable(r.pointer2<void>()); break;
+        case 7: delete_editable(r.pointer2<void>()); break;
         case 11:
             if (void** slot = r.pointer2<void*>())
-                DeleteEditable(*slot);
+                delete_editable(*slot);
             break;
         case 10: DeleteWordRecord(r.pointer1<void>()); break;
         case 18: DeleteWordRecord(r.pointer2<void>()); break;
@@ -111,13 +111,13 @@ void ReleasePayload(const UndoRecord& r)
         case 20: FreeBlock(r.pointer2<void>()); break;
         case 31:
         case 32:
-        case 45: DeleteQueryTree(r.pointer1<ABSTREE>()); break;
+        case 45: delete_query_tree(r.pointer1<ABSTREE>()); break;
         case 35:
             // The group node alone: its children live on in the query.
             if (ABSTREE* group = r.pointer1<ABSTREE>()) {
                 group->firstChild = nullptr;
                 group->childCount = 0;
-                DeleteQueryTree(group);
+                delete_query_tree(group);
             }
             break;
         case 46:
@@ -137,7 +137,7 @@ void ReleasePayload(const UndoRecord& r)
 UndoRecord* ApplyTreeUndo(UndoRecord* head, TreeUndoOutput& out)
 {
     out.relayout = 0;
-    return ApplyGroup(head, [&](const UndoRecord& r) {
+    return apply_group(head, [&](const UndoRecord& r) {
         int op = r.code();
         if (op == 3) {
             out.first = r.pointer1<void>();
@@ -152,7 +152,7 @@ UndoRecord* ApplyLogicUndo(UndoRecord* head, ABSTREE*& root, int& whole)
 {
     root = nullptr;
     whole = 1;
-    return ApplyGroup(head, [&](const UndoRecord& r) {
+    return apply_group(head, [&](const UndoRecord& r) {
         auto* node = r.pointer1<ABSTREE>();
         if (!node || !IsLogicOp(r.code()))
             return;
@@ -194,7 +194,7 @@ UndoRecord* ApplyLogicUndo(UndoRecord* head, ABSTREE*& root, int& whole)
 UndoRecord* ApplyTableUndo(UndoRecord* head, void* mapWindow, int& changed)
 {
     changed = 1;
-    return ApplyGroup(head, [&](const UndoRecord& r) {
+    return apply_group(head, [&](const UndoRecord& r) {
         if (IsTableOp(r.code()) && UndoHooks.applyTableOp)
             UndoHooks.applyTableOp(r, mapWindow);
     });
@@ -221,7 +221,7 @@ UndoRecord* FreeUndoList(UndoRecord* head)
 {
     while (head) {
         UndoRecord* older = head->link;
-        ReleasePayload(*head);
+        release_payload(*head);
         FreeBlock(head);
         head = older;
     }

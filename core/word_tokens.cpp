@@ -23,7 +23,7 @@ constexpr char kCountableTokens[9][20] = {
     "<unclear-words>",
 };
 
-bool IsDroppedMarkup(const char* text, int length)
+bool is_dropped_markup(const char* text, int length)
 {
     if (length < 2 || text[0] != '<' || text[length - 1] != '>' || text[1] == ',')
         return false;
@@ -34,9 +34,9 @@ bool IsDroppedMarkup(const char* text, int length)
     return true;
 }
 
-void Emit(const char* text, int length, int owned, int keepAll)
+void emit(const char* text, int length, int owned, int keepAll)
 {
-    if ((!keepAll && IsDroppedMarkup(text, length)) || !CharListWordSink) {
+    if ((!keepAll && is_dropped_markup(text, length)) || !CharListWordSink) {
         if (owned)
             FreeBlock(const_cast<char*>(text));
         return;
@@ -67,7 +67,7 @@ void TokeniseCharListWords(DLLIST* head, int keepAll)
             DLLIST::AdvanceCursor(end, endIndex, 1);
         }
         if (!crosses) {
-            Emit(reinterpret_cast<const char*>(block->Element(index)), length, 0, keepAll);
+            emit(reinterpret_cast<const char*>(block->Element(index)), length, 0, keepAll);
         } else {
             // A word across a block boundary is gathered into a pool copy (with
             // the 14 bytes of room DupString gives) that the layout then owns.
@@ -80,7 +80,7 @@ void TokeniseCharListWords(DLLIST* head, int keepAll)
                     DLLIST::AdvanceCursor(b, i, 1);
                 }
                 copy[length] = '\0';
-                Emit(copy, length, 1, keepAll);
+                emit(copy, length, 1, keepAll);
             }
         }
         block = end;

@@ -22,13 +22,13 @@ FeatureSet* copy_marks(const FeatureSet* marks)
 }
 
 template <typename T>
-T* NewArray(std::uint32_t n)
+T* new_array(std::uint32_t n)
 {
     return static_cast<T*>(PoolAlloc(sizeof(T) * n));
 }
 
 // A chunk record with every field zero (the all-zero chunk), or nullptr.
-HitSetChunk* NewChunkRecord()
+HitSetChunk* new_chunk_record()
 {
     auto* chunk = static_cast<HitSetChunk*>(PoolAlloc(sizeof(HitSetChunk)));
     if (chunk)
@@ -37,7 +37,7 @@ HitSetChunk* NewChunkRecord()
 }
 
 // The first chunk at or after `chunk` that holds an entry.
-HitSetChunk* FirstFilled(HitSetChunk* chunk)
+HitSetChunk* first_filled(HitSetChunk* chunk)
 {
     while (chunk && chunk->used == 0)
         chunk = chunk->next;
@@ -46,7 +46,7 @@ HitSetChunk* FirstFilled(HitSetChunk* chunk)
 
 // Writes the entry at `index` (already counted in `used`) together with its
 // optional fields: unknown offset, zero key.
-inline void FillOptional(HitSetChunk* chunk, std::uint32_t index)
+inline void fill_optional(HitSetChunk* chunk, std::uint32_t index)
 {
     if (chunk->offsets)
         chunk->offsets[index] = -1;
@@ -78,10 +78,10 @@ void InitHitSetChunk(HitSetChunk* chunk)
     chunk->prev = nullptr;
     chunk->marks = nullptr;
     chunk->counts = nullptr;
-    chunk->positions = NewArray<SentencePosition>(HitSetChunkCapacity);
+    chunk->positions = new_array<SentencePosition>(HitSetChunkCapacity);
     if (!chunk->positions)
         return; // out of memory: the chunk stays an empty chunk without room
-    chunk->counts = NewArray<std::uint32_t>(HitSetChunkCapacity);
+    chunk->counts = new_array<std::uint32_t>(HitSetChunkCapacity);
     if (!chunk->counts) {
         // Given back past the pool, which could need memory to keep it.
         ReleaseBlock(chunk->positions);
@@ -93,7 +93,7 @@ void InitHitSetChunk(HitSetChunk* chunk)
 
 HitSetChunk* NewHitSet()
 {
-    HitSetChunk* chunk = NewChunkRecord();
+    HitSetChunk* chunk = new_chunk_record();
     if (chunk)
         InitHitSetChunk(chunk);
     return chunk;
@@ -142,12 +142,12 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
     destination->total = 0;
     if (capacity == 0)
         return;
-    destination->positions = NewArray<SentencePosition>(capacity);
-    destination->counts = NewArray<std::uint32_t>(capacity);
+    destination->positions = new_array<SentencePosition>(capacity);
+    destination->counts = new_array<std::uint32_t>(capacity);
     if (source->offsets)
-        destination->offsets = NewArray<std::int32_t>(capacity);
+        destination->offsets = new_array<std::int32_t>(capacity);
     if (source->keys)
-        destination->keys = NewArray<std::int32_t>(capacity);
+        destination->keys = new_array<std::int32_t>(capacity);
     if (!destination->positions || !destination->counts || (source->offsets && !destination->offsets) ||
         (source->keys && !destination->keys)) {
         DestroyHitSetChunk(destination);
@@ -169,7 +169,7 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
     if (!source)
         return destination;
     if (!destination) {
-        destination = NewChunkRecord();
+        destination = new_chunk_record();
         if (!destination)
             return nullptr;
     }
@@ -178,7 +178,7 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
     CopyHitSetChunk(destination, source, 0);
     HitSetChunk* last = destination;
     for (const HitSetChunk* chunk = source->next; chunk; chunk = chunk->next) {
-        HitSetChunk* copy = NewChunkRecord();
+        HitSetChunk* copy = new_chunk_record();
         if (!copy)
             break;
         CopyHitSetChunk(copy, chunk, 0);
@@ -425,7 +425,7 @@ int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t co
     std::uint32_t i = last->used++;
     last->positions[i] = position;
     last->counts[i] = count;
-    FillOptional(last, i);
+    fill_optional(last, i);
     last->total += count;
     return 1;
 }
@@ -469,9 +469,9 @@ HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk)
     if (!added)
         return nullptr;
     if (added->capacity && chunk->offsets)
-        added->offsets = NewArray<std::int32_t>(added->capacity);
+        added->offsets = new_array<std::int32_t>(added->capacity);
     if (added->capacity && chunk->keys)
-        added->keys = NewArray<std::int32_t>(added->capacity);
+        added->keys = new_array<std::int32_t>(added->capacity);
     added->next = chunk->next;
     if (added->next)
         added->next->prev = added;
@@ -513,7 +513,7 @@ HitSetChunk* InsertHitSetEntry(HitSetChunk* chunk, std::uint32_t& index, Sentenc
     MoveHitSetEntries(chunk, index + 1, chunk, index, chunk->used - index);
     chunk->positions[index] = position;
     chunk->counts[index] = count;
-    FillOptional(chunk, index);
+    fill_optional(chunk, index);
     chunk->used++;
     chunk->total += count;
     return chunk;
@@ -643,7 +643,7 @@ HitSetChunk* SplitHitSetChunk(HitSetChunk* first, HitSetChunk*& chunk, std::uint
         before->next = nullptr;
         return first;
     }
-    HitSetChunk* front = NewChunkRecord();
+    HitSetChunk* front = new_chunk_record();
     if (front) {
         CopyHitSetChunk(front, chunk, index);
         front->prev = chunk->prev;
@@ -671,7 +671,7 @@ int AddOffsetArray(HitSetChunk* chunk)
 {
     if (chunk->offsets || chunk->capacity == 0)
         return 0;
-    chunk->offsets = NewArray<std::int32_t>(chunk->capacity);
+    chunk->offsets = new_array<std::int32_t>(chunk->capacity);
     if (!chunk->offsets)
         return 0;
     for (std::uint32_t i = 0; i < chunk->capacity; ++i)
@@ -746,12 +746,12 @@ HitSetChunk* SeekHitCursor(HitSetChunk* set, SentencePosition position, HitCurso
     HitSetChunk* chunk;
     std::uint32_t index;
     if (position == 0) {
-        chunk = FirstFilled(set);
+        chunk = first_filled(set);
         index = 0;
     } else {
         FindInHitSet(set, position, chunk, index);
         if (index >= chunk->used) {
-            HitSetChunk* following = FirstFilled(chunk->next);
+            HitSetChunk* following = first_filled(chunk->next);
             if (following) {
                 chunk = following;
                 index = 0;

@@ -169,7 +169,7 @@ struct Reader {
 // Places the cursors of a two-set walk: when the first six entries of one
 // set lie below the other set's first position, that set's cursor starts at
 // the other's first position (or the first entry after it).
-void AlignHitSetCursors(HitSetChunk* first, HitSetChunk* second, HitCursor& a, HitCursor& b)
+void align_hit_set_cursors(HitSetChunk* first, HitSetChunk* second, HitCursor& a, HitCursor& b)
 {
     a = HitCursor{first, 0};
     b = HitCursor{second, 0};
@@ -183,7 +183,7 @@ void AlignHitSetCursors(HitSetChunk* first, HitSetChunk* second, HitCursor& a, H
 
 // Cuts the part of a set before its aligned cursor off into the result, and
 // leaves the eater on the rest.
-void TakeLeadingPart(HitSetChunk* set, HitCursor cursor, Builder& out, Eater& eater)
+void take_leading_part(HitSetChunk* set, HitCursor cursor, Builder& out, Eater& eater)
 {
     eater.chunk = set;
     eater.index = 0;
@@ -198,7 +198,7 @@ void TakeLeadingPart(HitSetChunk* set, HitCursor cursor, Builder& out, Eater& ea
 }
 
 // Frees the chunks of a set before its aligned cursor's chunk.
-void DropLeadingChunks(HitSetChunk* set, HitCursor cursor, Eater& eater)
+void drop_leading_chunks(HitSetChunk* set, HitCursor cursor, Eater& eater)
 {
     eater.chunk = set;
     eater.index = 0;
@@ -218,7 +218,7 @@ void DropLeadingChunks(HitSetChunk* set, HitCursor cursor, Eater& eater)
 
 // True when the entry kLookAhead places ahead in the cursor's chunk exists
 // and still lies below `position`.
-inline bool RunAhead(const HitSetChunk* chunk, std::uint32_t index, SentencePosition position)
+inline bool run_ahead(const HitSetChunk* chunk, std::uint32_t index, SentencePosition position)
 {
     return index + kLookAhead < chunk->used &&
            HitPositionBelow(chunk->positions[index + kLookAhead], position);
@@ -226,7 +226,7 @@ inline bool RunAhead(const HitSetChunk* chunk, std::uint32_t index, SentencePosi
 
 // Moves the whole run of the eaten set below `position` into the result and
 // leaves the eater on the first entry at or above it.
-void RelinkRunBelow(Eater& eater, SentencePosition position, Builder& out)
+void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
 {
     HitSetChunk* head = eater.TakeRest(); // entries before the cursor are already copied
     HitSetChunk* chunk;
@@ -239,7 +239,7 @@ void RelinkRunBelow(Eater& eater, SentencePosition position, Builder& out)
 }
 
 // Jumps the eater to the first entry at or above `position`, freeing what it passes.
-void JumpTo(Eater& eater, SentencePosition position)
+void jump_to(Eater& eater, SentencePosition position)
 {
     HitSetChunk* chunk = eater.chunk;
     if (HitPositionBelow(chunk->positions[chunk->used - 1], position)) {
@@ -284,15 +284,15 @@ struct Span {
 inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
 
 template <typename Rule>
-HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
-                       Rule rule, bool skip)
+HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count, std::uint32_t& total,
+                        Rule rule, bool skip)
 {
     Builder out;
     HitCursor a, b;
-    AlignHitSetCursors(first, second, a, b);
+    align_hit_set_cursors(first, second, a, b);
     Eater f, s;
-    TakeLeadingPart(first, a, out, f);
-    TakeLeadingPart(second, b, out, s);
+    take_leading_part(first, a, out, f);
+    take_leading_part(second, b, out, s);
     while (f.chunk && s.chunk) {
         if (!out.Ensure())
             break; // out of memory: the result ends here
@@ -301,8 +301,8 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
             SentencePosition pf = f.Position();
             SentencePosition ps = s.Position();
             if (HitPositionBelow(pf, ps)) {
-                if (skip && RunAhead(f.chunk, f.index, ps)) {
-                    RelinkRunBelow(f, ps, out);
+                if (skip && run_ahead(f.chunk, f.index, ps)) {
+                    relink_run_below(f, ps, out);
                     continue;
                 }
                 out.Append(pf, f.Count());
@@ -389,7 +389,7 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
         f.index = x.index;
         s.index = y.index;
         if (relink) {
-            RelinkRunBelow(f, y.positions[y.index], out);
+            relink_run_below(f, y.positions[y.index], out);
             continue;
         }
         f.Settle();
@@ -401,15 +401,15 @@ HitSetChunk* MergeWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& c
 }
 
 template <typename Rule>
-HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
-                           std::uint32_t& total, Rule rule)
+HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
+                            std::uint32_t& total, Rule rule)
 {
     Builder out;
     HitCursor a, b;
-    AlignHitSetCursors(first, second, a, b);
+    align_hit_set_cursors(first, second, a, b);
     Eater f, s;
-    DropLeadingChunks(first, a, f);
-    DropLeadingChunks(second, b, s);
+    drop_leading_chunks(first, a, f);
+    drop_leading_chunks(second, b, s);
     // Moves the lower cursor on: step by step over a gap of fewer than eight
     // entries, else by binary search.
     auto passBelow = [](Eater& lower, SentencePosition target) {
@@ -420,7 +420,7 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
                 ++lower.index;
             while (HitPositionBelow(chunk->positions[lower.index], target));
         } else {
-            JumpTo(lower, target);
+            jump_to(lower, target);
         }
     };
     while (f.chunk && s.chunk) {
@@ -480,11 +480,11 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
         f.index = x.index;
         s.index = y.index;
         if (jump == 1) {
-            JumpTo(f, s.Position());
+            jump_to(f, s.Position());
             continue;
         }
         if (jump == 2) {
-            JumpTo(s, f.Position());
+            jump_to(s, f.Position());
             continue;
         }
         f.Settle();
@@ -498,7 +498,7 @@ HitSetChunk* IntersectWalk(HitSetChunk* first, HitSetChunk* second, std::uint32_
 // Calls `walk` with the rule as a function object, so the common rules are
 // inlined into the walk instead of called through a pointer per entry.
 template <typename Walk>
-HitSetChunk* WithRule(HitCountRule rule, Walk walk)
+HitSetChunk* with_rule(HitCountRule rule, Walk walk)
 {
     if (rule == CombineFirst)
         return walk([](std::uint32_t x, std::uint32_t) { return x; });
@@ -530,14 +530,15 @@ HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t
                           HitCountRule rule, bool skip)
 {
     HitSetChunk* set =
-        WithRule(rule, [&](auto r) { return MergeWalk(first, second, count, total, r, skip); });
+        with_rule(rule, [&](auto r) { return merge_walk(first, second, count, total, r, skip); });
     return CheckedHitSet(set, count, total);
 }
 
 HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
                               std::uint32_t& total, HitCountRule rule)
 {
-    HitSetChunk* set = WithRule(rule, [&](auto r) { return IntersectWalk(first, second, count, total, r); });
+    HitSetChunk* set =
+        with_rule(rule, [&](auto r) { return intersect_walk(first, second, count, total, r); });
     return CheckedHitSet(set, count, total);
 }
 
@@ -596,10 +597,10 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
     bool skip = 4 * static_cast<std::uint64_t>(countB) < countA;
     Builder out;
     HitCursor ca, cb;
-    AlignHitSetCursors(a, b, ca, cb);
+    align_hit_set_cursors(a, b, ca, cb);
     Eater x, y;
-    TakeLeadingPart(a, ca, out, x);
-    DropLeadingChunks(b, cb, y);
+    take_leading_part(a, ca, out, x);
+    drop_leading_chunks(b, cb, y);
     const auto w = static_cast<std::uint32_t>(weight);
     while (x.chunk && y.chunk) {
         if (!out.Ensure())
@@ -618,8 +619,8 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
                 y.Advance();
             } else if (HitPositionBelow(py, px)) {
                 y.Advance();
-            } else if (skip && RunAhead(x.chunk, x.index, py)) {
-                RelinkRunBelow(x, py, out);
+            } else if (skip && run_ahead(x.chunk, x.index, py)) {
+                relink_run_below(x, py, out);
             } else {
                 out.Append(px, x.Count());
                 x.Advance();
@@ -664,7 +665,7 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         x.index = p.index;
         y.index = q.index;
         if (relink) {
-            RelinkRunBelow(x, q.positions[q.index], out);
+            relink_run_below(x, q.positions[q.index], out);
             continue;
         }
         x.Settle();
@@ -686,7 +687,7 @@ std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::u
     if (!first || !second)
         return 0;
     HitCursor a, b;
-    AlignHitSetCursors(first, second, a, b);
+    align_hit_set_cursors(first, second, a, b);
     Reader f{a.chunk, a.index};
     Reader s{b.chunk, b.index};
     f.Settle();
@@ -702,7 +703,7 @@ std::uint32_t MatchHitSetAgainst(HitSetChunk* first, HitSetChunk* second, std::u
             f.Advance();
             s.Advance();
         } else if (HitPositionBelow(pf, ps)) {
-            if ((flags & MatchSkip) && RunAhead(f.chunk, f.index, ps)) {
+            if ((flags & MatchSkip) && run_ahead(f.chunk, f.index, ps)) {
                 // Binary search in this chunk for the first entry at or above ps.
                 const SentencePosition* begin = f.chunk->positions + f.index + kLookAhead;
                 const SentencePosition* end = f.chunk->positions + f.chunk->used;
@@ -781,7 +782,7 @@ namespace {
 // Pairs of a pair set: two entries of one chunk; a lone last entry of a chunk
 // is no pair and is passed over.
 template <typename Cursor>
-void SettlePair(Cursor& c)
+void settle_pair(Cursor& c)
 {
     while (c.chunk && c.index + 1 >= c.chunk->used) {
         c.index = c.chunk->used;
@@ -790,14 +791,14 @@ void SettlePair(Cursor& c)
 }
 
 template <typename Cursor>
-void AdvancePair(Cursor& c)
+void advance_pair(Cursor& c)
 {
     c.index += 2;
-    SettlePair(c);
+    settle_pair(c);
 }
 
 template <typename Cursor>
-void AppendPair(Builder& out, const Cursor& c)
+void append_pair(Builder& out, const Cursor& c)
 {
     const HitSetChunk* chunk = c.chunk;
     out.Append(chunk->positions[c.index], chunk->counts[c.index]);
@@ -811,8 +812,8 @@ HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& cou
     Builder out;
     Eater x{a, 0};
     Reader y{b, 0};
-    SettlePair(x);
-    SettlePair(y);
+    settle_pair(x);
+    settle_pair(y);
     while (x.chunk && y.chunk) {
         const HitSetChunk* cx = x.chunk;
         const HitSetChunk* cy = y.chunk;
@@ -821,21 +822,21 @@ HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& cou
         std::uint32_t x1 = cx->counts[x.index], x2 = cx->counts[x.index + 1];
         std::uint32_t y1 = cy->counts[y.index], y2 = cy->counts[y.index + 1];
         if (px == py && x1 == y1 && x2 == y2) {
-            AppendPair(out, x);
-            AdvancePair(x);
-            AdvancePair(y);
+            append_pair(out, x);
+            advance_pair(x);
+            advance_pair(y);
         } else if (px < py || (px == py && (x1 < y1 || (x1 == y1 && x2 < y2)))) {
-            AppendPair(out, x);
-            AdvancePair(x);
+            append_pair(out, x);
+            advance_pair(x);
         } else {
-            AppendPair(out, y);
-            AdvancePair(y);
+            append_pair(out, y);
+            advance_pair(y);
         }
     }
-    for (; x.chunk; AdvancePair(x))
-        AppendPair(out, x);
-    for (; y.chunk; AdvancePair(y))
-        AppendPair(out, y);
+    for (; x.chunk; advance_pair(x))
+        append_pair(out, x);
+    for (; y.chunk; advance_pair(y))
+        append_pair(out, y);
     std::uint32_t total;
     HitSetChunk* set = out.Finish(count, total);
     return CheckedHitSet(set, count, total, HitSetShape::Pairs);

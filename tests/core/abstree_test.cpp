@@ -47,7 +47,7 @@ public:
     int sortable = 1;
 };
 
-TestNode* Node(const char* label, int value = 0)
+TestNode* make_node(const char* label, int value = 0)
 {
     auto* node = new TestNode;
     node->label = DupString(label);
@@ -56,30 +56,30 @@ TestNode* Node(const char* label, int value = 0)
 }
 
 // Builds a tree from "a(b c(d e) f)": a name, then its children in brackets.
-ABSTREE* Parse(const char*& p)
+ABSTREE* parse(const char*& p)
 {
     std::string name;
     while (*p && *p != '(' && *p != ')' && *p != ' ')
         name += *p++;
-    ABSTREE* node = Node(name.c_str());
+    ABSTREE* node = make_node(name.c_str());
     if (*p == '(') {
         ++p;
         while (*p != ')') {
             if (*p == ' ')
                 ++p;
             else
-                ABSTREE::AppendChild(node, Parse(p));
+                ABSTREE::AppendChild(node, parse(p));
         }
         ++p;
     }
     return node;
 }
 
-ABSTREE* MakeTree(const char* text) { return Parse(text); }
+ABSTREE* MakeTree(const char* text) { return parse(text); }
 
 // The tree written back in the same form, checking the invariant on the way:
 // every child names its parent and the count matches the chain.
-std::string Shape(const ABSTREE* node)
+std::string shape(const ABSTREE* node)
 {
     std::string text = node->label ? node->label : "?";
     if (!node->firstChild) {
@@ -92,13 +92,13 @@ std::string Shape(const ABSTREE* node)
         EXPECT_EQ(c->parent, node) << "child " << (c->label ? c->label : "?");
         if (n)
             text += ' ';
-        text += Shape(c);
+        text += shape(c);
     }
     EXPECT_EQ(node->childCount, n) << "count of " << text;
     return text + ')';
 }
 
-ABSTREE* Find(ABSTREE* root, const char* label)
+ABSTREE* find(ABSTREE* root, const char* label)
 {
     for (ABSTREE* n = root; n; n = ABSTREE::NextPreorder(n))
         if (n->label && std::strcmp(n->label, label) == 0)
@@ -118,12 +118,12 @@ TEST(AbsTree, UnlinkThenLinkBeforeNextRestoresTheChainAtEveryPosition)
     for (const char* name : {"b", "c", "f"}) {
         SCOPED_TRACE(name);
         TreeGuard tree{MakeTree("a(b c(d e) f)")};
-        ABSTREE* node = Find(tree.root, name);
+        ABSTREE* node = find(tree.root, name);
         ASSERT_EQ(ABSTREE::Unlink(node), 1);
         EXPECT_EQ(tree.root->childCount, 2);
         EXPECT_EQ(node->parent, tree.root); // kept for the way back
         ASSERT_EQ(ABSTREE::LinkBeforeNext(node), 1);
-        EXPECT_EQ(Shape(tree.root), "a(b c(d e) f)");
+        EXPECT_EQ(shape(tree.root), "a(b c(d e) f)");
     }
     TreeGuard tree{MakeTree("a(b)")};
     EXPECT_EQ(ABSTREE::Unlink(tree.root), 0);
@@ -133,12 +133,12 @@ TEST(AbsTree, UnlinkThenLinkBeforeNextRestoresTheChainAtEveryPosition)
 TEST(AbsTree, LinkBeforeNextLinksFirstWhenTheNamedSiblingHasLeft)
 {
     TreeGuard tree{MakeTree("a(b c d)")};
-    ABSTREE* b = Find(tree.root, "b");
-    ABSTREE* c = Find(tree.root, "c");
+    ABSTREE* b = find(tree.root, "b");
+    ABSTREE* c = find(tree.root, "c");
     ABSTREE::Unlink(c);
     ABSTREE::Unlink(b); // b's next still names c, which is no longer a child
     ASSERT_EQ(ABSTREE::LinkBeforeNext(b), 1);
-    EXPECT_EQ(Shape(tree.root), "a(b d)");
+    EXPECT_EQ(shape(tree.root), "a(b d)");
     ABSTREE::DeleteTree(c);
 }
 
@@ -147,26 +147,26 @@ TEST(AbsTree, RemoveKeepChildrenLiftsChildrenAndHandlesRoots)
     {
         TreeGuard tree{MakeTree("r(x y)")};
         EXPECT_EQ(ABSTREE::RemoveKeepChildren(tree.root), nullptr);
-        EXPECT_EQ(Shape(tree.root), "r(x y)");
+        EXPECT_EQ(shape(tree.root), "r(x y)");
     }
     {
         ABSTREE* root = MakeTree("r(x(p q))");
         ABSTREE* x = root->firstChild;
         EXPECT_EQ(ABSTREE::RemoveKeepChildren(root), x);
         EXPECT_EQ(x->parent, nullptr);
-        EXPECT_EQ(Shape(x), "x(p q)");
+        EXPECT_EQ(shape(x), "x(p q)");
         ABSTREE::DeleteNode(root);
         ABSTREE::DeleteTree(x);
     }
     {
         TreeGuard tree{MakeTree("a(b c(d e) f)")};
-        ABSTREE* c = Find(tree.root, "c");
+        ABSTREE* c = find(tree.root, "c");
         EXPECT_EQ(ABSTREE::RemoveKeepChildren(c), nullptr);
-        EXPECT_EQ(Shape(tree.root), "a(b d e f)");
+        EXPECT_EQ(shape(tree.root), "a(b d e f)");
         ABSTREE::DeleteNode(c);
-        ABSTREE* f = Find(tree.root, "f");
+        ABSTREE* f = find(tree.root, "f");
         ABSTREE::RemoveKeepChildren(f); // a leaf is simply unlinked
-        EXPECT_EQ(Shape(tree.root), "a(b d e)");
+        EXPECT_EQ(shape(tree.root), "a(b d e)");
         ABSTREE::DeleteNode(f);
     }
 }
@@ -174,31 +174,31 @@ TEST(AbsTree, RemoveKeepChildrenLiftsChildrenAndHandlesRoots)
 TEST(AbsTree, AdoptSiblingRunUndoesRemoveKeepChildren)
 {
     TreeGuard tree{MakeTree("a(b c(d e) f)")};
-    ABSTREE* c = Find(tree.root, "c");
+    ABSTREE* c = find(tree.root, "c");
     // What an undo record keeps of the removed group: parent, run start,
     // run length and the node after the run.
     ABSTREE::RemoveKeepChildren(c);
-    ASSERT_EQ(Shape(tree.root), "a(b d e f)");
+    ASSERT_EQ(shape(tree.root), "a(b d e f)");
     EXPECT_EQ(ABSTREE::AdoptSiblingRun(c), nullptr);
-    EXPECT_EQ(Shape(tree.root), "a(b c(d e) f)");
+    EXPECT_EQ(shape(tree.root), "a(b c(d e) f)");
 
     // A group with an empty run goes back before its next sibling.
-    ABSTREE* g = Node("g");
+    ABSTREE* g = make_node("g");
     g->parent = tree.root;
-    g->nextSibling = Find(tree.root, "f");
+    g->nextSibling = find(tree.root, "f");
     ABSTREE::AdoptSiblingRun(g);
-    EXPECT_EQ(Shape(tree.root), "a(b c(d e) g f)");
+    EXPECT_EQ(shape(tree.root), "a(b c(d e) g f)");
 
     // A parentless group (the removed root) only takes its child back.
     ABSTREE* root = tree.root;
-    ABSTREE* top = Node("top");
+    ABSTREE* top = make_node("top");
     ABSTREE::AppendChild(top, root);
     ABSTREE* newRoot = ABSTREE::RemoveKeepChildren(top);
     EXPECT_EQ(newRoot, root);
     EXPECT_EQ(ABSTREE::AdoptSiblingRun(top), top);
     EXPECT_EQ(root->parent, top);
     tree.root = top;
-    EXPECT_EQ(Shape(tree.root), "top(a(b c(d e) g f))");
+    EXPECT_EQ(shape(tree.root), "top(a(b c(d e) g f))");
 }
 
 TEST(AbsTree, SoleLeafAndCommonAncestor)
@@ -207,13 +207,13 @@ TEST(AbsTree, SoleLeafAndCommonAncestor)
     EXPECT_STREQ(ABSTREE::SoleLeaf(chain.root)->label, "d");
     TreeGuard forked{MakeTree("a(b(c d))")};
     EXPECT_EQ(ABSTREE::SoleLeaf(forked.root), nullptr);
-    EXPECT_EQ(ABSTREE::SoleLeaf(Find(forked.root, "b")), nullptr);
-    ABSTREE* d = Find(forked.root, "d");
+    EXPECT_EQ(ABSTREE::SoleLeaf(find(forked.root, "b")), nullptr);
+    ABSTREE* d = find(forked.root, "d");
     EXPECT_EQ(ABSTREE::SoleLeaf(d), d);
 
     EXPECT_EQ(ABSTREE::CommonAncestor(d, d), d);
-    EXPECT_EQ(ABSTREE::CommonAncestor(Find(forked.root, "c"), d), Find(forked.root, "b"));
-    EXPECT_EQ(ABSTREE::CommonAncestor(d, Find(chain.root, "d")), nullptr);
+    EXPECT_EQ(ABSTREE::CommonAncestor(find(forked.root, "c"), d), find(forked.root, "b"));
+    EXPECT_EQ(ABSTREE::CommonAncestor(d, find(chain.root, "d")), nullptr);
     EXPECT_EQ(ABSTREE::CommonAncestor(d, nullptr), nullptr);
 }
 
@@ -250,21 +250,21 @@ TEST(AbsTree, CanRemoveFollowsTheRootAndLeafRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tree) + " " + c.node);
         TreeGuard tree{MakeTree(c.tree)};
-        EXPECT_EQ(ABSTREE::CanRemove(Find(tree.root, c.node)), c.expected);
+        EXPECT_EQ(ABSTREE::CanRemove(find(tree.root, c.node)), c.expected);
     }
 }
 
 TEST(AbsTree, WrapInParentAndDissolveInnerChildren)
 {
     TreeGuard tree{MakeTree("a(b c d)")};
-    // Grouping nodes own nothing (no label): Shape shows them as "?".
-    ABSTREE::WrapInParent(new TestNode, Find(tree.root, "c"));
-    EXPECT_EQ(Shape(tree.root), "a(b ?(c) d)");
-    ABSTREE::WrapInParent(new TestNode, Find(tree.root, "b"));
-    EXPECT_EQ(Shape(tree.root), "a(?(b) ?(c) d)");
+    // Grouping nodes own nothing (no label): shape shows them as "?".
+    ABSTREE::WrapInParent(new TestNode, find(tree.root, "c"));
+    EXPECT_EQ(shape(tree.root), "a(b ?(c) d)");
+    ABSTREE::WrapInParent(new TestNode, find(tree.root, "b"));
+    EXPECT_EQ(shape(tree.root), "a(?(b) ?(c) d)");
     int before = destroyedMembers;
     ABSTREE::DissolveInnerChildren(tree.root);
-    EXPECT_EQ(Shape(tree.root), "a(b c d)");
+    EXPECT_EQ(shape(tree.root), "a(b c d)");
     EXPECT_EQ(destroyedMembers, before); // dissolved without DestroyMembers
 }
 
@@ -277,9 +277,9 @@ TEST(AbsTree, SortChildrenSortsFamiliesOfAnySize)
     };
     for (int n : {1, 2, 127, 128, 1000}) {
         SCOPED_TRACE(n);
-        TreeGuard tree{Node("root")};
+        TreeGuard tree{make_node("root")};
         for (int i = 0; i < n; ++i)
-            ABSTREE::AppendChild(tree.root, Node("x", (i * 7919) % 1009));
+            ABSTREE::AppendChild(tree.root, make_node("x", (i * 7919) % 1009));
         EXPECT_EQ(ABSTREE::SortChildren(tree.root), 0);
         int count = 0, previous = -1;
         for (ABSTREE* c = tree.root->firstChild; c; c = c->nextSibling, ++count) {
@@ -292,10 +292,10 @@ TEST(AbsTree, SortChildrenSortsFamiliesOfAnySize)
         EXPECT_EQ(tree.root->childCount, n);
     }
     // A class that refuses keeps its order.
-    TreeGuard tree{Node("root")};
+    TreeGuard tree{make_node("root")};
     static_cast<TestNode*>(tree.root)->sortable = 0;
     for (int v : {3, 1, 2})
-        ABSTREE::AppendChild(tree.root, Node("x", v));
+        ABSTREE::AppendChild(tree.root, make_node("x", v));
     ABSTREE::SortChildren(tree.root);
     EXPECT_EQ(static_cast<TestNode*>(tree.root->firstChild)->value, 3);
     TreeComparatorSlot = nullptr;
@@ -308,7 +308,7 @@ TEST(AbsTree, ForEachSumsInPreorderAndALeafRootGivesItsOwnResult)
         visited += node->label;
         return static_cast<TestNode*>(node)->value;
     };
-    TreeGuard leaf{Node("z", 42)};
+    TreeGuard leaf{make_node("z", 42)};
     visited.clear();
     EXPECT_EQ(ABSTREE::ForEach(leaf.root, visit), 42);
 
@@ -355,15 +355,15 @@ TEST(AbsTree, AVisitorThatWalksAnotherTreeSavesAndRestoresTheSlots)
 TEST(AbsTree, CloneAssignAndFindCorrespondingNode)
 {
     TreeGuard tree{MakeTree("a(b c(d e) f)")};
-    static_cast<TestNode*>(Find(tree.root, "e"))->value = 5;
+    static_cast<TestNode*>(find(tree.root, "e"))->value = 5;
     TreeGuard copy{ABSTREE::CloneTree(tree.root)};
-    EXPECT_EQ(Shape(copy.root), "a(b c(d e) f)");
-    ABSTREE* e = Find(copy.root, "e");
+    EXPECT_EQ(shape(copy.root), "a(b c(d e) f)");
+    ABSTREE* e = find(copy.root, "e");
     EXPECT_EQ(static_cast<TestNode*>(e)->value, 5);
-    EXPECT_NE(e, Find(tree.root, "e"));
+    EXPECT_NE(e, find(tree.root, "e"));
     EXPECT_NE(copy.root->label, tree.root->label); // labels are duplicated
 
-    TreeTargetSlot = Find(tree.root, "e");
+    TreeTargetSlot = find(tree.root, "e");
     TreeVisitorSlot = IsTargetNodeVisitor;
     EXPECT_EQ(ABSTREE::FindCorrespondingNode(tree.root, copy.root), e);
     EXPECT_EQ(ABSTREE::FindCorrespondingNode(tree.root, nullptr), nullptr);
@@ -373,10 +373,10 @@ TEST(AbsTree, CloneAssignAndFindCorrespondingNode)
     EXPECT_EQ(ABSTREE::FindCorrespondingNode(tree.root, shorter.root), nullptr);
 
     // AssignTree keeps the node's own place in its tree.
-    ABSTREE* b = Find(tree.root, "b");
+    ABSTREE* b = find(tree.root, "b");
     TreeGuard small{MakeTree("x(y z)")};
     ABSTREE::AssignTree(b, small.root);
-    EXPECT_EQ(Shape(tree.root), "a(x(y z) c(d e) f)");
+    EXPECT_EQ(shape(tree.root), "a(x(y z) c(d e) f)");
 }
 
 TEST(AbsTree, DeleteTreeDestroysEveryNodesMembers)
@@ -390,12 +390,12 @@ TEST(AbsTree, DeleteTreeDestroysEveryNodesMembers)
 TEST(AbsTree, StepNeighbourCases)
 {
     TreeGuard tree{MakeTree("r(a b(c d) e)")};
-    ABSTREE* a = Find(tree.root, "a");
-    ABSTREE* b = Find(tree.root, "b");
-    ABSTREE* e = Find(tree.root, "e");
+    ABSTREE* a = find(tree.root, "a");
+    ABSTREE* b = find(tree.root, "b");
+    ABSTREE* e = find(tree.root, "e");
     int enter = 7;
     TreeGuard only{MakeTree("r(x(y))")};
-    EXPECT_EQ(ABSTREE::StepNeighbour(Find(only.root, "y"), 1, 0, &enter), nullptr);
+    EXPECT_EQ(ABSTREE::StepNeighbour(find(only.root, "y"), 1, 0, &enter), nullptr);
     EXPECT_EQ(enter, 7); // untouched in the first case
 
     EXPECT_EQ(ABSTREE::StepNeighbour(b, 0, 1, &enter), tree.root); // wide back from 2nd
@@ -406,19 +406,19 @@ TEST(AbsTree, StepNeighbourCases)
     EXPECT_EQ(ABSTREE::StepNeighbour(b, 1, 0, &enter), nullptr); // not wide: leaves only
     EXPECT_EQ(ABSTREE::StepNeighbour(a, 1, 0, &enter), b);
     EXPECT_EQ(enter, 0);
-    EXPECT_EQ(ABSTREE::StepNeighbour(Find(tree.root, "d"), 1, 0, &enter), b);
+    EXPECT_EQ(ABSTREE::StepNeighbour(find(tree.root, "d"), 1, 0, &enter), b);
     EXPECT_EQ(enter, 1);
     EXPECT_EQ(ABSTREE::StepNeighbour(e, 1, 0, &enter), nullptr); // parent is the root
     // Backward from e: into b (enter), then into b's last child d.
-    EXPECT_EQ(ABSTREE::StepNeighbour(e, 0, 0, &enter), Find(tree.root, "d"));
+    EXPECT_EQ(ABSTREE::StepNeighbour(e, 0, 0, &enter), find(tree.root, "d"));
     EXPECT_EQ(enter, 0);
     // Backward from c: up to b, then to a.
-    EXPECT_EQ(ABSTREE::StepNeighbour(Find(tree.root, "c"), 0, 0, &enter), a);
+    EXPECT_EQ(ABSTREE::StepNeighbour(find(tree.root, "c"), 0, 0, &enter), a);
 }
 
 TEST(AbsTree, SetLabelFromScratchReplacesTheLabelWithRoomToSpare)
 {
-    TreeGuard tree{Node("old")};
+    TreeGuard tree{make_node("old")};
     std::snprintf(ScratchText, ScratchTextSize, "%s", "new label");
     ABSTREE::SetLabelFromScratch(tree.root);
     EXPECT_STREQ(tree.root->label, "new label");
@@ -438,11 +438,11 @@ TEST(AbsTree, VisitorsReachTheMatcherAndTheListBoxThroughTheirHooks)
     TreeListBoxAdder = nullptr;
 
     // The matcher gets the pattern from its slot and each node's label.
-    TreeGuard pattern{Node("c")};
+    TreeGuard pattern{make_node("c")};
     TreeWordMatcher = [](ABSTREE* p, const char* text) { return int(std::strcmp(p->label, text) == 0); };
     TreePatternSlot = pattern.root;
     TreeVisitorSlot = MatchNodeLabelVisitor;
-    EXPECT_EQ(ABSTREE::FindFirst(tree.root), Find(tree.root, "c"));
+    EXPECT_EQ(ABSTREE::FindFirst(tree.root), find(tree.root, "c"));
     TreeWordMatcher = nullptr;
     EXPECT_EQ(ABSTREE::FindFirst(tree.root), nullptr); // no matcher: nothing matches
     TreePatternSlot = nullptr;
@@ -454,14 +454,14 @@ TEST(AbsTree, VisitorsReachTheMatcherAndTheListBoxThroughTheirHooks)
                            (*static_cast<ABSTREE* const*>(b))->label);
     };
     ABSTREE::ForEach(unsorted.root, SortChildrenVisitor);
-    EXPECT_EQ(Shape(unsorted.root), "r(x(p q) y z(a b c))");
+    EXPECT_EQ(shape(unsorted.root), "r(x(p q) y z(a b c))");
     TreeComparatorSlot = nullptr;
 }
 
 TEST(AbsTree, FindSingleChildNodeGivesTheFirstInPreorder)
 {
     TreeGuard tree{MakeTree("a(b(c d) e(f(g)) h(i))")};
-    EXPECT_EQ(ABSTREE::FindSingleChildNode(tree.root), Find(tree.root, "e"));
+    EXPECT_EQ(ABSTREE::FindSingleChildNode(tree.root), find(tree.root, "e"));
     TreeGuard none{MakeTree("a(b c)")};
     EXPECT_EQ(ABSTREE::FindSingleChildNode(none.root), nullptr);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(const DLLIST* head)
+std::string text_of(const DLLIST* head)
 {
     std::string text;
     for (; head; head = head->next)
@@ -24,7 +24,7 @@ std::string Text(const DLLIST* head)
 }
 
 // A text list of small blocks (4 characters) holding the text as it stands.
-DLLIST* Small(const std::string& text)
+DLLIST* small_list(const std::string& text)
 {
     DLLIST* head = new DLLIST(1, 4);
     for (char c : text)
@@ -119,17 +119,17 @@ TEST(CharList, AppendWordStoresOneBlankAfterTheWord)
         ListGuard guard;
         AppendToCharList(guard.list, c.text);
         ASSERT_NE(guard.list, nullptr);
-        EXPECT_EQ(Text(guard.list), c.stored);
+        EXPECT_EQ(text_of(guard.list), c.stored);
     }
     ListGuard guard;
     AppendToCharList(guard.list, std::string(100, 'x').c_str()); // crosses blocks of 64
-    EXPECT_EQ(Text(guard.list), std::string(100, 'x') + " ");
+    EXPECT_EQ(text_of(guard.list), std::string(100, 'x') + " ");
     CHARLIST::AppendBlank(guard.list);
     EXPECT_EQ(DLLIST::TotalCount(guard.list), 102);
     PrependToCharList(guard.list, "first");
-    EXPECT_EQ(Text(guard.list).substr(0, 8), "first xx");
+    EXPECT_EQ(text_of(guard.list).substr(0, 8), "first xx");
     PrependToCharList(guard.list, "  "); // nothing to put in front
-    EXPECT_EQ(Text(guard.list).substr(0, 6), "first ");
+    EXPECT_EQ(text_of(guard.list).substr(0, 6), "first ");
 }
 
 TEST(CharList, RemoveFromCharListRemovesEveryOccurrenceWithItsBlank)
@@ -151,11 +151,11 @@ TEST(CharList, RemoveFromCharListRemovesEveryOccurrenceWithItsBlank)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " - " + c.word);
-        DLLIST* list = Small(c.list); // small blocks: removals free blocks
+        DLLIST* list = small_list(c.list); // small blocks: removals free blocks
         EXPECT_EQ(RemoveFromCharList(list, c.word), c.result);
         if (c.left) {
             ASSERT_NE(list, nullptr);
-            EXPECT_EQ(Text(list), c.left);
+            EXPECT_EQ(text_of(list), c.left);
         } else {
             EXPECT_EQ(list, nullptr);
         }
@@ -165,7 +165,7 @@ TEST(CharList, RemoveFromCharListRemovesEveryOccurrenceWithItsBlank)
 
 TEST(CharList, ReadWordStopsAtBlanksStopCharactersAndTheRoom)
 {
-    ListGuard guard{Small("hello wor<d>ld")};
+    ListGuard guard{small_list("hello wor<d>ld")};
     char buffer[16];
     DLLIST* block = guard.list;
     int index = 0;
@@ -192,7 +192,7 @@ TEST(CharList, ReadWordStopsAtBlanksStopCharactersAndTheRoom)
 
 TEST(CharList, CopyTextFromCopiesFromTheCursorAndDropsOneFinalBlank)
 {
-    ListGuard guard{Small("abcdefghij ")};
+    ListGuard guard{small_list("abcdefghij ")};
     char buffer[32];
     CHARLIST::CopyText(guard.list, buffer, 30);
     EXPECT_STREQ(buffer, "abcdefghij");
@@ -209,7 +209,7 @@ TEST(CharList, CopyTextFromCopiesFromTheCursorAndDropsOneFinalBlank)
 
 TEST(CharList, FindsTextsAndTagsAcrossBlocks)
 {
-    ListGuard guard{Small("a <x> <#b <#X7> <%p> <#3>")};
+    ListGuard guard{small_list("a <x> <#b <#X7> <%p> <#3>")};
     DLLIST* block = guard.list;
     int index = 0;
     EXPECT_EQ(CHARLIST::FindText("<#X", block, index), 1);
@@ -271,7 +271,7 @@ struct Token {
 };
 std::vector<Token> tokens;
 
-void RecordToken(const char* text, int length, int owned)
+void record_token(const char* text, int length, int owned)
 {
     tokens.push_back({std::string(text, static_cast<std::size_t>(length)), owned});
     if (owned)
@@ -282,7 +282,7 @@ void RecordToken(const char* text, int length, int owned)
 
 TEST(WordTokens, MarkupIsDroppedUnlessCountableOrKept)
 {
-    CharListWordSink = RecordToken;
+    CharListWordSink = record_token;
     ListGuard guard;
     for (const char* w : {"so", "<tag>", "<LAUGH>", "<,x>", "<unclear-words>", "<>", "ok"})
         AppendToCharList(guard.list, w);
@@ -301,8 +301,8 @@ TEST(WordTokens, MarkupIsDroppedUnlessCountableOrKept)
 
 TEST(WordTokens, AWordAcrossBlocksIsHandedOnAsAnOwnedCopy)
 {
-    CharListWordSink = RecordToken;
-    ListGuard guard{Small("ab cdefg h")}; // blocks "ab c", "defg", " h"
+    CharListWordSink = record_token;
+    ListGuard guard{small_list("ab cdefg h")}; // blocks "ab c", "defg", " h"
     tokens.clear();
     TokeniseCharListWords(guard.list, 0);
     ASSERT_EQ(tokens.size(), 3u);

@@ -17,7 +17,7 @@ namespace {
 
 DLLIST* IntList(int capacity = 64) { return new DLLIST(sizeof(int), capacity); }
 
-DLLIST* IntListOf(const std::vector<int>& values, int capacity = 64)
+DLLIST* int_list_of(const std::vector<int>& values, int capacity = 64)
 {
     DLLIST* head = IntList(capacity);
     for (int v : values)
@@ -27,7 +27,7 @@ DLLIST* IntListOf(const std::vector<int>& values, int capacity = 64)
 
 // The elements in order, checking the chain on the way: links both ways, one
 // element size and capacity, and no empty block except a lone head.
-std::vector<int> Contents(const DLLIST* head)
+std::vector<int> contents_of(const DLLIST* head)
 {
     std::vector<int> values;
     const DLLIST* previous = nullptr;
@@ -48,7 +48,7 @@ std::vector<int> Contents(const DLLIST* head)
     return values;
 }
 
-std::vector<int> Counts(const DLLIST* head)
+std::vector<int> counts_of(const DLLIST* head)
 {
     std::vector<int> counts;
     for (; head; head = head->next)
@@ -56,7 +56,7 @@ std::vector<int> Counts(const DLLIST* head)
     return counts;
 }
 
-std::vector<int> Iota(int n, int from = 0)
+std::vector<int> iota(int n, int from = 0)
 {
     std::vector<int> v(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -64,7 +64,7 @@ std::vector<int> Iota(int n, int from = 0)
     return v;
 }
 
-int CompareInts(const void* a, const void* b)
+int compare_ints(const void* a, const void* b)
 {
     int x, y;
     std::memcpy(&x, a, sizeof x);
@@ -96,9 +96,9 @@ TEST(DlList, SixtyFivePointersMakeBlocksOf64And1AndAnyRemovalLeavesOne)
         std::vector<int> marks(65);
         for (int& m : marks)
             AddToPointerList(list, &m);
-        EXPECT_EQ(Counts(list), (std::vector<int>{64, 1}));
+        EXPECT_EQ(counts_of(list), (std::vector<int>{64, 1}));
         DLLIST::RemoveAt(list, removed, nullptr);
-        EXPECT_EQ(Counts(list), (std::vector<int>{64}));
+        EXPECT_EQ(counts_of(list), (std::vector<int>{64}));
         int expectedGone = (removed < 0 || removed > 64) ? 64 : removed;
         for (int i = 0, k = 0; i < 64; ++i, ++k) {
             if (k == expectedGone)
@@ -111,24 +111,24 @@ TEST(DlList, SixtyFivePointersMakeBlocksOf64And1AndAnyRemovalLeavesOne)
 
 TEST(DlList, InsertAtMovesTheLastElementOfAFullBlockOn)
 {
-    DLLIST* list = IntListOf(Iota(64));
+    DLLIST* list = int_list_of(iota(64));
     int v = 1000;
     DLLIST::InsertAt(list, &v, 64); // at the end: appends
-    EXPECT_EQ(Counts(list), (std::vector<int>{64, 1}));
-    EXPECT_EQ(Contents(list).back(), 1000);
+    EXPECT_EQ(counts_of(list), (std::vector<int>{64, 1}));
+    EXPECT_EQ(contents_of(list).back(), 1000);
     v = -1;
     DLLIST::InsertAt(list, &v, 0); // full head passes 63 on to the next block
-    EXPECT_EQ(Counts(list), (std::vector<int>{64, 2}));
-    std::vector<int> expected = Iota(64);
+    EXPECT_EQ(counts_of(list), (std::vector<int>{64, 2}));
+    std::vector<int> expected = iota(64);
     expected.insert(expected.begin(), -1);
     expected.push_back(1000);
-    EXPECT_EQ(Contents(list), expected);
+    EXPECT_EQ(contents_of(list), expected);
     int first;
     std::memcpy(&first, list->next->Element(0), sizeof first);
     EXPECT_EQ(first, 63);
     v = 5;
     DLLIST::InsertAt(list, &v, -3); // negative: appends
-    EXPECT_EQ(Contents(list).back(), 5);
+    EXPECT_EQ(contents_of(list).back(), 5);
     DLLIST::DeleteList(list);
 }
 
@@ -142,25 +142,25 @@ TEST(DlList, SetSizeGrowsToCapacityBoundariesAndNeverShrinks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.existing) + " -> " + std::to_string(c.size));
-        DLLIST* list = IntListOf(Iota(c.existing, 1));
+        DLLIST* list = int_list_of(iota(c.existing, 1));
         DLLIST::SetSize(list, c.size);
-        EXPECT_EQ(Counts(list), c.counts);
-        std::vector<int> values = Contents(list);
+        EXPECT_EQ(counts_of(list), c.counts);
+        std::vector<int> values = contents_of(list);
         for (std::size_t i = static_cast<std::size_t>(c.existing); i < values.size(); ++i)
             EXPECT_EQ(values[i], 0) << "new element " << i;
         DLLIST::DeleteList(list);
     }
     // Slots freed by earlier removals come back zeroed.
-    DLLIST* list = IntListOf(Iota(5, 1));
+    DLLIST* list = int_list_of(iota(5, 1));
     DLLIST::RemoveAt(list, 4, nullptr);
     DLLIST::SetSize(list, 5);
-    EXPECT_EQ(Contents(list), (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(contents_of(list), (std::vector<int>{1, 2, 3, 4, 0}));
     DLLIST::DeleteList(list);
 }
 
 TEST(DlList, OutOfRangeIndexesAreAnsweredNotTrapped)
 {
-    DLLIST* list = IntListOf(Iota(70), 64);
+    DLLIST* list = int_list_of(iota(70), 64);
     int buffer = 99;
     DLLIST::CopyOutAt(list, &buffer, 70);
     EXPECT_EQ(buffer, 0);
@@ -231,7 +231,7 @@ TEST(DlList, RandomEditsMatchAVectorModel)
                 }
                 break;
         }
-        ASSERT_EQ(Contents(list), model) << "after step " << step << " op " << op;
+        ASSERT_EQ(contents_of(list), model) << "after step " << step << " op " << op;
     }
     DLLIST::DeleteList(list);
 }
@@ -248,15 +248,15 @@ TEST(DlList, RemoveRangeFreesOwnedElementsAndWholeBlocks)
         {1, 0, -1, 0, 8, {0, 1, 2, 3}},
         {0, 0, 1, 4, 8, {8, 9, 10, 11}}, // head and its successor go: the head moves
         {0, 0, -1, 0, 12, {}},
-        {0, 3, 0, 3, 0, Iota(12)},
+        {0, 3, 0, 3, 0, iota(12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fromBlock) + ":" + std::to_string(c.from) + " to " +
                      std::to_string(c.endBlock) + ":" + std::to_string(c.to));
         DLLIST* head = new Counted;
-        for (int v : Iota(12))
+        for (int v : iota(12))
             DLLIST::Append(head, &v);
-        ASSERT_EQ(Counts(head), (std::vector<int>{4, 4, 4}));
+        ASSERT_EQ(counts_of(head), (std::vector<int>{4, 4, 4}));
         auto nth = [&](int n) {
             DLLIST* b = head;
             while (n-- > 0)
@@ -267,26 +267,26 @@ TEST(DlList, RemoveRangeFreesOwnedElementsAndWholeBlocks)
         Counted::freed = 0;
         EXPECT_EQ(DLLIST::RemoveRange(nth(c.fromBlock), head, c.from, end, c.to), c.removed);
         EXPECT_EQ(Counted::freed, c.removed);
-        EXPECT_EQ(head ? Contents(head) : std::vector<int>{}, c.left);
+        EXPECT_EQ(head ? contents_of(head) : std::vector<int>{}, c.left);
         DLLIST::DeleteList(head);
     }
     // An end block that cannot be reached changes nothing.
-    DLLIST* head = IntListOf(Iota(12), 4);
+    DLLIST* head = int_list_of(iota(12), 4);
     EXPECT_EQ(DLLIST::RemoveRange(head->next, head, 0, head, 2), 0);
-    EXPECT_EQ(Contents(head), Iota(12));
+    EXPECT_EQ(contents_of(head), iota(12));
     DLLIST::DeleteList(head);
 }
 
 TEST(DlList, CopiesAndDeletesRunTheElementOperationsOfOwningLists)
 {
     DLLIST* source = new Counted;
-    for (int v : Iota(6))
+    for (int v : iota(6))
         DLLIST::Append(source, &v);
     Counted::copied = 0;
     DLLIST* copy = new Counted;
     copy->CopyConstruct(source);
     EXPECT_EQ(Counted::copied, 6);
-    EXPECT_EQ(Contents(copy), Iota(6));
+    EXPECT_EQ(contents_of(copy), iota(6));
     EXPECT_NE(copy->storage, source->storage);
     EXPECT_NE(dynamic_cast<Counted*>(copy->next), nullptr); // the copied block's class
     Counted::freed = 0;
@@ -308,8 +308,8 @@ TEST(DlList, SearchSortedFindsElementsAndInsertionPointsWithinTheStorage)
     std::vector<int> values;
     for (int i = 0; i < 128; ++i)
         values.push_back(2 * i + 10);
-    DLLIST* list = IntListOf(values);
-    ASSERT_EQ(Counts(list), (std::vector<int>{64, 64}));
+    DLLIST* list = int_list_of(values);
+    ASSERT_EQ(counts_of(list), (std::vector<int>{64, 64}));
     struct Case {
         int key;
         int block, index;
@@ -327,16 +327,16 @@ TEST(DlList, SearchSortedFindsElementsAndInsertionPointsWithinTheStorage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         int index = -1;
-        DLLIST* block = DLLIST::SearchSorted(list, &c.key, CompareInts, index);
+        DLLIST* block = DLLIST::SearchSorted(list, &c.key, compare_ints, index);
         EXPECT_EQ(block, c.block == 0 ? list : list->next);
         EXPECT_EQ(index, c.index);
     }
     DLLIST::DeleteList(list);
 
     // A single full block.
-    DLLIST* full = IntListOf(Iota(64));
+    DLLIST* full = int_list_of(iota(64));
     int key = 1000, index = -1;
-    EXPECT_EQ(DLLIST::SearchSorted(full, &key, CompareInts, index), full);
+    EXPECT_EQ(DLLIST::SearchSorted(full, &key, compare_ints, index), full);
     EXPECT_EQ(index, 64);
     DLLIST::DeleteList(full);
 }
@@ -349,11 +349,11 @@ TEST(DlList, SortedInsertionThroughSearchKeepsTheListSorted)
     for (int i = 0; i < 2000; ++i) {
         int key = random.next() % 500;
         int index = 0;
-        DLLIST* block = DLLIST::SearchSorted(list, &key, CompareInts, index);
+        DLLIST* block = DLLIST::SearchSorted(list, &key, compare_ints, index);
         DLLIST::InsertAt(block, &key, index);
         model.insert(std::upper_bound(model.begin(), model.end(), key), key);
     }
-    std::vector<int> contents = Contents(list);
+    std::vector<int> contents = contents_of(list);
     EXPECT_TRUE(std::is_sorted(contents.begin(), contents.end()));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, model);
@@ -368,10 +368,10 @@ TEST(DlList, SortWithSortsSmallAndLargeLists)
         std::vector<int> values;
         for (int i = 0; i < n; ++i)
             values.push_back(random.next());
-        DLLIST* list = IntListOf(values);
-        DLLIST::SortWith(list, CompareInts);
+        DLLIST* list = int_list_of(values);
+        DLLIST::SortWith(list, compare_ints);
         std::sort(values.begin(), values.end());
-        EXPECT_EQ(Contents(list), values);
+        EXPECT_EQ(contents_of(list), values);
         DLLIST::DeleteList(list);
     }
 }
@@ -384,10 +384,10 @@ TEST(DlList, MergeSortBlocksSortsRandomIntegersOfAnyCount)
         std::vector<int> values;
         for (int i = 0; i < n; ++i)
             values.push_back(random.next() * 32768 + random.next());
-        DLLIST* list = IntListOf(values);
-        list = DLLIST::MergeSortBlocks(list, CompareInts);
+        DLLIST* list = int_list_of(values);
+        list = DLLIST::MergeSortBlocks(list, compare_ints);
         std::sort(values.begin(), values.end());
-        EXPECT_EQ(Contents(list), values);
+        EXPECT_EQ(contents_of(list), values);
         DLLIST::DeleteList(list);
     }
 }
@@ -408,7 +408,7 @@ TEST(DlList, MergeSortBlocksSortsBlocksLargerThanTheGroupArray)
         keys.push_back(w.key);
         DLLIST::Append(list, &w);
     }
-    list = DLLIST::MergeSortBlocks(list, CompareInts); // the key leads the element
+    list = DLLIST::MergeSortBlocks(list, compare_ints); // the key leads the element
     std::sort(keys.begin(), keys.end());
     std::vector<int> sorted;
     for (DLLIST* b = list; b; b = b->next)
@@ -424,7 +424,7 @@ TEST(DlList, MergeSortedTakesTheSecondListsElementFirstOnTies)
     struct Pair {
         int key, origin;
     };
-    auto byKey = [](const void* a, const void* b) { return CompareInts(a, b); };
+    auto byKey = [](const void* a, const void* b) { return compare_ints(a, b); };
     DLLIST* a = new DLLIST(sizeof(Pair), 3);
     DLLIST* b = new DLLIST(sizeof(Pair), 3);
     for (int k : {1, 2, 2, 5}) {
@@ -443,7 +443,7 @@ TEST(DlList, MergeSortedTakesTheSecondListsElementFirstOnTies)
             order += std::to_string(p->key) + (p->origin ? "b " : "a ");
         }
     EXPECT_EQ(order, "1a 2b 2a 2a 3b 5b 5a 6b 7b ");
-    EXPECT_EQ(Counts(merged), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(counts_of(merged), (std::vector<int>{3, 3, 3}));
     DLLIST::DeleteList(merged);
 }
 

@@ -23,7 +23,7 @@ public:
     Term* next = nullptr;
 };
 
-std::vector<Term> MakeTerms(const std::vector<const char*>& names)
+std::vector<Term> make_terms(const std::vector<const char*>& names)
 {
     std::vector<Term> terms;
     terms.reserve(names.size());
@@ -57,7 +57,7 @@ TEST(NameIndex, TermNamesAreFoundExactlyAndInsertedOnce)
         extra.push_back("T" + std::to_string(i * 37));
     for (const std::string& name : extra)
         names.push_back(name.c_str());
-    std::vector<Term> terms = MakeTerms(names);
+    std::vector<Term> terms = make_terms(names);
     NameIndex* index = BuildTermNameIndex(&terms[0]);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->bucketCount, 64);
@@ -121,7 +121,7 @@ TEST(NameIndex, SectionNamesIgnoreCaseHyphensAndLeadingZeros)
     EXPECT_EQ(HashSectionName("A-0"), HashName("A"));
 
     // An alias index finds a text by any spelling of its name.
-    std::vector<Term> aliases = MakeTerms({"WNW-001", "WNW-002", "SIV-045", "SCM-100", "WLT-010"});
+    std::vector<Term> aliases = make_terms({"WNW-001", "WNW-002", "SIV-045", "SCM-100", "WLT-010"});
     NameIndex* index = BuildMappingNameIndex(&aliases[0]);
     EXPECT_EQ(FindTerm<Term>(index, "wnw2"), &aliases[1]);
     EXPECT_EQ(FindTerm<Term>(index, "SIV-0045"), &aliases[2]);

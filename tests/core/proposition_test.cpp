@@ -15,7 +15,7 @@ namespace {
 
 class PropositionTest : public LeafSwitchesTest {};
 
-PROPOSITION* Child(PROPOSITION* node, int index)
+PROPOSITION* child_at(PROPOSITION* node, int index)
 {
     ABSTREE* c = node->firstChild;
     while (c && index-- > 0)
@@ -106,9 +106,9 @@ TEST_F(PropositionTest, EqualsIgnoresChildOrderButNotNegationOrConnective)
 TEST_F(PropositionTest, SetConnectiveFollowsFirstChildrenAndStopsWhereAlreadySet)
 {
     PROPOSITION* tree = Parse("((a & b) & c) & d");
-    PROPOSITION* inner = Child(tree, 0);
-    PROPOSITION* innermost = Child(inner, 0);
-    PROPOSITION* leaf = Child(innermost, 0);
+    PROPOSITION* inner = child_at(tree, 0);
+    PROPOSITION* innermost = child_at(inner, 0);
+    PROPOSITION* leaf = child_at(innermost, 0);
     // Already and-joined: nothing changes below.
     inner->flags |= PropAnd;
     innermost->flags &= ~PropAnd;
@@ -121,7 +121,7 @@ TEST_F(PropositionTest, SetConnectiveFollowsFirstChildrenAndStopsWhereAlreadySet
     EXPECT_EQ(inner->flags & PropAnd, 0u);
     EXPECT_EQ(innermost->flags & PropAnd, 0u);
     EXPECT_EQ(leaf->flags & PropAnd, 0u);
-    EXPECT_EQ(Child(innermost, 1)->flags & PropAnd, PropAnd); // second children untouched
+    EXPECT_EQ(child_at(innermost, 1)->flags & PropAnd, PropAnd); // second children untouched
     ABSTREE::DeleteTree(tree);
 }
 
@@ -149,14 +149,14 @@ TEST_F(PropositionTest, NormaliseConnectivesGroupsAndAlignsFirstChildren)
     PROPOSITION* tree = Parse("a | b & (c | d) & a");
     const std::uint16_t before = Evaluate(tree);
     // A first child with a stale connective.
-    Child(Child(tree, 2), 0)->flags |= PropAnd;
+    child_at(child_at(tree, 2), 0)->flags |= PropAnd;
     PROPOSITION::NormaliseConnectives(tree);
     EXPECT_EQ(Print(tree), "(a | (b & (c | d) & a))");
     EXPECT_EQ(Evaluate(tree), before);
-    PROPOSITION* group = Child(tree, 1);
-    EXPECT_EQ(Child(group, 0)->flags & PropAnd, PropAnd);
-    EXPECT_EQ(Child(Child(group, 1), 0)->flags & PropAnd, 0u);
-    EXPECT_EQ(Child(tree, 0)->flags & PropAnd, 0u);
+    PROPOSITION* group = child_at(tree, 1);
+    EXPECT_EQ(child_at(group, 0)->flags & PropAnd, PropAnd);
+    EXPECT_EQ(child_at(child_at(group, 1), 0)->flags & PropAnd, 0u);
+    EXPECT_EQ(child_at(tree, 0)->flags & PropAnd, 0u);
     ABSTREE::DeleteTree(tree);
 }
 
@@ -217,7 +217,7 @@ TEST_F(PropositionTest, MoveRunUnderAndGroupSpanKeepLinksAndCounts)
 {
     PROPOSITION* tree = Parse("a | b | c | d");
     PROPOSITION* group = NewOperator();
-    PROPOSITION::MoveRunUnder(group, Child(tree, 1), Child(tree, 2));
+    PROPOSITION::MoveRunUnder(group, child_at(tree, 1), child_at(tree, 2));
     EXPECT_EQ(Print(tree), "(a | (b | c) | d)");
     EXPECT_TRUE(LinksConsistent(tree));
     ABSTREE::DeleteTree(tree);
@@ -225,12 +225,12 @@ TEST_F(PropositionTest, MoveRunUnderAndGroupSpanKeepLinksAndCounts)
     tree = Parse("a | (b & c) | d");
     group = NewOperator();
     // From inside the second child to the last: the common ancestor's run.
-    EXPECT_EQ(PROPOSITION::GroupSpan(group, Child(Child(tree, 1), 0), Child(tree, 2)), 1);
+    EXPECT_EQ(PROPOSITION::GroupSpan(group, child_at(child_at(tree, 1), 0), child_at(tree, 2)), 1);
     EXPECT_EQ(Print(tree), "(a | ((b & c) | d))");
     EXPECT_TRUE(LinksConsistent(tree));
     // An ancestor of the other node is no span.
     PROPOSITION* unused = NewOperator();
-    EXPECT_EQ(PROPOSITION::GroupSpan(unused, tree, Child(tree, 0)), 0);
+    EXPECT_EQ(PROPOSITION::GroupSpan(unused, tree, child_at(tree, 0)), 0);
     ABSTREE::DeleteTree(unused);
     ABSTREE::DeleteTree(tree);
 }
@@ -238,7 +238,7 @@ TEST_F(PropositionTest, MoveRunUnderAndGroupSpanKeepLinksAndCounts)
 TEST_F(PropositionTest, WrapInOperatorAndEnsureOperatorRoot)
 {
     PROPOSITION* tree = Parse("a & b");
-    PROPOSITION* second = Child(tree, 1);
+    PROPOSITION* second = child_at(tree, 1);
     PROPOSITION* wrapper = PROPOSITION::WrapInOperator(second);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->flags & PropAnd, PropAnd);
@@ -306,9 +306,9 @@ TEST_F(PropositionTest, NextUserLeafWrapsToTheRoot)
     // root(User) over a, b(User), c: from the last node the search wraps to the root.
     PROPOSITION* tree = Parse("a | b | c");
     tree->type = 17;
-    PROPOSITION* a = Child(tree, 0);
-    PROPOSITION* b = Child(tree, 1);
-    PROPOSITION* c = Child(tree, 2);
+    PROPOSITION* a = child_at(tree, 0);
+    PROPOSITION* b = child_at(tree, 1);
+    PROPOSITION* c = child_at(tree, 2);
     b->type = 17;
     EXPECT_EQ(PROPOSITION::NextUserLeaf(tree, c), tree);
     EXPECT_EQ(PROPOSITION::NextUserLeaf(tree, tree), b);
@@ -328,7 +328,7 @@ TEST_F(PropositionTest, NextUserLeafFromOutsideTheTreeEnds)
 {
     PROPOSITION* tree = Parse("a | b | c");
     PROPOSITION* other = Parse("d & e");
-    PROPOSITION* b = Child(tree, 1);
+    PROPOSITION* b = child_at(tree, 1);
     struct Case {
         const char* what;
         PROPOSITION* start;
@@ -336,9 +336,9 @@ TEST_F(PropositionTest, NextUserLeafFromOutsideTheTreeEnds)
         PROPOSITION* expected;
     } cases[] = {
         {"another tree's root, no user node", other, false, nullptr},
-        {"another tree's leaf, no user node", Child(other, 1), false, nullptr},
+        {"another tree's leaf, no user node", child_at(other, 1), false, nullptr},
         {"another tree's root, b a user node", other, true, b},
-        {"another tree's leaf, b a user node", Child(other, 0), true, b},
+        {"another tree's leaf, b a user node", child_at(other, 0), true, b},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,8 +352,8 @@ TEST_F(PropositionTest, NextUserLeafFromOutsideTheTreeEnds)
 TEST_F(PropositionTest, FindMarkedSetsTheSlotsAndFindsTheFirstInPreorder)
 {
     PROPOSITION* tree = Parse("a | (b & c) | d");
-    PROPOSITION* c = Child(Child(tree, 1), 1);
-    PROPOSITION* d = Child(tree, 2);
+    PROPOSITION* c = child_at(child_at(tree, 1), 1);
+    PROPOSITION* d = child_at(tree, 2);
     EXPECT_EQ(PROPOSITION::FindMarked(tree), nullptr);
     d->flags |= PropMarked;
     c->flags |= PropMarked;
@@ -375,7 +375,7 @@ TEST_F(PropositionTest, VisitorsCountAndClearFlags)
     PROPOSITION* tree = Parse("~(a | (b) | ~(c & d))");
     EXPECT_EQ(ABSTREE::ForEach(tree, HasOneChildVisitor), 1);
     EXPECT_EQ(ABSTREE::ForEach(tree, IsNegatedOperatorVisitor), 2);
-    Child(tree, 0)->flags |= PropCurrent;
+    child_at(tree, 0)->flags |= PropCurrent;
     tree->flags |= PropCurrent;
     EXPECT_EQ(ABSTREE::ForEach(tree, IsSelectedVisitor), 2);
     EXPECT_EQ(ABSTREE::ForEach(tree, ClearSelectedVisitor), 0);
@@ -383,17 +383,17 @@ TEST_F(PropositionTest, VisitorsCountAndClearFlags)
     // Each node takes the connective of the sibling after it.
     PROPOSITION* flat = Parse("a | b & c");
     EXPECT_EQ(ABSTREE::ForEach(flat, CopyConnectiveFromNextVisitor), 0);
-    EXPECT_EQ(Child(flat, 0)->flags & PropAnd, 0u);
-    EXPECT_EQ(Child(flat, 1)->flags & PropAnd, PropAnd);
-    EXPECT_EQ(Child(flat, 2)->flags & PropAnd, PropAnd);
+    EXPECT_EQ(child_at(flat, 0)->flags & PropAnd, 0u);
+    EXPECT_EQ(child_at(flat, 1)->flags & PropAnd, PropAnd);
+    EXPECT_EQ(child_at(flat, 2)->flags & PropAnd, PropAnd);
     ABSTREE::DeleteTree(flat);
-    EXPECT_EQ(FirstSiblingWithChildren(tree->firstChild), Child(tree, 1));
-    EXPECT_EQ(FirstSiblingWithChildren(Child(Child(tree, 2), 0)), nullptr);
+    EXPECT_EQ(FirstSiblingWithChildren(tree->firstChild), child_at(tree, 1));
+    EXPECT_EQ(FirstSiblingWithChildren(child_at(child_at(tree, 2), 0)), nullptr);
     ABSTREE::DeleteTree(tree);
 }
 
 // Five leaves with the given keys under one operator.
-PROPOSITION* KeyedChildren(std::initializer_list<int> keys)
+PROPOSITION* keyed_children(std::initializer_list<int> keys)
 {
     TestLeaf* root = NewOperator();
     int variable = 0;
@@ -418,13 +418,13 @@ TEST_F(PropositionTest, CountKeyRunSubsetsCountsChoicesOfTwoOrMore)
     };
     regrouping = 1;
     for (const Case& c : cases) {
-        PROPOSITION* root = KeyedChildren(c.keys);
+        PROPOSITION* root = keyed_children(c.keys);
         SCOPED_TRACE(c.count);
         EXPECT_EQ(PROPOSITION::CountKeyRunSubsets(root), c.count);
         ABSTREE::DeleteTree(root);
     }
     regrouping = 0;
-    PROPOSITION* root = KeyedChildren({1, 1, 1});
+    PROPOSITION* root = keyed_children({1, 1, 1});
     EXPECT_EQ(PROPOSITION::CountKeyRunSubsets(root), 0); // the class does not regroup
     ABSTREE::DeleteTree(root);
 }
@@ -432,23 +432,23 @@ TEST_F(PropositionTest, CountKeyRunSubsetsCountsChoicesOfTwoOrMore)
 TEST_F(PropositionTest, GroupRunsByKeyGathersEqualKeysAndDissolvesAgain)
 {
     regrouping = 1;
-    PROPOSITION* root = KeyedChildren({1, 1, 0, 1, 2});
-    Child(root, 0)->flags |= PropNegated | PropAnd;
+    PROPOSITION* root = keyed_children({1, 1, 0, 1, 2});
+    child_at(root, 0)->flags |= PropNegated | PropAnd;
     EXPECT_EQ(PROPOSITION::GroupRunsByKey(root), 1);
     EXPECT_EQ(Print(root), "((~a | b | d) | c | a)");
     EXPECT_TRUE(LinksConsistent(root));
-    PROPOSITION* group = Child(root, 0);
+    PROPOSITION* group = child_at(root, 0);
     EXPECT_EQ(group->flags, PropAnd); // the first member's flags without its negation
     ABSTREE::DissolveInnerChildren(root);
     EXPECT_EQ(root->childCount, 5);
     EXPECT_TRUE(LinksConsistent(root));
     ABSTREE::DeleteTree(root);
 
-    root = KeyedChildren({1, 2, 3});
+    root = keyed_children({1, 2, 3});
     EXPECT_EQ(PROPOSITION::GroupRunsByKey(root), 0);
     ABSTREE::DeleteTree(root);
     regrouping = 0;
-    root = KeyedChildren({1, 1});
+    root = keyed_children({1, 1});
     EXPECT_EQ(PROPOSITION::GroupRunsByKey(root), 0);
     ABSTREE::DeleteTree(root);
 }

@@ -19,7 +19,7 @@ class SimplifierTest : public LeafSwitchesTest {};
 
 // Simplifies a parsed formula and answers the printed result; the truth table
 // must not change and the tree must be well linked.
-std::string Simplified(const char* text, bool* normal = nullptr)
+std::string simplified(const char* text, bool* normal = nullptr)
 {
     PROPOSITION* tree = Parse(text);
     const std::uint16_t before = Evaluate(tree);
@@ -65,7 +65,7 @@ TEST_F(SimplifierTest, NamedCasesGiveTheirShapes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
         bool normal = false;
-        EXPECT_EQ(Simplified(c.formula, &normal), c.expected);
+        EXPECT_EQ(simplified(c.formula, &normal), c.expected);
         EXPECT_TRUE(normal);
     }
 }
@@ -73,9 +73,9 @@ TEST_F(SimplifierTest, NamedCasesGiveTheirShapes)
 TEST_F(SimplifierTest, AbsorptionWaitsForMayAbsorb)
 {
     mayAbsorb = 0;
-    EXPECT_EQ(Simplified("a | (a & b)"), "(a | (a & b))");
+    EXPECT_EQ(simplified("a | (a & b)"), "(a | (a & b))");
     mayAbsorb = 1;
-    EXPECT_EQ(Simplified("a | (a & b)"), "(a)");
+    EXPECT_EQ(simplified("a | (a & b)"), "(a)");
 }
 
 TEST_F(SimplifierTest, DeMorganLeavesNoNegatedOperator)
@@ -227,7 +227,7 @@ TEST_F(SimplifierTest, RemoveDuplicateChildrenTable)
 }
 
 // A formula of set leaves: sets are given as masks over the 16 assignments.
-PROPOSITION* SetFormula(std::vector<std::uint16_t> sets, std::vector<bool> negated, bool andJoined)
+PROPOSITION* set_formula(std::vector<std::uint16_t> sets, std::vector<bool> negated, bool andJoined)
 {
     TestLeaf* root = NewOperator();
     for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -260,7 +260,7 @@ TEST_F(SimplifierTest, ImplicationDropsTheRedundantSideOrFoldsToConstant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "and " << c.andJoined << " nx " << c.nx << " ny " << c.ny);
-        PROPOSITION* tree = SetFormula({0x000F, 0x00FF}, {c.nx, c.ny}, c.andJoined);
+        PROPOSITION* tree = set_formula({0x000F, 0x00FF}, {c.nx, c.ny}, c.andJoined);
         const std::uint16_t before = Evaluate(tree);
         PROPOSITION::RemoveDuplicateChildren(tree);
         EXPECT_EQ(tree->childCount, c.children);
@@ -290,7 +290,7 @@ TEST_F(SimplifierTest, ExclusionDropsOrFoldsToConstant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "and " << c.andJoined << " nx " << c.nx << " ny " << c.ny);
-        PROPOSITION* tree = SetFormula({0x000F, 0x00F0}, {c.nx, c.ny}, c.andJoined);
+        PROPOSITION* tree = set_formula({0x000F, 0x00F0}, {c.nx, c.ny}, c.andJoined);
         const std::uint16_t before = Evaluate(tree);
         PROPOSITION::FoldComplementaryChildren(tree);
         EXPECT_EQ(tree->childCount, c.children);
@@ -315,14 +315,14 @@ TEST_F(SimplifierTest, MergeLeafPairsCombinesAndTakesTheComplementForm)
 {
     mode = Mode::Sets;
     // Two leaves merge into one set.
-    PROPOSITION* tree = SetFormula({0x00FF, 0x0F0F}, {false, false}, true);
+    PROPOSITION* tree = set_formula({0x00FF, 0x0F0F}, {false, false}, true);
     std::uint16_t before = Evaluate(tree);
     EXPECT_EQ(PROPOSITION::MergeLeafPairs(tree), 1);
     EXPECT_EQ(tree->childCount, 1);
     EXPECT_EQ(Evaluate(tree), before);
     ABSTREE::DeleteTree(tree);
     // Different signs under or: the other leaf stands for the pair.
-    tree = SetFormula({0x00FF, 0x0F0F}, {false, true}, false);
+    tree = set_formula({0x00FF, 0x0F0F}, {false, true}, false);
     before = Evaluate(tree);
     EXPECT_EQ(PROPOSITION::MergeLeafPairs(tree), 1);
     EXPECT_EQ(tree->childCount, 1);
@@ -524,7 +524,7 @@ struct RandomRun {
     int capped = 0;
 };
 
-RandomRun CheckRandomFormulas(std::uint32_t seed, int count, int maxLeaves)
+RandomRun check_random_formulas(std::uint32_t seed, int count, int maxLeaves)
 {
     RandomRun run;
     Generator generator{RandomGenerator(seed), 0};
@@ -552,7 +552,7 @@ RandomRun CheckRandomFormulas(std::uint32_t seed, int count, int maxLeaves)
 
 TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithIdentityLeaves)
 {
-    const RandomRun run = CheckRandomFormulas(1234, 2000, 8);
+    const RandomRun run = check_random_formulas(1234, 2000, 8);
     EXPECT_EQ(run.formulas, 2000);
     // Without regrouping, every such small formula reaches the normal form.
     EXPECT_EQ(run.capped, 0);
@@ -561,17 +561,17 @@ TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithIdentityLeaves)
 TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithRegrouping)
 {
     regrouping = 1;
-    const RandomRun run = CheckRandomFormulas(99, 2000, 8);
+    const RandomRun run = check_random_formulas(99, 2000, 8);
     EXPECT_EQ(run.formulas, 2000);
     // A class that allows regrouping settles like any other.
     EXPECT_EQ(run.capped, 0);
 }
 
-int CountNodes(const ABSTREE* node)
+int count_nodes(const ABSTREE* node)
 {
     int n = 1;
     for (const ABSTREE* c = node->firstChild; c; c = c->nextSibling)
-        n += CountNodes(c);
+        n += count_nodes(c);
     return n;
 }
 
@@ -596,7 +596,7 @@ TEST_F(SimplifierTest, FormulasThatFlippedBetweenFormsSettleSmall)
         EXPECT_EQ(Evaluate(result), before);
         EXPECT_TRUE(PROPOSITION::IsNormalForm(result)) << Print(result);
         // Four variables give at most 16 minterms of 4 leaves under one root.
-        EXPECT_LE(CountNodes(result), 1 + 16 * 5) << Print(result);
+        EXPECT_LE(count_nodes(result), 1 + 16 * 5) << Print(result);
         ABSTREE::DeleteTree(result);
     }
 }
@@ -607,7 +607,7 @@ TEST_F(SimplifierTest, RandomFormulasKeepTheirTruthTablesWithSetLeaves)
     for (int allow : {0, 1}) {
         SCOPED_TRACE(allow ? "regrouping" : "no regrouping");
         regrouping = allow;
-        const RandomRun run = CheckRandomFormulas(7 + allow, 1000, allow ? 5 : 8);
+        const RandomRun run = check_random_formulas(7 + allow, 1000, allow ? 5 : 8);
         EXPECT_EQ(run.formulas, 1000);
         RecordProperty(allow ? "capped_regrouping" : "capped", run.capped);
     }
@@ -694,7 +694,7 @@ TEST_F(SimplifierTest, SettledTreeStopsEarly)
 
 int allocationsLeft = 0;
 
-void* Rationed(std::size_t bytes)
+void* rationed(std::size_t bytes)
 {
     if (allocationsLeft <= 0)
         return nullptr;
@@ -714,7 +714,7 @@ TEST_F(SimplifierTest, RunningOutOfMemoryKeepsTheFormulaAndLeaksNothing)
         PROPOSITION* tree = Parse(formula);
         const std::uint16_t before = Evaluate(tree);
         allocationsLeft = budget;
-        SetSystemAllocator(Rationed);
+        SetSystemAllocator(rationed);
         PROPOSITION* result = PROPOSITION::Simplify(tree);
         SetSystemAllocator(nullptr);
         ASSERT_NE(result, nullptr);

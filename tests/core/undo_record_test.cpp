@@ -23,7 +23,7 @@ struct HookGuard {
     ~HookGuard() { UndoHooks = saved; }
 };
 
-std::vector<std::uint8_t> OpBytes(const UndoRecord* r)
+std::vector<std::uint8_t> op_bytes(const UndoRecord* r)
 {
     std::vector<std::uint8_t> bytes;
     for (; r; r = r->link)
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> OpBytes(const UndoRecord* r)
     return bytes;
 }
 
-ABSTREE* Labelled(const char* label)
+ABSTREE* labelled(const char* label)
 {
     ABSTREE* node = new ABSTREE;
     node->label = DupString(label);
@@ -49,8 +49,8 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
         calls.push_back(std::string(node->label) + " shown");
     };
     calls.clear();
-    ABSTREE* root = Labelled("r");
-    ABSTREE* a = Labelled("a");
+    ABSTREE* root = labelled("r");
+    ABSTREE* a = labelled("a");
     auto* b = new PROPOSITION;
     b->label = DupString("b");
     ABSTREE::AppendChild(root, a);
@@ -68,10 +68,10 @@ TEST(UndoRecord, ThreeRecordsClosedMakeOneGroupThatOneUndoTakes)
     b->flags ^= PropAnd;
     PushUndoRecord(list, 40, UndoOperand(b), 0);
     PushUndoRecord(list, 34, UndoOperand(b), 0);
-    ABSTREE* saved = Labelled("saved");
+    ABSTREE* saved = labelled("saved");
     PushUndoRecord(list, 31, UndoOperand(saved), 0);
     CloseUndoGroup(list);
-    EXPECT_EQ(OpBytes(list),
+    EXPECT_EQ(op_bytes(list),
               (std::vector<std::uint8_t>{31 | UndoMoreInGroup, 34 | UndoMoreInGroup, 40 | UndoMoreInGroup,
                                          32 | UndoGroupEnd, 33 | UndoGroupEnd}));
     CloseUndoGroup(list); // an already closed head changes nothing
@@ -211,7 +211,7 @@ TEST(UndoRecord, FreeUndoListReleasesOnlyThePayloadsTheOpsOwn)
             case 38:
             case 39:
             case 40:
-            case 45: first = UndoOperand(Labelled(std::to_string(op).c_str())); break;
+            case 45: first = UndoOperand(labelled(std::to_string(op).c_str())); break;
             case 46: first = UndoOperand(payload(op)); break;
             default:
                 first = op; // numbers, as positions and columns are
@@ -224,7 +224,7 @@ TEST(UndoRecord, FreeUndoListReleasesOnlyThePayloadsTheOpsOwn)
     for (UndoRecord* r = list; r; r = r->link)
         if (r->code() == 35)
             group = r->pointer1<ABSTREE>();
-    ABSTREE* child = Labelled("child");
+    ABSTREE* child = labelled("child");
     ABSTREE::AppendChild(group, child);
 
     // Keep the nodes the non-owning logic ops name, to free them afterwards.
@@ -315,8 +315,8 @@ TEST(UndoRecord, LogicUndoOfGroupingAndUngrouping)
         return ABSTREE::RemoveKeepChildren(node);
     };
     // Op 35 on a parentless group (the removed root comes back).
-    ABSTREE* oldRoot = Labelled("root");
-    ABSTREE* child = Labelled("child");
+    ABSTREE* oldRoot = labelled("root");
+    ABSTREE* child = labelled("child");
     ABSTREE::AppendChild(oldRoot, child);
     ABSTREE* newRoot = ABSTREE::RemoveKeepChildren(oldRoot);
     ASSERT_EQ(newRoot, child);
@@ -331,7 +331,7 @@ TEST(UndoRecord, LogicUndoOfGroupingAndUngrouping)
     EXPECT_EQ(child->parent, oldRoot);
 
     // Op 36: an inserted group is removed keeping its children.
-    ABSTREE* group = Labelled("group");
+    ABSTREE* group = labelled("group");
     ABSTREE* leaf = ABSTREE::CloneTree(child);
     ABSTREE::AppendChild(group, leaf);
     ABSTREE::RemoveKeepChildren(child); // child is a leaf: unlinked
@@ -362,7 +362,7 @@ TEST(UndoRecord, TrimKeepsTheThreeNewestGroupsAndStopsAtAReleasedOne)
         UndoRecord* list = nullptr;
         for (int g = groups; g >= 1; --g) { // group 1 is the newest
             for (int k = 2; k >= 1; --k) {  // two records per group, k 1 the newer
-                ABSTREE* node = Labelled(("g" + std::to_string(g) + "r" + std::to_string(k)).c_str());
+                ABSTREE* node = labelled(("g" + std::to_string(g) + "r" + std::to_string(k)).c_str());
                 nodes.push_back(node);
                 PushUndoRecord(list, k == 1 ? 34 : 31, UndoOperand(node), 0);
             }

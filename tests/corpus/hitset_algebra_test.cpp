@@ -17,7 +17,7 @@ struct Result {
     std::uint32_t total = 0;
 };
 
-Result Union(const Entries& a, const Entries& b, int mode)
+Result union_of(const Entries& a, const Entries& b, int mode)
 {
     Result r;
     r.count = static_cast<std::uint32_t>(a.size());
@@ -29,7 +29,7 @@ Result Union(const Entries& a, const Entries& b, int mode)
     return r;
 }
 
-Result Intersect(const Entries& a, const Entries& b, HitCountRule rule, int mode)
+Result intersect_of(const Entries& a, const Entries& b, HitCountRule rule, int mode)
 {
     Result r;
     HitSetChunk* set = IntersectHitSetsByMode(MakeSet(a), r.count, r.total, MakeSet(b),
@@ -40,7 +40,7 @@ Result Intersect(const Entries& a, const Entries& b, HitCountRule rule, int mode
     return r;
 }
 
-Result Subtract(const Entries& a, const Entries& b, std::int32_t weight)
+Result subtract_of(const Entries& a, const Entries& b, std::int32_t weight)
 {
     Result r;
     r.count = static_cast<std::uint32_t>(a.size());
@@ -64,7 +64,7 @@ TEST(HitSetUnion, CountRulesOfSharedPositions)
     } cases[] = {{0, 1, 4}, {1, 7, 10}, {2, 8, 11}, {3, 7, 10}, {4, 1, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        Result r = Union(a, b, c.mode);
+        Result r = union_of(a, b, c.mode);
         EXPECT_EQ(r.entries, (Entries{{1, 2}, {5, c.shared}, {9, 1}}));
         EXPECT_EQ(r.count, 3u);
         EXPECT_EQ(r.total, c.total);
@@ -77,8 +77,8 @@ TEST(HitSetUnion, ExchangedOperandsKeepTheModesMeaning)
     Entries b;
     for (std::uint32_t p = 1; p <= 10; ++p)
         b.emplace_back(p, 5);
-    Result first = Union(Entries{{4, 1}}, b, 0);
-    Result second = Union(Entries{{4, 1}}, b, 1);
+    Result first = union_of(Entries{{4, 1}}, b, 0);
+    Result second = union_of(Entries{{4, 1}}, b, 1);
     EXPECT_EQ(first.entries[3], (std::pair<std::uint32_t, std::uint32_t>{4, 1}));
     EXPECT_EQ(second.entries[3], (std::pair<std::uint32_t, std::uint32_t>{4, 5}));
     EXPECT_EQ(first.count, 10u);
@@ -87,10 +87,10 @@ TEST(HitSetUnion, ExchangedOperandsKeepTheModesMeaning)
 
 TEST(HitSetUnion, EmptyOperands)
 {
-    Result r = Union(Entries{{3, 2}}, Entries{}, 2);
+    Result r = union_of(Entries{{3, 2}}, Entries{}, 2);
     EXPECT_EQ(r.entries, (Entries{{3, 2}}));
     EXPECT_EQ(r.total, 2u);
-    r = Union(Entries{}, Entries{{4, 1}, {6, 3}}, 2);
+    r = union_of(Entries{}, Entries{{4, 1}, {6, 3}}, 2);
     EXPECT_EQ(r.entries, (Entries{{4, 1}, {6, 3}}));
     EXPECT_EQ(r.count, 2u);
     EXPECT_EQ(r.total, 4u);
@@ -150,16 +150,16 @@ TEST(HitSetIntersection, CountRulesAndEmptyOperands)
                  {"given minimum", CombineMin, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Result r = Intersect(Entries{{5, 1}}, Entries{{5, 7}}, c.rule, c.mode);
+        Result r = intersect_of(Entries{{5, 1}}, Entries{{5, 7}}, c.rule, c.mode);
         EXPECT_EQ(r.entries, (Entries{{5, c.count}}));
         EXPECT_EQ(r.count, 1u);
         EXPECT_EQ(r.total, c.count);
     }
-    Result none = Intersect(Entries{{5, 1}}, Entries{}, nullptr, 0);
+    Result none = intersect_of(Entries{{5, 1}}, Entries{}, nullptr, 0);
     EXPECT_TRUE(none.entries.empty());
     EXPECT_EQ(none.count, 0u);
     EXPECT_EQ(none.total, 0u);
-    none = Intersect(Entries{{5, 1}}, Entries{{6, 1}}, nullptr, 0);
+    none = intersect_of(Entries{{5, 1}}, Entries{{6, 1}}, nullptr, 0);
     EXPECT_TRUE(none.entries.empty());
     EXPECT_EQ(none.count, 0u);
 }
@@ -178,16 +178,16 @@ TEST(HitSetSubtraction, WeightsOfSharedPositions)
                  {-1, {{1, 1}, {2, 4}, {3, 1}}, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weight);
-        Result r = Subtract(a, b, c.weight);
+        Result r = subtract_of(a, b, c.weight);
         EXPECT_EQ(r.entries, c.entries);
         EXPECT_EQ(r.count, c.entries.size());
         EXPECT_EQ(r.total, c.total);
     }
-    Result same = Subtract(a, Entries{}, 0);
+    Result same = subtract_of(a, Entries{}, 0);
     EXPECT_EQ(same.entries, a);
     EXPECT_EQ(same.count, 3u);
     EXPECT_EQ(same.total, 5u);
-    Result none = Subtract(Entries{}, b, 0);
+    Result none = subtract_of(Entries{}, b, 0);
     EXPECT_TRUE(none.entries.empty());
     EXPECT_EQ(none.count, 0u);
 }

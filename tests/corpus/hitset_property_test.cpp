@@ -15,7 +15,7 @@ namespace {
 
 // A random set of about n entries: stretches of consecutive positions, lone
 // positions with gaps, counts mostly 1 and sometimes large.
-Model RandomModel(std::mt19937& random, std::uint32_t n, std::uint32_t span)
+Model random_model(std::mt19937& random, std::uint32_t n, std::uint32_t span)
 {
     Model model;
     while (model.size() < n) {
@@ -31,7 +31,7 @@ Model RandomModel(std::mt19937& random, std::uint32_t n, std::uint32_t span)
 }
 
 // Chunk layouts differ from set to set: full chunks, or a random fill.
-HitSetChunk* Build(std::mt19937& random, const Model& model)
+HitSetChunk* build(std::mt19937& random, const Model& model)
 {
     std::uint32_t perChunk = (random() % 2) ? 64 : 1 + random() % 64;
     return MakeSet(model, perChunk);
@@ -39,7 +39,7 @@ HitSetChunk* Build(std::mt19937& random, const Model& model)
 
 std::uint32_t Rule(HitCountRule rule, std::uint32_t x, std::uint32_t y) { return rule(x, y); }
 
-Model ModelUnion(const Model& a, const Model& b, int mode)
+Model model_union(const Model& a, const Model& b, int mode)
 {
     Model result = b;
     for (const auto& [position, count] : a) {
@@ -49,7 +49,7 @@ Model ModelUnion(const Model& a, const Model& b, int mode)
     return result;
 }
 
-Model ModelIntersection(const Model& a, const Model& b, HitCountRule rule)
+Model model_intersection(const Model& a, const Model& b, HitCountRule rule)
 {
     Model result;
     for (const auto& [position, count] : a) {
@@ -60,7 +60,7 @@ Model ModelIntersection(const Model& a, const Model& b, HitCountRule rule)
     return result;
 }
 
-Model ModelDifference(const Model& a, const Model& b, std::int32_t weight)
+Model model_difference(const Model& a, const Model& b, std::int32_t weight)
 {
     Model result;
     for (const auto& [position, count] : a) {
@@ -76,7 +76,7 @@ Model ModelDifference(const Model& a, const Model& b, std::int32_t weight)
     return result;
 }
 
-void ExpectResult(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
+void expect_result(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
 {
     ExpectWellFormed(set);
     EXPECT_EQ(ToModel(set), model);
@@ -107,8 +107,8 @@ TEST(HitSetModel, WrittenSetsReadBackEqual)
     std::mt19937 random(7);
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
-        Model model = RandomModel(random, 1 + random() % 3000, round % 2 ? 5000 : 1000000);
-        HitSetChunk* set = Build(random, model);
+        Model model = random_model(random, 1 + random() % 3000, round % 2 ? 5000 : 1000000);
+        HitSetChunk* set = build(random, model);
         std::string text;
         AppendHitSetText(text, set, static_cast<std::uint32_t>(model.size()), TotalOf(model));
         const char* cursor = text.data();
@@ -129,8 +129,8 @@ TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
     std::mt19937 random(11);
     for (const Ratio& ratio : kRatios) {
         for (int round = 0; round < 6; ++round) {
-            Model small = RandomModel(random, ratio.small, ratio.span);
-            Model large = RandomModel(random, ratio.large, ratio.span);
+            Model small = random_model(random, ratio.small, ratio.span);
+            Model large = random_model(random, ratio.large, ratio.span);
             for (int mode = 0; mode < 4; ++mode) {
                 for (bool smallFirst : {true, false}) {
                     SCOPED_TRACE(testing::Message() << ratio.name << " round " << round << " mode " << mode
@@ -138,9 +138,9 @@ TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
                     const Model& a = smallFirst ? small : large;
                     const Model& b = smallFirst ? large : small;
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
-                    HitSetChunk* set = UnionHitSets(Build(random, a), count, total, Build(random, b),
+                    HitSetChunk* set = UnionHitSets(build(random, a), count, total, build(random, b),
                                                     static_cast<std::uint32_t>(b.size()), TotalOf(b), mode);
-                    ExpectResult(set, count, total, ModelUnion(a, b, mode));
+                    expect_result(set, count, total, model_union(a, b, mode));
                 }
             }
         }
@@ -153,8 +153,8 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
     const HitCountRule rules[] = {nullptr, CombineMin};
     for (const Ratio& ratio : kRatios) {
         for (int round = 0; round < 6; ++round) {
-            Model small = RandomModel(random, ratio.small, ratio.span);
-            Model large = RandomModel(random, ratio.large, ratio.span);
+            Model small = random_model(random, ratio.small, ratio.span);
+            Model large = random_model(random, ratio.large, ratio.span);
             // Make sure the sets share positions.
             for (const auto& entry : small)
                 if (random() % 2)
@@ -169,10 +169,10 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
                         const Model& b = smallFirst ? large : small;
                         std::uint32_t count = 0, total = 0;
                         HitSetChunk* set =
-                            IntersectHitSetsByMode(Build(random, a), count, total, Build(random, b),
+                            IntersectHitSetsByMode(build(random, a), count, total, build(random, b),
                                                    static_cast<std::uint32_t>(b.size()), given, mode);
-                        ExpectResult(set, count, total,
-                                     ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
+                        expect_result(set, count, total,
+                                      model_intersection(a, b, given ? given : HitCountRuleTable[mode]));
                     }
                 }
             }
@@ -185,8 +185,8 @@ TEST(HitSetModel, SubtractionAgreesForSeveralWeightsAndRatios)
     std::mt19937 random(17);
     for (const Ratio& ratio : kRatios) {
         for (int round = 0; round < 6; ++round) {
-            Model small = RandomModel(random, ratio.small, ratio.span);
-            Model large = RandomModel(random, ratio.large, ratio.span);
+            Model small = random_model(random, ratio.small, ratio.span);
+            Model large = random_model(random, ratio.large, ratio.span);
             for (const auto& entry : small)
                 if (random() % 2)
                     large[entry.first] = 1 + random() % 3;
@@ -197,9 +197,9 @@ TEST(HitSetModel, SubtractionAgreesForSeveralWeightsAndRatios)
                     const Model& a = smallFirst ? small : large;
                     const Model& b = smallFirst ? large : small;
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
-                    HitSetChunk* set = SubtractHitSets(Build(random, a), Build(random, b), count, total,
+                    HitSetChunk* set = SubtractHitSets(build(random, a), build(random, b), count, total,
                                                        static_cast<std::uint32_t>(b.size()), weight);
-                    ExpectResult(set, count, total, ModelDifference(a, b, weight));
+                    expect_result(set, count, total, model_difference(a, b, weight));
                 }
             }
         }
@@ -212,8 +212,8 @@ TEST(HitSetModel, SharedCountsAgree)
     for (const Ratio& ratio : kRatios) {
         for (int round = 0; round < 6; ++round) {
             SCOPED_TRACE(testing::Message() << ratio.name << " round " << round);
-            Model a = RandomModel(random, ratio.small, ratio.span);
-            Model b = RandomModel(random, ratio.large, ratio.span);
+            Model a = random_model(random, ratio.small, ratio.span);
+            Model b = random_model(random, ratio.large, ratio.span);
             for (const auto& entry : a)
                 if (random() % 2)
                     b[entry.first] = 3;
@@ -226,8 +226,8 @@ TEST(HitSetModel, SharedCountsAgree)
                     fromB += it->second;
                 }
             }
-            HitSetChunk* x = Build(random, a);
-            HitSetChunk* y = Build(random, b);
+            HitSetChunk* x = build(random, a);
+            HitSetChunk* y = build(random, b);
             for (bool aCounts : {true, false}) {
                 std::uint32_t countA = static_cast<std::uint32_t>(a.size());
                 EXPECT_EQ(CountSharedHits(x, countA, y, static_cast<std::uint32_t>(b.size()), aCounts),

@@ -9,7 +9,7 @@ using namespace hitset_test;
 
 namespace {
 
-Entries Consecutive(std::uint32_t first, std::uint32_t n, std::uint32_t count = 1)
+Entries consecutive(std::uint32_t first, std::uint32_t n, std::uint32_t count = 1)
 {
     Entries entries;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -18,9 +18,9 @@ Entries Consecutive(std::uint32_t first, std::uint32_t n, std::uint32_t count = 
 }
 
 // {1..64} in one chunk and {100, 200} in a second.
-HitSetChunk* TwoChunkSet()
+HitSetChunk* two_chunk_set()
 {
-    Entries entries = Consecutive(1, 64);
+    Entries entries = consecutive(1, 64);
     entries.emplace_back(100, 1);
     entries.emplace_back(200, 1);
     return MakeSet(entries);
@@ -47,7 +47,7 @@ TEST(HitSetLookup, FindInOneChunkGivesEntryOrInsertionPlace)
 
 TEST(HitSetLookup, FindAcrossChunksSkipsWholeChunks)
 {
-    HitSetChunk* set = TwoChunkSet();
+    HitSetChunk* set = two_chunk_set();
     HitSetChunk* second = set->next;
     struct Case {
         std::uint32_t position;
@@ -162,7 +162,7 @@ TEST(HitSetCreation, ConsecutiveCapacityAndCopy)
     EXPECT_EQ(ChunkCount(set), 3u);
     EXPECT_EQ(set->next->next->used, 2u);
     EXPECT_EQ(set->next->total, 64u);
-    EXPECT_EQ(ToEntries(set), Consecutive(5, 130));
+    EXPECT_EQ(ToEntries(set), consecutive(5, 130));
 
     HitSetChunk* copy = CopyHitSet(nullptr, set);
     EXPECT_TRUE(HitSetsEqual(copy, set));
@@ -308,8 +308,8 @@ TEST(HitSetChains, SplitCutsAtEntryAndJoinMergesWhenRoomy)
     std::uint32_t zero = 0;
     EXPECT_EQ(SplitHitSetChunk(second, second, zero), nullptr);
     // Two full chunks are linked, not merged.
-    HitSetChunk* full = MakeSet(Consecutive(1, 64));
-    HitSetChunk* more = MakeSet(Consecutive(100, 1));
+    HitSetChunk* full = MakeSet(consecutive(1, 64));
+    HitSetChunk* more = MakeSet(consecutive(100, 1));
     EXPECT_EQ(JoinHitSetChunks(full, more), nullptr);
     EXPECT_EQ(full->next, more);
     EXPECT_EQ(more->prev, full);
@@ -320,7 +320,7 @@ TEST(HitSetChains, SplitCutsAtEntryAndJoinMergesWhenRoomy)
 
 TEST(HitSetChains, DeleteKeepsNamedChunkAndFollowers)
 {
-    HitSetChunk* set = MakeSet(Consecutive(1, 10), 3);
+    HitSetChunk* set = MakeSet(consecutive(1, 10), 3);
     HitSetChunk* kept = set->next->next;
     DeleteHitSet(set, kept);
     EXPECT_EQ(kept->prev, nullptr);
@@ -332,7 +332,7 @@ TEST(HitSetChains, DeleteKeepsNamedChunkAndFollowers)
 
 TEST(HitSetMarks, NextAndPreviousVisitMarkedEntriesInOrder)
 {
-    HitSetChunk* set = MakeSet(Consecutive(1, 150));
+    HitSetChunk* set = MakeSet(consecutive(1, 150));
     HitSetChunk* second = set->next;
     HitSetChunk* third = second->next;
     MarkHitSetEntry(set, 3);
@@ -365,7 +365,7 @@ TEST(HitSetMarks, NextAndPreviousVisitMarkedEntriesInOrder)
 
 TEST(HitSetCursors, SeekRestsOnEntryOrNextOrLast)
 {
-    HitSetChunk* set = TwoChunkSet();
+    HitSetChunk* set = two_chunk_set();
     HitSetChunk* second = set->next;
     struct Case {
         std::uint32_t position;

@@ -17,7 +17,7 @@ using namespace hitset_test;
 namespace {
 
 // Entries 10, 20, ..., held four to a chunk.
-Entries Tens(int n)
+Entries tens(int n)
 {
     Entries entries;
     for (int i = 1; i <= n; ++i)
@@ -62,7 +62,7 @@ TEST(HitSetVerifier, NamesTheBrokenInvariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HitSetChunk* set = MakeSet(Tens(10), 4);
+        HitSetChunk* set = MakeSet(tens(10), 4);
         c.damage(set);
         const char* fault = HitSetFault(set);
         if (c.fault)
@@ -115,10 +115,10 @@ TEST(HitSetVerifierDeathTest, AlgebraOnABrokenSetStopsTheCheckingBuild)
         GTEST_SKIP() << "the verifier runs after the algebra in the Debug and sanitizer builds only";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto run = [] {
-        Entries broken = Tens(8);
+        Entries broken = tens(8);
         std::swap(broken[2], broken[5]); // positions no longer ascend
         std::uint32_t count = 8, total = 0;
-        HitSetChunk* set = UnionHitSets(MakeSet(broken), count, total, MakeSet(Tens(3)), 3, 3, 2);
+        HitSetChunk* set = UnionHitSets(MakeSet(broken), count, total, MakeSet(tens(3)), 3, 3, 2);
         DeleteHitSet(set);
     };
     EXPECT_DEATH(run(), "internal check failed: the positions do not ascend");

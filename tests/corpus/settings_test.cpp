@@ -23,7 +23,7 @@ struct NamedSetting {
     char** setting;
 };
 
-const std::vector<NamedSetting>& AllSettings()
+const std::vector<NamedSetting>& all_settings()
 {
     static const std::vector<NamedSetting> all = {
         {"BackupFolder", &BackupFolder},
@@ -49,7 +49,7 @@ const std::vector<NamedSetting>& AllSettings()
     return all;
 }
 
-std::string DefaultOf(char** setting)
+std::string default_of(char** setting)
 {
     return setting == &DataFolder || setting == &SupportFolder ? "kavdata" : "";
 }
@@ -60,10 +60,10 @@ std::string Text(const char* text) { return text ? text : "(none)"; }
 
 TEST_F(SettingsTest, DefaultsAreEmptyExceptTheDataAndSupportFolders)
 {
-    for (const NamedSetting& each : AllSettings()) {
+    for (const NamedSetting& each : all_settings()) {
         SCOPED_TRACE(each.name);
         ASSERT_NE(*each.setting, nullptr);
-        EXPECT_EQ(*each.setting, DefaultOf(each.setting));
+        EXPECT_EQ(*each.setting, default_of(each.setting));
     }
     EXPECT_EQ(SettingsCorpusName, nullptr);
     for (char* folder : IndexFolderTable)
@@ -134,9 +134,9 @@ TEST_F(SettingsTest, KeysAreRecognisedByTheirFirstLetters)
         SetDefaultPaths();
         folder_.write("vorlan3.ini", std::string("[paths]\n") + c.text + "\n");
         ReadSettings("");
-        for (const NamedSetting& each : AllSettings()) {
+        for (const NamedSetting& each : all_settings()) {
             SCOPED_TRACE(each.name);
-            EXPECT_EQ(Text(*each.setting), each.setting == c.expected ? target : DefaultOf(each.setting));
+            EXPECT_EQ(Text(*each.setting), each.setting == c.expected ? target : default_of(each.setting));
         }
         EXPECT_EQ(RecordingsFolderSet, c.expected == &RecordingsFolder);
     }
@@ -309,9 +309,9 @@ TEST_F(SettingsTest, WithoutAnySettingsFileHereTheFallbackFolderIsRead)
 TEST_F(SettingsTest, WithoutAnySettingsFileTheDefaultsStay)
 {
     ReadSettings("");
-    for (const NamedSetting& each : AllSettings()) {
+    for (const NamedSetting& each : all_settings()) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(Text(*each.setting), DefaultOf(each.setting));
+        EXPECT_EQ(Text(*each.setting), default_of(each.setting));
     }
     EXPECT_TRUE(errors_.boxes().empty());
 }

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-std::string Code(int text_number, bool add_point = false)
+std::string code_of(int text_number, bool add_point = false)
 {
     char buffer[64];
     const char* code = FormatTextCode(buffer, sizeof buffer, text_number, add_point);
@@ -62,16 +62,16 @@ TEST_F(TextCodeTest, FullCodesGiveTextNumbersWithTheNumberLimitedToItsPattern)
 
 TEST_F(TextCodeTest, DisplayCodesComeFromThePatterns)
 {
-    EXPECT_EQ(Code(0), "SCV-001");
-    EXPECT_EQ(Code(99), "SCV-100");
-    EXPECT_EQ(Code(100), "WNW-001");
-    EXPECT_EQ(Code(199), "WNW-100");
-    EXPECT_EQ(Code(200), "(none)");
-    EXPECT_EQ(Code(-1), "(none)");
-    EXPECT_EQ(Code(106, true), "WNW-007.");
+    EXPECT_EQ(code_of(0), "SCV-001");
+    EXPECT_EQ(code_of(99), "SCV-100");
+    EXPECT_EQ(code_of(100), "WNW-001");
+    EXPECT_EQ(code_of(199), "WNW-100");
+    EXPECT_EQ(code_of(200), "(none)");
+    EXPECT_EQ(code_of(-1), "(none)");
+    EXPECT_EQ(code_of(106, true), "WNW-007.");
     for (int text = 0; text < TotalTexts; ++text) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ParseTextCode(Code(text).c_str()), text);
+        EXPECT_EQ(ParseTextCode(code_of(text).c_str()), text);
     }
 }
 
@@ -89,9 +89,9 @@ TEST_F(TextCodeTest, DisplayCodeIsCutToItsBuffer)
 TEST_F(TextCodeTest, AliasTableCodeIsShownWhenItHasOne)
 {
     TextMappingCode = [](int text) -> const char* { return text == 5 ? "Interview-6" : nullptr; };
-    EXPECT_EQ(Code(5), "Interview-6");
-    EXPECT_EQ(Code(6), "SCV-007");
-    EXPECT_EQ(Code(5, true), "Interview-6.");
+    EXPECT_EQ(code_of(5), "Interview-6");
+    EXPECT_EQ(code_of(6), "SCV-007");
+    EXPECT_EQ(code_of(5, true), "Interview-6.");
 }
 
 TEST_F(TextCodeTest, TextCodeSizeIsTheFirstCodeWithItsTerminator) { EXPECT_EQ(TextCodeSize, 8); }

@@ -25,7 +25,7 @@ struct TreeDeleter {
 };
 using Tree = std::unique_ptr<WILD_PROP, TreeDeleter>;
 
-Tree FromText(const char* text)
+Tree from_text(const char* text)
 {
     auto* node = new WILD_PROP;
     node->Reset();
@@ -33,7 +33,7 @@ Tree FromText(const char* text)
     return Tree(node);
 }
 
-WILD_PROP* Child(const WILD_PROP* node, int i)
+WILD_PROP* child_at(const WILD_PROP* node, int i)
 {
     ABSTREE* c = node->firstChild;
     while (c && i-- > 0)
@@ -61,15 +61,15 @@ TEST_F(WildPropTest, WordTextsGiveTheirAlternatives)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Tree tree = FromText(c.text);
+        Tree tree = from_text(c.text);
         EXPECT_EQ(tree->type, PropOperator);
         EXPECT_EQ(tree->flags, 0u);
         EXPECT_EQ(tree->pattern, nullptr);
         ASSERT_EQ(tree->childCount, static_cast<int>(c.flags.size()));
         for (int i = 0; i < tree->childCount; ++i) {
-            EXPECT_EQ(Child(tree.get(), i)->flags, c.flags[i]) << "child " << i;
-            EXPECT_NE(Child(tree.get(), i)->pattern, nullptr);
-            EXPECT_EQ(Child(tree.get(), i)->formFlags, 0);
+            EXPECT_EQ(child_at(tree.get(), i)->flags, c.flags[i]) << "child " << i;
+            EXPECT_NE(child_at(tree.get(), i)->pattern, nullptr);
+            EXPECT_EQ(child_at(tree.get(), i)->formFlags, 0);
         }
     }
 }
@@ -105,8 +105,8 @@ TEST_F(WildPropTest, WordsMatchTheirFormula)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.formula << " on \"" << c.word << "\"");
-        Tree tree = FromText(c.formula);
-        EXPECT_EQ(MatchWordText(Child(tree.get(), 0), c.word), c.matches);
+        Tree tree = from_text(c.formula);
+        EXPECT_EQ(MatchWordText(child_at(tree.get(), 0), c.word), c.matches);
     }
 }
 
@@ -122,14 +122,14 @@ TEST_F(WildPropTest, NoWordMatchesOnlyALoneStar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        Tree tree = FromText(c.formula);
-        EXPECT_EQ(MatchWordText(Child(tree.get(), 0), nullptr), c.matches);
+        Tree tree = from_text(c.formula);
+        EXPECT_EQ(MatchWordText(child_at(tree.get(), 0), nullptr), c.matches);
     }
 }
 
 TEST_F(WildPropTest, RootValueIsItsChildrenRunWithItsOwnNegation)
 {
-    Tree tree = FromText("cat dog");
+    Tree tree = from_text("cat dog");
     EXPECT_TRUE(MatchWordText(tree.get(), "dog"));
     tree->flags |= PropNegated;
     EXPECT_FALSE(MatchWordText(tree.get(), "dog"));
@@ -153,30 +153,30 @@ TEST_F(WildPropTest, ConstantsAndEmptyLeavesEvaluate)
 
 TEST_F(WildPropTest, CopyIsDeep)
 {
-    Tree tree = FromText("cat ~dog");
+    Tree tree = from_text("cat ~dog");
     tree->label = DupString("label");
     Tree copy(static_cast<WILD_PROP*>(ABSTREE::CloneTree(tree.get())));
     ASSERT_TRUE(copy);
     EXPECT_TRUE(PROPOSITION::Equals(tree.get(), copy.get()));
     EXPECT_NE(copy->label, tree->label);
-    WILD_PROP* copied = Child(copy.get(), 0);
-    ASSERT_NE(copied->pattern, Child(tree.get(), 0)->pattern);
-    ASSERT_NE(copied->pattern->literal, Child(tree.get(), 0)->pattern->literal);
+    WILD_PROP* copied = child_at(copy.get(), 0);
+    ASSERT_NE(copied->pattern, child_at(tree.get(), 0)->pattern);
+    ASSERT_NE(copied->pattern->literal, child_at(tree.get(), 0)->pattern->literal);
     // Changing the copy's pattern leaves the original matching what it did.
     copied->pattern->literal[0] = 'b';
     copy->label[0] = 'X';
-    EXPECT_TRUE(MatchWordText(Child(tree.get(), 0), "cat"));
-    EXPECT_FALSE(MatchWordText(Child(tree.get(), 0), "bat"));
-    EXPECT_TRUE(MatchWordText(Child(copy.get(), 0), "bat"));
+    EXPECT_TRUE(MatchWordText(child_at(tree.get(), 0), "cat"));
+    EXPECT_FALSE(MatchWordText(child_at(tree.get(), 0), "bat"));
+    EXPECT_TRUE(MatchWordText(child_at(copy.get(), 0), "bat"));
     EXPECT_STREQ(tree->label, "label");
     EXPECT_FALSE(PROPOSITION::Equals(tree.get(), copy.get()));
 }
 
 TEST_F(WildPropTest, ContentEqualityComparesPatternsAndConstants)
 {
-    Tree a = FromText("cat dog cat");
-    EXPECT_TRUE(Child(a.get(), 0)->SameContent(Child(a.get(), 2)));
-    EXPECT_FALSE(Child(a.get(), 0)->SameContent(Child(a.get(), 1)));
+    Tree a = from_text("cat dog cat");
+    EXPECT_TRUE(child_at(a.get(), 0)->SameContent(child_at(a.get(), 2)));
+    EXPECT_FALSE(child_at(a.get(), 0)->SameContent(child_at(a.get(), 1)));
     // Two constants have neither pattern nor lists: their type tells them apart.
     auto* t = static_cast<WILD_PROP*>(a->Create());
     auto* f = static_cast<WILD_PROP*>(a->Create());
@@ -185,17 +185,17 @@ TEST_F(WildPropTest, ContentEqualityComparesPatternsAndConstants)
     EXPECT_FALSE(t->SameContent(f));
     EXPECT_TRUE(t->SameContent(t));
     // A leaf without pattern is not a leaf with one.
-    EXPECT_FALSE(Child(a.get(), 0)->SameContent(t));
+    EXPECT_FALSE(child_at(a.get(), 0)->SameContent(t));
     ABSTREE::DeleteTree(t);
     ABSTREE::DeleteTree(f);
 }
 
 TEST_F(WildPropTest, WordPatternsNeitherImplyExcludeNorMerge)
 {
-    Tree tree = FromText("cat cat* ~cat");
-    WILD_PROP* a = Child(tree.get(), 0);
-    WILD_PROP* b = Child(tree.get(), 1);
-    WILD_PROP* c = Child(tree.get(), 2);
+    Tree tree = from_text("cat cat* ~cat");
+    WILD_PROP* a = child_at(tree.get(), 0);
+    WILD_PROP* b = child_at(tree.get(), 1);
+    WILD_PROP* c = child_at(tree.get(), 2);
     int removeSelf = 1;
     EXPECT_FALSE(a->Implies(b));
     EXPECT_FALSE(a->Excludes(c));
@@ -208,7 +208,7 @@ TEST_F(WildPropTest, WordPatternsNeitherImplyExcludeNorMerge)
 
 // A one-segment label-like pattern whose head holds one position and the
 // literal code (the category code as GroupKey and the sort read it).
-WILD_PROP* CategoryLeaf(std::uint32_t code, bool negatedLeaf)
+WILD_PROP* category_leaf(std::uint32_t code, bool negatedLeaf)
 {
     PatternSegment* head = NewPatternHead();
     head->count = 1;
@@ -225,8 +225,8 @@ WILD_PROP* CategoryLeaf(std::uint32_t code, bool negatedLeaf)
 TEST_F(WildPropTest, AlternativesSortNegatedLastAndUncategorisedFirst)
 {
     std::vector<ABSTREE*> nodes = {
-        CategoryLeaf(7, true),  CategoryLeaf(3, false),         CategoryLeaf(NoValueId, true),
-        CategoryLeaf(5, false), CategoryLeaf(NoValueId, false),
+        category_leaf(7, true),  category_leaf(3, false),         category_leaf(NoValueId, true),
+        category_leaf(5, false), category_leaf(NoValueId, false),
     };
     auto* bare = new WILD_PROP;
     bare->Reset();
@@ -247,21 +247,21 @@ TEST_F(WildPropTest, AlternativesSortNegatedLastAndUncategorisedFirst)
 TEST_F(WildPropTest, TreeQueries)
 {
     BuildLetterSets();
-    Tree simple = FromText("a* * b*");
+    Tree simple = from_text("a* * b*");
     EXPECT_TRUE(WildTreeHasSimplePatterns(simple.get()));
-    EXPECT_EQ(FindNonTrivialPattern(simple.get()), Child(simple.get(), 0)); // a literal, then a star
-    Tree plain = FromText("abc b");
+    EXPECT_EQ(FindNonTrivialPattern(simple.get()), child_at(simple.get(), 0)); // a literal, then a star
+    Tree plain = from_text("abc b");
     EXPECT_EQ(FindNonTrivialPattern(plain.get()), nullptr);
-    Tree wild = FromText("abc ?x");
+    Tree wild = from_text("abc ?x");
     EXPECT_FALSE(WildTreeHasSimplePatterns(wild.get()));
-    EXPECT_EQ(FindNonTrivialPattern(wild.get()), Child(wild.get(), 1));
+    EXPECT_EQ(FindNonTrivialPattern(wild.get()), child_at(wild.get(), 1));
     FreeLetterSets();
 
-    Tree one = FromText("cat");
+    Tree one = from_text("cat");
     EXPECT_FALSE(WildPropIsCompound(one.get()));
-    Tree two = FromText("cat dog");
+    Tree two = from_text("cat dog");
     EXPECT_TRUE(WildPropIsCompound(two.get()));
-    Tree negatedFirst = FromText("~cat");
+    Tree negatedFirst = from_text("~cat");
     EXPECT_TRUE(WildPropIsCompound(negatedFirst.get()));
 }
 
@@ -269,7 +269,7 @@ TEST_F(WildPropTest, TreeQueries)
 
 const char* const kWords[] = {"", "a", "b", "ab", "ba", "abc", "cab", "bca", "c", "cc", "aa", "bb"};
 
-std::vector<bool> Values(const WILD_PROP* tree)
+std::vector<bool> values_of(const WILD_PROP* tree)
 {
     std::vector<bool> values;
     for (const char* word : kWords)
@@ -279,7 +279,7 @@ std::vector<bool> Values(const WILD_PROP* tree)
 
 // A random formula of word alternatives: leaves from a small set of patterns,
 // groups of two or three joined by one connective, negations here and there.
-WILD_PROP* RandomFormula(RandomGenerator& random, int& leaves, int depth)
+WILD_PROP* random_formula(RandomGenerator& random, int& leaves, int depth)
 {
     static const char* const patterns[] = {"a*", "*b", "?", "ab", "*c*", "b*", "{ab}*", "c"};
     auto* node = new WILD_PROP;
@@ -295,7 +295,7 @@ WILD_PROP* RandomFormula(RandomGenerator& random, int& leaves, int depth)
         const std::uint32_t bit = random.next() % 2 ? PropAnd : 0;
         const int children = 2 + random.next() % 2;
         for (int i = 0; i < children && leaves > 0; ++i) {
-            WILD_PROP* child = RandomFormula(random, leaves, depth - 1);
+            WILD_PROP* child = random_formula(random, leaves, depth - 1);
             child->flags |= bit;
             ABSTREE::AppendChild(node, child);
         }
@@ -312,11 +312,11 @@ TEST_F(WildPropTest, SimplifyingWordFormulasKeepsWhatTheyMatchAndSettles)
         int leaves = 2 + random.next() % 7;
         auto* formula = new WILD_PROP;
         formula->Reset();
-        ABSTREE::AppendChild(formula, RandomFormula(random, leaves, 4));
-        const std::vector<bool> before = Values(formula);
+        ABSTREE::AppendChild(formula, random_formula(random, leaves, 4));
+        const std::vector<bool> before = values_of(formula);
         PROPOSITION* result = PROPOSITION::Simplify(formula);
         Tree tree(static_cast<WILD_PROP*>(result));
-        ASSERT_EQ(Values(tree.get()), before) << "formula " << i;
+        ASSERT_EQ(values_of(tree.get()), before) << "formula " << i;
         EXPECT_TRUE(PROPOSITION::IsNormalForm(result)) << "formula " << i;
     }
 }
@@ -393,9 +393,9 @@ TEST_F(WildPropTest, FormulasThatRanForMinutesSettle)
     for (const char* formula : formulas) {
         SCOPED_TRACE(formula);
         WILD_PROP* root = FormulaParser(formula).List();
-        const std::vector<bool> before = Values(root);
+        const std::vector<bool> before = values_of(root);
         Tree result(static_cast<WILD_PROP*>(PROPOSITION::Simplify(root)));
-        EXPECT_EQ(Values(result.get()), before);
+        EXPECT_EQ(values_of(result.get()), before);
         EXPECT_TRUE(PROPOSITION::IsNormalForm(result.get()));
     }
 }

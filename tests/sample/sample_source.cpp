@@ -12,7 +12,7 @@ namespace sample {
 
 namespace {
 
-std::string Trim(const std::string& s)
+std::string trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
@@ -22,19 +22,19 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-std::vector<std::string> SplitOn(const std::string& s, char sep)
+std::vector<std::string> split_on(const std::string& s, char sep)
 {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(s);
     while (std::getline(in, part, sep))
-        parts.push_back(Trim(part));
+        parts.push_back(trim(part));
     if (!s.empty() && s.back() == sep)
         parts.push_back("");
     return parts;
 }
 
-std::vector<std::string> Words(const std::string& s)
+std::vector<std::string> words_of(const std::string& s)
 {
     std::vector<std::string> words;
     std::istringstream in(s);
@@ -44,7 +44,7 @@ std::vector<std::string> Words(const std::string& s)
     return words;
 }
 
-bool IsCommentOrBlank(const std::string& line) { return Trim(line).empty() || line[0] == '#'; }
+bool IsCommentOrBlank(const std::string& line) { return trim(line).empty() || line[0] == '#'; }
 
 } // namespace
 
@@ -87,8 +87,8 @@ std::optional<CorpusSource> ReadCorpusSource(const std::string& path, std::strin
             continue;
         const size_t blank = line.find(' ');
         const std::string key = line.substr(0, blank);
-        const std::string rest = blank == std::string::npos ? "" : Trim(line.substr(blank + 1));
-        const auto fields = SplitOn(rest, '|');
+        const std::string rest = blank == std::string::npos ? "" : trim(line.substr(blank + 1));
+        const auto fields = split_on(rest, '|');
         if (key == "name") {
             corpus.name = rest;
         } else if (key == "short") {
@@ -121,7 +121,7 @@ std::optional<std::vector<Variable>> ReadVariables(const std::string& path, std:
             continue;
         const std::string where = path + ":" + std::to_string(n + 1) + ": ";
         if (line.rfind("@variable ", 0) == 0) {
-            const auto fields = SplitOn(line.substr(10), '|');
+            const auto fields = split_on(line.substr(10), '|');
             if (fields.size() != 2) {
                 error = where + "expected \"@variable NAME | LEVEL\"";
                 return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<std::vector<Variable>> ReadVariables(const std::string& path, std:
             error = where + "value indented more than one level below the line before";
             return std::nullopt;
         }
-        values.push_back({depth, Trim(line)});
+        values.push_back({depth, trim(line)});
     }
     return variables;
 }
@@ -164,7 +164,7 @@ TextSource ReadTextSource(const std::string& path)
         if (line[0] == '@') {
             const size_t blank = line.find(' ');
             const std::string key = line.substr(1, blank == std::string::npos ? blank : blank - 1);
-            const std::string rest = blank == std::string::npos ? "" : Trim(line.substr(blank + 1));
+            const std::string rest = blank == std::string::npos ? "" : trim(line.substr(blank + 1));
             if (key == "text") {
                 text.code = rest;
             } else if (key == "title") {
@@ -175,9 +175,9 @@ TextSource ReadTextSource(const std::string& path)
                     text.errors.push_back(where + "expected \"@var NAME = VALUE\"");
                     continue;
                 }
-                text.values.emplace_back(Trim(rest.substr(0, eq)), Trim(rest.substr(eq + 1)));
+                text.values.emplace_back(trim(rest.substr(0, eq)), trim(rest.substr(eq + 1)));
             } else if (key == "speaker") {
-                const auto fields = SplitOn(rest, '|');
+                const auto fields = split_on(rest, '|');
                 Speaker speaker;
                 if (fields.empty() || fields[0].size() != 1) {
                     text.errors.push_back(where + "a speaker is named by one letter");
@@ -190,13 +190,13 @@ TextSource ReadTextSource(const std::string& path)
                         text.errors.push_back(where + "expected \"NAME = VALUE\" in a speaker line");
                         continue;
                     }
-                    const std::string name = Trim(fields[i].substr(0, eq));
-                    if (!speaker.values.emplace(name, Trim(fields[i].substr(eq + 1))).second)
+                    const std::string name = trim(fields[i].substr(0, eq));
+                    if (!speaker.values.emplace(name, trim(fields[i].substr(eq + 1))).second)
                         text.errors.push_back(where + "variable " + name + " given twice");
                 }
                 text.speakers.push_back(speaker);
             } else if (key == "subtext") {
-                const auto fields = SplitOn(rest, '|');
+                const auto fields = split_on(rest, '|');
                 Subtext subtext;
                 subtext.number = fields.empty() ? 0 : std::atoi(fields[0].c_str());
                 subtext.title = fields.size() > 1 ? fields[1] : "";
@@ -219,7 +219,7 @@ TextSource ReadTextSource(const std::string& path)
             sentence.speaker = line[0];
             body = line.substr(3);
         }
-        sentence.words = Words(body);
+        sentence.words = words_of(body);
         if (sentence.words.empty())
             text.errors.push_back(where + "a sentence without words");
         text.subtexts.back().sentences.push_back(sentence);
@@ -319,7 +319,7 @@ struct BracketReader {
 
 // The words "(" and ")" cannot stand in a bracketed tree; as in the Penn Treebank
 // they are written -LRB- and -RRB-.
-std::string SentenceWord(const std::string& tree_word)
+std::string sentence_word(const std::string& tree_word)
 {
     if (tree_word == "-LRB-")
         return "(";
@@ -328,17 +328,17 @@ std::string SentenceWord(const std::string& tree_word)
     return tree_word;
 }
 
-void CollectTaggedWords(const BracketNode& node, std::vector<std::pair<std::string, std::string>>& out)
+void collect_tagged_words(const BracketNode& node, std::vector<std::pair<std::string, std::string>>& out)
 {
     if (node.IsPreterminal()) {
-        out.emplace_back(node.label, SentenceWord(node.children[0].word));
+        out.emplace_back(node.label, sentence_word(node.children[0].word));
         return;
     }
     for (const auto& child : node.children) {
         if (child.IsWord())
-            out.emplace_back("", SentenceWord(child.word));
+            out.emplace_back("", sentence_word(child.word));
         else
-            CollectTaggedWords(child, out);
+            collect_tagged_words(child, out);
     }
 }
 
@@ -367,7 +367,7 @@ bool ParseBracketedTrees(const std::string& text, std::vector<BracketNode>& tree
 std::vector<std::pair<std::string, std::string>> TaggedWords(const BracketNode& tree)
 {
     std::vector<std::pair<std::string, std::string>> out;
-    CollectTaggedWords(tree, out);
+    collect_tagged_words(tree, out);
     return out;
 }
 

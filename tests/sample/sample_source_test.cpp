@@ -32,7 +32,7 @@ const std::set<std::string> kFunctionTags = {"TMP", "ADV", "VOC"};
 
 const std::set<std::string> kHesitations = {"uh", "um", "er", "erm", "mm", "hmm", "mhm"};
 
-std::string ReadWhole(const std::string& path)
+std::string read_whole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
@@ -40,7 +40,7 @@ std::string ReadWhole(const std::string& path)
     return buffer.str();
 }
 
-std::string Lower(std::string s)
+std::string lower(std::string s)
 {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -87,7 +87,7 @@ private:
             const std::string tree_path = folder + "/trees/" + code + ".ptb";
             if (!std::ifstream(tree_path))
                 s.tree_errors[code] = "no tree file " + tree_path;
-            else if (!ParseBracketedTrees(ReadWhole(tree_path), trees, tree_error))
+            else if (!ParseBracketedTrees(read_whole(tree_path), trees, tree_error))
                 s.tree_errors[code] = code + ".ptb: " + tree_error;
             s.trees[code] = std::move(trees);
         }
@@ -101,7 +101,7 @@ struct Counts {
     long words = 0, pauses = 0;
 };
 
-Counts CountSources(const Sources& s)
+Counts count_sources(const Sources& s)
 {
     Counts c;
     for (const auto& text : s.texts) {
@@ -121,7 +121,7 @@ Counts CountSources(const Sources& s)
     return c;
 }
 
-long WordCount(const std::vector<BracketNode>& trees)
+long word_count(const std::vector<BracketNode>& trees)
 {
     long words = 0;
     for (const auto& tree : trees)
@@ -131,7 +131,7 @@ long WordCount(const std::vector<BracketNode>& trees)
 }
 
 // Number of a text code under a "PREFIX%0Nd" pattern, or -1.
-int CodeNumber(const std::string& pattern, const std::string& code)
+int code_number(const std::string& pattern, const std::string& code)
 {
     const size_t percent = pattern.find('%');
     if (code.compare(0, percent, pattern, 0, percent) != 0)
@@ -179,7 +179,7 @@ TEST(SampleSources, CorpusDescriptionFitsTheLimitsOfTheCorpusFile)
         EXPECT_EQ(p.format.find('"'), std::string::npos);
         EXPECT_GT(p.count, 0);
         const bool in_section = std::any_of(c.sections.begin(), c.sections.end(), [&](const auto& sec) {
-            return Lower(p.format).rfind(Lower(sec.first), 0) == 0;
+            return lower(p.format).rfind(lower(sec.first), 0) == 0;
         });
         EXPECT_TRUE(in_section) << "no section code begins the pattern";
         total += p.count;
@@ -202,7 +202,7 @@ TEST(SampleSources, VariablesAreWellFormed)
         EXPECT_FALSE(v.values.empty());
         std::set<std::string> leaves;
         for (const auto& leaf : v.LeafValues())
-            EXPECT_TRUE(leaves.insert(Lower(leaf)).second) << "two values named " << leaf;
+            EXPECT_TRUE(leaves.insert(lower(leaf)).second) << "two values named " << leaf;
         for (const auto& value : v.values) {
             EXPECT_LE(value.name.size(), 78u) << "the variable header reads names of 78 bytes";
             EXPECT_EQ(value.name.find('"'), std::string::npos);
@@ -222,7 +222,7 @@ TEST(SampleSources, EveryTextCodeFitsItsPatternAndEveryPatternIsFilled)
         EXPECT_EQ(text.code + ".txt", text.file_name);
         int matches = 0;
         for (const auto& p : s.corpus.patterns) {
-            const int n = CodeNumber(p.format, text.code);
+            const int n = code_number(p.format, text.code);
             if (n < 1)
                 continue;
             ++matches;
@@ -253,7 +253,7 @@ TEST(SampleSources, EveryCodeBeginsWithItsModeAndEveryPatternHoldsOneKind)
         EXPECT_EQ(text.code[0], *mode == "spoken" ? 'S' : 'W');
         EXPECT_EQ(text.code.find('-'), 3u) << "mode letter and two kind letters before the number";
         for (const auto& p : s.corpus.patterns)
-            if (CodeNumber(p.format, text.code) >= 1)
+            if (code_number(p.format, text.code) >= 1)
                 kinds[p.format].insert(text.Value("category").value_or(""));
     }
     for (const auto& [pattern, categories] : kinds) {
@@ -287,7 +287,7 @@ TEST(SampleSources, EveryTextGivesEachTextVariableADeclaredValue)
             }
         const auto band = text.Value("word count");
         if (band && s.trees.count(text.code)) {
-            const long words = WordCount(s.trees.at(text.code));
+            const long words = word_count(s.trees.at(text.code));
             EXPECT_TRUE(RangeHolds(*band, words)) << words << " words outside " << *band;
         }
     }
@@ -371,7 +371,7 @@ TEST(SampleSources, EverySentenceHasOneTreeWithItsWordsInOrderAndATagOnEachWord)
                 if (IsPause(word) || tag == "PAUSE") {
                     EXPECT_TRUE(IsPause(word) && tag == "PAUSE") << word << " tagged " << tag;
                 }
-                if (kHesitations.count(Lower(word))) {
+                if (kHesitations.count(lower(word))) {
                     EXPECT_EQ(tag, "UH") << word;
                 }
             }
@@ -398,7 +398,7 @@ TEST(SampleSources, EverySentenceHasOneTreeWithItsWordsInOrderAndATagOnEachWord)
     }
 }
 
-std::set<std::pair<std::string, int>> ReadSentenceList(const std::string& path)
+std::set<std::pair<std::string, int>> read_sentence_list(const std::string& path)
 {
     std::set<std::pair<std::string, int>> ids;
     std::vector<std::string> lines;
@@ -421,7 +421,7 @@ struct ReviewStates {
     std::vector<std::string> faults;
 };
 
-ReviewStates ReadReviewStates()
+ReviewStates read_review_states()
 {
     static const std::set<std::string> known = {"draft", "hand", "reviewed", "reread"};
     ReviewStates r;
@@ -447,7 +447,7 @@ ReviewStates ReadReviewStates()
 TEST(SampleSources, EveryTreeHasOneReviewStateAndNoIncompleteDraftIsLeftADraft)
 {
     const auto& s = Sources::Get();
-    const ReviewStates review = ReadReviewStates();
+    const ReviewStates review = read_review_states();
     for (const auto& fault : review.faults)
         ADD_FAILURE() << fault;
     size_t sentences = 0;
@@ -459,7 +459,7 @@ TEST(SampleSources, EveryTreeHasOneReviewStateAndNoIncompleteDraftIsLeftADraft)
             EXPECT_TRUE(review.states.count({text.code, n})) << "sentence " << n << " has no review state";
     }
     EXPECT_EQ(review.states.size(), sentences) << "review.txt lists sentences that do not exist";
-    for (const auto& id : ReadSentenceList(SourceFolder() + "/incomplete-drafts.txt")) {
+    for (const auto& id : read_sentence_list(SourceFolder() + "/incomplete-drafts.txt")) {
         const auto it = review.states.find(id);
         EXPECT_TRUE(it != review.states.end() && it->second != "draft")
             << id.first << " " << id.second << " is an incomplete draft not completed by hand";
@@ -470,7 +470,7 @@ TEST(SampleSources, EveryTreeHasOneReviewStateAndNoIncompleteDraftIsLeftADraft)
 // and lands only once a reviewer has read it.
 TEST(SampleSources, EveryTreeIsReviewed)
 {
-    for (const auto& [id, state] : ReadReviewStates().states) {
+    for (const auto& [id, state] : read_review_states().states) {
         EXPECT_TRUE(state == "reviewed" || state == "reread")
             << id.first << " " << id.second << " is still " << state;
     }
@@ -492,14 +492,14 @@ TEST(SampleSources, EveryWordCountBandHoldsAText)
 
 TEST(SampleSources, ReadmeStatesTheCounts)
 {
-    const Counts c = CountSources(Sources::Get());
-    const std::string readme = ReadWhole(std::string(VORLAN_SOURCE_DIR) + "/sample/README.md");
+    const Counts c = count_sources(Sources::Get());
+    const std::string readme = read_whole(std::string(VORLAN_SOURCE_DIR) + "/sample/README.md");
     const std::pair<const char*, long> rows[] = {{"texts", c.texts},           {"spoken texts", c.spoken},
                                                  {"written texts", c.written}, {"subtexts", c.subtexts},
                                                  {"speakers", c.speakers},     {"sentences", c.sentences},
                                                  {"words", c.words},           {"pauses", c.pauses}};
     std::map<std::string, long> states;
-    for (const auto& [id, state] : ReadReviewStates().states)
+    for (const auto& [id, state] : read_review_states().states)
         ++states[state];
     const std::pair<const char*, long> review_rows[] = {
         {"trees still parser drafts", states["draft"]},
