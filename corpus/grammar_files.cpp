@@ -9,6 +9,7 @@
 #include "corpus/grammar_services.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
+#include "corpus/label_codes.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
     FeatureIndex = BuildTermNameIndex(FeatureList);
     ClassIndex = BuildTermNameIndex<EL>(ClassList);
     InstallGrammarServices();
+    // Index keys code label ids in one byte each: tell the user now when this
+    // grammar's ids do not fit, rather than making wrong keys later.
+    CheckLabelCodeRange();
 
     DataFolderPrefix = nullptr;
 }

@@ -167,6 +167,18 @@ inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_PRINT = 0x0317;
 inline constexpr UINT WM_PRINTCLIENT = 0x0318;
 
+// Messages of the EDIT control that the tree text panes use: the line count,
+// the first character index of a line, the length of the line holding a
+// character index, a copy of one line (the buffer's first WORD gives its
+// size; no terminator is written), and text replacing the selection.
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_LINEINDEX = 0x00BB;
+inline constexpr UINT EM_LINELENGTH = 0x00C1;
+inline constexpr UINT EM_REPLACESEL = 0x00C2;
+inline constexpr UINT EM_GETLINE = 0x00C4;
+
 // The first number a program may use for its own messages, and the range of
 // numbers private to an application.
 inline constexpr UINT WM_USER = 0x0400;

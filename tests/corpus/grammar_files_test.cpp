@@ -407,11 +407,6 @@ TEST_F(SampleGrammar, CountsAndIdsStayWithinTheLabelCodes)
     }
 }
 
-TEST(SampleGrammarLater, LabelCodesCarryClassIds)
-{
-    GTEST_SKIP() << "needs the compact label codes of the node labels, which are not built yet";
-}
-
 TEST_F(SampleGrammar, EveryExtendedEntityEncodesToAnUnreservedCodeAndBack)
 {
     ASSERT_EQ(EntityCount, 125);

@@ -1,0 +1,63 @@
+// services.cpp: the installed upward services of the corpus store and their stand-ins.
+#include "corpus/services.h"
+
+#include "core/pool.h"
+
+namespace {
+
+std::uint8_t no_editable_flags(const TreeNode*) { return 0; }
+
+EditableNodeFlagsService g_editable_flags = no_editable_flags;
+
+void drop_token(const LayoutToken& token)
+{
+    if (token.owned)
+        FreeBlock(const_cast<char*>(token.text));
+}
+
+LayoutTokenService g_layout_token = drop_token;
+
+template <typename Hook>
+Hook replace(Hook& slot, Hook service, Hook fallback)
+{
+    Hook old = slot;
+    slot = service ? service : fallback;
+    return old;
+}
+
+} // namespace
+
+EditableNodeFlagsService SetEditableNodeFlagsService(EditableNodeFlagsService service)
+{
+    return replace(g_editable_flags, service, &no_editable_flags);
+}
+
+std::uint8_t EditableNodeFlags(const TreeNode* node) { return g_editable_flags(node); }
+
+TextViewOptionSet TextViewOptions;
+
+LayoutTokenService SetLayoutTokenService(LayoutTokenService service)
+{
+    return replace(g_layout_token, service, &drop_token);
+}
+
+void AddLayoutToken(const LayoutToken& token) { g_layout_token(token); }
+
+namespace {
+TextSinkDialogService g_sink_dialog;
+} // namespace
+
+TextSinkDialogService SetTextSinkDialogService(TextSinkDialogService service)
+{
+    TextSinkDialogService old = g_sink_dialog;
+    g_sink_dialog = service;
+    return old;
+}
+
+char* TextSinkDialogLine() { return g_sink_dialog.pendingLine ? g_sink_dialog.pendingLine() : nullptr; }
+
+void FlushSinkLineToList()
+{
+    if (g_sink_dialog.flushLine)
+        g_sink_dialog.flushLine();
+}

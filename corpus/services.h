@@ -1,0 +1,64 @@
+// services.h: what the corpus store needs from the layers above it.
+//
+// The store cannot include the windows that use it, so each service is a hook
+// that the owning layer installs at start-up (and a test installs its double
+// over). Until one is installed, the default stands in: it never blocks, needs
+// no window and answers "nothing there".
+#pragma once
+
+#include <cstdint>
+
+class TreeNode;
+
+// The display flags byte of a node of a tree window's drawn tree (the tree
+// windows' EditableNode); bit value 8 marks a selected node. Default: 0.
+using EditableNodeFlagsService = std::uint8_t (*)(const TreeNode* node);
+EditableNodeFlagsService SetEditableNodeFlagsService(EditableNodeFlagsService service);
+std::uint8_t EditableNodeFlags(const TreeNode* node);
+inline constexpr std::uint8_t EditableNodeSelected = 8;
+
+// The display options of the text view being laid out, set by the view each
+// time it begins a layout (before TreeNode::LayoutTreeText runs).
+struct TextViewOptionSet {
+    bool showIgnored = false; // ignored words
+    bool showPlus = false;    // "+" stretches
+    bool showDigits = false;  // the digits of "[" stretches
+    bool showEmptyWords = false;
+    int textListLevels = 0;   // levels of text lists shown, 0 none
+    int structureMode = 0;    // 4: labels follow the words; below 4: bracketed constituents
+    int displayDistance = 15; // 1 to 15; 15 shows every level
+    int labelOptions = 0;     // 1 function, 2 category, 4 features
+};
+extern TextViewOptionSet TextViewOptions;
+
+// One token appended to the text view's current line layout: the text (of
+// `length` bytes; owned: a pool block the layout frees), the item it belongs
+// to (a tree node or a word record; none for marks), its low flags, colour,
+// style, mark, digit and word kind. Default: tokens are dropped (owned texts freed).
+struct LayoutToken {
+    const char* text;
+    int length;
+    bool owned;
+    const void* item;
+    int lowFlags;
+    std::uint32_t colour;
+    int style;
+    int mark;
+    int digit;
+    int kind;
+};
+using LayoutTokenService = void (*)(const LayoutToken& token);
+LayoutTokenService SetLayoutTokenService(LayoutTokenService service);
+void AddLayoutToken(const LayoutToken& token);
+
+// The dialog bound as text sink, when one is: its pending line (300 bytes,
+// zero-terminated) and the hand-over of that line to the dialog's list as a
+// new item. Default: no dialog is bound (the line is none).
+struct TextSinkDialogService {
+    char* (*pendingLine)() = nullptr;
+    void (*flushLine)() = nullptr;
+};
+TextSinkDialogService SetTextSinkDialogService(TextSinkDialogService service);
+char* TextSinkDialogLine();
+void FlushSinkLineToList();
+inline constexpr int TextSinkLineSize = 300;
