@@ -10,6 +10,7 @@
 #include "core/text_util.h"
 #include "corpus/feature_slots.h"
 #include "corpus/tree_node.h"
+#include "corpus/tree_reader_state.h"
 #include "corpus/word_class_ids.h"
 #include "query/node_logic.h"
 #include "query/node_spec.h"
@@ -170,6 +171,10 @@ void DeleteWord(WordRecord* word)
 {
     if (!word)
         return;
+    // The tree readers link each new word after the last one they made: a
+    // word that goes must not stay that last one.
+    if (word == ReaderLastWord || word == ReaderFirstWord)
+        ResetReaderWordChain();
     FreeWord(word);
     delete word;
 }

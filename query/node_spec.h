@@ -129,6 +129,25 @@ char* NodeSpecLogicText(const NodeSpec* spec, int mode);
 // (ScratchText when none); the node tells about parent and next sibling.
 char* WriteNodeSpecAttributes(const NodeSpec* spec, char* buffer, std::size_t size, const TreeNode* node);
 
+// ---- Normalisation of the node logic (node_spec_logic.cpp; each does nothing without logic) ----
+// Connectives from the next sibling, children sorted in the order of
+// alternatives, the label patterns' per-position clean-ups, and De Morgan on
+// an and-group with a negated alternative.
+void NormaliseNodeLogic(NodeSpec* spec);
+// Elements holding a compiled pattern become function, category and feature sets.
+void ConvertNodeLogicPatterns(NodeSpec* spec);
+// The sets expanded to alternatives for the node's leaf mode, simplified,
+// cleaned and turned back into sets; redundant alternatives removed.
+void NormaliseNodeLogicSets(NodeSpec* spec);
+// Every element's several-alternatives flag and Exact flag brought up to date.
+void UpdateNodeLogicFlags(NodeSpec* spec);
+// 1 when the logic is already in the form NormaliseNodeLogicSets and
+// UpdateNodeLogicFlags give it (worked out on a copy).
+int IsNodeLogicNormal(const NodeSpec* spec);
+// The leaf mode of the structure byte for the set expansion: 2 open or both,
+// 1 leaf, 0 not a leaf.
+int NodeLeafMode(const NodeSpec* spec);
+
 // ---- Selectivity and candidates ----
 std::int32_t ScoreNodeSpec(const NodeSpec* spec);
 // Appends {node, no last part, stored 0, depth} at the tail.

@@ -1,0 +1,37 @@
+// text_layout.h: laying a tree's sentence out as tokens of the text view
+// (TreeNode::LayoutTreeText, declared with TreeNode), and drawing one word.
+// Tokens go to the text view's current line layout through AddLayoutToken
+// (corpus/services.h); what the style, mark, link, digit and kind values look
+// like is the text view's business.
+#pragma once
+
+#include <cstdint>
+
+struct WordRecord;
+
+// The screen font's one-character glyph for a word without text.
+inline constexpr char EmptyWordGlyph = static_cast<char>(183);
+
+// How a word is drawn, from the tags open at it.
+struct WordDrawing {
+    int style = 0;            // 1 "=", 2 "+", 4 "w", 8 "ul"/"fnr", 32 "?"/"unclear", 64 "-", 128 "del"
+    int mark = 0;             // 1 bold/quote/mention, 2 it/foreign/indig/quote, 4 smallcaps/sb/sp/fnr, 9 h
+    int link = 0;             // 8 a "<w>" stretch goes on, 4 a ditto part, 1/2/3 sp-fnr/sb/smallcaps
+    int digit = 0;            // the "[" digit + 1, when digits are shown
+    int kind = 0;             // 6 ignored, 4 foreign/?/mention/footnote, 5 indig/@
+    bool plusStretch = false; // inside a "+" stretch (not "="): shown only when asked
+};
+
+// The drawing values the open-tag set gives (the digit is left to the caller).
+WordDrawing DrawingFromOpenTags(std::uint32_t tags, bool chained, bool ignored);
+
+// The word's tokens, each with the word as item and the style, mark and
+// kind given: the empty-word glyph for a word without text (only when empty
+// words are shown or the word's flags are set); a fragment word holding
+// blanks as "{", its parts and "}"; any other word whole. The text tokens
+// carry `flags` (the link values), `colour` and the "[" digit.
+void DrawWord(WordRecord* word, int flags, std::uint32_t colour, int style, int mark, int kind,
+              int digit = 0);
+
+// Forgets the open tags of the word laid out before (call before a sentence).
+void BeginTreeTextLayout();

@@ -1,0 +1,199 @@
+// tree_text_layout.cpp: a tree's sentence laid out as tokens of the text
+// view: words drawn with the styles, marks and links their open tags give,
+// brackets with labels around constituents, and the sentence marks.
+#include "corpus/text_layout.h"
+
+#include "core/pool.h"
+#include "core/word_tokens.h"
+#include "corpus/services.h"
+#include "corpus/text_lists.h"
+#include "corpus/tree_markup.h"
+#include "corpus/tree_node.h"
+#include "corpus/word_record.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Glyphs of the program's own screen font.
+constexpr char kSentenceStartGlyph = static_cast<char>(196);
+constexpr char kStretchGlyph = static_cast<char>(240);
+constexpr char kStopGlyph = static_cast<char>(215);
+
+constexpr std::uint32_t kLabelColour = 128;
+
+// The open-tag set of the word laid out before.
+std::uint32_t g_previous_tags = 0;
+
+bool has(std::uint32_t tags, int tag) { return (tags & (1u << tag)) != 0; }
+
+enum Tag {
+    TagW = 0,
+    TagUl = 1,
+    TagBold = 2,
+    TagIt = 3,
+    TagSmallcaps = 4,
+    TagSb = 5,
+    TagSp = 6,
+    TagH = 7,
+    TagForeign = 8,
+    TagIndig = 9,
+    TagDel = 10,
+    TagMinus = 11,
+    TagPlus = 12,
+    TagEquals = 13,
+    TagStop = 14,
+    TagBracket = 16,
+    TagQuestion = 17,
+    TagUnclear = 18,
+    TagQuote = 19,
+    TagMention = 20,
+    TagFnr = 21,
+    TagFootnote = 22,
+    TagAt = 24,
+};
+
+void add_token(const char* text, int length, bool owned, const void* item, int lowFlags, std::uint32_t colour,
+               int style = 0, int mark = 0, int digit = 0, int kind = 0)
+{
+    AddLayoutToken(LayoutToken{text, length, owned, item, lowFlags, colour, style, mark, digit, kind});
+}
+
+// A label text handed to the layout as a pool copy it owns.
+void add_label(TreeNode* node, std::uint32_t mask, int kind)
+{
+    char text[128] = "";
+    node->LabelText(text, sizeof text, mask, 100, ~0u);
+    if (!text[0])
+        return;
+    char* copy = DupString(text);
+    if (copy)
+        add_token(copy, static_cast<int>(std::strlen(copy)), true, node, kind, kLabelColour);
+}
+
+} // namespace
+
+WordDrawing DrawingFromOpenTags(std::uint32_t tags, bool chained, bool ignored)
+{
+    WordDrawing d;
+    if (has(tags, TagUl) || has(tags, TagFnr))
+        d.style |= 8;
+    if (has(tags, TagW)) {
+        d.style |= 4;
+        if (!(tags & MarkupWordStart))
+            d.link |= 8;
+    }
+    if (has(tags, TagDel))
+        d.style |= 128;
+    if (has(tags, TagMinus))
+        d.style |= 64;
+    if (has(tags, TagEquals))
+        d.style |= 1;
+    if (has(tags, TagPlus) && !has(tags, TagEquals)) {
+        d.style |= 2;
+        d.plusStretch = true;
+    }
+    if (has(tags, TagQuestion) || has(tags, TagUnclear))
+        d.style |= 32;
+    if (has(tags, TagH))
+        d.mark |= 9;
+    if (has(tags, TagBold) || has(tags, TagQuote) || has(tags, TagMention))
+        d.mark |= 1;
+    if (has(tags, TagIt) || has(tags, TagForeign) || has(tags, TagIndig) || has(tags, TagQuote))
+        d.mark |= 2;
+    if (has(tags, TagSmallcaps) || has(tags, TagSb) || has(tags, TagSp) || has(tags, TagFnr)) {
+        d.mark |= 4;
+        d.link |= has(tags, TagSb) ? 2 : has(tags, TagSmallcaps) ? 3 : 1;
+    }
+    if (chained)
+        d.link |= 4;
+    if (ignored)
+        d.kind = 6;
+    else if (has(tags, TagForeign) || has(tags, TagQuestion) || has(tags, TagMention) ||
+             has(tags, TagFootnote))
+        d.kind = 4;
+    else if (has(tags, TagIndig) || has(tags, TagAt))
+        d.kind = 5;
+    return d;
+}
+
+void DrawWord(WordRecord* word, int flags, std::uint32_t colour, int style, int mark, int kind, int digit)
+{
+    if (!word)
+        return;
+    if (!word->text) {
+        if (TextViewOptions.showEmptyWords || word->flags != 0)
+            add_token(&EmptyWordGlyph, 1, false, word, 2, 0, style, mark, 0, kind);
+        return;
+    }
+    const bool fragment = word->leaf && word->leaf->spec;
+    if (fragment && std::strchr(word->text, ' ')) {
+        add_token("{", 1, false, word, 1, 0, style, mark, 0, kind);
+        for (const char* part = word->text; *part;) {
+            const char* end = std::strchr(part, ' ');
+            const int length = static_cast<int>(end ? end - part : static_cast<long>(std::strlen(part)));
+            if (length > 0)
+                add_token(part, length, false, word, flags, colour, style, mark, digit, kind);
+            part = end ? end + 1 : part + length;
+        }
+        add_token("}", 1, false, word, 1, 0, style, mark, 0, kind);
+        return;
+    }
+    add_token(word->text, -1, false, word, flags, colour, style, mark, digit, kind);
+}
+
+void BeginTreeTextLayout() { g_previous_tags = 0; }
+
+void TreeNode::LayoutTreeText()
+{
+    const TextViewOptionSet& view = TextViewOptions;
+    if (view.textListLevels > 0)
+        TokeniseCharListWords(textBefore, view.textListLevels - 1);
+    const bool shown = view.showIgnored || ignored <= 0 || (word && word->flags == WordHighlighted);
+    const int nodeKind = ignored > 0 ? 3 : 2;
+    bool bracket = false;
+    if (shown && view.structureMode < 4 && number != 0 &&
+        (view.displayDistance == 15 || view.displayDistance >= -number)) {
+        add_token("[", 1, false, this, nodeKind, kLabelColour);
+        bracket = true;
+        if (view.labelOptions)
+            add_label(this, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
+    }
+    if (shown && word) {
+        if (FirstLeafTextContains("<#>"))
+            add_token(&kSentenceStartGlyph, 1, false, nullptr, 2, 32);
+        const std::uint32_t tags = word->openTags;
+        const bool chained = link && link->head;
+        WordDrawing d = DrawingFromOpenTags(tags, chained, ignored > 0);
+        if (view.showDigits && has(tags, TagBracket))
+            d.digit = (word->tagDigit & 0x0F) % 7 + 1;
+        const bool hidden = d.plusStretch && !view.showPlus;
+        if (!hidden) {
+            const std::uint32_t stretch = (1u << TagPlus) | (1u << TagEquals);
+            if ((tags & stretch) && !(g_previous_tags & stretch))
+                add_token(&kStretchGlyph, 1, false, nullptr, 6, 32, 0, 0, d.digit);
+            DrawWord(word, d.link, word->colour, d.style, d.mark, d.kind, d.digit);
+            if (has(tags, TagStop)) {
+                static const char stops[3] = {kStopGlyph, kStopGlyph, kStopGlyph};
+                add_token(stops, 3, false, nullptr, 6, 16, 0, 0, d.digit);
+            }
+            if (view.structureMode == 4 && view.labelOptions && WordWithinHighlightDistance(this)) {
+                TreeNode* next = link ? link->next : nullptr;
+                if (next && WordWithinHighlightDistance(next)) {
+                    if (view.labelOptions & 1)
+                        add_label(this, 0x4020, nodeKind);
+                } else {
+                    add_label(this, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
+                }
+            }
+        }
+        g_previous_tags = tags;
+    }
+    for (TreeNode* child = firstChild; child; child = child->nextSibling)
+        child->LayoutTreeText();
+    if (bracket)
+        add_token("]", 1, false, this, nodeKind, kLabelColour);
+    if (view.textListLevels > 0)
+        TokeniseCharListWords(textAfter, view.textListLevels - 1);
+}
