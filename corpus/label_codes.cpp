@@ -81,9 +81,10 @@ const char* FindCodeMarker(const char* code)
 
 bool CheckLabelCodeRange()
 {
-    const long flagWords = PseudoFeatureCount >= 31 ? 1L << 30 : 1L << PseudoFeatureCount;
+    // The term ids; a flag word too large for a code (a label holding more
+    // than seven pseudo-features) is refused label by label.
     const long largest = std::max({static_cast<long>(FunctionCount), static_cast<long>(CategoryCount),
-                                   static_cast<long>(FeatureCount) + ClassCount, flagWords});
+                                   static_cast<long>(FeatureCount) + ClassCount});
     if (largest <= static_cast<long>(LargestCodedId))
         return true;
     ShowErrorf("The grammar has term ids up to %ld; index keys hold ids up to 219 only, so labels with "

@@ -21,6 +21,6 @@ std::uint32_t LabelCodeValue(unsigned char byte);
 // The place after the word marker of an index key: after the first byte 32
 // or 33 at or after the third byte, when that byte is 33; nullptr otherwise.
 const char* FindCodeMarker(const char* code);
-// True when every id of the loaded grammar fits a label code; otherwise the
-// user is told once, and label codes of the labels that do not fit are empty.
+// True when every term id of the loaded grammar fits a label code; otherwise
+// the user is told once (the labels that do not fit get empty codes).
 bool CheckLabelCodeRange();

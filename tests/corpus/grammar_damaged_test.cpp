@@ -53,6 +53,7 @@ bool is_grammar_message(const std::string& message, std::string& quoted)
         R"re(Category "(.*)" has no feature slots\.)re",
         R"re(Entity "(.*)" left out: too many special characters\.)re",
         R"re(The grammar has ()\d+ pseudo-features; only the first ten are used\.)re",
+        R"re(The grammar has term ids up to ()\d+; index keys hold ids up to 219 only, so labels with larger ids get no key)re",
     };
     constexpr std::size_t kCut = 199;
     for (const char* form : forms) {
