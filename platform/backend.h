@@ -45,6 +45,8 @@ public:
     virtual void window_destroyed(HWND) {}
     virtual void cursor_changed(HCURSOR) {}
     virtual void cursor_moved(POINT) {}
+    // The cursor is to stay inside the screen rectangle (none: anywhere).
+    virtual void cursor_clip_changed(std::optional<RECT>) {}
 };
 
 // The installed backend; the first call chooses one when none is installed

@@ -1028,6 +1028,38 @@ void DeviceContext::copy_rows(const RECT& d, PixelBuffer& dst_surface, DeviceCon
     }
 }
 
+Region DeviceContext::scroll_pixels(const RECT& scroll, const RECT& clip, int dx, int dy)
+{
+    const Region area = Region(normalised(scroll)).intersected(Region(normalised(clip)));
+    const Region reach = effective_clip();
+    Region moved = area.intersected(reach);
+    moved.offset(dx, dy);
+    moved = moved.intersected(area).intersected(reach);
+    PixelBuffer* s = surface();
+    if (s && !moved.is_empty() && kind_ != DcKind::Screen) {
+        // Read the sources first: they overlap what is written.
+        const RECT to = moved.bounds();
+        const RECT from{to.left - dx + surface_origin_.x, to.top - dy + surface_origin_.y,
+                        to.right - dx + surface_origin_.x, to.bottom - dy + surface_origin_.y};
+        PixelBuffer source(from.right - from.left, from.bottom - from.top, s->format());
+        for (int y = from.top; y < from.bottom; ++y)
+            for (int x = from.left; x < from.right; ++x)
+                if (s->contains(x, y))
+                    source.set(x - from.left, y - from.top, s->at(x, y));
+        for (const RECT& r : moved.rects())
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const int sx = x + surface_origin_.x, sy = y + surface_origin_.y;
+                    if (s->contains(sx, sy))
+                        s->set(sx, sy, source.at(sx - dx - from.left, sy - dy - from.top));
+                }
+        RECT drawn = to;
+        OffsetRect(&drawn, surface_origin_.x, surface_origin_.y);
+        note_drawn(drawn);
+    }
+    return Region::combine(area, moved, RegionOp::Diff);
+}
+
 RECT DeviceContext::effective_clip_bounds_for_reading()
 {
     PixelBuffer* s = surface();

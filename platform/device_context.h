@@ -154,6 +154,11 @@ public:
     bool pat_blt(const RECT& r, DWORD rop);
     bool bit_blt(const RECT& dst, DeviceContext* src, POINT src_origin, DWORD rop);
     bool stretch_blt(const RECT& dst, DeviceContext* src, const RECT& src_rect, DWORD rop);
+    // Moves the pixels of `scroll` by (dx, dy), all in device units, drawing
+    // only inside `clip` and where the context reaches; returns the part of
+    // scroll and clip that no moved pixel covered (its source lay outside or
+    // out of reach), which the caller repaints.
+    Region scroll_pixels(const RECT& scroll, const RECT& clip, int dx, int dy);
     // Paints spans given in device units in one colour, through the clip. Text
     // and its background use it: the binary raster mode does not apply to text.
     void paint_solid(const SpanList& device_spans, COLORREF colour);

@@ -84,6 +84,8 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);
 // Regions and clipping.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+// The pixels the polygon's fill covers under ALTERNATE or WINDING.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode);
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 int OffsetRgn(HRGN region, int dx, int dy);

@@ -5,6 +5,7 @@
 
 #include "platform/device_context.h"
 #include "platform/gdi.h"
+#include "platform/rasterizer.h"
 #include "platform/sys_colours.h"
 
 using namespace platform;
@@ -40,6 +41,29 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom)
 HRGN CreateRectRgnIndirect(const RECT* r)
 {
     return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode)
+{
+    if (!points || count < 0 || (fill_mode != ALTERNATE && fill_mode != WINDING))
+        return nullptr;
+    // The pixels the polygon's fill would paint, as a region.
+    SpanList fill;
+    if (count >= 3)
+        add_polygon_fill(fill, points, count, fill_mode);
+    fill.normalise();
+    if (fill.empty())
+        return make_region(Region());
+    const int first = fill.spans().front().y, last = fill.spans().back().y;
+    std::vector<std::vector<Span>> rows(static_cast<std::size_t>(last - first + 1));
+    for (const RowSpan& s : fill.spans()) {
+        auto& row = rows[static_cast<std::size_t>(s.y - first)];
+        if (!row.empty() && row.back().x1 >= s.x0)
+            row.back().x1 = std::max(row.back().x1, s.x1);
+        else
+            row.push_back(Span{s.x0, s.x1});
+    }
+    return make_region(Region::from_rows(first, rows));
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode)

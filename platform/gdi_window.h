@@ -24,6 +24,22 @@ BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 BOOL ValidateRgn(HWND window, HRGN region);
 int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 
+// Scrolling pixels in place. ScrollWindowEx moves the pixels of the client
+// area (or of `scroll`, drawing only inside `clip`), moves the window's own
+// update region with them, with SW_SCROLLCHILDREN the children too, and with
+// SW_INVALIDATE (and SW_ERASE) invalidates what the move uncovered; that
+// area goes to `update` and `update_rect` when given. Returns the region
+// result of that area, or ERROR. ScrollWindow does it with SW_INVALIDATE |
+// SW_ERASE, and moves the children when no rectangle is given. ScrollDC moves
+// a context's pixels (logical units) and hands back what it uncovered.
+inline constexpr UINT SW_SCROLLCHILDREN = 0x0001;
+inline constexpr UINT SW_INVALIDATE = 0x0002;
+inline constexpr UINT SW_ERASE = 0x0004;
+int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                   RECT* update_rect, UINT flags);
+BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip);
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* update_rect);
+
 // What the default handling of WM_ERASEBKGND does: fills the client area with
 // the class background brush. Returns 1 when it erased, 0 without a brush.
 LRESULT EraseWindowBackground(HWND window, HDC dc);

@@ -19,6 +19,17 @@ struct Table {
     std::unordered_map<std::uintptr_t, Entry> entries;
     std::array<std::size_t, kHandleKindCount> counts{};
     std::uintptr_t next = 0x10000;
+
+    // At exit the objects the table owns go too. The map is emptied first, so
+    // a destructor that looks a handle up finds nothing instead of a half-gone object.
+    ~Table()
+    {
+        const auto owned = std::move(entries);
+        entries.clear();
+        for (const auto& [value, entry] : owned)
+            if (entry.destroy)
+                entry.destroy(entry.object);
+    }
 };
 
 Table& table()

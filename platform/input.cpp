@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/window_kernel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -235,10 +236,21 @@ void push_event(InputEvent event)
         kernel.input.push_back(event);
 }
 
+// A position held inside ClipCursor's rectangle.
+POINT clipped_to_cursor_clip(POINT p)
+{
+    const std::optional<RECT>& clip = Kernel().cursor_clip;
+    if (!clip)
+        return p;
+    return POINT{std::clamp<LONG>(p.x, clip->left, std::max(clip->left, clip->right - 1)),
+                 std::clamp<LONG>(p.y, clip->top, std::max(clip->top, clip->bottom - 1))};
+}
+
 } // namespace
 
 void InjectMouseMove(POINT screen)
 {
+    screen = clipped_to_cursor_clip(screen);
     Kernel().cursor = screen;
     CurrentBackend().cursor_moved(screen);
     push_event(mouse_event(InputEvent::Kind::MouseMove, screen));
@@ -246,6 +258,7 @@ void InjectMouseMove(POINT screen)
 
 void InjectMouseButton(MouseButton button, bool down, POINT screen)
 {
+    screen = clipped_to_cursor_clip(screen);
     KernelState& kernel = Kernel();
     kernel.cursor = screen;
     const int vk = button_key(button);
@@ -258,6 +271,7 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen)
 
 void InjectMouseWheel(int delta, bool horizontal, POINT screen)
 {
+    screen = clipped_to_cursor_clip(screen);
     Kernel().cursor = screen;
     InputEvent event = mouse_event(InputEvent::Kind::MouseWheel, screen);
     event.wheel_delta = delta;
@@ -452,5 +466,36 @@ HCURSOR SetCursor(HCURSOR cursor)
 }
 
 HCURSOR GetCursor() { return Kernel().cursor_shown; }
+
+BOOL ClipCursor(const RECT* rect)
+{
+    KernelState& kernel = Kernel();
+    if (!rect) {
+        kernel.cursor_clip.reset();
+    } else {
+        RECT r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+               std::max(rect->left, rect->right), std::max(rect->top, rect->bottom)};
+        // Held inside the screen, as the pointer is.
+        const RECT screen = CurrentBackend().screen_rect();
+        if (!IntersectRect(&r, &r, &screen))
+            r = RECT{screen.left, screen.top, screen.left + 1, screen.top + 1};
+        kernel.cursor_clip = r;
+        // The cursor moves inside at once.
+        const POINT inside = clipped_to_cursor_clip(kernel.cursor);
+        if (inside.x != kernel.cursor.x || inside.y != kernel.cursor.y)
+            InjectMouseMove(inside);
+    }
+    CurrentBackend().cursor_clip_changed(kernel.cursor_clip);
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    // Without a clip the cursor may go anywhere on the screen.
+    *rect = Kernel().cursor_clip.value_or(CurrentBackend().screen_rect());
+    return TRUE;
+}
 
 UINT GetDoubleClickTime() { return 500; }

@@ -73,6 +73,17 @@ void Region::append_band(int y0, int y1, std::vector<Span>&& spans)
     bands_.push_back({y0, y1, std::move(spans)});
 }
 
+Region Region::from_rows(int first_row, const std::vector<std::vector<Span>>& rows)
+{
+    Region out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<Span> spans = rows[i];
+        const int y = first_row + static_cast<int>(i);
+        out.append_band(y, y + 1, std::move(spans));
+    }
+    return out;
+}
+
 namespace {
 
 bool apply_op(RegionOp op, bool a, bool b)

@@ -35,6 +35,9 @@ public:
     std::vector<RECT> rects() const;
 
     static Region combine(const Region& a, const Region& b, RegionOp op);
+    // A region from the spans of consecutive rows starting at `first_row`:
+    // each row's spans sorted by x and apart from one another.
+    static Region from_rows(int first_row, const std::vector<std::vector<Span>>& rows);
     Region intersected(const Region& other) const { return combine(*this, other, RegionOp::And); }
 
     // Calls f(x0, x1) for every part of the row span [x0, x1) at y inside the region.

@@ -253,6 +253,25 @@ void SdlBackend::cursor_changed(HCURSOR cursor)
     }
 }
 
+void SdlBackend::cursor_clip_changed(std::optional<RECT> clip)
+{
+    // The desktop holds the pointer inside one window at a time: the active
+    // one's part of the rectangle.
+    for (auto& [window, shown] : shown_) {
+        if (!shown.window)
+            continue;
+        RECT r{}, part{};
+        GetWindowRect(window, &r);
+        if (clip && window == GetActiveWindow() && IntersectRect(&part, &*clip, &r)) {
+            const SDL_Rect inside{part.left - r.left, part.top - r.top, part.right - part.left,
+                                  part.bottom - part.top};
+            SDL_SetWindowMouseRect(shown.window, &inside);
+        } else {
+            SDL_SetWindowMouseRect(shown.window, nullptr);
+        }
+    }
+}
+
 void SdlBackend::loop_would_block()
 {
     constexpr ULONGLONG kFrameInterval = 15;

@@ -46,6 +46,7 @@ public:
     void window_invalidated(HWND window) override { (void)window; }
     void window_destroyed(HWND window) override;
     void cursor_changed(HCURSOR cursor) override;
+    void cursor_clip_changed(std::optional<RECT> clip) override;
 
     // Shows what changed in each window's picture since it was last shown:
     // the rectangle drawn on its surface and the caret's old and new places.

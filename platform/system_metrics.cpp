@@ -67,3 +67,9 @@ int GetSystemMetrics(int index)
         default: return 0;
     }
 }
+
+DWORD GetVersion()
+{
+    // Windows 2000: 5.0, build 2195.
+    return 5u | (0u << 8) | (2195u << 16);
+}

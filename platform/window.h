@@ -214,8 +214,15 @@ BOOL GetKeyboardState(BYTE* state);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
+// Keeps the cursor inside a screen rectangle (nullptr frees it); the mouse's
+// position, real or injected, is held inside it.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(RECT* rect);
 HCURSOR GetCursor();
 UINT GetDoubleClickTime();
 
 // System metrics of our own window look and of the backend's screen.
 int GetSystemMetrics(int index);
+// The system's version as Windows 2000 gives it: major version in the low
+// byte, minor in the next, the build number in the high word (bit 31 clear).
+DWORD GetVersion();

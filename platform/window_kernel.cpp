@@ -185,6 +185,7 @@ void ResetWindowKernel()
     std::fill(std::begin(kernel.async_key_state), std::end(kernel.async_key_state), BYTE{0});
     kernel.focus = kernel.active = kernel.capture = nullptr;
     kernel.cursor = {};
+    kernel.cursor_clip.reset();
     kernel.cursor_shown = nullptr;
     kernel.message_time = 0;
     kernel.message_point = {};

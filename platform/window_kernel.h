@@ -102,6 +102,7 @@ struct KernelState {
     BYTE key_state[256]{};       // as of the last message taken from the queue
     BYTE async_key_state[256]{}; // as the input arrived
     POINT cursor{};
+    std::optional<RECT> cursor_clip; // ClipCursor's rectangle, screen coordinates
     HCURSOR cursor_shown = nullptr;
     DWORD message_time = 0;
     POINT message_point{};
