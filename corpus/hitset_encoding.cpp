@@ -76,7 +76,7 @@ template <typename Source>
 
 // Takes the byte that ends a number, as the number reader consumes it.
 template <typename Source>
-inline void TakeTerminator(Source& source, int& c)
+inline void take_terminator(Source& source, int& c)
 {
     if (c != EOF)
         c = source.get();
@@ -110,7 +110,7 @@ template <typename Source>
 }
 
 // Gives the chunk record (a new one for nullptr) the all-zero empty form.
-HitSetChunk* ZeroChunk(HitSetChunk* chunk)
+HitSetChunk* zero_chunk(HitSetChunk* chunk)
 {
     if (!chunk)
         chunk = static_cast<HitSetChunk*>(PoolAlloc(sizeof(HitSetChunk)));
@@ -121,7 +121,7 @@ HitSetChunk* ZeroChunk(HitSetChunk* chunk)
 
 // Room for one more entry at the end of the chain being read; false when
 // memory runs out.
-inline bool Room(HitSetChunk*& last)
+inline bool room(HitSetChunk*& last)
 {
     if (last->used < last->capacity)
         return true;
@@ -145,7 +145,7 @@ enum class Fault {
 // Takes back what a faulty text made and says why. After a memory fault the
 // chunks go straight back to the system, since freeing them into the pool
 // could itself need memory. A record the caller gave stays, all zero.
-HitSetChunk* Refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint32_t& count,
+HitSetChunk* refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint32_t& count,
                     std::uint32_t& total)
 {
     count = 0;
@@ -186,24 +186,24 @@ HitSetChunk* Refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint3
 }
 
 template <typename Source>
-HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total,
-                          SentencePosition limit)
+HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total,
+                            SentencePosition limit)
 {
     count = 0;
     total = 0;
     const bool own_record = !chunk;
-    chunk = ZeroChunk(chunk);
+    chunk = zero_chunk(chunk);
     if (!chunk)
         return nullptr;
     int c = source.get();
     if (c == EOF)
-        return source.failed() ? Refuse(Fault::Read, chunk, own_record, count, total) : chunk;
+        return source.failed() ? refuse(Fault::Read, chunk, own_record, count, total) : chunk;
     std::int64_t wanted = ScanNumber(source, c);
-    TakeTerminator(source, c); // "["
+    take_terminator(source, c); // "["
     std::int64_t headerTotal = ScanNumber(source, c);
-    TakeTerminator(source, c); // "]"
+    take_terminator(source, c); // "]"
     if (c == EOF && source.failed())
-        return Refuse(Fault::Read, chunk, own_record, count, total);
+        return refuse(Fault::Read, chunk, own_record, count, total);
     if (wanted <= 0) {
         source.unget(c); // the line end stays unread
         return chunk;
@@ -214,7 +214,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
     // positions up to the limit.
     if (wanted > static_cast<std::int64_t>(limit)) {
         source.unget(c);
-        return Refuse(Fault::Count, chunk, own_record, count, total);
+        return refuse(Fault::Count, chunk, own_record, count, total);
     }
 
     // Chunks are added as entries arrive, so a header that promises more
@@ -222,7 +222,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
     InitHitSetChunk(chunk);
     if (chunk->capacity == 0) {
         source.unget(c);
-        return Refuse(Fault::Memory, chunk, own_record, count, total);
+        return refuse(Fault::Memory, chunk, own_record, count, total);
     }
     const auto most = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
@@ -234,7 +234,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
         if (c == '*') {
             c = source.get();
             std::int64_t run = ScanNumber(source, c);
-            TakeTerminator(source, c); // the closing "*"
+            take_terminator(source, c); // the closing "*"
             if (run <= 0)
                 continue;
             std::uint32_t k = static_cast<std::uint32_t>(
@@ -244,7 +244,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
                 break;
             }
             while (k > 0) {
-                if (!Room(last)) {
+                if (!room(last)) {
                     fault = Fault::Memory;
                     break;
                 }
@@ -279,7 +279,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
             fault = Fault::Beyond;
             break;
         }
-        if (!Room(last)) {
+        if (!room(last)) {
             fault = Fault::Memory;
             break;
         }
@@ -295,7 +295,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
         fault = Fault::Read;
     if (fault != Fault::None) {
         source.unget(c);
-        return Refuse(fault, chunk, own_record, count, total);
+        return refuse(fault, chunk, own_record, count, total);
     }
     const bool complete = (read == most);
     if (complete) {
@@ -311,7 +311,7 @@ HitSetChunk* DecodeHitSet(HitSetChunk* chunk, Source& source, std::uint32_t& cou
     if (read == 0) {
         DeleteHitSetTail(chunk);
         DestroyHitSetChunk(chunk);
-        return ZeroChunk(chunk);
+        return zero_chunk(chunk);
     }
     count = read;
     total = (complete && headerTotal >= 0) ? static_cast<std::uint32_t>(headerTotal) : sum;
@@ -379,7 +379,7 @@ private:
 };
 
 template <typename Flush>
-void EncodeHitSet(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
+void encode_hit_set(Encoder<Flush>& out, const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
 {
     out.Decimal(count);
     out.Byte('[');
@@ -436,7 +436,7 @@ HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& co
                         SentencePosition limit)
 {
     FileSource source{stream};
-    return DecodeHitSet(chunk, source, count, total, limit);
+    return decode_hit_set(chunk, source, count, total, limit);
 }
 
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,
@@ -444,7 +444,7 @@ HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const
 {
     MemorySource source{reinterpret_cast<const unsigned char*>(cursor),
                         reinterpret_cast<const unsigned char*>(end)};
-    HitSetChunk* set = DecodeHitSet(chunk, source, count, total, limit);
+    HitSetChunk* set = decode_hit_set(chunk, source, count, total, limit);
     cursor = reinterpret_cast<const char*>(source.at);
     return set;
 }
@@ -457,7 +457,7 @@ FileStatus WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t 
             written = std::fwrite(bytes, 1, n, stream) == n && written;
         };
         Encoder<decltype(flush)> out(flush);
-        EncodeHitSet(out, set, count, total);
+        encode_hit_set(out, set, count, total);
     }
     written = std::fflush(stream) == 0 && written;
     return written ? StreamWriteStatus(stream) : FileStatus::WriteFailed;
@@ -467,7 +467,7 @@ void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t c
 {
     auto flush = [&text](const char* bytes, std::size_t n) { text.append(bytes, n); };
     Encoder<decltype(flush)> out(flush);
-    EncodeHitSet(out, set, count, total);
+    encode_hit_set(out, set, count, total);
 }
 
 FileStatus WriteHitCount(std::FILE* stream, std::uint32_t n)
@@ -490,24 +490,24 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
     count = 0;
     std::uint32_t total = 0;
     const bool own_record = !chunk;
-    chunk = ZeroChunk(chunk);
+    chunk = zero_chunk(chunk);
     if (!chunk)
         return nullptr;
     int c = source.get();
     std::int64_t wanted = ScanNumber(source, c);
-    TakeTerminator(source, c);
+    take_terminator(source, c);
     if (wanted <= 0) {
         source.unget(c);
         return chunk;
     }
     if (wanted > static_cast<std::int64_t>(limit)) {
         source.unget(c);
-        return Refuse(Fault::Count, chunk, own_record, count, total);
+        return refuse(Fault::Count, chunk, own_record, count, total);
     }
     InitHitSetChunk(chunk);
     if (chunk->capacity == 0) {
         source.unget(c);
-        return Refuse(Fault::Memory, chunk, own_record, count, total);
+        return refuse(Fault::Memory, chunk, own_record, count, total);
     }
     const auto most = static_cast<std::uint32_t>(wanted);
     HitSetChunk* last = chunk;
@@ -527,7 +527,7 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
             fault = Fault::Beyond;
             break;
         }
-        if (!Room(last)) {
+        if (!room(last)) {
             fault = Fault::Memory;
             break;
         }
@@ -550,11 +550,11 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         fault = Fault::Read;
     source.unget(c); // nothing after the last entry is taken
     if (fault != Fault::None)
-        return Refuse(fault, chunk, own_record, count, total);
+        return refuse(fault, chunk, own_record, count, total);
     if (read == 0) {
         DeleteHitSetTail(chunk);
         DestroyHitSetChunk(chunk);
-        return ZeroChunk(chunk);
+        return zero_chunk(chunk);
     }
     count = read;
     return chunk;

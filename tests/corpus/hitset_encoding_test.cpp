@@ -27,7 +27,7 @@ using namespace hitset_test;
 
 namespace {
 
-std::string Encode(const Entries& entries)
+std::string encode(const Entries& entries)
 {
     HitSetChunk* set = MakeSet(entries);
     std::string text;
@@ -44,7 +44,7 @@ struct Decoded {
     bool allZero = false;
 };
 
-Decoded Decode(const std::string& text)
+Decoded decode(const std::string& text)
 {
     // An exact-size copy, so that any read past the end is caught.
     auto bytes = std::make_unique<char[]>(text.size() + 1);
@@ -60,7 +60,7 @@ Decoded Decode(const std::string& text)
     return d;
 }
 
-std::string CountCode(std::uint32_t n)
+std::string count_code(std::uint32_t n)
 {
     std::FILE* file = std::tmpfile();
     EXPECT_EQ(WriteHitCount(file, n), FileStatus::Ok);
@@ -90,8 +90,8 @@ TEST(HitSetEncoding, WritesRunsDifferencesAndCountCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Encode(c.entries), c.text);
-        Decoded back = Decode(c.text);
+        EXPECT_EQ(encode(c.entries), c.text);
+        Decoded back = decode(c.text);
         EXPECT_EQ(back.entries, c.entries);
         EXPECT_EQ(back.count, c.entries.size());
         EXPECT_EQ(back.total, TotalOf(c.entries));
@@ -117,12 +117,12 @@ TEST(HitSetEncoding, CountCodesAtEachWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EQ(CountCode(c.n), c.code);
+        EXPECT_EQ(count_code(c.n), c.code);
     }
     // Each code reads back as its count (the held ones as the largest).
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        Decoded back = Decode("1[1]9" + c.code + "\n");
+        Decoded back = decode("1[1]9" + c.code + "\n");
         ASSERT_EQ(back.entries.size(), 1u);
         EXPECT_EQ(back.entries[0].second, std::min(c.n, MaxHitCodeCount));
     }
@@ -142,7 +142,7 @@ TEST(HitSetEncoding, EmptyForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Decoded back = Decode(c.text);
+        Decoded back = decode(c.text);
         EXPECT_TRUE(back.entries.empty());
         EXPECT_EQ(back.count, 0u);
         EXPECT_EQ(back.total, 0u);
@@ -185,7 +185,7 @@ TEST(HitSetEncoding, ShortInputGivesEntriesReadSoFar)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Decoded back = Decode(c.text);
+        Decoded back = decode(c.text);
         EXPECT_EQ(back.entries, c.entries);
         EXPECT_EQ(back.count, c.entries.size());
         EXPECT_EQ(back.total, c.total);
@@ -194,7 +194,7 @@ TEST(HitSetEncoding, ShortInputGivesEntriesReadSoFar)
 
 TEST(HitSetEncoding, HeaderTotalIsReportedAsWrittenWhenComplete)
 {
-    Decoded back = Decode("2[10]3a4b\n");
+    Decoded back = decode("2[10]3a4b\n");
     EXPECT_EQ(back.entries, (Entries{{3, 1}, {7, 2}}));
     EXPECT_EQ(back.total, 10u);
 }

@@ -30,7 +30,7 @@ std::ostream& operator<<(std::ostream& out, const Words& w)
                << w.search << " " << w.lexical << " " << w.show << " " << w.wizard << "}";
 }
 
-Words WordsNow()
+Words words_now()
 {
     return {DisplayOptionWord, TreeJustification,   TreeOrientation,  TreeArcs,   TreeBoxes,
             SearchOptionWord,  LexicalSearchOption, ShowSearchOption, WizardFlags};
@@ -47,7 +47,7 @@ using UserOptionsTest = SettingsTest;
 TEST_F(UserOptionsTest, WithoutAFileTheDefaultsStayAndAnEmptyFileIsMadeHere)
 {
     ReadUserConfig();
-    EXPECT_EQ(WordsNow(), DefaultWords);
+    EXPECT_EQ(words_now(), DefaultWords);
     EXPECT_EQ(Text(PerUserFilePath), Current() + "\\vorlan3.cfg");
     ASSERT_TRUE(fs::exists("vorlan3.cfg"));
     EXPECT_EQ(fs::file_size("vorlan3.cfg"), 0u);
@@ -60,7 +60,7 @@ TEST_F(UserOptionsTest, EveryKeyIsReadByItsFirstLetters)
                   "[view]\r\noptions: 7\r\n\r\njust: 2\r\norient: 3\r\narcs: 0\r\nbox: 1\r\n\r\n"
                   "[search]\r\nignore: 2\r\nlexical: 4\r\nshow: 5\r\n\r\n[wizard]\r\nflags: 1024\r\n");
     ReadUserConfig();
-    EXPECT_EQ(WordsNow(), (Words{7, 2, 3, 0, 1, 2, 4, 5, 1024}));
+    EXPECT_EQ(words_now(), (Words{7, 2, 3, 0, 1, 2, 4, 5, 1024}));
     EXPECT_TRUE(errors_.boxes().empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(UserOptionsTest, WrittenFileHasExactlyTheLinesWithCrLfAndReadsBack)
     LexicalSearchOption = 3;
     ShowSearchOption = 1;
     WizardFlags = 0x8260;
-    Words saved = WordsNow();
+    Words saved = words_now();
     ASSERT_EQ(SaveUserConfig(), FileStatus::Ok);
     EXPECT_EQ(folder_.read("vorlan3.cfg"),
               "[view]\r\noptions: 127\r\n\r\njust: 1\r\norient: 2\r\narcs: 0\r\nbox: 1\r\n\r\n"
@@ -136,7 +136,7 @@ TEST_F(UserOptionsTest, WrittenFileHasExactlyTheLinesWithCrLfAndReadsBack)
 
     SetDefaultUserOptions();
     ReadUserConfig();
-    EXPECT_EQ(WordsNow(), saved);
+    EXPECT_EQ(words_now(), saved);
 }
 
 TEST_F(UserOptionsTest, DefaultsWrittenMatchTheFormatByteForByte)
