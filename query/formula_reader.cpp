@@ -239,10 +239,12 @@ int read_feature_part(FormulaState& state, const char** cursor)
     return delimiter;
 }
 
+// An alternative that read nothing. One marked "=" says something even
+// without names (exactly no function and no category), so it stays.
 bool is_empty_leaf(const WILD_PROP* node)
 {
     return !node->firstChild && !node->pattern && !node->functions && !node->categories && !node->features &&
-           !node->combinationSet && !IsConstantType(node->type);
+           !node->combinationSet && !IsConstantType(node->type) && !(node->formFlags & WildFormExact);
 }
 
 // "True" and "False" as the writer writes constants: the node becomes that
@@ -351,7 +353,9 @@ int read_expression(WILD_PROP* node, const char** cursor, int functionsAllowed, 
     const char* name = token;
     if (*name == '~' || *name == '!' || *name == '=' || *name == '+')
         ++name;
-    if (delimiter != '{' && *name && !find_function(name) && !find_category(name))
+    // The constants the writer writes start alternatives too.
+    const bool constant = std::strcmp(name, "True") == 0 || std::strcmp(name, "False") == 0;
+    if (delimiter != '{' && *name && !constant && !find_function(name) && !find_category(name))
         return ReadNodeFormula(node, cursor, 1, report);
     if (depth >= kMostDepth)
         return 0;

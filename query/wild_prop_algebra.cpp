@@ -46,6 +46,14 @@ bool takes_part(const WILD_PROP* child, bool sign)
            ((child->flags & PropNegated) != 0) == sign && LabelCategoryEntry(child->pattern);
 }
 
+int count_nodes(const ABSTREE* node)
+{
+    int n = 1;
+    for (const ABSTREE* c = node->firstChild; c; c = c->nextSibling)
+        n += count_nodes(c);
+    return n;
+}
+
 } // namespace
 
 int WILD_PROP::Implies(PROPOSITION* other)
@@ -171,7 +179,17 @@ PROPOSITION* WILD_PROP::SimplifyByComplement()
     if (!complement)
         return nullptr;
     AddAlternativePerCategory(complement);
+    // Each subtraction can split an alternative into copies, one per place
+    // the subtracted pattern constrains, and the copies of one category split
+    // again for its next child: many alternatives of one category constrained
+    // at two places grow the form exponentially. Past this size the form is
+    // given up (the node stays as it is, which is just as true).
+    const int most = 8 * (childCount + CategoryCount);
     for (ABSTREE* c = firstChild; c; c = c->nextSibling) {
+        if (count_nodes(complement) > most) {
+            ABSTREE::DeleteTree(complement);
+            return nullptr;
+        }
         // The alternatives stand in category order; one already narrowed by
         // an earlier child is an operator over its copies by now.
         const CAT* category = LabelCategoryEntry(W(c)->pattern);

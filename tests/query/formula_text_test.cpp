@@ -176,7 +176,8 @@ TEST_F(FormulaTextTest, LabelOfManyAlternativesStopsAtItsWidth)
 
 TEST_F(FormulaTextTest, ConstantsWriteAndReadBack)
 {
-    for (const char* text : {"True", "False", "(NP False)"}) {
+    for (const char* text :
+         {"True", "False", "(NP False)", "(False)", "(~True and NP)", "(NP =,)", "(=,(!number))"}) {
         SCOPED_TRACE(text);
         Tree node = Read(text);
         const std::string written = Write(node.get());

@@ -229,6 +229,18 @@ TEST_F(LabelPatternTest, ComplementFormWaitsUntilEveryChildTakesPart)
     EXPECT_EQ(six->SimplifyByComplement(), nullptr);
 }
 
+TEST_F(LabelPatternTest, ComplementFormGivesUpWhenItsCopiesMultiply)
+{
+    // Each child constrains N at two places, so each subtraction doubles the
+    // copies of the N alternative: twelve children would make thousands.
+    Tree node = NewNode();
+    const char* functions[] = {"OD", "CJ"};
+    const char* numbers[] = {"sing", "plu"};
+    for (int i = 0; i < 12; ++i)
+        ABSTREE::AppendChild(node.get(), Element("N", {numbers[i % 2]}, {functions[(i / 2) % 2]}).release());
+    EXPECT_EQ(node->SimplifyByComplement(), nullptr);
+}
+
 TEST_F(LabelPatternTest, SimplifiedCategoryFormulasMatchAsBefore)
 {
     const char* const formulas[] = {
