@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/gdi_window.h"
+#include "platform/menu_loop.h"
 #include "platform/nonclient.h"
 #include "platform/painting.h"
 
@@ -65,10 +66,16 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     Window* w = FindWindowRecord(window);
     if (!w)
         return 0;
-    // The frame's share (platform/nonclient.h) comes first.
-    if (!w->is_desktop)
+    // The menus' share (platform/menu_loop.h) and the frame's
+    // (platform/nonclient.h) come first.
+    if (!w->is_desktop) {
+        if (auto answer = MenuDefault(window, message, wparam, lparam))
+            return *answer;
+        if (!FindWindowRecord(window))
+            return 0;
         if (auto answer = NonClientDefault(window, message, wparam, lparam))
             return *answer;
+    }
     if (!(w = FindWindowRecord(window)))
         return 0;
     switch (message) {

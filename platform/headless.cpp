@@ -282,6 +282,7 @@ HeadlessBackend& StartHeadless()
     Kernel();
     ResetWindowKernel();
     // The old backend goes before the tables it may still use.
+    RemoveHandles(HandleKind::Accelerator);
     InstallBackend(std::make_unique<HeadlessBackend>());
     drop_dead_window_surfaces();
     ResetCaret();

@@ -206,6 +206,15 @@ bool apply_mouse_effects(const InputEvent& event, const Converted& c)
             if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT)
                 return false;
         }
+        // A press inside a document window of an MDI client activates that document.
+        for (Window* w = FindOrdinaryWindow(c.target); !kernel.capture && w && (w->style & WS_CHILD);) {
+            const HWND parent = w->parent;
+            if (w->ex_style & WS_EX_MDICHILD)
+                SendMessage(w->handle, WM_CHILDACTIVATE, 0, 0);
+            w = FindOrdinaryWindow(parent);
+        }
+        if (!FindOrdinaryWindow(c.target))
+            return false;
     }
     if (!kernel.capture && event.kind != InputEvent::Kind::MouseWheel && FindOrdinaryWindow(c.target))
         SendMessage(c.target, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.target),
@@ -293,6 +302,14 @@ void InjectKey(int virtual_key, bool down)
     push_event(event);
 }
 
+namespace {
+int& last_press_taken()
+{
+    static int key = 0;
+    return key;
+}
+} // namespace
+
 std::optional<MSG> TakeInput(HWND filter, UINT filter_min, UINT filter_max, bool remove)
 {
     KernelState& kernel = Kernel();
@@ -319,6 +336,9 @@ std::optional<MSG> TakeInput(HWND filter, UINT filter_min, UINT filter_max, bool
         kernel.input.erase(kernel.input.begin() + static_cast<long>(i));
         if (event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::MouseButton)
             set_key(kernel.key_state, event.button, event.down);
+        if ((event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::MouseButton) &&
+            event.down)
+            last_press_taken() = event.kind == InputEvent::Kind::Key ? event.button : 0;
         if (event.kind != InputEvent::Kind::Key && !apply_mouse_effects(event, *c))
             continue;
         return c->msg;
@@ -327,6 +347,8 @@ std::optional<MSG> TakeInput(HWND filter, UINT filter_min, UINT filter_max, bool
 }
 
 bool InputPending() { return !Kernel().input.empty(); }
+
+int LastKeyPressTaken() { return last_press_taken(); }
 
 int KeyToChar(int vk, bool shift, bool caps_lock, bool control)
 {

@@ -23,6 +23,10 @@ void InjectKey(int virtual_key, bool down);
 // click, WM_SETCURSOR, key state, double-click timing) happen.
 std::optional<MSG> TakeInput(HWND filter, UINT filter_min, UINT filter_max, bool remove);
 bool InputPending();
+// The virtual key of the last key press taken from the queue; 0 when a mouse
+// button was pressed since (Alt alone opens the menu bar only when no other
+// key or button came between its press and its release).
+int LastKeyPressTaken();
 
 // The character a key gives on a US keyboard with the shift state (and
 // Ctrl's control codes); 0 when it gives none.

@@ -1,29 +1,28 @@
-// menus.cpp: the menu records behind HMENU values and the calls on them.
+// menus.cpp: the menu records behind HMENU values, the calls on them, and
+// the menu bars of windows.
 #include "platform/menus.h"
 
 #include "platform/handle_table.h"
+#include "platform/nonclient.h"
+#include "platform/resources.h"
+#include "platform/window_kernel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace platform {
 namespace {
 constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
-
-std::map<std::uintptr_t, std::unique_ptr<MenuRecord>>& menus()
-{
-    static std::map<std::uintptr_t, std::unique_ptr<MenuRecord>> table;
-    return table;
-}
+// The flags that only say how a call reads its arguments.
+constexpr UINT kCallFlags = MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE;
 
 HMENU make(bool popup)
 {
     auto record = std::make_unique<MenuRecord>();
     record->is_popup = popup;
-    const std::uintptr_t value = AddHandle(HandleKind::Menu, record.get());
-    menus().emplace(value, std::move(record));
-    return MakeHandle<HMENU>(value);
+    return MakeHandle<HMENU>(AddOwnedHandle(HandleKind::Menu, std::move(record)));
 }
 
 // The menu and index of an item, by position or by command id (depth first).
@@ -55,14 +54,16 @@ bool locate(HMENU menu, UINT item, UINT flags, HMENU* owner, std::size_t* index)
 MenuItem make_item(UINT flags, UINT_PTR id, LPCSTR text)
 {
     MenuItem item;
-    item.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE | MF_INSERT);
+    item.flags = flags & ~kCallFlags;
     if (flags & MF_POPUP) {
         item.popup = reinterpret_cast<HMENU>(id);
         item.id = 0;
     } else {
         item.id = id;
     }
-    if (text && !(flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)))
+    if (flags & MF_BITMAP)
+        item.bitmap = reinterpret_cast<HBITMAP>(const_cast<char*>(text));
+    else if (text && !(flags & (MF_SEPARATOR | MF_OWNERDRAW)))
         item.text = text;
     return item;
 }
@@ -80,6 +81,19 @@ BOOL remove(HMENU menu, UINT position, UINT flags, bool destroy_popup)
         DestroyMenu(item.popup);
     return TRUE;
 }
+
+void fill_from_template(HMENU menu, const std::vector<MenuItemTemplate>& items)
+{
+    for (const MenuItemTemplate& t : items) {
+        if (t.flags & MF_POPUP) {
+            HMENU popup = CreatePopupMenu();
+            fill_from_template(popup, t.items);
+            AppendMenu(menu, t.flags, reinterpret_cast<UINT_PTR>(popup), t.text.c_str());
+        } else {
+            AppendMenu(menu, t.flags, t.id, t.text.c_str());
+        }
+    }
+}
 } // namespace
 
 MenuRecord* FindMenu(HMENU menu)
@@ -96,12 +110,59 @@ MenuItem* FindMenuItem(HMENU menu, UINT item, UINT flags)
     return &FindMenu(owner)->items[index];
 }
 
+bool LocateMenuItem(HMENU menu, UINT item, UINT flags, HMENU* owner, int* index)
+{
+    std::size_t i = 0;
+    if (!locate(menu, item, flags, owner, &i))
+        return false;
+    *index = static_cast<int>(i);
+    return true;
+}
+
+std::string MenuLabel(const std::string& text)
+{
+    std::string label;
+    const std::string shown = text.substr(0, text.find('\t'));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '&' && i + 1 < shown.size())
+            ++i;
+        else if (shown[i] == '&')
+            continue;
+        label += shown[i];
+    }
+    return label;
+}
+
+int MenuMnemonic(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return std::tolower(static_cast<unsigned char>(text[i + 1]));
+        ++i; // "&&" is a plain "&"
+    }
+    return 0;
+}
+
 } // namespace platform
 
 using namespace platform;
 
 HMENU CreateMenu() { return make(false); }
 HMENU CreatePopupMenu() { return make(true); }
+
+HMENU LoadMenu(HINSTANCE, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    const auto menu_template = LoadMenuTemplate(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
+    if (!menu_template)
+        return nullptr;
+    HMENU menu = CreateMenu();
+    fill_from_template(menu, menu_template->items);
+    return menu;
+}
 
 BOOL DestroyMenu(HMENU menu)
 {
@@ -110,7 +171,6 @@ BOOL DestroyMenu(HMENU menu)
         return FALSE;
     const std::vector<MenuItem> items = std::move(m->items);
     RemoveHandle(HandleValue(menu));
-    menus().erase(HandleValue(menu));
     for (const MenuItem& item : items)
         if (item.flags & MF_POPUP)
             DestroyMenu(item.popup);
@@ -122,7 +182,7 @@ BOOL IsMenu(HMENU menu) { return FindMenu(menu) ? TRUE : FALSE; }
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text)
 {
     MenuRecord* m = FindMenu(menu);
-    if (!m)
+    if (!m || ((flags & MF_POPUP) && !FindMenu(reinterpret_cast<HMENU>(id))))
         return FALSE;
     m->items.push_back(make_item(flags, id, text));
     return TRUE;
@@ -133,7 +193,7 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
     HMENU owner = menu;
     std::size_t index = 0;
     MenuRecord* m = FindMenu(menu);
-    if (!m)
+    if (!m || ((flags & MF_POPUP) && !FindMenu(reinterpret_cast<HMENU>(id))))
         return FALSE;
     if (!locate(menu, position, flags, &owner, &index)) {
         // A position past the end (such as -1) appends.
@@ -150,9 +210,17 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text)
 {
     MenuItem* item = FindMenuItem(menu, position, flags);
-    if (!item)
+    if (!item || ((flags & MF_POPUP) && !FindMenu(reinterpret_cast<HMENU>(id))))
         return FALSE;
-    *item = make_item(flags, id, text);
+    MenuItem changed = make_item(flags, id, text);
+    changed.unchecked_mark = item->unchecked_mark;
+    changed.checked_mark = item->checked_mark;
+    changed.command_window = item->command_window;
+    // A popup that the item no longer opens goes with it.
+    const HMENU old_popup = (item->flags & MF_POPUP) ? item->popup : nullptr;
+    *item = changed;
+    if (old_popup && old_popup != changed.popup)
+        DestroyMenu(old_popup);
     return TRUE;
 }
 
@@ -177,6 +245,42 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
     const DWORD old = it->flags & MF_CHECKED;
     it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return old;
+}
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags)
+{
+    if (first > last || check < first || check > last)
+        return FALSE;
+    bool found = false;
+    for (UINT i = first; i <= last; ++i) {
+        MenuItem* it = FindMenuItem(menu, i, flags);
+        if (!it)
+            continue;
+        if (i == check) {
+            it->flags |= MF_CHECKED;
+            it->radio = true;
+            found = true;
+        } else {
+            it->flags &= ~MF_CHECKED;
+        }
+    }
+    return found ? TRUE : FALSE;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked)
+{
+    MenuItem* it = FindMenuItem(menu, item, flags);
+    if (!it)
+        return FALSE;
+    it->unchecked_mark = unchecked;
+    it->checked_mark = checked;
+    return TRUE;
+}
+
+LONG GetMenuCheckMarkDimensions()
+{
+    const int size = GetSystemMetrics(SM_CXMENUCHECK);
+    return MAKELONG(size, size);
 }
 
 int GetMenuItemCount(HMENU menu)
@@ -228,4 +332,38 @@ HMENU GetSubMenu(HMENU menu, int position)
         return nullptr;
     const MenuItem& it = m->items[static_cast<std::size_t>(position)];
     return (it.flags & MF_POPUP) ? it.popup : nullptr;
+}
+
+HMENU GetMenu(HWND window)
+{
+    Window* w = FindOrdinaryWindow(window);
+    return w && IsTopLevel(*w) ? w->menu : nullptr;
+}
+
+BOOL SetMenu(HWND window, HMENU menu)
+{
+    Window* w = FindOrdinaryWindow(window);
+    if (!w || !IsTopLevel(*w) || (menu && !FindMenu(menu)))
+        return FALSE;
+    const RECT old_client = w->client;
+    w->menu = menu;
+    // The frame takes the bar's room from the client area (or gives it back).
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if ((w = FindOrdinaryWindow(window)) &&
+        (w->client.right - w->client.left != old_client.right - old_client.left ||
+         w->client.bottom - w->client.top != old_client.bottom - old_client.top))
+        SendMessage(window, WM_SIZE, IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                    MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+    DrawMenuBar(window);
+    return TRUE;
+}
+
+BOOL DrawMenuBar(HWND window)
+{
+    Window* w = FindOrdinaryWindow(window);
+    if (!w || !IsTopLevel(*w))
+        return FALSE;
+    PaintNonClient(window);
+    return TRUE;
 }

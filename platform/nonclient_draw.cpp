@@ -6,6 +6,7 @@
 #include "platform/frame_parts.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
+#include "platform/menu_bar.h"
 #include "platform/nonclient_state.h"
 #include "platform/scrollbar.h"
 #include "platform/sys_colours.h"
@@ -156,7 +157,7 @@ void PaintNonClient(HWND window)
                           GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), true);
         }
         if (!IsRectEmpty(&f.menu_bar))
-            FillWithSysColour(dc, f.menu_bar, COLOR_MENU);
+            PaintMenuBar(dc, window, f.menu_bar);
         if (w->ex_style & WS_EX_CLIENTEDGE) {
             // The edge surrounds the scroll bars too.
             RECT inner = f.client;

@@ -57,6 +57,8 @@ int GetSystemMetrics(int index)
         case SM_CXMINTRACK: return 112;
         case SM_CYMIN:
         case SM_CYMINTRACK: return 27;
+        case SM_CXMENUCHECK:
+        case SM_CYMENUCHECK: return 13;
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK: return 4;
         case SM_CXDRAG:

@@ -127,7 +127,18 @@ BOOL ShowWindow(HWND window, int command)
                         parent->client.bottom - parent->client.top};
             else
                 area = CurrentBackend().screen_rect();
-            place(window, area);
+            // The window may choose its maximised place and size (a document
+            // window keeps its frame outside its parent's client area).
+            MINMAXINFO info{};
+            info.ptMaxPosition = {area.left, area.top};
+            info.ptMaxSize = {area.right - area.left, area.bottom - area.top};
+            info.ptMinTrackSize = {GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+            info.ptMaxTrackSize = info.ptMaxSize;
+            SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            if (!FindOrdinaryWindow(window))
+                return FALSE;
+            place(window, {info.ptMaxPosition.x, info.ptMaxPosition.y,
+                           info.ptMaxPosition.x + info.ptMaxSize.x, info.ptMaxPosition.y + info.ptMaxSize.y});
         }
     } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
         if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {

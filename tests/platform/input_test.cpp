@@ -192,9 +192,10 @@ TEST_F(InputTest, AltKeysAndKeysWithoutFocusAreSystemKeys)
     SetFocus(nullptr);
     headless().press_key(VK_F1);
     headless().pump();
+    // The default handling of Alt+F asks the window for its menu (SC_KEYMENU).
     EXPECT_THAT(MessageLog::instance().names(frame, {WM_GETTEXT, WM_KILLFOCUS}),
-                ElementsAre("WM_SYSKEYDOWN", "WM_SYSKEYDOWN", "WM_SYSCHAR", "WM_SYSKEYUP", "WM_SYSKEYUP",
-                            "WM_SYSKEYDOWN", "WM_SYSKEYUP"));
+                ElementsAre("WM_SYSKEYDOWN", "WM_SYSKEYDOWN", "WM_SYSCHAR", "WM_SYSCOMMAND", "WM_SYSKEYUP",
+                            "WM_SYSKEYUP", "WM_SYSKEYDOWN", "WM_SYSKEYUP"));
 }
 
 TEST_F(InputTest, ModifiersAreThoseHeldWhenTheKeyArrivedNotWhenItIsRead)
