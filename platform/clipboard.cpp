@@ -4,6 +4,9 @@
 #include "platform/clipboard.h"
 
 #include "platform/cp1252.h"
+#include "platform/gdi.h"
+#include "platform/gdi_objects.h"
+#include "platform/png_writer.h"
 
 #include <cstring>
 #include <map>
@@ -25,10 +28,16 @@ Clipboard& board()
     return c;
 }
 
-std::optional<std::string>& local_desktop()
+// The in-process stand-in for the desktop's clipboard.
+struct LocalDesktop {
+    std::optional<std::string> text;
+    std::optional<std::vector<std::uint8_t>> png;
+};
+
+LocalDesktop& local_desktop()
 {
-    static std::optional<std::string> text;
-    return text;
+    static LocalDesktop d;
+    return d;
 }
 
 DesktopClipboard& desktop()
@@ -64,6 +73,23 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
+// Frees what the clipboard held in a format: a bitmap is a drawing object,
+// anything else a memory block.
+void free_held(UINT format, HANDLE data)
+{
+    if (format == CF_BITMAP)
+        DeleteObject(static_cast<HGDIOBJ>(data));
+    else
+        GlobalFree(data);
+}
+
+// The PNG file of a held bitmap's pixels.
+std::optional<std::vector<std::uint8_t>> picture_of(HANDLE data)
+{
+    const GdiBitmap* b = gdi_bitmap(static_cast<HGDIOBJ>(data));
+    return b ? encode_png(b->pixels) : std::nullopt;
+}
+
 // The text of a CF_TEXT block: up to its first zero, never past its end.
 std::string block_text(HANDLE data)
 {
@@ -82,16 +108,18 @@ void ResetDesktopClipboard() { desktop() = {}; }
 
 std::optional<std::string> DesktopClipboardText()
 {
-    return desktop().text ? desktop().text() : local_desktop();
+    return desktop().text ? desktop().text() : local_desktop().text;
 }
 
 void SetDesktopClipboardText(const std::string& utf8)
 {
-    if (desktop().set_text)
-        desktop().set_text(utf8);
+    if (desktop().offer)
+        desktop().offer(utf8, std::nullopt);
     else
-        local_desktop() = utf8;
+        local_desktop() = LocalDesktop{utf8, std::nullopt};
 }
+
+std::optional<std::vector<std::uint8_t>> DesktopClipboardPicture() { return local_desktop().png; }
 
 std::string ClipboardTextToDesktop(std::string_view text)
 {
@@ -137,10 +165,10 @@ void ResetClipboard()
 {
     Clipboard& c = board();
     for (auto& [format, data] : c.held)
-        GlobalFree(data);
+        free_held(format, data);
     free_imported();
     c = Clipboard{};
-    local_desktop().reset();
+    local_desktop() = LocalDesktop{};
 }
 
 } // namespace platform
@@ -173,7 +201,7 @@ BOOL EmptyClipboard()
     if (!c.open)
         return FALSE;
     for (auto& [format, data] : c.held)
-        GlobalFree(data);
+        free_held(format, data);
     c.held.clear();
     c.exported.reset();
     free_imported();
@@ -189,12 +217,21 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (format == CF_OEMTEXT)
         format = CF_TEXT;
     if (auto it = c.held.find(format); it != c.held.end() && it->second != data)
-        GlobalFree(it->second);
+        free_held(format, it->second);
     c.held[format] = data;
-    if (format == CF_TEXT) {
-        free_imported();
-        c.exported = ClipboardTextToDesktop(block_text(data));
-        SetDesktopClipboardText(*c.exported);
+    if (format == CF_TEXT || format == CF_BITMAP) {
+        // The desktop gets the text and the picture the clipboard holds now.
+        if (format == CF_TEXT) {
+            free_imported();
+            c.exported = ClipboardTextToDesktop(block_text(data));
+        }
+        std::optional<std::vector<std::uint8_t>> png;
+        if (auto it = c.held.find(CF_BITMAP); it != c.held.end())
+            png = picture_of(it->second);
+        if (desktop().offer)
+            desktop().offer(c.exported, png);
+        else
+            local_desktop() = LocalDesktop{c.exported, std::move(png)};
     }
     return data;
 }

@@ -1,16 +1,20 @@
 // clipboard.h: the clipboard. Text (CF_TEXT, Windows-1252 bytes with CR LF
-// line ends) is exchanged with the desktop as UTF-8 with LF line ends; other
-// formats stay inside the program. Data handed to SetClipboardData belongs
-// to the clipboard from then on.
+// line ends) is exchanged with the desktop as UTF-8 with LF line ends; a
+// picture (CF_BITMAP, a bitmap handle) is offered to the desktop as a PNG
+// file of its pixels beside the text; other formats stay inside the
+// program. Data handed to SetClipboardData belongs to the clipboard from then
+// on (a bitmap is deleted, a memory block freed, when the clipboard drops it).
 #pragma once
 
 #include "platform/global_memory.h"
 #include "platform/window.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr UINT CF_TEXT = 1;
 inline constexpr UINT CF_BITMAP = 2;
@@ -31,11 +35,14 @@ HWND GetClipboardOwner();
 
 namespace platform {
 
-// How the desktop's clipboard text is written and read (UTF-8). A display
-// backend installs its own; without one, the text stays in the process,
-// where tests read it as "the desktop".
+// How the desktop's clipboard is given what the program's holds (its text
+// as UTF-8 and its picture as PNG, either may be missing) and how its text is
+// read. A display backend installs its own; without one, both stay in the
+// process, where tests read them as "the desktop".
 struct DesktopClipboard {
-    std::function<void(const std::string&)> set_text;
+    std::function<void(const std::optional<std::string>& text,
+                       const std::optional<std::vector<std::uint8_t>>& png)>
+        offer;
     std::function<std::optional<std::string>()> text;
 };
 void SetDesktopClipboard(DesktopClipboard desktop);
@@ -44,6 +51,8 @@ void ResetDesktopClipboard();
 // What the desktop holds now, UTF-8.
 std::optional<std::string> DesktopClipboardText();
 void SetDesktopClipboardText(const std::string& utf8);
+// The picture the in-process stand-in was last given (PNG), if any.
+std::optional<std::vector<std::uint8_t>> DesktopClipboardPicture();
 
 // Drops everything the clipboard holds and closes it; the desktop stand-in
 // is emptied too (a fresh start in tests).

@@ -48,7 +48,8 @@ bool encode(PngWrite& w, PngErrorState& state, const PixelBuffer& pixels, std::v
 {
     if (setjmp(state.jump))
         return false;
-    png_init_io(w.png, w.file);
+    if (w.file)
+        png_init_io(w.png, w.file);
     const bool mono = pixels.is_mono();
     png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(pixels.width()),
                  static_cast<png_uint_32>(pixels.height()), mono ? 1 : 8,
@@ -120,6 +121,31 @@ bool platform::write_png(const PixelBuffer& pixels, const std::string& path, std
         w.file = nullptr;
     }
     return ok;
+}
+
+std::optional<std::vector<std::uint8_t>> platform::encode_png(const PixelBuffer& pixels)
+{
+    if (pixels.is_empty())
+        return std::nullopt;
+    std::vector<std::uint8_t> out;
+    PngWrite w;
+    PngErrorState state;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
+    if (w.png)
+        w.info = png_create_info_struct(w.png);
+    if (!w.png || !w.info)
+        return std::nullopt;
+    png_set_write_fn(
+        w.png, &out,
+        [](png_structp png, png_bytep data, png_size_t length) {
+            auto* sink = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+            sink->insert(sink->end(), data, data + length);
+        },
+        [](png_structp) {});
+    std::vector<png_byte> row(pixels.is_mono() ? (pixels.width() + 7) / 8 : pixels.width() * 3);
+    if (!encode(w, state, pixels, row))
+        return std::nullopt;
+    return out;
 }
 
 bool WriteBitmapPng(HBITMAP bitmap, const char* path)

@@ -2,7 +2,10 @@
 // contexts as PNG files (8-bit RGB, or 1-bit greyscale for monochrome).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi_types.h"
 #include "platform/pixel_buffer.h"
@@ -12,6 +15,8 @@ namespace platform {
 // (when given). A partly written file is removed.
 [[nodiscard]] bool write_png(const PixelBuffer& pixels, const std::string& path,
                              std::string* error = nullptr);
+// The PNG file of a buffer, in memory; nothing when it is empty or libpng fails.
+std::optional<std::vector<std::uint8_t>> encode_png(const PixelBuffer& pixels);
 } // namespace platform
 
 // Writes a bitmap; false for a bad handle or a failed write.

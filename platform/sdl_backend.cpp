@@ -11,6 +11,7 @@
 #include "platform/system_menu.h"
 #include "platform/window_kernel.h"
 #include "platform/window_surface.h"
+#include "platform/x11_clipboard.h"
 
 #include <SDL2/SDL.h>
 
@@ -91,17 +92,42 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
     std::unique_ptr<SdlBackend> backend(new SdlBackend);
     backend->start_ticks_ = SDL_GetTicks64();
     SDL_StartTextInput();
-    // The clipboard's text goes to the desktop and comes from it.
-    SetDesktopClipboard(DesktopClipboard{[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
-                                         []() -> std::optional<std::string> {
-                                             if (!SDL_HasClipboardText())
-                                                 return std::nullopt;
-                                             char* text = SDL_GetClipboardText();
-                                             std::string copy = text ? text : "";
-                                             SDL_free(text);
-                                             return copy;
-                                         }});
+    backend->connect_clipboard();
     return backend;
+}
+
+void SdlBackend::connect_clipboard()
+{
+    // On X11 our own selection owner offers text and pictures; SDL's
+    // clipboard elsewhere carries the text alone.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        std::string error;
+        clipboard_ = X11Clipboard::Open(nullptr, &error);
+        if (!clipboard_)
+            std::fprintf(stderr, "VORLAN III: the clipboard has text only (%s).\n", error.c_str());
+    }
+    if (X11Clipboard* x11 = clipboard_.get()) {
+        SetDesktopClipboard(DesktopClipboard{[x11](const std::optional<std::string>& text,
+                                                   const std::optional<std::vector<std::uint8_t>>& png) {
+                                                 x11->offer(ClipboardOffer{text, png});
+                                             },
+                                             [x11]() { return x11->text(); }});
+        return;
+    }
+    SetDesktopClipboard(DesktopClipboard{
+        [](const std::optional<std::string>& text, const std::optional<std::vector<std::uint8_t>>&) {
+            if (text)
+                SDL_SetClipboardText(text->c_str());
+        },
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::string copy = text ? text : "";
+            SDL_free(text);
+            return copy;
+        }});
 }
 
 SdlBackend::~SdlBackend()
@@ -112,6 +138,7 @@ SdlBackend::~SdlBackend()
     for (auto& [handle, cursor] : cursors_)
         SDL_FreeCursor(cursor);
     ResetDesktopClipboard();
+    clipboard_.reset();
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -18,6 +18,8 @@ union SDL_Event;
 
 namespace platform {
 
+class X11Clipboard;
+
 // The XP build has no horizontal wheel message; its program entry turns them
 // off here before the first window shows.
 void SetHorizontalWheelMessages(bool enabled);
@@ -70,6 +72,7 @@ private:
         bool raised_active = false;
     };
     void sync(HWND window);
+    void connect_clipboard();
     void present_one(HWND window, Shown& shown);
     void handle_window_event(const SDL_Event& event);
     POINT to_screen(std::uint32_t sdl_window_id, int x, int y) const;
@@ -80,6 +83,7 @@ private:
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     bool syncing_ = false;
     std::uint64_t presented_pixels_ = 0;
+    std::unique_ptr<X11Clipboard> clipboard_; // the X11 desktop's clipboard, when SDL runs on X11
 };
 
 } // namespace platform

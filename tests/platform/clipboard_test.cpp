@@ -1,7 +1,10 @@
 // The clipboard: text set by the program is Windows-1252 inside and UTF-8 on
 // the desktop; text the desktop holds reads back as Windows-1252 with CR LF
-// line ends; the clipboard owns what it is given and must be open to use.
+// line ends; a bitmap goes to the desktop as PNG beside the text; the
+// clipboard owns what it is given and must be open to use.
 #include "platform/clipboard.h"
+#include "platform/gdi.h"
+#include "platform/png_reader.h"
 #include "support/headless_test.h"
 
 #include <cstring>
@@ -113,6 +116,41 @@ TEST_F(ClipboardTest, OtherFormatsStayInTheProgramAndEmptyingFreesThem)
     EXPECT_EQ(GlobalSize(picture), 0u) << "the clipboard freed what it owned";
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_METAFILEPICT));
     CloseClipboard();
+}
+
+TEST_F(ClipboardTest, BitmapGoesToTheDesktopAsPngBesideTheTextAndIsDeletedWithTheClipboard)
+{
+    const int objects_before = GdiLiveObjectCount();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 3, 2, WHITENESS);
+    SetPixel(dc, 1, 0, RGB(255, 0, 0));
+    SetPixel(dc, 2, 1, RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, text_block("tree"));
+    EXPECT_FALSE(DesktopClipboardPicture()) << "text alone so far";
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), bitmap) << "our own windows read the bitmap itself";
+    EXPECT_EQ(DesktopClipboardText(), std::string("tree")) << "the text stays beside the picture";
+    const auto png = DesktopClipboardPicture();
+    ASSERT_TRUE(png);
+    const auto decoded = DecodePng(*png);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->width, 3);
+    ASSERT_EQ(decoded->height, 2);
+    const std::vector<std::uint32_t> expected{0xFFFFFFFF, 0xFFFF0000, 0xFFFFFFFF,
+                                              0xFFFFFFFF, 0xFFFFFFFF, 0xFF0000FF};
+    EXPECT_EQ(decoded->argb, expected);
+
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(GdiLiveObjectCount(), objects_before) << "emptying deleted the bitmap";
 }
 
 } // namespace
