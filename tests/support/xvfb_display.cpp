@@ -9,34 +9,43 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-bool exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-// A display number nobody uses: no lock file and no socket.
-int free_display_number()
-{
-    for (int n = 97; n < 160; ++n)
-        if (!exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-            !exists("/tmp/.X11-unix/X" + std::to_string(n)))
-            return n;
-    return -1;
-}
-
 const char* xvfb_path()
 {
     for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
         if (access(p, X_OK) == 0)
             return p;
     return nullptr;
+}
+
+// Reads the display number the server writes once it is ready (ending in a
+// new line); -1 when it does not come within the time or the server died.
+int read_display_number(int fd, pid_t server)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[16];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return -1;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.find('\n') != std::string::npos)
+                return std::atoi(text.c_str());
+        }
+        int status = 0;
+        if (waitpid(server, &status, WNOHANG) == server)
+            return -1;
+    }
+    return -1;
 }
 } // namespace
 
@@ -49,54 +58,58 @@ bool XvfbDisplay::start(std::string* error)
         *error = "Xvfb is not installed";
         return false;
     }
-    // Several test programs may start servers at once: a number taken by
-    // another between our look and its start makes Xvfb exit, so a few are tried.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int number = free_display_number() + attempt;
-        if (number < 0)
-            break;
-        const std::string display = ":" + std::to_string(number);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            *error = "fork failed";
-            return false;
-        }
-        if (pid == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            execl(program, program, display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        pid_ = pid;
-        for (int wait = 0; wait < 100; ++wait) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid_ = -1;
-                break;
-            }
-            if (Display* d = XOpenDisplay(display.c_str())) {
-                XCloseDisplay(d);
-                name_ = display;
-                const char* old = std::getenv("DISPLAY");
-                had_display_ = old != nullptr;
-                old_display_ = old ? old : "";
-                setenv("DISPLAY", display.c_str(), 1);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
+    // The server picks a free display number itself and tells it through a
+    // pipe once it accepts connections, so test programs started together
+    // never share (or fight over) a display.
+    int ready[2];
+    if (pipe(ready) != 0) {
+        *error = "pipe failed";
+        return false;
     }
-    *error = "Xvfb did not start";
-    return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        *error = "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        close(ready[0]);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(ready[1]);
+        execl(program, program, "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    pid_ = pid;
+    const int number = read_display_number(ready[0], pid);
+    close(ready[0]);
+    if (number < 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid_ = -1;
+        *error = "Xvfb did not start";
+        return false;
+    }
+    const std::string display = ":" + std::to_string(number);
+    if (Display* d = XOpenDisplay(display.c_str())) {
+        XCloseDisplay(d);
+    } else {
+        stop();
+        *error = "Xvfb started but does not answer on " + display;
+        return false;
+    }
+    name_ = display;
+    const char* old = std::getenv("DISPLAY");
+    had_display_ = old != nullptr;
+    old_display_ = old ? old : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    return true;
 }
 
 void XvfbDisplay::stop()

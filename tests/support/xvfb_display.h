@@ -1,5 +1,5 @@
-// xvfb_display.h: a private X display for tests: starts Xvfb on a free
-// display number (from :97 on) with one 1024x768 screen of 24-bit colour,
+// xvfb_display.h: a private X display for tests: starts Xvfb on a display
+// number it picks itself, with one 1024x768 screen of 24-bit colour,
 // points DISPLAY at it, reads its pixels back, and kills it at the end.
 #pragma once
 
