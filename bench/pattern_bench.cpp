@@ -102,6 +102,28 @@ const Case kCases[] = {
     {"?a*e?", "?a*e?"}, {"*a*e*s", "*a*e*s"},
 };
 
+// The words laid out alike for both sides: one buffer each, ours of folded
+// codes and fnmatch's of zero-terminated bytes, each word found by its offset.
+struct WordBuffers {
+    std::vector<CharCode> codes;
+    std::vector<std::size_t> code_at;
+    std::vector<int> lengths;
+    std::string bytes;
+    std::vector<std::size_t> byte_at;
+    WordBuffers()
+    {
+        for (const std::string& word : sample_words()) {
+            std::vector<CharCode> folded = codes_of(word);
+            code_at.push_back(codes.size());
+            codes.insert(codes.end(), folded.begin(), folded.end());
+            lengths.push_back(static_cast<int>(word.size()));
+            byte_at.push_back(bytes.size());
+            bytes += word;
+            bytes += '\0';
+        }
+    }
+};
+
 void BM_OrdinaryWords(benchmark::State& state)
 {
     BuildLetterClasses();
@@ -110,32 +132,29 @@ void BM_OrdinaryWords(benchmark::State& state)
     const std::string ours_text = test.ours ? test.ours : sample_words()[4321];
     const std::string glob = test.glob ? test.glob : sample_words()[4321];
     Compiled pattern(ours_text);
-    std::vector<std::vector<CharCode>> subjects;
-    std::vector<int> lengths;
-    for (const std::string& word : sample_words()) {
-        subjects.push_back(codes_of(word));
-        lengths.push_back(static_cast<int>(word.size()));
-    }
+    const WordBuffers words;
+    const std::size_t n = words.lengths.size();
     std::size_t hits = 0, base_hits = 0;
     bench::Comparison c;
     for (auto _ : state)
         c.Round(
             [&] {
                 hits = 0;
-                for (std::size_t i = 0; i < subjects.size(); ++i)
-                    hits += MatchPattern(pattern.get(), subjects[i].data(), lengths[i]);
+                for (std::size_t i = 0; i < n; ++i)
+                    hits +=
+                        MatchPattern(pattern.get(), words.codes.data() + words.code_at[i], words.lengths[i]);
                 benchmark::DoNotOptimize(hits);
             },
             [&] {
                 base_hits = 0;
-                for (const std::string& word : sample_words())
-                    base_hits += fnmatch(glob.c_str(), word.c_str(), 0) == 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    base_hits += fnmatch(glob.c_str(), words.bytes.data() + words.byte_at[i], 0) == 0;
                 benchmark::DoNotOptimize(base_hits);
             });
     if (hits != base_hits)
         state.SkipWithError("the matcher and fnmatch disagree");
     state.SetLabel(ours_text);
-    bench::Report(state, c, "Mwords/s", static_cast<double>(sample_words().size()) / 1e6);
+    bench::Report(state, c, "Mwords/s", static_cast<double>(n) / 1e6);
     state.counters["hits"] = static_cast<double>(hits);
     FreeLetterClasses();
 }
@@ -167,17 +186,25 @@ bool wildcard_match(const char* pattern, const char* text)
     return *pattern == '\0';
 }
 
-// Arguments: the stars, the letters of the subject.
+// Arguments: the stars before the "b", the letters of the subject, and whether each star
+// is a set star ("{ab*}", which takes the general matcher with its memo) or
+// a plain one (a plain glob).
 void BM_ManyStars(benchmark::State& state)
 {
     BuildLetterClasses();
     ComparisonOptions = 0;
     const auto stars = static_cast<int>(state.range(0));
     const auto letters = static_cast<std::size_t>(state.range(1));
-    std::string text;
-    for (int i = 0; i + 1 < stars; ++i)
-        text += "*a";
-    text += "*b";
+    const bool sets = state.range(2) != 0;
+    // "*a*a...*b*a": the subject ends as the pattern does, but lacks the "b".
+    std::string text, glob;
+    for (int i = 0; i <= stars; ++i) {
+        const char* letter = i + 1 < stars ? "a" : i + 1 == stars ? "b" : "a";
+        text += sets ? "{ab*}" : "*";
+        glob += "*";
+        text += letter;
+        glob += letter;
+    }
     Compiled pattern(text);
     const std::string subject(letters, 'a');
     const std::vector<CharCode> codes = codes_of(subject);
@@ -185,7 +212,7 @@ void BM_ManyStars(benchmark::State& state)
     bench::Comparison c;
     for (auto _ : state)
         c.Round([&] { ours = MatchPattern(pattern.get(), codes.data(), static_cast<int>(letters)); },
-                [&] { base = wildcard_match(text.c_str(), subject.c_str()); });
+                [&] { base = wildcard_match(glob.c_str(), subject.c_str()); });
     if (ours != base)
         state.SkipWithError("the matcher and the classic matcher disagree");
     state.SetLabel(text);
@@ -194,12 +221,11 @@ void BM_ManyStars(benchmark::State& state)
     FreeLetterClasses();
 }
 BENCHMARK(BM_ManyStars)
-    ->Args({5, 64})
-    ->Args({5, 127})
-    ->Args({5, 128})
-    ->Args({5, 1000})
-    ->Args({8, 128})
-    ->Args({8, 1000})
+    ->ArgsProduct({{5}, {64, 127, 128, 1000}, {0, 1}})
+    ->Args({8, 128, 0})
+    ->Args({8, 1000, 0})
+    ->Args({8, 128, 1})
+    ->Args({8, 1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,10 @@
 // the first symbol outside its set; a star without a literal commits to the
 // first place where what follows it fits and tries no later one. So
 // {abx*}x does not match zxx, and {cd*}{ab}x does not match cabx.
-// Matching allocates nothing.
+//
+// Every step is remembered, so a match takes time polynomial in the lengths
+// of the pattern and the subject, however many stars. Matching ordinary words
+// allocates nothing; a long subject or pattern takes its memo from the heap.
 #pragma once
 
 #include "core/code_strings.h"

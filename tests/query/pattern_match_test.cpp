@@ -5,6 +5,9 @@
 
 #include "core/random.h"
 
+#include <map>
+#include <utility>
+
 using pattern_test::codes_of;
 using pattern_test::Compiled;
 using pattern_test::PatternTest;
@@ -192,6 +195,219 @@ TEST_F(PatternMatchTest, WithoutSetsTheMatcherIsComplete)
         int length = CodeStringLength(codes.data());
         ASSERT_EQ(MatchPattern(p.head(), codes.data(), length), backtrack(p.head(), codes.data(), length))
             << pattern << " / " << word;
+    }
+}
+
+// The matcher's rules written out plainly, with every (segment, symbols
+// left) result kept in a map: the reference the matcher must agree with on
+// every pattern and subject, long ones included.
+class ReferenceMatcher {
+public:
+    bool matches(const PatternSegment* head, const CharCode* symbols, int left)
+    {
+        memo_.clear();
+        return match(head, symbols, left);
+    }
+
+private:
+    static bool admits(const PatternSegment* s, CharCode c) { return !s->set || CodeSetHas(s->set, c); }
+    static bool literal_at(const PatternSegment* s, const CharCode* symbols, int left)
+    {
+        if (s->literalLength > left)
+            return false;
+        for (int i = 0; i < s->literalLength; ++i)
+            if (symbols[i] != s->literal[i])
+                return false;
+        return true;
+    }
+    bool rest(const PatternSegment* s, const CharCode* symbols, int left)
+    {
+        return s->next ? match(s->next, symbols, left) : left == 0;
+    }
+    // The longest runs of each segment's members in turn, from `first` up to `stop`.
+    static bool runs(const PatternSegment* first, const PatternSegment* stop, const CharCode* symbols,
+                     int left, int* stopped)
+    {
+        int at = 0;
+        if (left == 0)
+            return true;
+        for (const PatternSegment* s = first; s && s != stop; s = s->next) {
+            if (!s->set)
+                return true;
+            while (at < left && CodeSetHas(s->set, symbols[at]))
+                ++at;
+            if (at == left)
+                return true;
+        }
+        *stopped = at;
+        return false;
+    }
+    static bool region(const PatternSegment* first, const PatternSegment* last, const CharCode* symbols,
+                       int size, int fixed)
+    {
+        const PatternSegment* start = first;
+        bool within = true;
+        int at = 0;
+        for (const PatternSegment* s = first; s && fixed > 0; s = s->next) {
+            if (s->count >= 0) {
+                int stopped = 0;
+                if (runs(start, s, symbols + at, size - at, &stopped))
+                    return true;
+                at += stopped + s->count;
+                if (size - at < 1)
+                    return true;
+                start = s->next;
+                within = s != last;
+                fixed -= s->count;
+            }
+            if (s == last)
+                break;
+        }
+        if (within && start) {
+            int stopped = 0;
+            return runs(start, last->next, symbols + at, size - at, &stopped);
+        }
+        return at == size;
+    }
+    bool match(const PatternSegment* s, const CharCode* symbols, int left)
+    {
+        if (!s)
+            return left == 0;
+        if (left < 0)
+            return false;
+        auto key = std::make_pair(s, left);
+        auto known = memo_.find(key);
+        if (known != memo_.end())
+            return known->second;
+        bool result = false;
+        if (s->count >= 0) {
+            bool ok = s->count <= left;
+            for (int i = 0; ok && i < s->count; ++i)
+                ok = admits(s, symbols[i]);
+            if (ok && !s->literal && !s->next) {
+                result = left == s->count;
+            } else if (ok) {
+                int at = s->count;
+                if (s->literal) {
+                    ok = literal_at(s, symbols + at, left - at);
+                    at += s->literalLength;
+                }
+                result = ok && rest(s, symbols + at, left - at);
+            }
+        } else if (s->literal && s->literalLength > 0) {
+            int checked = 0;
+            for (int c = 0; c < left && !result; ++c) {
+                if (symbols[c] != s->literal[0])
+                    continue;
+                bool outside = false;
+                for (; checked < c; ++checked)
+                    if (!admits(s, symbols[checked])) {
+                        outside = true;
+                        break;
+                    }
+                if (outside)
+                    break;
+                int after = c + s->literalLength;
+                result = literal_at(s, symbols + c, left - c) && rest(s, symbols + after, left - after);
+            }
+        } else {
+            int fixed = 0;
+            const PatternSegment* anchor = nullptr;
+            const PatternSegment* last = s;
+            for (const PatternSegment* u = s->next; u; u = u->next) {
+                last = u;
+                if (u->count >= 0 && !u->set)
+                    fixed += u->count;
+                if (u->literal || (u->count >= 0 && u->set)) {
+                    anchor = u;
+                    break;
+                }
+            }
+            if (fixed > left) {
+                result = false;
+            } else if (!anchor) {
+                result = region(s, last, symbols, left, fixed);
+            } else if (anchor->literal && (!anchor->set || anchor->count == -1)) {
+                for (int at = fixed; at < left; ++at) {
+                    if (symbols[at] != anchor->literal[0] || !literal_at(anchor, symbols + at, left - at))
+                        continue;
+                    int after = at + anchor->literalLength;
+                    if (rest(anchor, symbols + after, left - after)) {
+                        result = region(s, anchor, symbols, at, fixed);
+                        break;
+                    }
+                }
+            } else {
+                for (int at = fixed; at < left; ++at)
+                    if (CodeSetHas(anchor->set, symbols[at]) && match(anchor, symbols + at, left - at)) {
+                        result = region(s, anchor->prev, symbols, at, fixed);
+                        break;
+                    }
+            }
+        }
+        memo_[key] = result;
+        return result;
+    }
+
+    std::map<std::pair<const PatternSegment*, int>, bool> memo_;
+};
+
+// Random patterns of stars, question marks, sets and literals against random
+// subjects up to 1,000 symbols, many of them long runs of one letter, where a
+// matcher that tries splits again and again would not finish.
+TEST_F(PatternMatchTest, AgreesWithAMemoisedReferenceOnLongSubjects)
+{
+    SeedRandom(2101);
+    const char* const parts[] = {"*",  "*",    "*",     "?",    "a",      "b", "c",
+                                 "ab", "{ab}", "{ab*}", "{~a}", "{bc?*}", "^?"};
+    ReferenceMatcher reference;
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        const int pieces = 1 + static_cast<int>(NextRandom() % 12);
+        for (int i = 0; i < pieces; ++i)
+            pattern += parts[static_cast<std::size_t>(NextRandom()) % (sizeof parts / sizeof parts[0])];
+        const int length =
+            round % 10 == 0 ? static_cast<int>(NextRandom() % 1001) : static_cast<int>(NextRandom() % 40);
+        std::string word;
+        if (round % 3 == 0) {
+            word.assign(static_cast<std::size_t>(length), 'a'); // the worst case: one letter
+            if (length > 0 && NextRandom() % 2)
+                word.back() = 'b';
+        } else {
+            word = random_text("abc", length);
+        }
+        Compiled p(pattern, (round & 1) != 0);
+        std::vector<CharCode> codes = codes_of(word);
+        const bool matched = MatchPattern(p.head(), codes.data(), length);
+        ASSERT_EQ(matched, reference.matches(p.head(), codes.data(), length)) << pattern << " / " << word;
+        accepted += matched;
+    }
+    EXPECT_GT(accepted, 200);
+}
+
+// The case that took minutes: many stars, each before one letter, against a
+// long run of that letter that lacks the last one.
+TEST_F(PatternMatchTest, ManyStarsAgainstALongRunAnswerAtOnce)
+{
+    struct Row {
+        int stars;
+        int letters;
+        bool last_b;
+    };
+    for (const Row& row :
+         {Row{5, 128, false}, Row{8, 128, false}, Row{8, 1000, false}, Row{12, 1000, true}}) {
+        SCOPED_TRACE(std::to_string(row.stars) + " stars, " + std::to_string(row.letters) + " letters");
+        std::string pattern;
+        for (int i = 0; i + 1 < row.stars; ++i)
+            pattern += "*a";
+        pattern += "*b";
+        std::string word(static_cast<std::size_t>(row.letters), 'a');
+        if (row.last_b)
+            word.back() = 'b';
+        Compiled p(pattern, true);
+        std::vector<CharCode> codes = codes_of(word);
+        EXPECT_EQ(MatchPattern(p.head(), codes.data(), row.letters), row.last_b);
     }
 }
 
