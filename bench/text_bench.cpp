@@ -17,6 +17,8 @@
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int kWidth = 1024;
