@@ -1,0 +1,520 @@
+// convert.cpp: Penn-style trees into trees of our grammar (see convert.h).
+//
+// The nodes of an input tree are stored in the order their brackets open, so
+// a parent always comes before its children: a pass from the last node to the
+// first visits children before parents, a pass from the first one the other
+// way round. No pass recurses, so no input is too deep to convert.
+#include "tools/penn_convert/convert.h"
+
+#include <algorithm>
+
+namespace penn {
+
+
+namespace {
+
+void AddFeatures(std::vector<std::string>& to, const std::vector<std::string>& from)
+{
+    for (const std::string& feature : from)
+        if (std::find(to.begin(), to.end(), feature) == to.end())
+            to.push_back(feature);
+}
+
+// The index a trace word carries at its end ("*T*-2": 2), else 0.
+int WordIndex(const std::string& word)
+{
+    const std::size_t dash = word.rfind('-');
+    if (dash == std::string::npos || dash + 1 >= word.size())
+        return 0;
+    int value = 0;
+    for (std::size_t i = dash + 1; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9' || value > 100000000)
+            return 0;
+        value = value * 10 + (word[i] - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+const std::string& Converter::LabelOf(int node) const
+{
+    const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
+    if (node == 0 && n.label.category.empty() && !n.preterminal)
+        return rootLabel_;
+    return n.label.category;
+}
+
+bool Converter::Matches(int node, const LabelSet& set) const
+{
+    const Info& self = info_[static_cast<std::size_t>(node)];
+    if (set.HasId(self.labelId))
+        return true;
+    // "A>B": a node labelled A with a child labelled B.
+    for (const auto& [parent, child] : set.parentsOfChild) {
+        if (parent != self.labelId || parent < 0)
+            continue;
+        for (int kid : self.kids)
+            if (info_[static_cast<std::size_t>(kid)].labelId == child)
+                return true;
+    }
+    return false;
+}
+
+bool Converter::WordIn(int node, const LabelSet& words) const
+{
+    const Info& self = info_[static_cast<std::size_t>(node)];
+    if (!tree_->nodes[static_cast<std::size_t>(node)].preterminal)
+        return false;
+    for (const std::string& word : words.names)
+        if (word == self.lowerWord)
+            return true;
+    return false;
+}
+
+bool Converter::Holds(const Condition& condition, int node) const
+{
+    const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
+    const Info& self = info_[static_cast<std::size_t>(node)];
+    const int parent = node == root_ ? (root_ == 0 ? -1 : 0) : n.parent;
+    const Info* up = parent >= 0 ? &info_[static_cast<std::size_t>(parent)] : nullptr;
+    const std::vector<int>* siblings = parent >= 0 ? &tree_->nodes[static_cast<std::size_t>(parent)].children : nullptr;
+
+    // The siblings that are neither empty nor punctuation (and the node itself).
+    auto plain = [&](int s) {
+        const Info& i = info_[static_cast<std::size_t>(s)];
+        return s == node || (!i.empty && !i.punct);
+    };
+
+    bool result = false;
+    switch (condition.kind) {
+        case ConditionKind::Word: result = WordIn(node, condition.set); break;
+        case ConditionKind::Label: result = Matches(node, condition.set); break;
+        case ConditionKind::In: result = parent >= 0 && Matches(parent, condition.set); break;
+        case ConditionKind::Grand: {
+            const int grand = parent > 0 ? tree_->nodes[static_cast<std::size_t>(parent)].parent : -1;
+            result = grand >= 0 && Matches(grand, condition.set);
+            break;
+        }
+        case ConditionKind::Has:
+            for (int kid : self.kids)
+                if (Matches(kid, condition.set))
+                    result = true;
+            break;
+        case ConditionKind::Before:
+        case ConditionKind::After:
+            if (siblings) {
+                bool passed = false;
+                for (int s : *siblings) {
+                    if (s == node) {
+                        passed = true;
+                        continue;
+                    }
+                    if (info_[static_cast<std::size_t>(s)].empty)
+                        continue;
+                    const bool wanted = condition.kind == ConditionKind::Before ? passed : !passed;
+                    if (wanted && Matches(s, condition.set))
+                        result = true;
+                }
+            }
+            break;
+        case ConditionKind::Next:
+        case ConditionKind::Prev:
+            if (siblings) {
+                int previous = -1, next = -1;
+                bool passed = false;
+                for (int s : *siblings) {
+                    if (!plain(s))
+                        continue;
+                    if (s == node) {
+                        passed = true;
+                        continue;
+                    }
+                    if (!passed) {
+                        previous = s;
+                    } else {
+                        next = s;
+                        break;
+                    }
+                }
+                const int other = condition.kind == ConditionKind::Next ? next : previous;
+                result = other >= 0 && Matches(other, condition.set);
+            }
+            break;
+        case ConditionKind::Ftag:
+            for (const std::string& tag : n.label.ftags)
+                if (condition.set.Has(tag))
+                    result = true;
+            break;
+        case ConditionKind::Lead: {
+            // The first word below the node (or its own).
+            int at = node;
+            while (!tree_->nodes[static_cast<std::size_t>(at)].preterminal && !info_[static_cast<std::size_t>(at)].kids.empty())
+                at = info_[static_cast<std::size_t>(at)].kids.front();
+            result = WordIn(at, condition.set);
+            break;
+        }
+        case ConditionKind::AfterWord:
+            if (siblings)
+                for (int s : *siblings) {
+                    if (s == node)
+                        break;
+                    if (!info_[static_cast<std::size_t>(s)].empty && WordIn(s, condition.set))
+                        result = true;
+                }
+            break;
+        case ConditionKind::First:
+        case ConditionKind::Last:
+        case ConditionKind::Sole:
+            if (siblings) {
+                int first = -1, last = -1, count = 0;
+                for (int s : *siblings) {
+                    if (!plain(s))
+                        continue;
+                    if (first < 0)
+                        first = s;
+                    last = s;
+                    ++count;
+                }
+                result = condition.kind == ConditionKind::First  ? first == node
+                         : condition.kind == ConditionKind::Last ? last == node
+                                                                 : count == 1;
+            }
+            break;
+        case ConditionKind::Head: result = up && up->head == node; break;
+        case ConditionKind::Conjoin: result = self.conjoin; break;
+        case ConditionKind::Coordinated: result = self.coordinated; break;
+        case ConditionKind::Root: result = node == root_; break;
+    }
+    return result != condition.negated;
+}
+
+bool Converter::AllHold(const std::vector<Condition>& conditions, int node) const
+{
+    for (const Condition& condition : conditions)
+        if (!Holds(condition, node))
+            return false;
+    return true;
+}
+
+void Converter::FindCoordination(int node)
+{
+    Info& self = info_[static_cast<std::size_t>(node)];
+    const std::vector<int>& kids = self.kids;
+    auto plain = [&](std::size_t k) {
+        const Info& i = info_[static_cast<std::size_t>(kids[k])];
+        return !i.punct && !table_.coordinators.HasId(i.labelId) && !table_.transparent.HasId(i.labelId);
+    };
+    auto sameKind = [&](int a, int b) {
+        const int la = info_[static_cast<std::size_t>(a)].labelId;
+        const int lb = info_[static_cast<std::size_t>(b)].labelId;
+        if (la == lb)
+            return la >= 0 || LabelOf(a) == LabelOf(b);
+        for (const LabelSet& group : table_.alike)
+            if (group.HasId(la) && group.HasId(lb))
+                return true;
+        return false;
+    };
+    for (std::size_t c = 0; c < kids.size(); ++c) {
+        if (!table_.coordinators.HasId(info_[static_cast<std::size_t>(kids[c])].labelId))
+            continue;
+        std::size_t left = c, right = c;
+        bool haveLeft = false, haveRight = false;
+        for (std::size_t j = c; j-- > 0;)
+            if (plain(j)) {
+                left = j;
+                haveLeft = true;
+                break;
+            }
+        for (std::size_t j = c + 1; j < kids.size(); ++j)
+            if (plain(j)) {
+                right = j;
+                haveRight = true;
+                break;
+            }
+        if (!haveLeft || !haveRight)
+            continue;
+        const int a = kids[left], b = kids[right];
+        auto fits = [&](std::size_t j) { return sameKind(kids[j], a) || sameKind(kids[j], b); };
+        self.coordinated = true;
+        info_[static_cast<std::size_t>(kids[c])].coordinator = true;
+        // Outwards from both conjoins, over punctuation and coordinators, while
+        // the children are of the conjoins' kind.
+        for (std::size_t j = left + 1; j-- > 0;) {
+            if (!plain(j)) {
+                if (table_.coordinators.HasId(info_[static_cast<std::size_t>(kids[j])].labelId))
+                    info_[static_cast<std::size_t>(kids[j])].coordinator = true;
+                continue;
+            }
+            if (j != left && !fits(j))
+                break;
+            info_[static_cast<std::size_t>(kids[j])].conjoin = true;
+        }
+        for (std::size_t j = right; j < kids.size(); ++j) {
+            if (!plain(j)) {
+                if (table_.coordinators.HasId(info_[static_cast<std::size_t>(kids[j])].labelId))
+                    info_[static_cast<std::size_t>(kids[j])].coordinator = true;
+                continue;
+            }
+            if (j != right && !fits(j))
+                break;
+            info_[static_cast<std::size_t>(kids[j])].conjoin = true;
+        }
+    }
+}
+
+void Converter::FindHead(int node)
+{
+    Info& self = info_[static_cast<std::size_t>(node)];
+    for (const HeadRule& rule : table_.heads) {
+        if (!Matches(node, rule.parents))
+            continue;
+        const std::size_t count = self.kids.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const int kid = self.kids[rule.fromLast ? count - 1 - k : k];
+            const Info& i = info_[static_cast<std::size_t>(kid)];
+            if (!i.conjoin && !i.coordinator && Matches(kid, rule.labels)) {
+                self.head = kid;
+                return;
+            }
+        }
+    }
+}
+
+void Converter::Categorise(int node, std::vector<ConvertNote>& notes)
+{
+    const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
+    Info& self = info_[static_cast<std::size_t>(node)];
+    const RuleKind kind = n.preterminal ? RuleKind::Tag : RuleKind::Phrase;
+    const std::string& label = LabelOf(node);
+    bool named = false;
+    for (const Rule* r : table_.RulesFor(kind, self.labelId)) {
+        const Rule& rule = *r;
+        named = named || !rule.key.any;
+        if (!AllHold(rule.conditions, node))
+            continue;
+        ++rule.uses;
+        self.category = rule.result.name;
+        AddFeatures(self.features, rule.result.features);
+        AddFeatures(info_[static_cast<std::size_t>(std::max(n.parent, 0))].parentFeatures,
+                    rule.result.parentFeatures);
+        AddMoreFeatures(node);
+        return;
+    }
+    self.category = table_.fallbackCategory;
+    const std::string shown = label.empty() ? std::string("(no label)") : label;
+    const std::string what = n.preterminal ? "word class" : "phrase label";
+    const std::string key = (n.preterminal ? "" : "phrase ") + shown;
+    if (named) {
+        ++stats.unmatchedLabels[key];
+        notes.push_back({n.line, "no line of the table fits the " + what + " \"" + shown + "\" here (taken as " +
+                                     self.category + ")"});
+    } else {
+        ++stats.unknownLabels[key];
+        notes.push_back({n.line, "unknown " + what + " \"" + shown + "\" (taken as " + self.category + ")"});
+    }
+}
+
+void Converter::AddMoreFeatures(int node)
+{
+    const RuleKind kind = RuleKind::Also;
+    Info& self = info_[static_cast<std::size_t>(node)];
+    for (const Rule* r : table_.RulesFor(kind, self.labelId)) {
+        const Rule& rule = *r;
+        if (!AllHold(rule.conditions, node))
+            continue;
+        ++rule.uses;
+        AddFeatures(self.features, rule.result.features);
+    }
+}
+
+void Converter::AssignFunction(int node)
+{
+    const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
+    Info& self = info_[static_cast<std::size_t>(node)];
+    if (node != root_) {
+        if (self.conjoin)
+            self.function = table_.conjoinFunction;
+        else if (self.coordinator)
+            self.function = table_.coordinatorFunction;
+    }
+    // Function tags: the first fitting line of each tag gives its features; the
+    // first function given is the node's, unless it is the root or a conjoin.
+    for (const std::string& tag : n.label.ftags) {
+        for (const Rule* r : table_.RulesFor(RuleKind::Ftag, table_.FtagId(tag))) {
+            const Rule& rule = *r;
+            if (!AllHold(rule.conditions, node))
+                continue;
+            ++rule.uses;
+            AddFeatures(self.tagFeatures, rule.result.features);
+            if (n.parent >= 0 && node != root_)
+                AddFeatures(info_[static_cast<std::size_t>(n.parent)].parentFeatures, rule.result.parentFeatures);
+            if (self.function.empty() && !rule.result.name.empty() && node != root_) {
+                self.function = rule.result.name;
+                self.functionFromTags = true;
+            }
+            break;
+        }
+    }
+    if (!self.function.empty())
+        return;
+    const int parent = node == root_ ? (root_ == 0 ? -1 : 0) : n.parent;
+    for (const Rule* r : table_.RulesFor(RuleKind::Func, self.labelId)) {
+        const Rule& rule = *r;
+        if (!rule.key.any && (parent < 0 || !Matches(parent, rule.key)))
+            continue;
+        if (!AllHold(rule.conditions, node))
+            continue;
+        ++rule.uses;
+        self.function = rule.result.name;
+        AddFeatures(self.features, rule.result.features);
+        return;
+    }
+    self.function = table_.fallbackFunction;
+    if (!self.empty) {
+        const std::string parentLabel = parent >= 0 ? LabelOf(parent) : std::string("(root)");
+        ++stats.noFunction[parentLabel + " > " + (LabelOf(node).empty() ? "(no label)" : LabelOf(node))];
+    }
+}
+
+bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& notes)
+{
+    out.nodes.clear();
+    out.line = in.line;
+    out.ordinal = in.ordinal;
+    if (in.Empty())
+        return false;
+    tree_ = &in;
+    const std::size_t count = in.nodes.size();
+    info_.assign(count, Info{});
+    rootLabel_ = table_.rootLabels.names.empty() ? std::string("ROOT") : table_.rootLabels.names.front();
+
+    // Empty elements and what holds only them, children before parents.
+    std::uint64_t emptyElements = 0, leftEmpty = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        const Node& n = in.nodes[i];
+        Info& self = info_[i];
+        if (n.preterminal) {
+            self.empty = n.label.category == table_.emptyTag;
+            emptyElements += self.empty;
+        } else {
+            for (int kid : n.children)
+                if (!info_[static_cast<std::size_t>(kid)].empty)
+                    self.kids.push_back(kid);
+            self.empty = self.kids.empty();
+            leftEmpty += self.empty && i != 0;
+        }
+        self.labelId = table_.LabelId(n.label.category);
+        self.punct = n.preterminal && table_.punctuation.HasId(self.labelId);
+        if (n.preterminal) {
+            self.lowerWord = n.word;
+            for (char& c : self.lowerWord)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (info_[0].empty) {
+        ++stats.treesEmpty;
+        return false;
+    }
+
+    // Our root: an outer bracket that holds one constituent stands for it.
+    const Node& top = in.nodes[0];
+    root_ = 0;
+    const bool wrapper =
+        !top.preterminal && (top.label.category.empty() || table_.rootLabels.HasId(info_[0].labelId));
+    if (wrapper && top.label.category.empty())
+        info_[0].labelId = table_.LabelId(rootLabel_);
+    if (wrapper && info_[0].kids.size() == 1 && !in.nodes[static_cast<std::size_t>(info_[0].kids[0])].preterminal)
+        root_ = info_[0].kids[0];
+
+    for (std::size_t i = 0; i < count; ++i)
+        if (!in.nodes[i].preterminal && !info_[i].empty)
+            FindCoordination(static_cast<int>(i));
+    for (std::size_t i = 0; i < count; ++i)
+        if (!in.nodes[i].preterminal && !info_[i].empty)
+            FindHead(static_cast<int>(i));
+    for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i)
+        if (!info_[i].empty)
+            Categorise(static_cast<int>(i), notes);
+    for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i)
+        AssignFunction(static_cast<int>(i));
+
+    // Moved phrases take the function (and its features) of their trace: the
+    // highest empty node above an empty element whose word is a trace.
+    if (!table_.traceWord.empty()) {
+        std::map<int, int> traces; // index -> empty node
+        for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
+            const Node& n = in.nodes[i];
+            if (!n.preterminal || n.label.category != table_.emptyTag || n.word.rfind(table_.traceWord, 0) != 0)
+                continue;
+            int index = WordIndex(n.word);
+            int top = static_cast<int>(i);
+            for (int up = n.parent; up > root_ && info_[static_cast<std::size_t>(up)].empty;
+                 up = in.nodes[static_cast<std::size_t>(up)].parent) {
+                top = up;
+                if (index == 0)
+                    index = in.nodes[static_cast<std::size_t>(up)].label.index;
+            }
+            if (index > 0 && top != static_cast<int>(i))
+                traces.emplace(index, top);
+        }
+        for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
+            const Node& n = in.nodes[i];
+            Info& self = info_[i];
+            if (self.empty || n.label.index == 0 || self.functionFromTags || self.conjoin || self.coordinator ||
+                static_cast<int>(i) == root_ || !table_.traceLabels.HasId(self.labelId))
+                continue;
+            auto found = traces.find(n.label.index);
+            if (found == traces.end())
+                continue;
+            const Info& trace = info_[static_cast<std::size_t>(found->second)];
+            self.function = trace.function;
+            AddFeatures(self.tagFeatures, trace.tagFeatures);
+        }
+    }
+
+    // The kept nodes in input order, each after its parent.
+    std::vector<int> outIndex(count, -1);
+    std::vector<std::string> ignoredBy(count); // the feature an ignored label above gives
+    for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
+        const Node& n = in.nodes[i];
+        const Info& self = info_[i];
+        const bool isRoot = static_cast<int>(i) == root_;
+        if (self.empty || (!isRoot && (n.parent < 0 || outIndex[static_cast<std::size_t>(n.parent)] < 0)))
+            continue;
+        if (!isRoot)
+            ignoredBy[i] = ignoredBy[static_cast<std::size_t>(n.parent)];
+        for (const auto& [labels, feature] : table_.ignoreLabels)
+            if (labels.HasId(self.labelId))
+                ignoredBy[i] = feature;
+
+        outIndex[i] = static_cast<int>(out.nodes.size());
+        OutNode& node = out.nodes.emplace_back();
+        node.function = self.function;
+        node.category = self.category;
+        node.line = n.line;
+        AddFeatures(node.features, self.features);
+        AddFeatures(node.features, self.tagFeatures);
+        AddFeatures(node.features, self.parentFeatures);
+        if (self.coordinated && !table_.coordinationFeature.empty())
+            AddFeatures(node.features, {table_.coordinationFeature});
+        if (!ignoredBy[i].empty())
+            AddFeatures(node.features, {ignoredBy[i]});
+        if (n.preterminal) {
+            node.word = encoder_.Encode(n.word);
+            node.hasWord = true;
+            ++stats.words;
+        }
+        if (!isRoot)
+            out.nodes[static_cast<std::size_t>(outIndex[static_cast<std::size_t>(n.parent)])].children.push_back(
+                outIndex[i]);
+    }
+    ++stats.trees;
+    stats.nodes += out.nodes.size();
+    stats.emptyElements += emptyElements;
+    stats.leftEmpty += leftEmpty;
+    return true;
+}
+
+} // namespace penn
