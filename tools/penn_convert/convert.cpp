@@ -10,18 +10,18 @@
 
 namespace penn {
 
-
 namespace {
 
-void AddFeatures(std::vector<std::string>& to, const std::vector<std::string>& from)
+template <class Names>
+void add_features(std::vector<std::string_view>& to, const Names& from)
 {
-    for (const std::string& feature : from)
+    for (std::string_view feature : from)
         if (std::find(to.begin(), to.end(), feature) == to.end())
             to.push_back(feature);
 }
 
 // The index a trace word carries at its end ("*T*-2": 2), else 0.
-int WordIndex(const std::string& word)
+int WordIndex(std::string_view word)
 {
     const std::size_t dash = word.rfind('-');
     if (dash == std::string::npos || dash + 1 >= word.size())
@@ -37,7 +37,7 @@ int WordIndex(const std::string& word)
 
 } // namespace
 
-const std::string& Converter::LabelOf(int node) const
+std::string_view Converter::LabelOf(int node) const
 {
     const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
     if (node == 0 && n.label.category.empty() && !n.preterminal)
@@ -63,12 +63,20 @@ bool Converter::Matches(int node, const LabelSet& set) const
 
 bool Converter::WordIn(int node, const LabelSet& words) const
 {
-    const Info& self = info_[static_cast<std::size_t>(node)];
     if (!tree_->nodes[static_cast<std::size_t>(node)].preterminal)
         return false;
-    for (const std::string& word : words.names)
-        if (word == self.lowerWord)
+    // The table's words are in lower case.
+    const std::string_view word = tree_->nodes[static_cast<std::size_t>(node)].word;
+    for (const std::string& wanted : words.names) {
+        if (wanted.size() != word.size())
+            continue;
+        std::size_t i = 0;
+        while (i < word.size() &&
+               wanted[i] == ((word[i] >= 'A' && word[i] <= 'Z') ? word[i] - 'A' + 'a' : word[i]))
+            ++i;
+        if (i == word.size())
             return true;
+    }
     return false;
 }
 
@@ -78,7 +86,8 @@ bool Converter::Holds(const Condition& condition, int node) const
     const Info& self = info_[static_cast<std::size_t>(node)];
     const int parent = node == root_ ? (root_ == 0 ? -1 : 0) : n.parent;
     const Info* up = parent >= 0 ? &info_[static_cast<std::size_t>(parent)] : nullptr;
-    const std::vector<int>* siblings = parent >= 0 ? &tree_->nodes[static_cast<std::size_t>(parent)].children : nullptr;
+    const std::vector<int>* siblings =
+        parent >= 0 ? &tree_->nodes[static_cast<std::size_t>(parent)].children : nullptr;
 
     // The siblings that are neither empty nor punctuation (and the node itself).
     auto plain = [&](int s) {
@@ -142,14 +151,15 @@ bool Converter::Holds(const Condition& condition, int node) const
             }
             break;
         case ConditionKind::Ftag:
-            for (const std::string& tag : n.label.ftags)
+            for (std::string_view tag : n.label.ftags)
                 if (condition.set.Has(tag))
                     result = true;
             break;
         case ConditionKind::Lead: {
             // The first word below the node (or its own).
             int at = node;
-            while (!tree_->nodes[static_cast<std::size_t>(at)].preterminal && !info_[static_cast<std::size_t>(at)].kids.empty())
+            while (!tree_->nodes[static_cast<std::size_t>(at)].preterminal &&
+                   !info_[static_cast<std::size_t>(at)].kids.empty())
                 at = info_[static_cast<std::size_t>(at)].kids.front();
             result = WordIn(at, condition.set);
             break;
@@ -286,7 +296,7 @@ void Converter::Categorise(int node, std::vector<ConvertNote>& notes)
     const Node& n = tree_->nodes[static_cast<std::size_t>(node)];
     Info& self = info_[static_cast<std::size_t>(node)];
     const RuleKind kind = n.preterminal ? RuleKind::Tag : RuleKind::Phrase;
-    const std::string& label = LabelOf(node);
+    const std::string_view label = LabelOf(node);
     bool named = false;
     for (const Rule* r : table_.RulesFor(kind, self.labelId)) {
         const Rule& rule = *r;
@@ -295,23 +305,24 @@ void Converter::Categorise(int node, std::vector<ConvertNote>& notes)
             continue;
         ++rule.uses;
         self.category = rule.result.name;
-        AddFeatures(self.features, rule.result.features);
-        AddFeatures(info_[static_cast<std::size_t>(std::max(n.parent, 0))].parentFeatures,
-                    rule.result.parentFeatures);
+        add_features(self.features, rule.result.features);
+        add_features(info_[static_cast<std::size_t>(std::max(n.parent, 0))].parentFeatures,
+                     rule.result.parentFeatures);
         AddMoreFeatures(node);
         return;
     }
     self.category = table_.fallbackCategory;
-    const std::string shown = label.empty() ? std::string("(no label)") : label;
+    const std::string shown = label.empty() ? std::string("(no label)") : std::string(label);
     const std::string what = n.preterminal ? "word class" : "phrase label";
     const std::string key = (n.preterminal ? "" : "phrase ") + shown;
     if (named) {
         ++stats.unmatchedLabels[key];
-        notes.push_back({n.line, "no line of the table fits the " + what + " \"" + shown + "\" here (taken as " +
-                                     self.category + ")"});
+        notes.push_back({n.line, "no line of the table fits the " + what + " \"" + shown +
+                                     "\" here (taken as " + std::string(self.category) + ")"});
     } else {
         ++stats.unknownLabels[key];
-        notes.push_back({n.line, "unknown " + what + " \"" + shown + "\" (taken as " + self.category + ")"});
+        notes.push_back(
+            {n.line, "unknown " + what + " \"" + shown + "\" (taken as " + std::string(self.category) + ")"});
     }
 }
 
@@ -324,7 +335,7 @@ void Converter::AddMoreFeatures(int node)
         if (!AllHold(rule.conditions, node))
             continue;
         ++rule.uses;
-        AddFeatures(self.features, rule.result.features);
+        add_features(self.features, rule.result.features);
     }
 }
 
@@ -340,15 +351,16 @@ void Converter::AssignFunction(int node)
     }
     // Function tags: the first fitting line of each tag gives its features; the
     // first function given is the node's, unless it is the root or a conjoin.
-    for (const std::string& tag : n.label.ftags) {
+    for (std::string_view tag : n.label.ftags) {
         for (const Rule* r : table_.RulesFor(RuleKind::Ftag, table_.FtagId(tag))) {
             const Rule& rule = *r;
             if (!AllHold(rule.conditions, node))
                 continue;
             ++rule.uses;
-            AddFeatures(self.tagFeatures, rule.result.features);
+            add_features(self.tagFeatures, rule.result.features);
             if (n.parent >= 0 && node != root_)
-                AddFeatures(info_[static_cast<std::size_t>(n.parent)].parentFeatures, rule.result.parentFeatures);
+                add_features(info_[static_cast<std::size_t>(n.parent)].parentFeatures,
+                             rule.result.parentFeatures);
             if (self.function.empty() && !rule.result.name.empty() && node != root_) {
                 self.function = rule.result.name;
                 self.functionFromTags = true;
@@ -367,13 +379,15 @@ void Converter::AssignFunction(int node)
             continue;
         ++rule.uses;
         self.function = rule.result.name;
-        AddFeatures(self.features, rule.result.features);
+        add_features(self.features, rule.result.features);
         return;
     }
     self.function = table_.fallbackFunction;
     if (!self.empty) {
-        const std::string parentLabel = parent >= 0 ? LabelOf(parent) : std::string("(root)");
-        ++stats.noFunction[parentLabel + " > " + (LabelOf(node).empty() ? "(no label)" : LabelOf(node))];
+        const std::string parentLabel = parent >= 0 ? std::string(LabelOf(parent)) : std::string("(root)");
+        const std::string childLabel =
+            LabelOf(node).empty() ? std::string("(no label)") : std::string(LabelOf(node));
+        ++stats.noFunction[parentLabel + " > " + childLabel];
     }
 }
 
@@ -386,8 +400,22 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         return false;
     tree_ = &in;
     const std::size_t count = in.nodes.size();
-    info_.assign(count, Info{});
-    rootLabel_ = table_.rootLabels.names.empty() ? std::string("ROOT") : table_.rootLabels.names.front();
+    // The records are kept from tree to tree, so their vectors keep their room.
+    if (info_.size() < count)
+        info_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Info& r = info_[i];
+        r.labelId = -1;
+        r.empty = r.punct = r.conjoin = r.coordinator = r.coordinated = r.functionFromTags = false;
+        r.head = -1;
+        r.kids.clear();
+        r.category = r.function = {};
+        r.features.clear();
+        r.tagFeatures.clear();
+        r.parentFeatures.clear();
+    }
+    rootLabel_ = table_.rootLabels.names.empty() ? std::string_view("ROOT")
+                                                 : std::string_view(table_.rootLabels.names.front());
 
     // Empty elements and what holds only them, children before parents.
     std::uint64_t emptyElements = 0, leftEmpty = 0;
@@ -406,12 +434,6 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         }
         self.labelId = table_.LabelId(n.label.category);
         self.punct = n.preterminal && table_.punctuation.HasId(self.labelId);
-        if (n.preterminal) {
-            self.lowerWord = n.word;
-            for (char& c : self.lowerWord)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-        }
     }
     if (info_[0].empty) {
         ++stats.treesEmpty;
@@ -425,7 +447,8 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         !top.preterminal && (top.label.category.empty() || table_.rootLabels.HasId(info_[0].labelId));
     if (wrapper && top.label.category.empty())
         info_[0].labelId = table_.LabelId(rootLabel_);
-    if (wrapper && info_[0].kids.size() == 1 && !in.nodes[static_cast<std::size_t>(info_[0].kids[0])].preterminal)
+    if (wrapper && info_[0].kids.size() == 1 &&
+        !in.nodes[static_cast<std::size_t>(info_[0].kids[0])].preterminal)
         root_ = info_[0].kids[0];
 
     for (std::size_t i = 0; i < count; ++i)
@@ -446,7 +469,8 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         std::map<int, int> traces; // index -> empty node
         for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
             const Node& n = in.nodes[i];
-            if (!n.preterminal || n.label.category != table_.emptyTag || n.word.rfind(table_.traceWord, 0) != 0)
+            if (!n.preterminal || n.label.category != table_.emptyTag ||
+                n.word.substr(0, table_.traceWord.size()) != table_.traceWord)
                 continue;
             int index = WordIndex(n.word);
             int top = static_cast<int>(i);
@@ -462,21 +486,23 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
             const Node& n = in.nodes[i];
             Info& self = info_[i];
-            if (self.empty || n.label.index == 0 || self.functionFromTags || self.conjoin || self.coordinator ||
-                static_cast<int>(i) == root_ || !table_.traceLabels.HasId(self.labelId))
+            if (self.empty || n.label.index == 0 || self.functionFromTags || self.conjoin ||
+                self.coordinator || static_cast<int>(i) == root_ || !table_.traceLabels.HasId(self.labelId))
                 continue;
             auto found = traces.find(n.label.index);
             if (found == traces.end())
                 continue;
             const Info& trace = info_[static_cast<std::size_t>(found->second)];
             self.function = trace.function;
-            AddFeatures(self.tagFeatures, trace.tagFeatures);
+            add_features(self.tagFeatures, trace.tagFeatures);
         }
     }
 
     // The kept nodes in input order, each after its parent.
-    std::vector<int> outIndex(count, -1);
-    std::vector<std::string> ignoredBy(count); // the feature an ignored label above gives
+    std::vector<int>& outIndex = outIndex_;
+    outIndex.assign(count, -1);
+    std::vector<std::string_view>& ignoredBy = ignoredBy_; // the feature an ignored label above gives
+    ignoredBy.assign(count, {});
     for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
         const Node& n = in.nodes[i];
         const Info& self = info_[i];
@@ -494,21 +520,21 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         node.function = self.function;
         node.category = self.category;
         node.line = n.line;
-        AddFeatures(node.features, self.features);
-        AddFeatures(node.features, self.tagFeatures);
-        AddFeatures(node.features, self.parentFeatures);
+        add_features(node.features, self.features);
+        add_features(node.features, self.tagFeatures);
+        add_features(node.features, self.parentFeatures);
         if (self.coordinated && !table_.coordinationFeature.empty())
-            AddFeatures(node.features, {table_.coordinationFeature});
+            add_features(node.features, std::initializer_list<std::string_view>{table_.coordinationFeature});
         if (!ignoredBy[i].empty())
-            AddFeatures(node.features, {ignoredBy[i]});
+            add_features(node.features, std::initializer_list<std::string_view>{ignoredBy[i]});
         if (n.preterminal) {
             node.word = encoder_.Encode(n.word);
             node.hasWord = true;
             ++stats.words;
         }
         if (!isRoot)
-            out.nodes[static_cast<std::size_t>(outIndex[static_cast<std::size_t>(n.parent)])].children.push_back(
-                outIndex[i]);
+            out.nodes[static_cast<std::size_t>(outIndex[static_cast<std::size_t>(n.parent)])]
+                .children.push_back(outIndex[i]);
     }
     ++stats.trees;
     stats.nodes += out.nodes.size();

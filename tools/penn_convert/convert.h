@@ -39,14 +39,15 @@
 
 namespace penn {
 
-// A node of a converted tree; the root is node 0.
+// A node of a converted tree; the root is node 0. The names are views into
+// the mapping table's strings: a tree is valid while its table is.
 struct OutNode {
-    std::string function;
-    std::string category;
-    std::vector<std::string> features; // in the order given, each once
-    std::string word;                  // Windows-1252 with entity references
+    std::string_view function;
+    std::string_view category;
+    std::vector<std::string_view> features; // in the order given, each once
+    std::string word;                       // Windows-1252 with entity references
     bool hasWord = false;
-    int line = 0;                      // the line of the input bracket
+    int line = 0; // the line of the input bracket
     std::vector<int> children;
 };
 
@@ -58,12 +59,12 @@ struct OutTree {
 
 // Figures of a conversion, summed over the trees.
 struct ConvertStats {
-    std::uint64_t trees = 0;       // trees converted
-    std::uint64_t treesEmpty = 0;  // trees holding only empty elements (left out)
-    std::uint64_t nodes = 0;       // nodes written
-    std::uint64_t words = 0;       // leaves with a word
-    std::uint64_t emptyElements = 0;   // empty elements dropped
-    std::uint64_t leftEmpty = 0;       // constituents dropped because only empty elements were below
+    std::uint64_t trees = 0;         // trees converted
+    std::uint64_t treesEmpty = 0;    // trees holding only empty elements (left out)
+    std::uint64_t nodes = 0;         // nodes written
+    std::uint64_t words = 0;         // leaves with a word
+    std::uint64_t emptyElements = 0; // empty elements dropped
+    std::uint64_t leftEmpty = 0;     // constituents dropped because only empty elements were below
     std::map<std::string, std::uint64_t> unknownLabels;   // labels no line names, "TAG" / "phrase LABEL"
     std::map<std::string, std::uint64_t> unmatchedLabels; // labels whose lines all had conditions that failed
     std::map<std::string, std::uint64_t> noFunction;      // "PARENT > CHILD" without a positional default
@@ -87,27 +88,26 @@ public:
 
 private:
     struct Info {
-        int labelId = -1;         // the label's number in the table (-1: not named there)
-        std::string lowerWord;    // a preterminal's word in lower case (ASCII letters)
-        bool empty = false;       // an empty element, or only empty elements below
-        bool punct = false;       // a punctuation label (never a conjoin, never first or last)
+        int labelId = -1;   // the label's number in the table (-1: not named there)
+        bool empty = false; // an empty element, or only empty elements below
+        bool punct = false; // a punctuation label (never a conjoin, never first or last)
         bool conjoin = false;
-        bool coordinator = false; // a coordinator inside a coordination
-        bool coordinated = false; // holds a coordination
-        int head = -1;            // the head child
-        std::vector<int> kids;    // the children that are not empty
-        std::string category;
-        std::string function;
+        bool coordinator = false;  // a coordinator inside a coordination
+        bool coordinated = false;  // holds a coordination
+        int head = -1;             // the head child
+        std::vector<int> kids;     // the children that are not empty
+        std::string_view category; // views into the table's strings
+        std::string_view function;
         bool functionFromTags = false;
-        std::vector<std::string> features;
-        std::vector<std::string> tagFeatures;    // given by the node's function tags
-        std::vector<std::string> parentFeatures; // given to it by its children's function tags
+        std::vector<std::string_view> features;
+        std::vector<std::string_view> tagFeatures;    // given by the node's function tags
+        std::vector<std::string_view> parentFeatures; // given to it by its children's function tags
     };
     bool Holds(const Condition& condition, int node) const;
     bool AllHold(const std::vector<Condition>& conditions, int node) const;
     bool Matches(int node, const LabelSet& set) const;
     bool WordIn(int node, const LabelSet& words) const;
-    const std::string& LabelOf(int node) const;
+    std::string_view LabelOf(int node) const;
     int Kind(int node) const;
     void MarkEmpty(int node);
     void FindCoordination(int node);
@@ -122,7 +122,9 @@ private:
     const Tree* tree_ = nullptr;
     std::vector<Info> info_;
     int root_ = 0;
-    std::string rootLabel_;
+    std::string_view rootLabel_;
+    std::vector<int> outIndex_;
+    std::vector<std::string_view> ignoredBy_;
 };
 
 } // namespace penn

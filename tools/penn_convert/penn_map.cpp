@@ -426,8 +426,8 @@ void MapTable::Number()
         }
     };
     auto isLabelSet = [](ConditionKind kind) {
-        return kind != ConditionKind::Word && kind != ConditionKind::Lead && kind != ConditionKind::AfterWord &&
-               kind != ConditionKind::Ftag;
+        return kind != ConditionKind::Word && kind != ConditionKind::Lead &&
+               kind != ConditionKind::AfterWord && kind != ConditionKind::Ftag;
     };
     for (Rule& rule : rules) {
         if (rule.kind == RuleKind::Ftag) {

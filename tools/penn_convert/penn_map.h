@@ -44,12 +44,13 @@ namespace penn {
 struct LabelSet {
     bool any = false;
     std::vector<std::string> names;
-    std::vector<bool> ids;                            // by label number
+    std::vector<bool> ids;                           // by label number
     std::vector<std::pair<int, int>> parentsOfChild; // "A>B": A with a child B
     bool Has(std::string_view name) const;
     bool HasId(int id) const
     {
-        return any || (id >= 0 && static_cast<std::size_t>(id) < ids.size() && ids[static_cast<std::size_t>(id)]);
+        return any ||
+               (id >= 0 && static_cast<std::size_t>(id) < ids.size() && ids[static_cast<std::size_t>(id)]);
     }
 };
 
@@ -146,8 +147,8 @@ public:
     std::string conjoinFunction, coordinatorFunction, coordinationFeature;
     std::vector<std::pair<LabelSet, std::string>> ignoreLabels; // labels, pseudo-feature
     std::string fallbackCategory, fallbackFunction;
-    std::string traceWord;  // the start of the word of a trace ("*T*")
-    LabelSet traceLabels;   // the labels that take the function of their trace
+    std::string traceWord;                                 // the start of the word of a trace ("*T*")
+    LabelSet traceLabels;                                  // the labels that take the function of their trace
     std::map<std::string, std::string, std::less<>> words; // token -> text
     std::map<char32_t, CharRule> chars;
     std::string unknownChar = "?";

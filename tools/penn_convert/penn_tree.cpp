@@ -8,10 +8,7 @@ namespace penn {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // The number written in `part`, or -1 when it is not all digits.
 int PartNumber(std::string_view part)
@@ -32,16 +29,16 @@ Label SplitLabel(std::string_view text)
     Label label;
     // "-NONE-", "-LRB-": the dashes belong to the name.
     if (text.size() >= 2 && text.front() == '-' && text.back() == '-') {
-        label.category = std::string(text);
+        label.category = text;
         return label;
     }
     std::size_t cut = text.find_first_of("-=");
     // A name that begins with its separator ("-", "=") is a name as it stands.
     if (cut == 0 || cut == std::string_view::npos) {
-        label.category = std::string(text);
+        label.category = text;
         return label;
     }
-    label.category = std::string(text.substr(0, cut));
+    label.category = text.substr(0, cut);
     while (cut < text.size()) {
         const char separator = text[cut];
         std::size_t next = text.find_first_of("-=", cut + 1);
@@ -55,7 +52,7 @@ Label SplitLabel(std::string_view text)
         } else if (number >= 0) {
             label.index = number;
         } else if (!part.empty()) {
-            label.ftags.emplace_back(part);
+            label.ftags.push_back(part);
         }
         cut = next;
     }
@@ -79,8 +76,7 @@ Reader::Token Reader::NextToken()
     if (c == '(' || c == ')') {
         const bool firstColumn = pos_ == 0 || text_[pos_ - 1] == '\n';
         ++pos_;
-        return {c == '(' ? TokenKind::Open : TokenKind::Close, text_.substr(pos_ - 1, 1), line_,
-                firstColumn};
+        return {c == '(' ? TokenKind::Open : TokenKind::Close, text_.substr(pos_ - 1, 1), line_, firstColumn};
     }
     const std::size_t start = pos_;
     while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '(' && text_[pos_] != ')')
@@ -97,10 +93,7 @@ Reader::Token Reader::PeekToken()
     return peek_;
 }
 
-void Reader::Fault(int line, std::string message)
-{
-    faults_.push_back({line, std::move(message)});
-}
+void Reader::Fault(int line, std::string message) { faults_.push_back({line, std::move(message)}); }
 
 bool Reader::Next(Tree& tree)
 {
@@ -130,14 +123,15 @@ bool Reader::Next(Tree& tree)
             if (!open.empty() && tree.nodes[open.back()].preterminal) {
                 const int parentIndex = open.back();
                 Node& parent = tree.nodes[parentIndex];
-                Fault(opening.line, "a bracket after the word of \"(" + parent.text + " " + parent.word +
+                Fault(opening.line, "a bracket after the word of \"(" + std::string(parent.text) + " " +
+                                        std::string(parent.word) +
                                         ")\" (the word is kept without a word class)");
                 Node word;
-                word.word = std::move(parent.word);
+                word.word = parent.word;
                 word.preterminal = true;
                 word.line = parent.line;
                 word.parent = parentIndex;
-                parent.word.clear();
+                parent.word = {};
                 parent.preterminal = false;
                 parent.children.push_back(static_cast<int>(tree.nodes.size()));
                 tree.nodes.push_back(std::move(word));
@@ -146,7 +140,7 @@ bool Reader::Next(Tree& tree)
             Node& node = tree.nodes.emplace_back();
             node.line = opening.line;
             if (PeekToken().kind == TokenKind::Word) {
-                node.text = std::string(NextToken().text);
+                node.text = NextToken().text;
                 node.label = SplitLabel(node.text);
             }
             if (!open.empty()) {
@@ -179,7 +173,7 @@ bool Reader::Next(Tree& tree)
                     open.pop_back();
                     Node& done = tree.nodes[closed];
                     if (done.children.empty() && done.word.empty() && !done.preterminal)
-                        Fault(done.line, "an empty bracket \"(" + done.text + ")\" (left out)");
+                        Fault(done.line, "an empty bracket \"(" + std::string(done.text) + ")\" (left out)");
                     if (open.empty())
                         return true;
                     continue;
@@ -187,29 +181,31 @@ bool Reader::Next(Tree& tree)
                 // A word: the word of a preterminal, or a stray word.
                 Node& top = tree.nodes[open.back()];
                 if (top.children.empty() && !top.preterminal) {
-                    top.word = std::string(next.text);
+                    top.word = next.text;
                     top.preterminal = true;
                     continue;
                 }
                 Fault(next.line, "the word \"" + std::string(next.text) + "\" stands beside " +
-                                     (top.preterminal ? "the word of \"(" + top.text + " " + top.word + ")\""
-                                                      : "bracketed children in \"(" + top.text + " ...)\"") +
+                                     (top.preterminal
+                                          ? "the word of \"(" + std::string(top.text) + " " +
+                                                std::string(top.word) + ")\""
+                                          : "bracketed children in \"(" + std::string(top.text) + " ...)\"") +
                                      " (kept as a word without a word class)");
                 const int topIndex = open.back();
                 if (top.preterminal) {
                     // The first word moves into a word of its own as well.
                     Node first;
-                    first.word = std::move(top.word);
+                    first.word = top.word;
                     first.preterminal = true;
                     first.line = top.line;
                     first.parent = topIndex;
-                    top.word.clear();
+                    top.word = {};
                     top.preterminal = false;
                     tree.nodes[topIndex].children.push_back(static_cast<int>(tree.nodes.size()));
                     tree.nodes.push_back(std::move(first));
                 }
                 Node stray;
-                stray.word = std::string(next.text);
+                stray.word = next.text;
                 stray.preterminal = true;
                 stray.line = next.line;
                 stray.parent = topIndex;

@@ -18,22 +18,25 @@
 namespace penn {
 
 // A label split into its parts.
+// Its parts are views into the text the label was split from.
 struct Label {
-    std::string category;             // "NP"; empty for an outer bracket without a label
-    std::vector<std::string> ftags;   // "SBJ", "TMP", in the order written
-    int index = 0;                    // "-2": 2; 0 when none
-    int gapIndex = 0;                 // "=3": 3; 0 when none
+    std::string_view category;           // "NP"; empty for an outer bracket without a label
+    std::vector<std::string_view> ftags; // "SBJ", "TMP", in the order written
+    int index = 0;                       // "-2": 2; 0 when none
+    int gapIndex = 0;                    // "=3": 3; 0 when none
 };
 
-// Splits a label as written ("NP-SBJ-2", "-NONE-", "PRP$", "NP=3").
+// Splits a label as written ("NP-SBJ-2", "-NONE-", "PRP$", "NP=3"); the parts
+// are views into `text`.
 Label SplitLabel(std::string_view text);
 
 // One bracket of a tree. Nodes live in their tree's array; children and the
-// parent are indexes into it (-1: none).
+// parent are indexes into it (-1: none). Texts are views into the text the
+// Reader reads: a tree is valid while that text is.
 struct Node {
-    std::string text;         // the label as written
+    std::string_view text; // the label as written
     Label label;
-    std::string word;         // a preterminal's word as written (UTF-8); empty for a phrase
+    std::string_view word;    // a preterminal's word as written (UTF-8); empty for a phrase
     bool preterminal = false; // "(TAG word)": a word class and its word
     int line = 0;             // the line the bracket opened on (from 1)
     int parent = -1;
@@ -43,7 +46,7 @@ struct Node {
 // One tree: its nodes, the root first.
 struct Tree {
     std::vector<Node> nodes;
-    int line = 0;         // the line of its first bracket
+    int line = 0;            // the line of its first bracket
     std::size_t ordinal = 0; // the tree's number in its file, from 1
 
     const Node& Root() const { return nodes.front(); }

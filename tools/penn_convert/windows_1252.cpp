@@ -80,7 +80,6 @@ long DecodeUtf8(std::string_view text, std::size_t& i)
     return value;
 }
 
-
 bool ToWindows1252(std::string_view text, std::string& out)
 {
     out.clear();
