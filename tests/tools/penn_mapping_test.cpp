@@ -1,0 +1,745 @@
+// The sample's mapping table on small hand-made trees, one case per rule: how
+// function tags, word classes and positions become functions, categories and
+// features, and how roots, empty elements and traces are treated. Each tree is
+// written by the corpus library's writer; the expected texts are the choices
+// the grammar's README gives (blanks at line ends left out).
+#include "tools/penn_test_support.h"
+
+namespace {
+
+struct MappingCase {
+    const char* name;
+    const char* penn;
+    const char* expected;
+};
+
+std::string without_line_end_blanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        out += c;
+    }
+    return out;
+}
+
+class PennMapping : public SampleGrammarTest {
+protected:
+    template <std::size_t N>
+    void Check(const MappingCase (&cases)[N])
+    {
+        for (const MappingCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Converted converted = ConvertPenn(SampleTable(), c.penn);
+            EXPECT_EQ(without_line_end_blanks(converted.text), c.expected);
+            EXPECT_TRUE(converted.messages.empty()) << converted.messages.front();
+            // Every function the table chose is linked with its category.
+            EXPECT_TRUE(converted.unlinked.empty()) << converted.unlinked.begin()->first;
+        }
+        EXPECT_TRUE(errors_.boxes().empty());
+    }
+};
+
+TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
+{
+    const MappingCase cases[] = {
+        {"sbj-tmp", R"t((ROOT (S (NP-SBJ (PRP We)) (VP (VBD met) (NP-TMP (JJ last) (NN year))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {We}
+ VB,VP
+  MVB,V(past) {met}
+  A,NP(tmp)
+   NPPR,ADJ(ge) {last}
+   NPHD,N(com,sing) {year}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"loc-clr-dir",
+         R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBD ran) (ADVP-DIR (RB away)) (PP-LOC (IN in) (NP (NNP Paris))) (PP-CLR (IN into) (NP (NNS walls)))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(past) {ran}
+  A,AVP(dir)
+   AVHD,ADV(ge) {away}
+  A,PP(loc)
+   P,PREP(ge) {in}
+   PC,NP
+    NPHD,N(prop,sing) {Paris}
+  A,PP(clr)
+   P,PREP(ge) {into}
+   PC,NP
+    NPHD,N(com,plu) {walls}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"prd", R"t((ROOT (S (NP-SBJ (NNS Mice)) (VP (VBP are) (ADJP-PRD (JJ small))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,N(com,plu) {Mice}
+ VB,VP
+  MVB,V(pres) {are}
+  CS,AJP
+   AJHD,ADJ(ge) {small}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"prd-after-object",
+         R"t((ROOT (S (NP-SBJ (PRP They)) (VP (VBD called) (NP (PRP him)) (NP-PRD (NNP Dan))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {They}
+ VB,VP
+  MVB,V(past) {called}
+  OI,NP
+   NPHD,PRON(pers) {him}
+  CO,NP
+   NPHD,N(prop,sing) {Dan}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"dtv",
+         R"t((ROOT (S (NP-SBJ (PRP She)) (VP (VBD gave) (NP (PRP it)) (PP-DTV (TO to) (NP (PRP me)))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {She}
+ VB,VP
+  MVB,V(past) {gave}
+  OD,NP
+   NPHD,PRON(pers) {it}
+  A,PP(dtv)
+   P,PREP(ge) {to}
+   PC,NP
+    NPHD,PRON(pers) {me}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"lgs",
+         R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBD was) (VP (VBN made) (PP (IN by) (NP-LGS (NNS mice))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  AVB,AUX(pass,past) {was}
+  VB,VP
+   MVB,V(edp) {made}
+   A,PP(agent)
+    P,PREP(ge) {by}
+    PC,NP
+     NPHD,N(com,plu) {mice}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"voc", R"t((ROOT (S (NP-VOC (NNP Gran)) (, ,) (NP-SBJ (PRP we)) (VP (VBP know)) (. .))))t",
+         R"t(PU,CL(main)
+ DEFUNC,NP(voc)
+  NPHD,N(prop,sing) {Gran}
+ PUNCT,PUNC(comma) {,}
+ SU,NP
+  NPHD,PRON(pers) {we}
+ VB,VP
+  MVB,V(pres) {know}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"nom-imp",
+         R"t((ROOT (S-IMP (VP (VB Take) (SBAR-NOM (WHNP (WP what)) (S (NP-SBJ (PRP you)) (VP (VBP need))))) (. .))))t",
+         R"t(PU,CL(main,imp)
+ VB,VP
+  MVB,V(infin) {Take}
+  OD,CL(depend,sub,indrel)
+   OD,NP(wh)
+    NPHD,PRON(nom) {what}
+   ELE,CL(depend)
+    SU,NP
+     NPHD,PRON(pers) {you}
+    VB,VP
+     MVB,V(pres) {need}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"tpc",
+         R"t((ROOT (S (PP-TPC (IN In) (NP (NN addition))) (, ,) (NP-SBJ (PRP we)) (VP (VBD won)) (. .))))t",
+         R"t(PU,CL(main,presu)
+ A,PP
+  P,PREP(ge) {In}
+  PC,NP
+   NPHD,N(com,sing) {addition}
+ PUNCT,PUNC(comma) {,}
+ SU,NP
+  NPHD,PRON(pers) {we}
+ VB,VP
+  MVB,V(past) {won}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"etc", R"t((ROOT (NP (NP (NNS mice)) (, ,) (NP (NNS rats)) (, ,) (ADVP-ETC (FW etc.)))))t",
+         R"t(PU,NP
+ NPHD,NP
+  NPHD,N(com,plu) {mice}
+ PUNCT,PUNC(comma) {,}
+ NPPO,NP
+  NPHD,N(com,plu) {rats}
+ PUNCT,PUNC(comma) {,}
+ CJ,AVP
+  ELE,FOREIGN {etc.}
+
+)t"},
+        {"ttl-frm",
+         R"t((ROOT (S (NP-SBJ (NN x)) (VP (VBZ equals) (NP (CD 2))) (S-FRM (NP-SBJ (NN y)) (VP (VBZ is) (NP-PRD (CD 3)))))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,N(com,sing) {x}
+ VB,VP
+  MVB,V(pres) {equals}
+  OD,NP
+   NPHD,NUM(card) {2}
+ A,CL(depend,formula)
+  SU,NP
+   NPHD,N(com,sing) {y}
+  VB,VP
+   MVB,V(pres) {is}
+   CS,NP
+    NPHD,NUM(card) {3}
+
+)t"},
+    };
+    Check(cases);
+}
+
+TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
+{
+    const MappingCase cases[] = {
+        {"nouns", R"t((ROOT (NP (NNP Kim) (POS 's) (NN cat) (CC and) (NNS dogs) (NNPS Smiths))))t",
+         R"t(PU,NP(coordn)
+ NPPR,N(prop,sing) {Kim}
+ GENF,GENM {'s}
+ CJ,N(com,sing) {cat}
+ COOR,CONJUNC(coord) {and}
+ CJ,N(com,plu) {dogs}
+ CJ,N(prop,plu) {Smiths}
+
+)t"},
+        {"verbs",
+         R"t((ROOT (S (NP-SBJ (PRP He)) (VP (MD might) (VP (VB have) (VP (VBN been) (VP (VBG going))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {He}
+ VB,VP
+  AVB,AUX(modal) {might}
+  VB,VP
+   AVB,AUX(perf,infin) {have}
+   VB,VP
+    AVB,AUX(prog,edp) {been}
+    VB,VP
+     MVB,V(ingp) {going}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"passive", R"t((ROOT (S (NP-SBJ (PRP it)) (VP (VBD was) (VP (VBN made))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {it}
+ VB,VP
+  AVB,AUX(pass,past) {was}
+  VB,VP
+   MVB,V(edp) {made}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"do-neg", R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBP do) (RB n't) (VP (VB know))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {I}
+ VB,VP
+  AVB,AUX(do,pres) {do}
+  A,ADV(neg) {n't}
+  VB,VP
+   MVB,V(infin) {know}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"determiners", R"t((ROOT (NP (PDT all) (DT the) (JJR older) (NNS books))))t",
+         R"t(PU,NP
+ DTPE,PRON(univ) {all}
+ DT,ART(def) {the}
+ NPPR,ADJ(comp) {older}
+ NPHD,N(com,plu) {books}
+
+)t"},
+        {"pronouns",
+         R"t((ROOT (S (NP-SBJ (PRP She)) (VP (VBD saw) (NP (PRP herself)) (PP (IN in) (NP (PRP$ her) (NN mirror)))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {She}
+ VB,VP
+  MVB,V(past) {saw}
+  OD,NP
+   NPHD,PRON(refl) {herself}
+  A,PP
+   P,PREP(ge) {in}
+   PC,NP
+    DT,PRON(poss) {her}
+    NPHD,N(com,sing) {mirror}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"to",
+         R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBP want) (S (VP (TO to) (VP (VB go) (PP (TO to) (NP (NN school))))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {I}
+ VB,VP
+  MVB,V(pres) {want}
+  OD,CL(depend,infin)
+   VB,VP
+    INFMK,PRTCL(to) {to}
+    VB,VP
+     MVB,V(infin) {go}
+     A,PP
+      P,PREP(ge) {to}
+      PC,NP
+       NPHD,N(com,sing) {school}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"subordinator",
+         R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBD left) (SBAR (IN because) (S (NP-SBJ (PRP it)) (VP (VBD rained))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {I}
+ VB,VP
+  MVB,V(past) {left}
+  A,CL(depend,sub)
+   SUBR,CONJUNC(subord) {because}
+   ELE,CL(depend)
+    SU,NP
+     NPHD,PRON(pers) {it}
+    VB,VP
+     MVB,V(past) {rained}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"punctuation",
+         R"t((ROOT (FRAG (`` ``) (NP (NN Stop)) (. !) ('' '') (: ;) (: --) (: ...) (-LRB- -LRB-) (NP (CD 3)) (-RRB- -RRB-) (. ?))))t",
+         R"t(PU,NONCL
+ PUNCT,PUNC(oquo) {``}
+ ELE,NP
+  NPHD,N(com,sing) {Stop}
+ PUNCT,PUNC(exm) {!}
+ PUNCT,PUNC(cquo) {''}
+ PUNCT,PUNC(scol) {;}
+ PUNCT,PUNC(dash) {--}
+ PUNCT,PUNC(ellip) {...}
+ PUNCT,PUNC(obrack) {(}
+ ELE,NP
+  NPHD,NUM(card) {3}
+ PUNCT,PUNC(cbrack) {)}
+ PUNCT,PUNC(qm) {?}
+
+)t"},
+        {"speech", R"t((ROOT (INTJ (UH Yeah) (PAUSE <,>) (UH um) (PAUSE <,,>) (. .))))t",
+         R"t(PU,NONCL
+ DISMK,REACT {Yeah}
+ HESIT,PAUSE(short) {<,>}
+ DISMK,INTERJEC {um}
+ HESIT,PAUSE(long) {<,,>}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"other", R"t((ROOT (FRAG (EX There) (FW per) (SYM %) (LS a) (NP (JJ the) (JJ poor)) (. .))))t",
+         R"t(PU,NONCL
+ NPHD,EXTHERE {There}
+ ELE,FOREIGN {per}
+ ELE,SYM {%}
+ ELE,LISTMK {a}
+ ELE,NP
+  NPPR,ADJ(ge) {the}
+  NPHD,NADJ(ge) {poor}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+    };
+    Check(cases);
+}
+
+TEST_F(PennMapping, PositionsGiveFunctions)
+{
+    const MappingCase cases[] = {
+        {"subject-object",
+         R"t((ROOT (S (NP (DT The) (NN dog)) (VP (VBD bit) (NP (DT the) (NN man))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  DT,ART(def) {The}
+  NPHD,N(com,sing) {dog}
+ VB,VP
+  MVB,V(past) {bit}
+  OD,NP
+   DT,ART(def) {the}
+   NPHD,N(com,sing) {man}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"two-objects",
+         R"t((ROOT (S (NP (PRP She)) (VP (VBD gave) (NP (PRP him)) (NP (DT a) (NN book))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {She}
+ VB,VP
+  MVB,V(past) {gave}
+  OI,NP
+   NPHD,PRON(pers) {him}
+  OD,NP
+   DT,ART(indef) {a}
+   NPHD,N(com,sing) {book}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"copula", R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (NP (DT a) (NN foul))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {is}
+  CS,NP
+   DT,ART(indef) {a}
+   NPHD,N(com,sing) {foul}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"object-complement",
+         R"t((ROOT (S (NP (PRP It)) (VP (VBZ makes) (NP (PRP it)) (ADJP (JJ easy))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {makes}
+  OD,NP
+   NPHD,PRON(pers) {it}
+  CO,AJP
+   AJHD,ADJ(ge) {easy}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"transitive-complement",
+         R"t((ROOT (S (NP (PRP We)) (VP (VBD asked) (NP (NNP Dad)) (S (VP (TO to) (VP (VB look))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {We}
+ VB,VP
+  MVB,V(past) {asked}
+  OI,NP
+   NPHD,N(prop,sing) {Dad}
+  CT,CL(depend,infin)
+   VB,VP
+    INFMK,PRTCL(to) {to}
+    VB,VP
+     MVB,V(infin) {look}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"object-clause",
+         R"t((ROOT (S (NP (PRP I)) (VP (VBP think) (SBAR (IN that) (S (NP (PRP it)) (VP (VBZ works))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {I}
+ VB,VP
+  MVB,V(pres) {think}
+  OD,CL(depend,sub)
+   SUBR,CONJUNC(subord) {that}
+   ELE,CL(depend)
+    SU,NP
+     NPHD,PRON(pers) {it}
+    VB,VP
+     MVB,V(pres) {works}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"relative",
+         R"t((ROOT (NP (NP (DT a) (NN shop)) (SBAR (WHNP (WDT that)) (S (VP (VBD sold) (NP (NNS hats))))))))t",
+         R"t(PU,NP
+ NPHD,NP
+  DT,ART(indef) {a}
+  NPHD,N(com,sing) {shop}
+ NPPO,CL(depend,rel)
+  SU,NP(wh)
+   NPHD,PRON(rel) {that}
+  ELE,CL(depend)
+   VB,VP
+    MVB,V(past) {sold}
+    OD,NP
+     NPHD,N(com,plu) {hats}
+
+)t"},
+        {"relative-object",
+         R"t((ROOT (NP (NP (DT a) (NN camera)) (SBAR (WHNP (WDT that)) (S (NP (PRP she)) (VP (VBD kept)))))))t",
+         R"t(PU,NP
+ NPHD,NP
+  DT,ART(indef) {a}
+  NPHD,N(com,sing) {camera}
+ NPPO,CL(depend,rel)
+  OD,NP(wh)
+   NPHD,PRON(rel) {that}
+  ELE,CL(depend)
+   SU,NP
+    NPHD,PRON(pers) {she}
+   VB,VP
+    MVB,V(past) {kept}
+
+)t"},
+        {"wh-question",
+         R"t((ROOT (SBARQ (WHADVP (WRB When)) (SQ (VBP do) (NP (PRP we)) (VP (VB leave))) (. ?))))t",
+         R"t(PU,CL(main,inter)
+ A,AVP(wh)
+  AVHD,ADV(wh) {When}
+ ELE,CL(inter,inv)
+  INTOP,AUX(do,pres) {do}
+  SU,NP
+   NPHD,PRON(pers) {we}
+  VB,VP
+   MVB,V(infin) {leave}
+ PUNCT,PUNC(qm) {?}
+
+)t"},
+        {"yes-no", R"t((ROOT (SQ (VBZ Is) (NP (EX there)) (NP (DT a) (NN garden)) (. ?))))t",
+         R"t(PU,CL(main,inter,inv)
+ INTOP,V(pres) {Is}
+ PRSU,NP
+  NPHD,EXTHERE {there}
+ NOSU,NP
+  DT,ART(indef) {a}
+  NPHD,N(com,sing) {garden}
+ PUNCT,PUNC(qm) {?}
+
+)t"},
+        {"inversion", R"t((ROOT (SINV (ADVP (RB So)) (VBP do) (NP (PRP I)) (. .))))t",
+         R"t(PU,CL(main,inv)
+ A,AVP
+  AVHD,ADV(ge) {So}
+ INVOP,V(pres) {do}
+ SU,NP
+  NPHD,PRON(pers) {I}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"tag-question",
+         R"t((ROOT (S (NP (PRP It)) (VP (VBD was) (ADJP (JJ good))) (, ,) (SQ (VBD was) (RB n't) (NP (PRP it))) (. ?))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(past) {was}
+  CS,AJP
+   AJHD,ADJ(ge) {good}
+ PUNCT,PUNC(comma) {,}
+ TAGQ,CL(inter,red,inv)
+  INTOP,V(past) {was}
+  A,ADV(neg) {n't}
+  SU,NP
+   NPHD,PRON(pers) {it}
+ PUNCT,PUNC(qm) {?}
+
+)t"},
+        {"coordination",
+         R"t((ROOT (S (S (NP (PRP I)) (VP (VBD came))) (, ,) (CC but) (S (NP (PRP she)) (VP (VBD left))) (. .))))t",
+         R"t(PU,CL(main,coordn)
+ CJ,CL(main)
+  SU,NP
+   NPHD,PRON(pers) {I}
+  VB,VP
+   MVB,V(past) {came}
+ PUNCT,PUNC(comma) {,}
+ COOR,CONJUNC(coord) {but}
+ CJ,CL(main)
+  SU,NP
+   NPHD,PRON(pers) {she}
+  VB,VP
+   MVB,V(past) {left}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"predicate-group",
+         R"t((ROOT (S (NP (PRP He)) (VP (VP (VBD came)) (CC and) (VP (VBD saw))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {He}
+ PREDGP,PREDEL(coordn)
+  CJ,VP
+   MVB,V(past) {came}
+  COOR,CONJUNC(coord) {and}
+  CJ,VP
+   MVB,V(past) {saw}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"word-conjoins", R"t((ROOT (NP (DT the) (NNS buttons) (CC and) (NNS buckles))))t",
+         R"t(PU,NP(coordn)
+ DT,ART(def) {the}
+ CJ,N(com,plu) {buttons}
+ COOR,CONJUNC(coord) {and}
+ CJ,N(com,plu) {buckles}
+
+)t"},
+        {"unlike-coordination", R"t((ROOT (UCP (ADJP (JJ bare)) (CC and) (PP (IN in) (NP (NNS pots))))))t",
+         R"t(PU,DISP(coordn)
+ CJ,AJP
+  AJHD,ADJ(ge) {bare}
+ COOR,CONJUNC(coord) {and}
+ CJ,PP
+  P,PREP(ge) {in}
+  PC,NP
+   NPHD,N(com,plu) {pots}
+
+)t"},
+        {"parenthesis",
+         R"t((ROOT (S (NP (PRP It)) (PRN (, ,) (S (NP (PRP I)) (VP (VBP think))) (, ,)) (VP (VBZ works)) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ PAREN,NONCL
+  PUNCT,PUNC(comma) {,}
+  ELE,CL(depend)
+   SU,NP
+    NPHD,PRON(pers) {I}
+   VB,VP
+    MVB,V(pres) {think}
+  PUNCT,PUNC(comma) {,}
+ VB,VP
+  MVB,V(pres) {works}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"false-start", R"t((ROOT (S (EDITED (NP (PRP I)) (VBD was)) (NP (PRP I)) (VP (VBD was)) (. .))))t",
+         R"t(PU,CL(main)
+ INDET,NONCL(ignore)
+  ELE,NP(ignore)
+   NPHD,PRON(pers,ignore) {I}
+  MVB,V(past,ignore) {was}
+ SU,NP
+  NPHD,PRON(pers) {I}
+ VB,VP
+  MVB,V(past) {was}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"noun-phrase",
+         R"t((ROOT (NP (NP (DT the) (JJ small) (NN flat)) (PP (IN on) (NP (NNP Mill) (NNP Street))))))t",
+         R"t(PU,NP
+ NPHD,NP
+  DT,ART(def) {the}
+  NPPR,ADJ(ge) {small}
+  NPHD,N(com,sing) {flat}
+ NPPO,PP
+  P,PREP(ge) {on}
+  PC,NP
+   NPPR,N(prop,sing) {Mill}
+   NPHD,N(prop,sing) {Street}
+
+)t"},
+        {"stranded", R"t((ROOT (S (NP (PRP We)) (VP (VB move) (PP (IN in))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {We}
+ VB,VP
+  MVB,V(infin) {move}
+  A,PP
+   PS,PREP(ge) {in}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"adjective-adverb",
+         R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (ADJP (RB very) (JJ big)) (ADVP (RB quite) (RB often))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {is}
+  CS,AJP
+   AJPR,ADV(ge) {very}
+   AJHD,ADJ(ge) {big}
+  A,AVP
+   AVPR,ADV(ge) {quite}
+   AVHD,ADV(ge) {often}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+    };
+    Check(cases);
+}
+
+TEST_F(PennMapping, RootsEmptyElementsAndTraces)
+{
+    const MappingCase cases[] = {
+        {"unlabelled-root", R"t(( (S (NP-SBJ (PRP It)) (VP (VBZ works)) (. .)) ))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {works}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"one-word", R"t((ROOT (VB See)))t",
+         R"t(PU,NONCL
+ MVB,V(infin) {See}
+
+)t"},
+        {"trace",
+         R"t(( (S (NP-SBJ (NNS genes)) (SBAR (WHNP-1 (WDT that)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (VBP modulate) (NP (NN volume))))) (VP (VBP vary)) (. .)) ))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,N(com,plu) {genes}
+ A,CL(depend,sub)
+  SU,NP(wh)
+   NPHD,PRON(rel) {that}
+  ELE,CL(depend)
+   VB,VP
+    MVB,V(pres) {modulate}
+    OD,NP
+     NPHD,N(com,sing) {volume}
+ VB,VP
+  MVB,V(pres) {vary}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"object-trace",
+         R"t(( (NP (NP (DT the) (NN gene)) (SBAR (WHNP-2 (WDT that)) (S (NP-SBJ (PRP we)) (VP (VBD found) (NP (-NONE- *T*-2)))))) ))t",
+         R"t(PU,NP
+ NPHD,NP
+  DT,ART(def) {the}
+  NPHD,N(com,sing) {gene}
+ NPPO,CL(depend,rel)
+  OD,NP(wh)
+   NPHD,PRON(rel) {that}
+  ELE,CL(depend)
+   SU,NP
+    NPHD,PRON(pers) {we}
+   VB,VP
+    MVB,V(past) {found}
+
+)t"},
+        {"empty-subject",
+         R"t(( (S (S-ADV (NP-SBJ (-NONE- *PRO*)) (VP (VBG using) (NP (NNS mice)))) (, ,) (NP-SBJ (PRP we)) (VP (VBD won)) (. .)) ))t",
+         R"t(PU,CL(main)
+ A,CL(depend,ingp)
+  VB,VP
+   MVB,V(ingp) {using}
+   OD,NP
+    NPHD,N(com,plu) {mice}
+ PUNCT,PUNC(comma) {,}
+ SU,NP
+  NPHD,PRON(pers) {we}
+ VB,VP
+  MVB,V(past) {won}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+    };
+    Check(cases);
+}
+
+} // namespace
