@@ -214,14 +214,14 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 {
     const MappingCase cases[] = {
-        {"nouns", R"t((ROOT (NP (NNP Kim) (POS 's) (NN cat) (CC and) (NNS dogs) (NNPS Smiths))))t",
-         R"t(PU,NP(coordn)
- NPPR,N(prop,sing) {Kim}
- GENF,GENM {'s}
- CJ,N(com,sing) {cat}
- COOR,CONJUNC(coord) {and}
- CJ,N(com,plu) {dogs}
- CJ,N(prop,plu) {Smiths}
+        {"nouns", R"t((ROOT (NP (NP (NNP Kim) (POS 's)) (NNPS Smiths) (NN cat) (NNS dogs))))t",
+         R"t(PU,NP
+ DTCE,NP
+  NPHD,N(prop,sing) {Kim}
+  GENF,GENM {'s}
+ NPPR,N(prop,plu) {Smiths}
+ NPPR,N(com,sing) {cat}
+ NPHD,N(com,plu) {dogs}
 
 )t"},
         {"verbs",
