@@ -48,18 +48,18 @@ TEST(PennMapTable, FaultyLinesAreNamedByTheirLineAndLeftOut)
 {
     const penn::MapTable table = TableOf("# a comment\n"
                                          "tag NN -> N\n"
-                                         "tag NN\n"                 // 3: no arrow
-                                         "frob X -> Y\n"            // 4: unknown line
-                                         "func NP -> SU\n"          // 5: no child
-                                         "tag DT glorp=x -> ART\n"  // 6: unknown condition
+                                         "tag NN\n"                    // 3: no arrow
+                                         "frob X -> Y\n"               // 4: unknown line
+                                         "func NP -> SU\n"             // 5: no child
+                                         "tag DT glorp=x -> ART\n"     // 6: unknown condition
                                          "tag DT in=@nowhere -> ART\n" // 7: no such set
-                                         "tag DT first=NP -> ART\n" // 8: a condition without a set
-                                         "tag DT in -> ART\n"       // 9: a set missing
-                                         "phrase NP -> NP(a,\n"     // 10: no closing bracket
-                                         "also NP -> NP(a)\n"       // 11: also with a name
-                                         "replace V+00 x\n"         // 12: no character
-                                         "head NP middle NN\n"      // 13: neither first nor last
-                                         "tag DT -> ART\r\n");      // a CR LF line is fine
+                                         "tag DT first=NP -> ART\n"    // 8: a condition without a set
+                                         "tag DT in -> ART\n"          // 9: a set missing
+                                         "phrase NP -> NP(a,\n"        // 10: no closing bracket
+                                         "also NP -> NP(a)\n"          // 11: also with a name
+                                         "replace V+00 x\n"            // 12: no character
+                                         "head NP middle NN\n"         // 13: neither first nor last
+                                         "tag DT -> ART\r\n");         // a CR LF line is fine
     std::vector<int> lines;
     for (const penn::MapFault& fault : table.Faults())
         lines.push_back(fault.line);
@@ -109,13 +109,14 @@ TEST(PennMapTable, UnknownLabelsTakeTheFallbackAndAreCounted)
     penn::ConvertStats stats;
     std::vector<std::string> notes;
     EXPECT_EQ(convert_plain(table, "(NP\n (DT a)\n (ZZ b))", &stats, &notes), "PU,NP\n"
-                                                                          " INDET,UNTAG {a}\n"
-                                                                          " INDET,UNTAG {b}\n");
+                                                                              " INDET,UNTAG {a}\n"
+                                                                              " INDET,UNTAG {b}\n");
     EXPECT_EQ(stats.unknownLabels, (std::map<std::string, std::uint64_t>{{"ZZ", 1}}));
     EXPECT_EQ(stats.unmatchedLabels, (std::map<std::string, std::uint64_t>{{"DT", 1}}));
     EXPECT_EQ(stats.noFunction, (std::map<std::string, std::uint64_t>{{"NP > DT", 1}, {"NP > ZZ", 1}}));
-    EXPECT_EQ(notes, (std::vector<std::string>{"2: no line of the table fits the word class \"DT\" here (taken as UNTAG)",
-                                               "3: unknown word class \"ZZ\" (taken as UNTAG)"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "2: no line of the table fits the word class \"DT\" here (taken as UNTAG)",
+                         "3: unknown word class \"ZZ\" (taken as UNTAG)"}));
 }
 
 TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
@@ -135,7 +136,8 @@ TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
         const char* expected;
     };
     const Row rows[] = {
-        {"words of one kind share the determiner", "(NP (DT the) (NN cat) (, ,) (NNS dogs) (CC and) (NN owl))",
+        {"words of one kind share the determiner",
+         "(NP (DT the) (NN cat) (, ,) (NNS dogs) (CC and) (NN owl))",
          "PU,P(coordn)\n ELE,W {the}\n CJ,W {cat}\n ELE,W {,}\n CJ,W {dogs}\n COOR,W {and}\n CJ,W {owl}\n"},
         {"a coordinator first joins nothing", "(S (CC And) (NP (NN x)) (VP (VB go)))",
          "PU,P\n ELE,W {And}\n ELE,P\n  ELE,W {x}\n ELE,P\n  ELE,W {go}\n"},
@@ -176,9 +178,10 @@ TEST(PennMapTable, OuterBracketsEmptyElementsIgnoredLabelsAndTraces)
         {"a root bracket over one phrase is that phrase", "(ROOT (S (NN a)))", "PU,P\n ELE,W {a}\n"},
         {"an unlabelled one too", "( (S (NN a)) )", "PU,P\n ELE,W {a}\n"},
         {"over a word it stays", "(ROOT (VB a))", "PU,R\n ELE,W {a}\n"},
-        {"over two phrases it stays", "(ROOT (S (NN a)) (S (NN b)))", "PU,R\n ELE,P\n  ELE,W {a}\n ELE,P\n  ELE,W {b}\n"},
-        {"empty elements and what they leave empty go", "(S (NP-SBJ (-NONE- *PRO*)) (VP (VB go) (NP (-NONE- *))))",
-         "PU,P\n ELE,P\n  ELE,W {go}\n"},
+        {"over two phrases it stays", "(ROOT (S (NN a)) (S (NN b)))",
+         "PU,R\n ELE,P\n  ELE,W {a}\n ELE,P\n  ELE,W {b}\n"},
+        {"empty elements and what they leave empty go",
+         "(S (NP-SBJ (-NONE- *PRO*)) (VP (VB go) (NP (-NONE- *))))", "PU,P\n ELE,P\n  ELE,W {go}\n"},
         {"only empty elements: nothing", "(S (NP (-NONE- *)))", "(nothing)\n"},
         {"a wh-phrase takes its trace's function (index on the bracket)",
          "(S (WHNP-1 (W who)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (V came))))",

@@ -69,3 +69,116 @@ protected:
     ErrorServiceDouble errors_;
     LoadedGrammar grammar_{kSampleGrammarFolder};
 };
+
+// What a Penn-style file should give, worked out from its brackets alone:
+// per tree that keeps anything, the number of nodes (constituents and
+// preterminals, less empty elements, the constituents left empty by their
+// removal, and an outer bracket that stands for its only constituent) and
+// its words in order (as the table writes them).
+struct ExpectedTree {
+    std::size_t nodes = 0;
+    std::vector<std::string> words;
+};
+
+inline std::vector<ExpectedTree> ExpectedTrees(const std::string& text, const penn::MapTable& table)
+{
+    std::vector<ExpectedTree> expected;
+    penn::WordEncoder encoder(table);
+    penn::Reader reader(text);
+    penn::Tree tree;
+    while (reader.Next(tree)) {
+        const std::size_t n = tree.nodes.size();
+        std::vector<bool> empty(n, false);
+        for (std::size_t i = n; i-- > 0;) {
+            const penn::Node& node = tree.nodes[i];
+            if (node.preterminal) {
+                empty[i] = node.label.category == "-NONE-";
+                continue;
+            }
+            bool all = true;
+            for (int child : node.children)
+                all = all && empty[static_cast<std::size_t>(child)];
+            empty[i] = all;
+        }
+        if (empty[0])
+            continue;
+        ExpectedTree one;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (empty[i])
+                continue;
+            ++one.nodes;
+            if (tree.nodes[i].preterminal)
+                one.words.push_back(encoder.Encode(tree.nodes[i].word));
+        }
+        const penn::Node& top = tree.nodes[0];
+        if (!top.preterminal && (top.label.category.empty() || top.label.category == "ROOT")) {
+            std::vector<int> kept;
+            for (int child : top.children)
+                if (!empty[static_cast<std::size_t>(child)])
+                    kept.push_back(child);
+            if (kept.size() == 1 && !tree.nodes[static_cast<std::size_t>(kept[0])].preterminal)
+                --one.nodes;
+        }
+        expected.push_back(std::move(one));
+    }
+    return expected;
+}
+
+// Converts a file, reads our text back with the corpus library's reader and
+// compares each tree with what its brackets say; faults go to `problems`.
+struct RoundTripTotals {
+    std::size_t trees = 0;
+    std::size_t nodes = 0;
+    std::size_t words = 0;
+    std::uint64_t messages = 0;
+    std::map<std::string, std::uint64_t> unlinked;
+};
+
+inline void CheckFileRoundTrip(const std::string& path, const penn::MapTable& table, RoundTripTotals& totals,
+                               std::vector<std::string>& problems)
+{
+    std::string text;
+    if (!penn::ReadWholeFile(path, text)) {
+        problems.push_back(path + ": cannot be read");
+        return;
+    }
+    const std::vector<ExpectedTree> expected = ExpectedTrees(text, table);
+    const Converted converted = ConvertPenn(table, text);
+    totals.messages += converted.messages.size();
+    for (const std::string& message : converted.messages)
+        problems.push_back(path + ":" + message);
+    for (const auto& [pair, count] : converted.unlinked)
+        totals.unlinked[pair] += count;
+
+    const std::vector<TreePtr> trees = ReadTreesText(converted.text);
+    if (trees.size() != expected.size()) {
+        problems.push_back(path + ": " + std::to_string(trees.size()) + " trees read back, " +
+                           std::to_string(expected.size()) + " expected");
+        return;
+    }
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        std::size_t nodes = 0;
+        std::vector<std::string> words;
+        std::vector<const TreeNode*> stack{trees[t].get()};
+        while (!stack.empty()) {
+            const TreeNode* node = stack.back();
+            stack.pop_back();
+            ++nodes;
+            if (node->word)
+                words.emplace_back(WordOutputText(node->word));
+            std::vector<const TreeNode*> children;
+            for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+                children.push_back(child);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+        if (nodes != expected[t].nodes)
+            problems.push_back(path + ": tree " + std::to_string(t + 1) + " has " + std::to_string(nodes) +
+                               " nodes, " + std::to_string(expected[t].nodes) + " expected");
+        if (words != expected[t].words)
+            problems.push_back(path + ": tree " + std::to_string(t + 1) +
+                               " has other words than its brackets");
+        totals.nodes += nodes;
+        totals.words += words.size();
+    }
+    totals.trees += trees.size();
+}

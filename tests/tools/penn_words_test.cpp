@@ -1,9 +1,9 @@
 // Words of Penn-style trees into our words: Windows-1252 bytes, entities of
 // the grammar for characters outside it, replacements counted, and an "&"
 // that would start an entity reference escaped.
-#include "tools/penn_test_support.h"
-#include "tools/penn_convert/word_text.h"
 #include "tools/penn_convert/windows_1252.h"
+#include "tools/penn_convert/word_text.h"
+#include "tools/penn_test_support.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(PennWords, CharactersBecomeBytesEntitiesOrCountedReplacements)
     const penn::MapTable& table = SampleTable();
     struct Row {
         const char* name;
-        const char* token; // UTF-8
+        const char* token;   // UTF-8
         const char* written; // Windows-1252
     };
     const Row rows[] = {
@@ -22,10 +22,17 @@ TEST(PennWords, CharactersBecomeBytesEntitiesOrCountedReplacements)
         {"an en dash is its byte", "\xE2\x80\x93", "\x96"},
         {"a Greek letter is an entity", "\xCE\xB1-actin", "&alpha;-actin"},
         {"a capital Greek letter too", "\xCE\x94G", "&Delta;G"},
-        {"the minus sign and the prime", "\xE2\x88\x92" "5\xE2\x80\xB2", "&minus;5&prime;"},
+        {"the minus sign and the prime",
+         "\xE2\x88\x92"
+         "5\xE2\x80\xB2",
+         "&minus;5&prime;"},
         {"the double dagger must not be a byte", "\xE2\x80\xA1", "&Dagger;"},
         {"y with diaeresis neither", "\xC3\xBF", "&yuml;"},
-        {"a letter without an entity is replaced", "\xC5\x81\xC3\xB3""d\xC5\xBA", "L\xF3" "dz"},
+        {"a letter without an entity is replaced",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xF3"
+         "dz"},
         {"a hair space is dropped", "Xpd\xE2\x80\x8ATTD", "XpdTTD"},
         {"a character without a replacement is the unknown mark", "\xE6\xBC\xA2", "?"},
         {"the bracket tokens are brackets", "-LRB-", "("},
@@ -44,7 +51,7 @@ TEST(PennWords, CharactersBecomeBytesEntitiesOrCountedReplacements)
 TEST(PennWords, UsesAreCountedByCharacter)
 {
     penn::WordEncoder encoder(SampleTable());
-    encoder.Encode("\xCE\xB1\xCE\xB1");      // alpha twice
+    encoder.Encode("\xCE\xB1\xCE\xB1");     // alpha twice
     encoder.Encode("\xC5\x82\xE6\xBC\xA2"); // l-stroke, a CJK character
     encoder.Encode("caf\xE9");              // a byte that is no UTF-8
     const auto& uses = encoder.Uses();
