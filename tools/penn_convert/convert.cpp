@@ -21,7 +21,7 @@ void add_features(std::vector<std::string_view>& to, const Names& from)
 }
 
 // The index a trace word carries at its end ("*T*-2": 2), else 0.
-int WordIndex(std::string_view word)
+int word_index(std::string_view word)
 {
     const std::size_t dash = word.rfind('-');
     if (dash == std::string::npos || dash + 1 >= word.size())
@@ -472,7 +472,7 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
             if (!n.preterminal || n.label.category != table_.emptyTag ||
                 n.word.substr(0, table_.traceWord.size()) != table_.traceWord)
                 continue;
-            int index = WordIndex(n.word);
+            int index = word_index(n.word);
             int top = static_cast<int>(i);
             for (int up = n.parent; up > root_ && info_[static_cast<std::size_t>(up)].empty;
                  up = in.nodes[static_cast<std::size_t>(up)].parent) {

@@ -9,7 +9,7 @@ namespace penn {
 
 namespace {
 
-std::vector<std::string_view> SplitBlanks(std::string_view text)
+std::vector<std::string_view> split_blanks(std::string_view text)
 {
     std::vector<std::string_view> parts;
     std::size_t i = 0;
@@ -25,7 +25,7 @@ std::vector<std::string_view> SplitBlanks(std::string_view text)
     return parts;
 }
 
-std::vector<std::string_view> SplitOn(std::string_view text, char separator)
+std::vector<std::string_view> split_on(std::string_view text, char separator)
 {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -113,7 +113,7 @@ bool MapTable::ParseSet(std::string_view text, LabelSet& set, int line)
         set.any = true;
         return true;
     }
-    for (std::string_view part : SplitOn(text, '|')) {
+    for (std::string_view part : split_on(text, '|')) {
         if (part.empty()) {
             Fault(line, "an empty name in the set \"" + std::string(text) + "\"");
             return false;
@@ -170,7 +170,7 @@ bool MapTable::ParseCondition(std::string_view text, Condition& condition, int l
 bool MapTable::ParseResult(std::string_view text, RuleKind kind, RuleResult& result, int line)
 {
     // NAME, NAME(f,g), (f,g), and "^(f,g)" for the parent, blank-separated.
-    for (std::string_view part : SplitBlanks(text)) {
+    for (std::string_view part : split_blanks(text)) {
         bool parent = false;
         if (part.front() == '^') {
             parent = true;
@@ -200,7 +200,7 @@ bool MapTable::ParseResult(std::string_view text, RuleKind kind, RuleResult& res
         std::string_view list = part.substr(open + 1, part.size() - open - 2);
         if (list.empty())
             continue;
-        for (std::string_view feature : SplitOn(list, ',')) {
+        for (std::string_view feature : split_on(list, ',')) {
             if (feature.empty()) {
                 Fault(line, "an empty feature name in \"" + std::string(part) + "\"");
                 return false;
@@ -223,11 +223,11 @@ bool MapTable::ParseResult(std::string_view text, RuleKind kind, RuleResult& res
 void MapTable::Read(std::string_view text)
 {
     int line = 0;
-    for (std::string_view raw : SplitOn(text, '\n')) {
+    for (std::string_view raw : split_on(text, '\n')) {
         ++line;
         if (!raw.empty() && raw.back() == '\r')
             raw.remove_suffix(1);
-        std::vector<std::string_view> fields = SplitBlanks(raw);
+        std::vector<std::string_view> fields = split_blanks(raw);
         if (fields.empty() || fields[0].front() == '#')
             continue;
         const std::string_view keyword = fields[0];
@@ -241,7 +241,7 @@ void MapTable::Read(std::string_view text)
 
         auto need = [&](std::size_t minimum, std::size_t maximum, bool withArrow) {
             const bool arrowOk = withArrow == (arrow != fields.end());
-            if (left >= minimum && left <= maximum && arrowOk && (!withArrow || !SplitBlanks(right).empty()))
+            if (left >= minimum && left <= maximum && arrowOk && (!withArrow || !split_blanks(right).empty()))
                 return true;
             Fault(line, "\"" + std::string(keyword) + "\" line of the wrong form");
             return false;
@@ -320,7 +320,7 @@ void MapTable::Read(std::string_view text)
             if (!need(2, 2, true))
                 continue;
             LabelSet set;
-            std::vector<std::string_view> feature = SplitBlanks(right);
+            std::vector<std::string_view> feature = split_blanks(right);
             if (feature.size() != 1) {
                 Fault(line, "an ignore line names one feature after \"->\"");
                 continue;

@@ -8,10 +8,10 @@ namespace penn {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // The number written in `part`, or -1 when it is not all digits.
-int PartNumber(std::string_view part)
+int part_number(std::string_view part)
 {
     if (part.empty() || part.size() > 9)
         return -1;
@@ -45,7 +45,7 @@ Label SplitLabel(std::string_view text)
         if (next == std::string_view::npos)
             next = text.size();
         std::string_view part = text.substr(cut + 1, next - cut - 1);
-        const int number = PartNumber(part);
+        const int number = part_number(part);
         if (separator == '=') {
             if (number >= 0)
                 label.gapIndex = number;
@@ -65,7 +65,7 @@ Reader::Token Reader::NextToken()
         havePeek_ = false;
         return peek_;
     }
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) {
+    while (pos_ < text_.size() && is_blank(text_[pos_])) {
         if (text_[pos_] == '\n')
             ++line_;
         ++pos_;
@@ -79,7 +79,7 @@ Reader::Token Reader::NextToken()
         return {c == '(' ? TokenKind::Open : TokenKind::Close, text_.substr(pos_ - 1, 1), line_, firstColumn};
     }
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '(' && text_[pos_] != ')')
+    while (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != '(' && text_[pos_] != ')')
         ++pos_;
     return {TokenKind::Word, text_.substr(start, pos_ - start), line_, false};
 }

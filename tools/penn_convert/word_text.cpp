@@ -7,7 +7,7 @@ namespace penn {
 
 namespace {
 
-bool IsNameCharacter(char c)
+bool is_name_character(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
 }
@@ -75,7 +75,7 @@ std::string WordEncoder::Encode(std::string_view token)
         if (byte == '&') {
             // "&" before a name and ";" would be read as an entity reference.
             std::size_t k = i;
-            while (k < token.size() && IsNameCharacter(token[k]))
+            while (k < token.size() && is_name_character(token[k]))
                 ++k;
             if (k > i && k < token.size() && token[k] == ';') {
                 out += "&amp;";
