@@ -5,6 +5,18 @@ function(vorlan_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# The fuzz build: every library carries libFuzzer's coverage hooks and the
+# sanitizers; only the fuzz targets link the fuzzer's own main.
+if(VORLAN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VORLAN_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  set(VORLAN_SANITIZE ON)
+  # Assertions and the standard library's bounds checks stay on whatever the
+  # build type: a fuzzer should stop at the first broken promise.
+  add_compile_options(-fsanitize=fuzzer-no-link -UNDEBUG -D_GLIBCXX_ASSERTIONS)
+endif()
+
 if(VORLAN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +16,16 @@ static_assert(NumberBufferSize <= TokenBufferSize);
 namespace {
 
 // Appends printf output to a text in a buffer, cutting it at the buffer's end.
-template <typename... Args>
-void append(char* buffer, std::size_t size, const char* format, Args... args)
+// Declared as printf-like so that the compilers check every call's arguments.
+[[gnu::format(printf, 3, 4)]] void append(char* buffer, std::size_t size, const char* format, ...)
 {
     std::size_t used = std::strlen(buffer);
-    if (used + 1 < size)
-        std::snprintf(buffer + used, size - used, format, args...);
+    if (used + 1 >= size)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer + used, size - used, format, args);
+    va_end(args);
 }
 
 // The shared text of the durations: minutes and seconds with their units.

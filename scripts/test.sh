@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Builds and runs the whole test suite three times: the normal build, the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and a build with clang,
+# whose warnings are not g++'s and fail the run as well. The suite includes
+# the replay of every fuzz target's seeds (tests/fuzz).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -12,3 +14,6 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
   -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ "$root/scripts/setup.sh" "$root/build-clang"
+ctest --test-dir "$root/build-clang" --output-on-failure -j "$jobs"
