@@ -50,7 +50,7 @@ void read_user_options(std::span<const std::uint8_t> bytes)
 
     std::FILE* file = std::fopen((fuzz::WorkFolder() + "/" + UserConfigFileName).c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
-    WriteUserConfig(file);
+    FUZZ_CHECK(WriteUserConfig(file) == FileStatus::Ok);
     std::fclose(file);
     SetDefaultUserOptions();
     ReadUserConfig();
