@@ -2,10 +2,12 @@
 # Builds and runs the whole test suite three times: the normal build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, and a build with clang,
 # whose warnings are not g++'s and fail the run as well. The suite includes
-# the replay of every fuzz target's seeds (tests/fuzz).
+# the replay of every fuzz target's seeds (tests/fuzz). VORLAN_JOBS caps the
+# parallel compiles and tests (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${VORLAN_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 "$root/scripts/setup.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
