@@ -195,11 +195,11 @@ HitSetChunk* run_ours(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* 
     return SubtractHitSets(x, y, count, total, nb, 0);
 }
 
-// Arguments: density in percent, and how many times smaller a is than b (1:
-// the same size).
+// Arguments: density in percent, how many times smaller a is than b (1: the
+// same size), and the entries of b.
 void algebra_bench(benchmark::State& state, Op op)
 {
-    constexpr std::uint32_t n = 1000000;
+    const auto n = static_cast<std::uint32_t>(state.range(2));
     const auto percent = static_cast<std::uint32_t>(state.range(0));
     const auto ratio = static_cast<std::uint32_t>(state.range(1));
     Entries b = make_entries(n, percent, 2);
@@ -258,8 +258,9 @@ void BM_Subtract(benchmark::State& state) { algebra_bench(state, Op::Subtract); 
 void algebra_args(benchmark::internal::Benchmark* b)
 {
     for (std::int64_t percent : {10, 50, 90})
-        b->Args({percent, 1});
-    b->Args({50, 1000});
+        b->Args({percent, 1, 1000000});
+    b->Args({50, 1000, 1000000});
+    b->Args({50, 1, 100000}); // operands that fit the caches
     b->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 

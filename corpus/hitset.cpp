@@ -1,12 +1,41 @@
 // hitset.cpp: hit-set chunks: creation, lookup, insertion and removal, cutting
-// and joining chains, marks and cursors. Every array is its own pool block.
+// and joining chains, marks and cursors.
+//
+// A chunk made here is one pool block: the record, then its positions and its
+// counts (`positions` points just past the record). A record the caller made
+// gets its two arrays in one block of their own. The optional offsets and keys
+// are blocks of their own.
+//
+// A long chain gets a lookup index on its first lookup: its chunks in order,
+// so that lookups and seeks binary-search the chunks' first positions instead
+// of walking. Every chunk of the chain points at the index; a change of the
+// chain's shape made here (a chunk linked, cut out or freed) marks it stale,
+// except a chunk appended at the end, which joins it, so that appending stays
+// constant in time. Positions and counts are read live, so edits of entries
+// never make it wrong.
 #include "corpus/hitset.h"
 
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/pool.h"
 
+struct HitSetIndex {
+    HitSetChunk** chunks;     // the chain in order, from its first chunk
+    std::uint32_t count;      // chunks listed
+    std::uint32_t room;       // slots of `chunks`
+    std::uint32_t references; // chunks pointing here
+    bool valid;               // false once the chain changed its shape
+};
+
 namespace {
+
+// Chains of fewer chunks are walked.
+constexpr std::uint32_t kIndexedChunks = 16;
+
+constexpr std::size_t kArrayBytes = 2 * HitSetChunkCapacity * sizeof(std::uint32_t);
+constexpr std::size_t kChunkBlockBytes = sizeof(HitSetChunk) + kArrayBytes;
+static_assert(sizeof(HitSetChunk) % alignof(std::uint32_t) == 0);
 
 // A copy of a chunk's marks; none for none or when memory ran out.
 FeatureSet* copy_marks(const FeatureSet* marks)
@@ -27,13 +56,247 @@ T* new_array(std::uint32_t n)
     return static_cast<T*>(PoolAlloc(sizeof(T) * n));
 }
 
-// A chunk record with every field zero (the all-zero chunk), or nullptr.
+SentencePosition* room_of(HitSetChunk* chunk) { return reinterpret_cast<SentencePosition*>(chunk + 1); }
+
+bool arrays_inline(HitSetChunk* chunk) { return chunk->ownRoom && chunk->positions == room_of(chunk); }
+
+// A record with every field zero (the all-zero chunk) whose block has room
+// for its two arrays, or nullptr.
 HitSetChunk* new_chunk_record()
 {
-    auto* chunk = static_cast<HitSetChunk*>(PoolAlloc(sizeof(HitSetChunk)));
-    if (chunk)
+    auto* chunk = static_cast<HitSetChunk*>(PoolAlloc(kChunkBlockBytes));
+    if (chunk) {
         std::memset(chunk, 0, sizeof *chunk);
+        chunk->ownRoom = 1;
+    }
     return chunk;
+}
+
+// Gives the chunk its positions and counts of `capacity` slots: in its own
+// block when it has room there, else in one new block. False when memory ran out.
+bool give_arrays(HitSetChunk* chunk, std::uint32_t capacity)
+{
+    SentencePosition* positions;
+    if (chunk->ownRoom && capacity <= HitSetChunkCapacity)
+        positions = room_of(chunk);
+    else
+        positions = new_array<SentencePosition>(2 * capacity);
+    if (!positions)
+        return false;
+    chunk->positions = positions;
+    chunk->counts = positions + capacity;
+    return true;
+}
+
+// Frees the positions and counts unless they live in the record's block;
+// `release` gives a block back past the pool (when memory ran out).
+void free_arrays(HitSetChunk* chunk, bool release = false)
+{
+    if (chunk->positions && !arrays_inline(chunk)) {
+        if (release)
+            ReleaseBlock(chunk->positions);
+        else
+            FreeBlock(chunk->positions);
+    }
+    chunk->positions = nullptr;
+    chunk->counts = nullptr;
+}
+
+// ---- the lookup index ----
+
+// Marks the index of the chunk's chain stale.
+void reshaped(HitSetChunk* chunk)
+{
+    if (chunk && chunk->index)
+        chunk->index->valid = false;
+}
+
+void drop_reference(HitSetIndex* index)
+{
+    if (index && --index->references == 0) {
+        FreeBlock(index->chunks);
+        FreeBlock(index);
+    }
+}
+
+// Takes the chunk out of its chain's index, which goes stale.
+void detach(HitSetChunk* chunk)
+{
+    HitSetIndex* index = chunk->index;
+    if (!index)
+        return;
+    chunk->index = nullptr;
+    index->valid = false;
+    drop_reference(index);
+}
+
+void attach(HitSetChunk* chunk, HitSetIndex* index)
+{
+    if (chunk->index == index)
+        return;
+    drop_reference(chunk->index);
+    chunk->index = index;
+    ++index->references;
+}
+
+// The index of the chain that `set` begins, when it is current.
+HitSetIndex* index_from(HitSetChunk* set)
+{
+    HitSetIndex* index = set->index;
+    return index && index->valid && index->count > 0 && index->chunks[0] == set ? index : nullptr;
+}
+
+// Lists the chain that begins at `set` (its first chunk) in a new index.
+void build_index(HitSetChunk* set, std::uint32_t chunks)
+{
+    auto* index = static_cast<HitSetIndex*>(PoolAlloc(sizeof(HitSetIndex)));
+    if (!index)
+        return;
+    index->chunks = static_cast<HitSetChunk**>(PoolAlloc(sizeof(HitSetChunk*) * chunks * 2));
+    if (!index->chunks) {
+        FreeBlock(index);
+        return;
+    }
+    index->count = 0;
+    index->room = chunks * 2;
+    index->references = 0;
+    index->valid = true;
+    for (HitSetChunk* chunk = set; chunk && index->count < index->room; chunk = chunk->next) {
+        index->chunks[index->count++] = chunk;
+        attach(chunk, index);
+    }
+    if (index->references == 0)
+        drop_reference(index); // nothing attached (cannot happen for a chain)
+}
+
+// Lists `added`, just linked after the last chunk of an indexed chain.
+void extend_index(HitSetIndex* index, HitSetChunk* added)
+{
+    if (index->count == index->room) {
+        auto* grown = static_cast<HitSetChunk**>(PoolAlloc(sizeof(HitSetChunk*) * index->room * 2));
+        if (!grown) {
+            index->valid = false;
+            return;
+        }
+        std::memcpy(grown, index->chunks, sizeof(HitSetChunk*) * index->count);
+        FreeBlock(index->chunks);
+        index->chunks = grown;
+        index->room *= 2;
+    }
+    index->chunks[index->count++] = added;
+    attach(added, index);
+}
+
+// The index of the entry `position` has or would have in a chunk whose entry
+// 0 is at or below it: binary search over 1 .. used - 1; an entry of 1 gives
+// index 1, a position past the last entry gives `used`.
+std::uint32_t index_in_chunk(const HitSetChunk* found, SentencePosition position)
+{
+    if (found->positions[0] == position)
+        return 0;
+    const SentencePosition* positions = found->positions;
+    std::int32_t lo = 1;
+    std::int32_t hi = static_cast<std::int32_t>(found->used) - 1;
+    for (;;) {
+        if (lo > hi)
+            return static_cast<std::uint32_t>(lo);
+        if (lo == hi)
+            return static_cast<std::uint32_t>(HitPositionBelow(positions[lo], position) ? lo + 1 : lo);
+        std::int32_t mid = (lo + hi) / 2;
+        if (positions[mid] == position)
+            return static_cast<std::uint32_t>(mid);
+        if (HitPositionBelow(positions[mid], position))
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+}
+
+// The slot of the last chunk of the index from slot `lo` on that holds an
+// entry and whose first position is at or below `position`, or -1.
+std::int64_t search_index(const HitSetIndex* index, std::int64_t lo, SentencePosition position)
+{
+    HitSetChunk* const* chunks = index->chunks;
+    std::int64_t low = lo;
+    std::int64_t high = static_cast<std::int64_t>(index->count) - 1;
+    std::int64_t best = -1;
+    while (low <= high) {
+        std::int64_t mid = (low + high) / 2;
+        std::int64_t m = mid; // the nearest chunk with an entry, at or before mid
+        while (m >= low && chunks[m]->used == 0)
+            --m;
+        if (m < low) {
+            low = mid + 1;
+        } else if (!HitPositionBelow(position, chunks[m]->positions[0])) {
+            best = m;
+            low = mid + 1;
+        } else {
+            high = m - 1;
+        }
+    }
+    return best;
+}
+
+// The same place by a walk along the chain.
+HitSetChunk* walk_to(HitSetChunk* set, SentencePosition position, std::uint32_t& chunks)
+{
+    HitSetChunk* found = nullptr;
+    chunks = 0;
+    for (HitSetChunk* walk = set; walk; walk = walk->next) {
+        ++chunks;
+        if (walk->used == 0)
+            continue;
+        if (HitPositionBelow(position, walk->positions[0]))
+            return found;
+        found = walk;
+        if (walk->positions[0] == position)
+            return found;
+    }
+    return found;
+}
+
+// Where `position` is or would go in the chain from `set`: the chunk (none
+// before the first entry) and the index within it. Through the chain's index
+// when it is current, by a walk otherwise; a walk along a long chain from its
+// first chunk leaves an index for the next lookup. The checking builds walk
+// as well and stop when the two disagree (a chain relinked behind the index's
+// back).
+HitSetChunk* locate(HitSetChunk* set, SentencePosition position, std::uint32_t& at)
+{
+    at = 0;
+    HitSetIndex* index = set->index && set->index->valid ? set->index : nullptr;
+    std::int64_t lo = 0;
+    if (index && index->chunks[0] != set) {
+        // A lookup from inside the chain starts at the set's own slot, found
+        // by its first position (the chunks' first positions ascend).
+        lo = set->used > 0 ? search_index(index, 0, set->positions[0]) : -1;
+        if (lo < 0 || index->chunks[lo] != set)
+            index = nullptr;
+    }
+    HitSetChunk* found;
+    if (index) {
+        std::int64_t slot = search_index(index, lo, position);
+        found = slot < 0 ? nullptr : index->chunks[slot];
+        if constexpr (VorlanChecking) {
+            std::uint32_t chunks;
+            VORLAN_ASSERT(found == walk_to(set, position, chunks),
+                          "a hit-set index missed a change of its chain");
+        }
+    } else {
+        std::uint32_t chunks;
+        found = walk_to(set, position, chunks);
+        // Walked far along a chain from its first chunk: list it for the next lookup.
+        if (chunks >= kIndexedChunks && !set->prev) {
+            std::uint32_t n = 0;
+            for (HitSetChunk* c = set; c; c = c->next)
+                ++n;
+            if (n >= kIndexedChunks)
+                build_index(set, n);
+        }
+    }
+    if (found)
+        at = index_in_chunk(found, position);
+    return found;
 }
 
 // The first chunk at or after `chunk` that holds an entry.
@@ -65,10 +328,18 @@ void ClearHitSetChunk(HitSetChunk* chunk)
     chunk->next = nullptr;
     chunk->prev = nullptr;
     chunk->marks = nullptr;
+    chunk->index = nullptr;
+    chunk->ownRoom = 0;
 }
 
-void InitHitSetChunk(HitSetChunk* chunk)
+namespace {
+
+// InitHitSetChunk with the choice of room: `room` only for a record whose
+// block has room for the arrays (new_chunk_record).
+void init_chunk(HitSetChunk* chunk, bool room)
 {
+    chunk->index = nullptr;
+    chunk->ownRoom = room ? 1 : 0;
     chunk->offsets = nullptr;
     chunk->keys = nullptr;
     chunk->used = 0;
@@ -77,27 +348,41 @@ void InitHitSetChunk(HitSetChunk* chunk)
     chunk->next = nullptr;
     chunk->prev = nullptr;
     chunk->marks = nullptr;
+    chunk->positions = nullptr;
     chunk->counts = nullptr;
-    chunk->positions = new_array<SentencePosition>(HitSetChunkCapacity);
-    if (!chunk->positions)
-        return; // out of memory: the chunk stays an empty chunk without room
-    chunk->counts = new_array<std::uint32_t>(HitSetChunkCapacity);
-    if (!chunk->counts) {
-        // Given back past the pool, which could need memory to keep it.
-        ReleaseBlock(chunk->positions);
-        chunk->positions = nullptr;
-        return;
-    }
-    chunk->capacity = HitSetChunkCapacity;
+    if (give_arrays(chunk, HitSetChunkCapacity))
+        chunk->capacity = HitSetChunkCapacity;
+    // else out of memory: the chunk stays an empty chunk without room
 }
+
+// Gives the all-zero chunk inside a chain its arrays, keeping its links and
+// the chain's index (an entry-less chunk is no part of the index's answers).
+void init_in_place(HitSetChunk* chunk)
+{
+    HitSetChunk* next = chunk->next;
+    HitSetChunk* prev = chunk->prev;
+    HitSetIndex* index = chunk->index;
+    init_chunk(chunk, chunk->ownRoom != 0);
+    chunk->next = next;
+    chunk->prev = prev;
+    chunk->index = index;
+}
+
+} // namespace
+
+void InitHitSetChunk(HitSetChunk* chunk) { init_chunk(chunk, false); }
+
+void InitHitSetRecord(HitSetChunk* record) { init_chunk(record, record->ownRoom != 0); }
 
 HitSetChunk* NewHitSet()
 {
     HitSetChunk* chunk = new_chunk_record();
     if (chunk)
-        InitHitSetChunk(chunk);
+        init_chunk(chunk, true);
     return chunk;
 }
+
+HitSetChunk* NewHitSetRecord() { return new_chunk_record(); }
 
 void InitHitSetCapacity(HitSetChunk* chunk, std::uint32_t n)
 {
@@ -128,10 +413,15 @@ void InitConsecutiveHitSet(HitSetChunk* chunk, SentencePosition first, std::uint
     }
 }
 
-void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::uint32_t n)
+namespace {
+
+// CopyHitSetChunk; `room` for a record new_chunk_record made.
+void copy_chunk(HitSetChunk* destination, const HitSetChunk* source, bool room, std::uint32_t n = 0)
 {
     std::uint32_t capacity = source->capacity;
     std::uint32_t take = (n == 0 || n > source->used) ? source->used : n;
+    destination->index = nullptr;
+    destination->ownRoom = room ? 1 : 0;
     destination->capacity = capacity;
     destination->positions = nullptr;
     destination->counts = nullptr;
@@ -142,14 +432,16 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
     destination->total = 0;
     if (capacity == 0)
         return;
-    destination->positions = new_array<SentencePosition>(capacity);
-    destination->counts = new_array<std::uint32_t>(capacity);
-    if (source->offsets)
+    bool made = give_arrays(destination, capacity);
+    if (made && source->offsets) {
         destination->offsets = new_array<std::int32_t>(capacity);
-    if (source->keys)
+        made = destination->offsets != nullptr;
+    }
+    if (made && source->keys) {
         destination->keys = new_array<std::int32_t>(capacity);
-    if (!destination->positions || !destination->counts || (source->offsets && !destination->offsets) ||
-        (source->keys && !destination->keys)) {
+        made = destination->keys != nullptr;
+    }
+    if (!made) {
         DestroyHitSetChunk(destination);
         destination->capacity = 0;
         return;
@@ -164,24 +456,33 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
     destination->total = (n == 0) ? source->total : SumHitCounts(source, take);
 }
 
+} // namespace
+
+void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::uint32_t n)
+{
+    copy_chunk(destination, source, false, n);
+}
+
 HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
 {
     if (!source)
         return destination;
+    bool room = false;
     if (!destination) {
         destination = new_chunk_record();
         if (!destination)
             return nullptr;
+        room = true;
     }
     destination->next = nullptr;
     destination->prev = nullptr;
-    CopyHitSetChunk(destination, source, 0);
+    copy_chunk(destination, source, room);
     HitSetChunk* last = destination;
     for (const HitSetChunk* chunk = source->next; chunk; chunk = chunk->next) {
         HitSetChunk* copy = new_chunk_record();
         if (!copy)
             break;
-        CopyHitSetChunk(copy, chunk, 0);
+        copy_chunk(copy, chunk, true);
         copy->prev = last;
         last->next = copy;
         last = copy;
@@ -191,14 +492,12 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
 
 void DestroyHitSetChunk(HitSetChunk* chunk)
 {
-    FreeBlock(chunk->positions);
+    detach(chunk);
+    free_arrays(chunk);
     FreeBlock(chunk->offsets);
-    FreeBlock(chunk->counts);
     FreeBlock(chunk->keys);
     FeatureSet::Delete(chunk->marks);
-    chunk->positions = nullptr;
     chunk->offsets = nullptr;
-    chunk->counts = nullptr;
     chunk->keys = nullptr;
     chunk->marks = nullptr;
 }
@@ -215,6 +514,7 @@ void DeleteHitSetTail(HitSetChunk* set)
 {
     if (!set)
         return;
+    reshaped(set);
     HitSetChunk* chunk = set->next;
     set->next = nullptr;
     while (chunk) {
@@ -229,6 +529,7 @@ void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept)
     if (!set || kept == set)
         return;
     if (kept) {
+        reshaped(kept);
         if (kept->prev)
             kept->prev->next = nullptr;
         kept->prev = nullptr;
@@ -240,6 +541,25 @@ void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept)
     }
 }
 
+void ReleaseHitSet(HitSetChunk* set, bool keep_first_record)
+{
+    HitSetChunk* chunk = set;
+    while (chunk) {
+        HitSetChunk* next = chunk->next;
+        detach(chunk);
+        free_arrays(chunk, true);
+        ReleaseBlock(chunk->offsets);
+        ReleaseBlock(chunk->keys);
+        chunk->offsets = nullptr;
+        chunk->keys = nullptr;
+        FeatureSet::Delete(chunk->marks);
+        chunk->marks = nullptr;
+        if (chunk != set || !keep_first_record)
+            ReleaseBlock(chunk);
+        chunk = next;
+    }
+}
+
 std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
                            std::uint32_t& index)
 {
@@ -248,62 +568,47 @@ std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetCh
         index = 0;
         return 0;
     }
-    // Skip whole chunks by their first position.
-    HitSetChunk* found = nullptr;
-    std::uint32_t before = 0; // entries of the chunks before `found`
-    std::uint32_t sum = 0;
-    for (HitSetChunk* walk = set; walk; walk = walk->next) {
-        if (walk->used == 0)
-            continue;
-        if (HitPositionBelow(position, walk->positions[0]))
-            break;
-        found = walk;
-        before = sum;
-        if (walk->positions[0] == position) {
-            chunk = walk;
-            index = 0;
-            return sum;
-        }
-        sum += walk->used;
-    }
+    HitSetChunk* found = locate(set, position, index);
     if (!found) {
         chunk = set;
         index = 0;
         return 0;
     }
-    // Entry 0 lies below the position: binary search over 1 .. used - 1.
-    const SentencePosition* positions = found->positions;
-    std::int32_t lo = 1;
-    std::int32_t hi = static_cast<std::int32_t>(found->used) - 1;
-    std::int32_t result;
-    for (;;) {
-        if (lo > hi) {
-            result = lo;
-            break;
-        }
-        if (lo == hi) {
-            result = HitPositionBelow(positions[lo], position) ? lo + 1 : lo;
-            break;
-        }
-        std::int32_t mid = (lo + hi) / 2;
-        if (positions[mid] == position) {
-            result = mid;
-            break;
-        }
-        if (HitPositionBelow(positions[mid], position))
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
     chunk = found;
-    index = static_cast<std::uint32_t>(result);
+    // The global index counts the entries of the chunks before.
+    std::uint32_t before = 0;
+    for (HitSetChunk* walk = set; walk && walk != found; walk = walk->next)
+        before += walk->used;
     return before + index;
+}
+
+HitSetChunk* WalkToHit(HitSetChunk* from, SentencePosition position, std::uint32_t& index)
+{
+    index = 0;
+    if (!from)
+        return nullptr;
+    std::uint32_t chunks;
+    HitSetChunk* found = walk_to(from, position, chunks);
+    if (!found)
+        return from;
+    index = index_in_chunk(found, position);
+    return found;
 }
 
 bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk, std::uint32_t& index)
 {
-    FindInHitSet(set, position, chunk, index);
-    return chunk && index < chunk->used && chunk->positions[index] == position;
+    if (!set) {
+        chunk = nullptr;
+        index = 0;
+        return false;
+    }
+    chunk = locate(set, position, index);
+    if (!chunk) {
+        chunk = set;
+        index = 0;
+        return false;
+    }
+    return index < chunk->used && chunk->positions[index] == position;
 }
 
 HitSetChunk* FindChunkOfEntry(HitSetChunk* set, std::uint32_t& n)
@@ -413,6 +718,15 @@ int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t co
     if (!set)
         return 0;
     HitSetChunk* last = set;
+    if (HitSetIndex* index = index_from(set)) {
+        last = index->chunks[index->count - 1];
+    } else {
+        std::uint32_t chunks = 1;
+        for (; last->next; last = last->next)
+            ++chunks;
+        if (chunks >= kIndexedChunks && !set->prev)
+            build_index(set, chunks);
+    }
     while (last->next)
         last = last->next;
     if (last->used > 0 && last->positions[last->used - 1] == position) {
@@ -446,11 +760,7 @@ int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last)
     }
     if (last->capacity == 0 && last->used == 0 && !last->positions) {
         // The all-zero empty chunk: give it its arrays.
-        HitSetChunk* next = last->next;
-        HitSetChunk* prev = last->prev;
-        InitHitSetChunk(last);
-        last->next = next;
-        last->prev = prev;
+        init_in_place(last);
         if (last->capacity == 0)
             return -1;
     }
@@ -472,6 +782,13 @@ HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk)
         added->offsets = new_array<std::int32_t>(added->capacity);
     if (added->capacity && chunk->keys)
         added->keys = new_array<std::int32_t>(added->capacity);
+    // A chunk added at the end of an indexed chain joins its index; one put
+    // inside a chain changes its shape.
+    HitSetIndex* index = chunk->index;
+    if (index && index->valid && !chunk->next && index->chunks[index->count - 1] == chunk)
+        extend_index(index, added);
+    else
+        reshaped(chunk);
     added->next = chunk->next;
     if (added->next)
         added->next->prev = added;
@@ -484,11 +801,7 @@ HitSetChunk* InsertHitSetEntry(HitSetChunk* chunk, std::uint32_t& index, Sentenc
                                std::uint32_t count)
 {
     if (chunk->capacity == 0 && !chunk->positions) {
-        HitSetChunk* next = chunk->next;
-        HitSetChunk* prev = chunk->prev;
-        InitHitSetChunk(chunk);
-        chunk->next = next;
-        chunk->prev = prev;
+        init_in_place(chunk);
         if (chunk->capacity == 0)
             return chunk; // out of memory: nothing inserted
     }
@@ -532,6 +845,7 @@ void RemoveHitSetEntry(HitSetChunk* chunk, HitSetChunk*& first, std::uint32_t in
 
 void UnlinkHitSetChunk(HitSetChunk* chunk, HitSetChunk*& first)
 {
+    reshaped(chunk);
     if (chunk->prev)
         chunk->prev->next = chunk->next;
     if (chunk->next)
@@ -597,6 +911,8 @@ void MoveHitSetEntries(HitSetChunk* destination, std::uint32_t destinationIndex,
 
 HitSetChunk* JoinHitSetChunks(HitSetChunk* chunk, HitSetChunk* next)
 {
+    reshaped(chunk);
+    reshaped(next);
     if (!next) {
         chunk->next = nullptr;
         return nullptr;
@@ -626,6 +942,7 @@ HitSetChunk* JoinHitSetChunks(HitSetChunk* chunk, HitSetChunk* next)
 
 HitSetChunk* SplitHitSetChunk(HitSetChunk* first, HitSetChunk*& chunk, std::uint32_t& index)
 {
+    reshaped(chunk);
     if (index >= chunk->used) {
         HitSetChunk* back = chunk->next;
         chunk->next = nullptr;
@@ -749,7 +1066,11 @@ HitSetChunk* SeekHitCursor(HitSetChunk* set, SentencePosition position, HitCurso
         chunk = first_filled(set);
         index = 0;
     } else {
-        FindInHitSet(set, position, chunk, index);
+        chunk = locate(set, position, index);
+        if (!chunk) {
+            chunk = set;
+            index = 0;
+        }
         if (index >= chunk->used) {
             HitSetChunk* following = first_filled(chunk->next);
             if (following) {

@@ -17,6 +17,8 @@
 
 inline constexpr std::uint32_t HitSetChunkCapacity = 64;
 
+struct HitSetIndex;
+
 struct HitSetChunk {
     SentencePosition* positions; // ascending over the chain
     std::int32_t* offsets;       // record offset of each entry, -1 unknown, -9 edited; or none
@@ -30,6 +32,9 @@ struct HitSetChunk {
     FeatureSet* marks; // mark bit per entry index, made on the first mark; edits that
                        // move entries leave the bits in place (marks are read right
                        // after they are set), and only bits below `used` count
+    // Kept by hitset.cpp, not part of the set:
+    HitSetIndex* index;    // the lookup index of a long chain, or none (hitset.cpp)
+    std::uint32_t ownRoom; // 1: the record's own block holds its positions and counts
 };
 
 // A place in a set: a chunk and an entry index within it. The chunk is none
@@ -39,9 +44,21 @@ struct HitCursor {
     std::uint32_t index = 0;
 };
 
-// Creation and destruction. Every chunk and array comes from the pool.
+// Creation and destruction. Every chunk and array comes from the pool: a
+// chunk made here is one block, its record followed by its positions and
+// counts. Code outside hitset*.cpp links and cuts chains only through these
+// functions, so that a chain's lookup index knows when it goes stale.
 HitSetChunk* NewHitSet();
+// A record with every field zero (the all-zero chunk) whose block has room
+// for the arrays InitHitSetChunk gives it.
+HitSetChunk* NewHitSetRecord();
+// InitHitSetChunk, ClearHitSetChunk, CopyHitSetChunk and CopyHitSet with a
+// destination take the record as raw memory: they read none of its fields
+// (a record still in a chain is taken out of it first).
 void InitHitSetChunk(HitSetChunk* chunk);
+// InitHitSetChunk for a record NewHitSetRecord made or one all zero: the
+// arrays go in the record's own block when it has room there.
+void InitHitSetRecord(HitSetChunk* record);
 void ClearHitSetChunk(HitSetChunk* chunk);
 void InitHitSetCapacity(HitSetChunk* chunk, std::uint32_t n);
 void InitConsecutiveHitSet(HitSetChunk* chunk, SentencePosition first, std::uint32_t n);
@@ -53,11 +70,22 @@ void DestroyHitSetChunk(HitSetChunk* chunk);
 void DeleteHitSetChunk(HitSetChunk* chunk);
 void DeleteHitSetTail(HitSetChunk* set);
 void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept = nullptr);
+// Frees a chain like DeleteHitSet, but gives every block straight back to the
+// system (ReleaseBlock), which needs no memory: for the paths that run when
+// memory has run out. With `keepFirstRecord` the first record stays (its
+// arrays go).
+void ReleaseHitSet(HitSetChunk* set, bool keepFirstRecord);
 
-// Lookup.
+// Lookup. HitSetContains and the cursor seeks take time logarithmic in the
+// set's size (binary search over the chunks of a long chain, then within a
+// chunk); FindInHitSet also counts the entries before the place, a walk.
 std::uint32_t FindInHitSet(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk,
                            std::uint32_t& index);
 bool HitSetContains(HitSetChunk* set, SentencePosition position, HitSetChunk*& chunk, std::uint32_t& index);
+// FindInHitSet's place (chunk and index) by a walk from `from`, for passes
+// that move forward through a set: its time is in the chunks passed, and no
+// index is made.
+HitSetChunk* WalkToHit(HitSetChunk* from, SentencePosition position, std::uint32_t& index);
 HitSetChunk* FindChunkOfEntry(HitSetChunk* set, std::uint32_t& n);
 HitSetChunk* LocateHitByOccurrence(HitSetChunk* set, std::uint32_t& n, std::uint32_t& rest);
 std::uint32_t FindHitOccurrenceIndex(HitSetChunk* set, SentencePosition position, std::uint32_t& count);
@@ -65,7 +93,7 @@ std::uint32_t CountHitSet(HitSetChunk* set, std::uint32_t& total);
 std::uint32_t SumHitCounts(const HitSetChunk* chunk, std::uint32_t n);
 bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b);
 
-// Insertion and removal.
+// Insertion and removal. AppendToHitSet takes constant time (amortised).
 int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count);
 int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last);
 HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk);

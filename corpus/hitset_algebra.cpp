@@ -106,6 +106,31 @@ struct Builder {
     }
 };
 
+// Asks the memory for a chunk a walk will reach next, while it works on the
+// one before: chunks are blocks of their own, seldom next to each other, and
+// each is its record followed by its positions and counts.
+inline void prefetch_chunk(const HitSetChunk* chunk)
+{
+    if (!chunk)
+        return;
+    const char* at = reinterpret_cast<const char*>(chunk);
+    constexpr std::size_t kBytes = sizeof(HitSetChunk) + 2 * HitSetChunkCapacity * sizeof(std::uint32_t);
+    for (std::size_t offset = 0; offset < kBytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
+// On entering a chunk: the two after it, so that memory has the time of two
+// chunks' work to answer (the record of the first is there by now, asked for
+// on entering the chunk before).
+inline void prefetch_ahead(const HitSetChunk* chunk)
+{
+    const HitSetChunk* next = chunk->next;
+    if (!next)
+        return;
+    prefetch_chunk(next);
+    prefetch_chunk(next->next);
+}
+
 // A consuming cursor: chunks it leaves are freed. `chunk` is none once the
 // set is exhausted; otherwise `index` < chunk->used.
 struct Eater {
@@ -118,8 +143,10 @@ struct Eater {
             HitSetChunk* next = chunk->next;
             DeleteHitSetChunk(chunk);
             chunk = next;
-            if (chunk)
+            if (chunk) {
                 chunk->prev = nullptr;
+                prefetch_ahead(chunk);
+            }
             index = 0;
         }
     }
@@ -155,6 +182,8 @@ struct Reader {
     {
         while (chunk && index >= chunk->used) {
             chunk = chunk->next;
+            if (chunk)
+                prefetch_ahead(chunk);
             index = 0;
         }
     }
@@ -231,7 +260,7 @@ void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
     HitSetChunk* head = eater.TakeRest(); // entries before the cursor are already copied
     HitSetChunk* chunk;
     std::uint32_t index;
-    FindInHitSet(head, position, chunk, index);
+    chunk = WalkToHit(head, position, index);
     out.Link(SplitHitSetChunk(head, chunk, index));
     eater.chunk = chunk;
     eater.index = index;
@@ -251,7 +280,7 @@ void jump_to(Eater& eater, SentencePosition position)
     }
     HitSetChunk* at;
     std::uint32_t index;
-    FindInHitSet(chunk, position, at, index);
+    at = WalkToHit(chunk, position, index);
     while (chunk != at) {
         HitSetChunk* next = chunk->next;
         DeleteHitSetChunk(chunk);

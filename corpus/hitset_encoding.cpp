@@ -113,9 +113,8 @@ template <typename Source>
 HitSetChunk* zero_chunk(HitSetChunk* chunk)
 {
     if (!chunk)
-        chunk = static_cast<HitSetChunk*>(PoolAlloc(sizeof(HitSetChunk)));
-    if (chunk)
-        std::memset(chunk, 0, sizeof *chunk);
+        return NewHitSetRecord();
+    std::memset(chunk, 0, sizeof *chunk);
     return chunk;
 }
 
@@ -150,30 +149,16 @@ HitSetChunk* refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint3
 {
     count = 0;
     total = 0;
-    HitSetChunk* rest = chunk->next;
-    chunk->next = nullptr;
-    auto release = [fault](void* block) {
-        if (fault == Fault::Memory)
-            ReleaseBlock(block);
-        else
-            FreeBlock(block);
-    };
-    while (rest) {
-        HitSetChunk* next = rest->next;
-        release(rest->positions);
-        release(rest->counts);
-        release(rest->offsets);
-        release(rest->keys);
-        release(rest);
-        rest = next;
+    if (fault == Fault::Memory) {
+        ReleaseHitSet(chunk, !own_record);
+    } else {
+        DeleteHitSetTail(chunk);
+        DestroyHitSetChunk(chunk);
+        if (own_record)
+            FreeBlock(chunk);
     }
-    release(chunk->positions);
-    release(chunk->counts);
-    release(chunk->offsets);
-    release(chunk->keys);
-    std::memset(chunk, 0, sizeof *chunk);
-    if (own_record)
-        release(chunk);
+    if (!own_record)
+        std::memset(chunk, 0, sizeof *chunk);
     switch (fault) {
         case Fault::Count: ShowError("Damaged hit set: more entries than positions."); break;
         case Fault::Beyond: ShowError("Damaged hit set: a position beyond the corpus."); break;
@@ -219,7 +204,7 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
 
     // Chunks are added as entries arrive, so a header that promises more
     // than the input holds costs no memory.
-    InitHitSetChunk(chunk);
+    InitHitSetRecord(chunk);
     if (chunk->capacity == 0) {
         source.unget(c);
         return refuse(Fault::Memory, chunk, own_record, count, total);
@@ -504,7 +489,7 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
         source.unget(c);
         return refuse(Fault::Count, chunk, own_record, count, total);
     }
-    InitHitSetChunk(chunk);
+    InitHitSetRecord(chunk);
     if (chunk->capacity == 0) {
         source.unget(c);
         return refuse(Fault::Memory, chunk, own_record, count, total);

@@ -2,6 +2,10 @@
 // cutting and joining chains, marks and cursors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "corpus/hitset.h"
 #include "hitset_test_support.h"
 
@@ -178,6 +182,57 @@ TEST(HitSetCreation, ConsecutiveCapacityAndCopy)
     InitHitSetCapacity(sized, 129);
     EXPECT_EQ(ChunkCount(sized), 3u);
     DeleteHitSet(sized);
+}
+
+// The creation functions that take a caller's record read none of its
+// fields: a record full of leftover bytes (as a fresh allocation holds) ends
+// up a sound set whose arrays lie in blocks of their own, never past the
+// record (the sanitizer build sees a write past it).
+TEST(HitSetCreation, CallersRecordsAreTakenAsRawMemory)
+{
+    HitSetChunk* source = MakeSet(consecutive(7, 100), 40);
+    struct Case {
+        const char* name;
+        void (*make)(HitSetChunk* record, HitSetChunk* source);
+        Entries want;
+    };
+    const Case cases[] = {
+        {"InitHitSetChunk", [](HitSetChunk* r, HitSetChunk*) { InitHitSetChunk(r); }, {}},
+        {"InitHitSetCapacity", [](HitSetChunk* r, HitSetChunk*) { InitHitSetCapacity(r, 200); }, {}},
+        {"InitConsecutiveHitSet", [](HitSetChunk* r, HitSetChunk*) { InitConsecutiveHitSet(r, 3, 70); },
+         consecutive(3, 70)},
+        {"CopyHitSetChunk", [](HitSetChunk* r, HitSetChunk* s) { CopyHitSetChunk(r, s, 10); },
+         consecutive(7, 10)},
+        {"CopyHitSet", [](HitSetChunk* r, HitSetChunk* s) { CopyHitSet(r, s); }, consecutive(7, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* record = static_cast<HitSetChunk*>(std::malloc(sizeof(HitSetChunk)));
+        std::memset(record, 0xA5, sizeof *record);
+        c.make(record, source);
+        if (std::string(c.name) == "CopyHitSetChunk") {
+            record->next = nullptr;
+            record->prev = nullptr;
+        }
+        ExpectWellFormed(record, true);
+        EXPECT_EQ(ToEntries(record), c.want);
+        // The set works on: entries appended to it (enough for a lookup
+        // index), lookups along it.
+        const std::uint32_t end = c.want.empty() ? 1000 : c.want.back().first + 1000;
+        for (std::uint32_t i = 0; i < 2000; ++i)
+            AppendToHitSet(record, end + 2 * i, 1);
+        ExpectWellFormed(record, true);
+        HitSetChunk* chunk;
+        std::uint32_t index;
+        for (std::uint32_t i : {0u, 999u, 1999u}) {
+            EXPECT_TRUE(HitSetContains(record, end + 2 * i, chunk, index)) << i;
+            EXPECT_FALSE(HitSetContains(record, end + 2 * i + 1, chunk, index)) << i;
+        }
+        DeleteHitSetTail(record);
+        DestroyHitSetChunk(record);
+        std::free(record);
+    }
+    DeleteHitSet(source);
 }
 
 TEST(HitSetEdits, InsertIntoFullChunkSplitsAtHalf)
@@ -415,5 +470,148 @@ TEST(HitSetCursors, DropWalksRoundAndFreesSpentChunks)
     EXPECT_EQ(DropHitAtCursor(set, remaining, total, cursor), 1);
     EXPECT_EQ(remaining, 0u);
     EXPECT_EQ(total, 0u);
+    DeleteHitSet(set);
+}
+
+namespace {
+
+// The place of a position as the plain walk along the chain finds it: the
+// last chunk holding an entry whose first position is at or below it, and
+// the index within it; the first chunk and 0 before every entry.
+struct Place {
+    HitSetChunk* chunk;
+    std::uint32_t index;
+    std::uint32_t global;
+};
+
+Place walk_to(HitSetChunk* set, SentencePosition p)
+{
+    Place place{set, 0, 0};
+    std::uint32_t before = 0;
+    for (HitSetChunk* c = set; c; before += c->used, c = c->next) {
+        if (c->used == 0)
+            continue;
+        if (p < c->positions[0])
+            break;
+        std::uint32_t i = 0;
+        while (i < c->used && c->positions[i] < p)
+            ++i;
+        place = {c, i, before + i};
+    }
+    return place;
+}
+
+HitSetChunk* nth_chunk(HitSetChunk* set, std::uint32_t n)
+{
+    while (set->next && n-- > 0)
+        set = set->next;
+    return set;
+}
+
+} // namespace
+
+// A set long enough for the chunk index, changed in every way a chain can
+// change (insertions that split chunks, removals that free them, appends,
+// cuts and joins, chunks emptied in place): after each change, lookups from
+// the first chunk and from chunks inside the chain agree with a plain walk.
+TEST(HitSetLookup, LongChainsAnswerAsAWalkThroughEveryKindOfChange)
+{
+    std::srand(2102);
+    Entries entries;
+    for (std::uint32_t p = 3; entries.size() < 4000; p += 1 + static_cast<std::uint32_t>(std::rand() % 4))
+        entries.emplace_back(p, 1);
+    HitSetChunk* set = MakeSet(entries, 40);
+    std::uint32_t last = entries.back().first;
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ExpectWellFormed(set, true);
+        for (int probe = 0; probe < 40; ++probe) {
+            const SentencePosition p =
+                probe == 0 ? 1 : static_cast<SentencePosition>(std::rand() % (last + 20));
+            // From the first chunk, and from a chunk inside the chain.
+            for (HitSetChunk* from : {set, nth_chunk(set, static_cast<std::uint32_t>(std::rand() % 50))}) {
+                const Place want = walk_to(from, p);
+                HitSetChunk* chunk;
+                std::uint32_t index;
+                const std::uint32_t global = FindInHitSet(from, p, chunk, index);
+                ASSERT_EQ(chunk, want.chunk) << p;
+                ASSERT_EQ(index, want.index) << p;
+                ASSERT_EQ(global, want.global) << p;
+                const bool present = want.index < want.chunk->used && want.chunk->positions[want.index] == p;
+                ASSERT_EQ(HitSetContains(from, p, chunk, index), present) << p;
+                ASSERT_EQ(chunk, want.chunk) << p;
+                ASSERT_EQ(index, want.index) << p;
+            }
+        }
+    };
+    check("made");
+    for (int round = 0; round < 300; ++round) {
+        switch (round % 6) {
+            case 0: { // insertions and removals anywhere
+                int added;
+                for (int i = 0; i < 30; ++i)
+                    set = ToggleHitSetMembership(set, static_cast<SentencePosition>(1 + std::rand() % last),
+                                                 added);
+                check("toggles");
+                break;
+            }
+            case 1: // appends at the end
+                for (int i = 0; i < 70; ++i) {
+                    last += 1 + static_cast<std::uint32_t>(std::rand() % 3);
+                    AppendToHitSet(set, last, 1);
+                }
+                check("appends");
+                break;
+            case 2: { // a cut inside a chunk, then the two parts joined again
+                HitSetChunk* chunk = nth_chunk(set, 1 + static_cast<std::uint32_t>(std::rand() % 40));
+                std::uint32_t index = chunk->used / 2;
+                HitSetChunk* front = SplitHitSetChunk(set, chunk, index);
+                if (index > 0) // the back part's first entries are stale: take them out
+                    for (std::uint32_t i = 0; i < index; ++i)
+                        RemoveHitSetEntry(chunk, chunk, 0);
+                HitSetChunk* end = front;
+                while (end->next)
+                    end = end->next;
+                JoinHitSetChunks(end, chunk);
+                set = front;
+                check("cut and joined");
+                break;
+            }
+            case 3: { // a chunk inside emptied in place, as pruning leaves it
+                HitSetChunk* chunk = nth_chunk(set, 2 + static_cast<std::uint32_t>(std::rand() % 30));
+                chunk->used = 0;
+                chunk->total = 0;
+                check("emptied");
+                break;
+            }
+            case 4: { // the chunk after the first cut out
+                HitSetChunk* second = set->next;
+                if (second && second->next)
+                    UnlinkHitSetChunk(second, set);
+                check("unlinked");
+                break;
+            }
+            default: { // the cursor seeks agree too
+                for (int i = 0; i < 20; ++i) {
+                    const SentencePosition p = 1 + static_cast<SentencePosition>(std::rand() % (last + 5));
+                    HitCursor cursor;
+                    SeekHitCursor(set, p, cursor);
+                    Place want = walk_to(set, p);
+                    if (want.index >= want.chunk->used) {
+                        HitSetChunk* following = want.chunk->next;
+                        while (following && following->used == 0)
+                            following = following->next;
+                        if (following)
+                            want = {following, 0, 0};
+                        else if (want.chunk->used > 0)
+                            want.index = want.chunk->used - 1;
+                    }
+                    ASSERT_EQ(cursor.chunk, want.chunk) << p;
+                    ASSERT_EQ(cursor.index, want.index) << p;
+                }
+                break;
+            }
+        }
+    }
     DeleteHitSet(set);
 }
