@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests of the sample's Python tools (sample/tools/): every rule of the tree lint on a
 tree that breaks it, the lint's exceptions list, the short tree form of hand_fix.py,
+the sentence markers the tree conversion puts in and the disagreements it refuses,
 and the files the tools regenerate (README counts, word-count bands), which must be
 the files in the repository. Run through CTest as sample_tools."""
 
@@ -14,6 +15,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.normpath(os.path.join(HERE, '..', '..', 'sample', 'tools')))
 
+import convert_trees  # noqa: E402
 import counts  # noqa: E402
 import hand_fix  # noqa: E402
 import lint_trees  # noqa: E402
@@ -169,6 +171,57 @@ class ShortTreeForm(unittest.TestCase):
             with self.subTest(text=text):
                 with self.assertRaises(samplesrc.SourceError):
                     hand_fix.parse_tree(text)
+
+
+# Two converted trees as penn_convert writes them.
+CONVERTED = ('PU,CL(main) \n SU,NP \n  NPHD,PRON(pers) {I}\n VB,VP \n  MVB,V(past) {ran}\n'
+             ' PUNCT,PUNC(per) {.}\n\n'
+             'PU,NONCL \n DISMK,REACT {Yes}\n PUNCT,PUNC(comma) {,}\n'
+             ' ELE,NP \n  NPHD,N(com,sing) {te}st}\n\n')
+
+
+def text_of(folder, lines):
+    path = os.path.join(folder, 'T.txt')
+    with open(path, 'w') as f:
+        f.write('@text T\n' + ''.join(line + '\n' for line in lines))
+    return samplesrc.read_text(path)
+
+
+class SentenceMarkers(unittest.TestCase):
+    def test_each_tree_gets_its_sentence_subtext_and_speaker(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [
+                (['@subtext 1', 'A: I ran .', '@subtext 2', 'B: Yes , te}st'],
+                 ['[<#1:1:A>]', '[<#2:2:B>]']),
+                (['@subtext 1', 'I ran .', 'Yes , te}st'], ['[<#1:1>]', '[<#2:1>]']),
+            ]
+            for lines, markers in cases:
+                with self.subTest(lines=lines):
+                    marked = convert_trees.mark_trees(text_of(folder, lines), CONVERTED)
+                    trees = marked.split('\n\n')
+                    self.assertEqual(trees[-1], '')
+                    self.assertEqual([t.split('\n')[0] for t in trees[:-1]], markers)
+                    # The trees themselves are kept byte for byte.
+                    self.assertEqual(''.join(t.split('\n', 1)[1] + '\n\n' for t in trees[:-1]),
+                                     CONVERTED)
+
+    def test_trees_that_disagree_with_the_sentences_are_refused_with_file_and_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [
+                (['@subtext 1', 'I ran .'], 'T.txt: 1 sentences but 2 converted trees'),
+                (['@subtext 1', 'I ran .', 'Yes , te}st', 'More .'], 'T.txt: 3 sentences but 2'),
+                (['@subtext 1', 'I ran .', 'Yes , test'],
+                 "T.txt:4: the converted tree of sentence 2 differs from the sentence at word 3"
+                 " ('te}st' in the tree, 'test' in the sentence)"),
+                (['@subtext 1', 'I ran . again', 'Yes , te}st'],
+                 "T.txt:3: the converted tree of sentence 1 differs from the sentence at word 4"
+                 " (None in the tree, 'again' in the sentence)"),
+            ]
+            for lines, message in cases:
+                with self.subTest(lines=lines):
+                    with self.assertRaises(samplesrc.SourceError) as raised:
+                        convert_trees.mark_trees(text_of(folder, lines), CONVERTED)
+                    self.assertIn(message, str(raised.exception))
 
 
 class RegeneratedFiles(unittest.TestCase):

@@ -1,7 +1,12 @@
 // The sample's bracketed trees convert completely with the sample's table:
 // no fault, no unknown label, every function linked with its category in the
 // grammar, and the text read back by the corpus library's reader holds every
-// node and every word in order, with no error box.
+// node and every word in order, with no error box. The sample's tree text as
+// the build makes it (sample/tools/convert_trees.py) holds one tree per
+// sentence of each text, with the sentence's words and its sentence marker.
+#include "corpus/text_lists.h"
+#include "corpus/unit_marker.h"
+#include "sample/sample_source.h"
 #include "tools/penn_test_support.h"
 
 #include <algorithm>
@@ -51,6 +56,64 @@ TEST_F(PennSample, TheTableNamesOnlyTermsOfTheGrammar)
         lines.push_back(fault.line);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5}));
+}
+
+// The words of a tree's leaves in order, as the reader gives them.
+std::vector<std::string> LeafWords(const TreeNode* root)
+{
+    std::vector<std::string> words;
+    std::vector<const TreeNode*> stack{root};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->word)
+            words.emplace_back(WordOutputText(node->word));
+        std::vector<const TreeNode*> children;
+        for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+            children.push_back(child);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return words;
+}
+
+TEST_F(PennSample, TheBuiltTreeTextHoldsEverySentenceWithItsMarker)
+{
+#ifndef VORLAN_SAMPLE_TREES
+    GTEST_SKIP() << "the build makes no sample tree text here (python3 missing)";
+#else
+    const std::vector<std::string> names = sample::TextFileNames();
+    ASSERT_GT(names.size(), 30u);
+    std::size_t sentences = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const sample::TextSource source = sample::ReadTextSource(sample::SourceFolder() + "/texts/" + name);
+        ASSERT_TRUE(source.errors.empty()) << source.errors.front();
+        std::string text;
+        ASSERT_TRUE(
+            penn::ReadWholeFile(std::string(VORLAN_SAMPLE_TREES) + "/" + source.code + ".trees", text));
+        const std::vector<TreePtr> trees = ReadTreesText(text);
+        std::size_t at = 0;
+        for (const sample::Subtext& subtext : source.subtexts) {
+            for (const sample::Sentence& sentence : subtext.sentences) {
+                SCOPED_TRACE("sentence " + std::to_string(sentence.number));
+                ASSERT_LT(at, trees.size()) << "fewer trees than sentences";
+                const TreeNode* root = trees[at++].get();
+                const std::string before = TextListString(root->textBefore);
+                UnitMarker marker;
+                EXPECT_EQ(ParseUnitMarker(before.c_str(), marker), 1) << before;
+                EXPECT_EQ(marker.isX, 0);
+                EXPECT_EQ(marker.unitNumber, sentence.number);
+                EXPECT_EQ(marker.secondNumber, subtext.number);
+                EXPECT_EQ(marker.letter, sentence.speaker ? sentence.speaker : ' ');
+                EXPECT_EQ(LeafWords(root), sentence.words);
+                ++sentences;
+            }
+        }
+        EXPECT_EQ(at, trees.size()) << "more trees than sentences";
+    }
+    EXPECT_GT(sentences, 1900u);
+    EXPECT_TRUE(errors_.boxes().empty()) << errors_.boxes().front().text;
+#endif
 }
 
 } // namespace
