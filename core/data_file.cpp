@@ -5,7 +5,9 @@
 #include "core/fatal.h"
 #include "core/token_reader.h"
 #include "platform/file_system.h"
+#include "platform/stream_buffer.h"
 
+#include <cstring>
 #include <string>
 
 std::FILE* CurrentDataFile = nullptr;
@@ -25,6 +27,16 @@ public:
             TokenBuffer[length_++] = static_cast<char>(c);
             TokenBuffer[length_] = '\0';
         }
+    }
+    // Puts n bytes at once, as n calls of put would.
+    void append(const unsigned char* bytes, std::size_t n)
+    {
+        std::size_t room = TokenBufferSize - 1 - length_;
+        if (n > room)
+            n = room;
+        std::memcpy(TokenBuffer + length_, bytes, n);
+        length_ += n;
+        TokenBuffer[length_] = '\0';
     }
     bool empty() const { return length_ == 0; }
     char* text() const { return TokenBuffer; }
@@ -64,13 +76,100 @@ void unread(int c, const char** cursor)
         --*cursor;
 }
 
+// ---- the file's buffered bytes, scanned in place ----
+//
+// The loops below take whole runs of ordinary bytes from the stdio buffer of
+// CurrentDataFile and leave every byte that needs a decision (a CR, a NUL, a
+// comment that the buffer does not hold to its end, the end of the buffer) to
+// ReadSourceChar, so the two ways read the same characters.
+
+// A byte that starts a comment.
+inline bool opens_comment(unsigned c) { return c == '#' && !CommentsOff; }
+
+// A byte that reads as itself and is no blank: the ones a peek may answer
+// from the buffer.
+inline bool is_plain(unsigned c) { return c > 32 && !opens_comment(c); }
+
+// A byte that a token (outside quotes) takes as it stands.
+inline bool is_token_byte(unsigned c) { return is_plain(c) && !IsClosingBracket(static_cast<int>(c)); }
+
+// Where the comment opened at `hash` ends in the buffer (past its line end,
+// which reads as one blank), or none when the buffer does not show its end
+// plainly (its end lies beyond, or a NUL ends the text inside it).
+const unsigned char* comment_end(const unsigned char* hash, const unsigned char* end)
+{
+    for (const unsigned char* p = hash + 1; p < end; ++p) {
+        if (*p == '\n')
+            return p + 1;
+        if (*p == 0)
+            return nullptr;
+        if (*p == '\r') {
+            if (p + 1 == end)
+                return nullptr;
+            if (p[1] == '\n')
+                return p + 2;
+        }
+    }
+    return nullptr;
+}
+
+// skip_buffered_blanks past a comment that opens at `p`: the place after the
+// blanks and comments that follow, or `p` when the comment's end is not plain.
+[[gnu::noinline]] const unsigned char* skip_comments(const unsigned char* p, const unsigned char* end)
+{
+    while (p < end && opens_comment(*p)) {
+        const unsigned char* after = comment_end(p, end);
+        if (!after)
+            break;
+        p = after;
+        while (p < end && IsBlankChar(*p))
+            ++p;
+    }
+    return p;
+}
+
+// Takes the blanks and comments the buffer holds at the reading place and
+// returns the buffered bytes from the first other one.
+inline StreamAhead skip_buffered_blanks(std::FILE* file)
+{
+    const StreamAhead ahead = BufferedAhead(file);
+    const unsigned char* p = ahead.begin;
+    const unsigned char* const end = ahead.end;
+    while (p < end && IsBlankChar(*p))
+        ++p;
+    if (p < end && *p == '#')
+        p = skip_comments(p, end);
+    if (p != ahead.begin)
+        TakeBuffered(file, p);
+    return {p, end};
+}
+
 int next_non_blank(const char** cursor)
 {
     int c;
-    do
+    do {
+        if (CurrentDataFile) {
+            StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
+            if (ahead.begin < ahead.end && is_plain(*ahead.begin)) {
+                TakeBuffered(CurrentDataFile, ahead.begin + 1);
+                return *ahead.begin;
+            }
+        }
         c = ReadSourceChar(cursor);
-    while (IsBlankChar(c));
+    } while (IsBlankChar(c));
     return c;
+}
+
+// The run of bytes from the reading place that `keep` takes, into the token.
+template <typename Keep>
+void take_run(std::FILE* file, BufferWriter& token, Keep keep)
+{
+    StreamAhead ahead = BufferedAhead(file);
+    const unsigned char* p = ahead.begin;
+    while (p < ahead.end && keep(*p))
+        ++p;
+    token.append(ahead.begin, static_cast<std::size_t>(p - ahead.begin));
+    TakeBuffered(file, p);
 }
 
 bool is_absolute(const char* name)
@@ -147,6 +246,11 @@ int PeekNonBlankChar(const char** cursor)
 {
     if (TokenPending)
         return static_cast<unsigned char>(TokenBuffer[0]);
+    if (CurrentDataFile) {
+        StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
+        if (ahead.begin < ahead.end && is_plain(*ahead.begin))
+            return *ahead.begin;
+    }
     int c = next_non_blank(cursor);
     unread(c, cursor);
     return c;
@@ -158,13 +262,42 @@ char* ReadDataToken(const char** cursor)
         TokenPending = false;
         return TokenBuffer;
     }
+    if (CurrentDataFile) {
+        // The common token: one run of token bytes that the buffer holds to
+        // its end, a blank other than a CR (taken) or a bracket (left).
+        const StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
+        const unsigned char* p = ahead.begin;
+        if (p < ahead.end && *p != '"' && is_token_byte(*p)) {
+            const unsigned char* q = p + 1;
+            while (q < ahead.end && is_token_byte(*q))
+                ++q;
+            if (q < ahead.end) {
+                const unsigned b = *q;
+                const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
+                if (blank || IsClosingBracket(static_cast<int>(b))) {
+                    std::size_t length = static_cast<std::size_t>(q - p);
+                    if (length > TokenBufferSize - 1)
+                        length = TokenBufferSize - 1;
+                    std::memcpy(TokenBuffer, p, length);
+                    TokenBuffer[length] = '\0';
+                    TakeBuffered(CurrentDataFile, blank ? q + 1 : q);
+                    return TokenBuffer;
+                }
+            }
+        }
+    }
     BufferWriter token;
     int c = next_non_blank(cursor);
     if (c == 0)
         return token.text();
     if (c == '"') {
         token.put(c);
-        while ((c = ReadSourceChar(cursor)) != 0) {
+        for (;;) {
+            if (CurrentDataFile)
+                take_run(CurrentDataFile, token,
+                         [](unsigned b) { return b != '"' && b != '\r' && b != 0 && !opens_comment(b); });
+            if ((c = ReadSourceChar(cursor)) == 0)
+                break;
             token.put(c);
             if (c == '"')
                 break;
@@ -179,6 +312,21 @@ char* ReadDataToken(const char** cursor)
             break;
         }
         token.put(c);
+        if (CurrentDataFile) {
+            take_run(CurrentDataFile, token, is_token_byte);
+            // The usual ends, decided here: a blank other than a CR (which may
+            // start a line end of two bytes) is taken, a bracket stays.
+            StreamAhead ahead = BufferedAhead(CurrentDataFile);
+            if (ahead.begin < ahead.end) {
+                const unsigned b = *ahead.begin;
+                if (IsBlankChar(static_cast<int>(b)) && b != '\r') {
+                    TakeBuffered(CurrentDataFile, ahead.begin + 1);
+                    break;
+                }
+                if (IsClosingBracket(static_cast<int>(b)))
+                    break;
+            }
+        }
         c = ReadSourceChar(cursor);
     }
     return token.text();
@@ -241,6 +389,15 @@ char* ReadTokenUntil(const char** cursor, int mask, int* delimiter)
 
 bool AcceptDataChar(int c, const char** cursor)
 {
+    if (CurrentDataFile) {
+        StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
+        if (ahead.begin < ahead.end && is_plain(*ahead.begin)) {
+            if (*ahead.begin != c)
+                return false;
+            TakeBuffered(CurrentDataFile, ahead.begin + 1);
+            return true;
+        }
+    }
     int next = next_non_blank(cursor);
     if (next == 0)
         return false;

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "platform/file_streams.h"
+#include "platform/stream_buffer.h"
 
 char TokenBuffer[TokenBufferSize];
 bool TokenPending = false;
@@ -26,6 +27,18 @@ public:
     {
         if (length_ + 1 < size_)
             buffer_[length_++] = static_cast<char>(c);
+        terminate();
+    }
+    // Puts n bytes at once, as n calls of put would.
+    void append(const unsigned char* bytes, std::size_t n)
+    {
+        if (size_ == 0)
+            return;
+        std::size_t room = size_ - 1 - length_;
+        if (n > room)
+            n = room;
+        std::memcpy(buffer_ + length_, bytes, n);
+        length_ += n;
         terminate();
     }
     char* text() const { return buffer_; }
@@ -49,13 +62,52 @@ void unread_byte(int c)
         std::ungetc(c, TokenStream);
 }
 
+// ---- the stream's buffered bytes, scanned in place ----
+//
+// Runs of ordinary bytes are taken straight from the stdio buffer of
+// TokenStream; every byte that needs a decision (a CR, which may start a
+// line end of two bytes, a NUL, the end of the buffer) is left to
+// ReadTextByte, so the two ways read the same bytes.
+
+// Takes the blanks the buffer holds at the reading place and returns the
+// buffered bytes from the first other one.
+StreamAhead skip_buffered_blanks()
+{
+    const StreamAhead ahead = BufferedAhead(TokenStream);
+    const unsigned char* p = ahead.begin;
+    while (p < ahead.end && IsBlankChar(*p))
+        ++p;
+    if (p != ahead.begin)
+        TakeBuffered(TokenStream, p);
+    return {p, ahead.end};
+}
+
+// The run of bytes from the reading place that `keep` takes, into the token.
+template <typename Keep>
+void take_run(TokenWriter& token, Keep keep)
+{
+    StreamAhead ahead = BufferedAhead(TokenStream);
+    const unsigned char* p = ahead.begin;
+    while (p < ahead.end && keep(*p))
+        ++p;
+    token.append(ahead.begin, static_cast<std::size_t>(p - ahead.begin));
+    TakeBuffered(TokenStream, p);
+}
+
 // Consumes blanks and returns the first other byte, consumed too (EOF at the end).
 int next_non_blank()
 {
     int c;
-    do
+    do {
+        if (TokenStream) {
+            StreamAhead ahead = skip_buffered_blanks();
+            if (ahead.begin < ahead.end) {
+                TakeBuffered(TokenStream, ahead.begin + 1);
+                return *ahead.begin;
+            }
+        }
         c = read_byte();
-    while (c != EOF && IsBlankChar(c));
+    } while (c != EOF && IsBlankChar(c));
     return c;
 }
 
@@ -109,6 +161,11 @@ int SkipBlanks()
 {
     if (TokenPending)
         return TokenBuffer[0] ? 0 : -1;
+    if (TokenStream) {
+        StreamAhead ahead = skip_buffered_blanks();
+        if (ahead.begin < ahead.end)
+            return *ahead.begin;
+    }
     int c = next_non_blank();
     if (c == EOF)
         return -1;
@@ -128,13 +185,42 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         TokenPending = false;
         return buffer;
     }
+    if (TokenStream && size > 0) {
+        // The common token: one run of token bytes that the buffer holds to
+        // its end, a blank other than a CR (taken) or a bracket (left).
+        const StreamAhead ahead = skip_buffered_blanks();
+        const unsigned char* p = ahead.begin;
+        auto token_byte = [](unsigned b) { return b > 32 && !IsClosingBracket(static_cast<int>(b)); };
+        if (p < ahead.end && *p != '"' && token_byte(*p)) {
+            const unsigned char* q = p + 1;
+            while (q < ahead.end && token_byte(*q))
+                ++q;
+            if (q < ahead.end) {
+                const unsigned b = *q;
+                const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
+                if (blank || IsClosingBracket(static_cast<int>(b))) {
+                    std::size_t length = static_cast<std::size_t>(q - p);
+                    if (length > size - 1)
+                        length = size - 1;
+                    std::memcpy(buffer, p, length);
+                    buffer[length] = '\0';
+                    TakeBuffered(TokenStream, blank ? q + 1 : q);
+                    return buffer;
+                }
+            }
+        }
+    }
     TokenWriter token(buffer, size);
     int c = next_non_blank();
     if (c == EOF)
         return token.text();
     if (c == '"') {
         token.put(c);
-        while ((c = read_byte()) != EOF) {
+        for (;;) {
+            if (TokenStream)
+                take_run(token, [](unsigned b) { return b != '"' && b != '\r' && b != 0; });
+            if ((c = read_byte()) == EOF)
+                break;
             token.put(c);
             if (c == '"')
                 break;
@@ -149,6 +235,21 @@ char* ReadStreamToken(char* buffer, std::size_t size)
             break;
         }
         token.put(c);
+        if (TokenStream) {
+            take_run(token, [](unsigned b) { return b > 32 && !IsClosingBracket(static_cast<int>(b)); });
+            // The usual ends, decided here: a blank other than a CR (which may
+            // start a line end of two bytes) is taken, a bracket stays.
+            StreamAhead ahead = BufferedAhead(TokenStream);
+            if (ahead.begin < ahead.end) {
+                const unsigned b = *ahead.begin;
+                if (IsBlankChar(static_cast<int>(b)) && b != '\r') {
+                    TakeBuffered(TokenStream, ahead.begin + 1);
+                    break;
+                }
+                if (IsClosingBracket(static_cast<int>(b)))
+                    break;
+            }
+        }
         c = read_byte();
     }
     return token.text();
@@ -161,6 +262,15 @@ bool AcceptStreamChar(int c)
             return false;
         std::memmove(TokenBuffer, TokenBuffer + 1, std::strlen(TokenBuffer));
         return true;
+    }
+    if (TokenStream) {
+        StreamAhead ahead = skip_buffered_blanks();
+        if (ahead.begin < ahead.end) {
+            if (*ahead.begin != c)
+                return false;
+            TakeBuffered(TokenStream, ahead.begin + 1);
+            return true;
+        }
     }
     int next = next_non_blank();
     if (next == EOF)
