@@ -54,25 +54,6 @@ void free_imported()
     c.imported = nullptr;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Frees what the clipboard held in a format: a bitmap is a drawing object,
 // anything else a memory block.
 void free_held(UINT format, HANDLE data)
@@ -128,7 +109,7 @@ std::string ClipboardTextToDesktop(std::string_view text)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        append_utf8(out, Cp1252ToUnicode(c));
+        AppendUtf8(out, Cp1252ToUnicode(c));
     }
     return out;
 }

@@ -26,39 +26,6 @@ LRESULT copy_text(const std::string& text, WPARAM size, LPARAM buffer)
     return static_cast<LRESULT>(length);
 }
 
-LRESULT hit_test(Window& w, LPARAM lparam)
-{
-    const POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-    const RECT window_rect = WindowRectOnScreen(w);
-    if (!PtInRect(&window_rect, point))
-        return HTNOWHERE;
-    const POINT origin = ClientOriginOnScreen(w);
-    RECT client = {origin.x, origin.y, origin.x + (w.client.right - w.client.left),
-                   origin.y + (w.client.bottom - w.client.top)};
-    if (PtInRect(&client, point))
-        return HTCLIENT;
-    if ((w.style & WS_VSCROLL) && point.x >= client.right && point.y >= client.top && point.y < client.bottom)
-        return HTVSCROLL;
-    if ((w.style & WS_HSCROLL) && point.y >= client.bottom && point.x >= client.left &&
-        point.x < client.right)
-        return HTHSCROLL;
-    const bool top_level = IsTopLevel(w);
-    if (top_level && w.menu && point.y < client.top && point.y >= client.top - GetSystemMetrics(SM_CYMENU))
-        return HTMENU;
-    if ((w.style & WS_CAPTION) == WS_CAPTION) {
-        const int frame = window_rect.left == client.left ? 0 : client.left - window_rect.left;
-        const int caption_top = window_rect.top + frame;
-        if (point.y >= caption_top && point.y < caption_top + GetSystemMetrics(SM_CYCAPTION)) {
-            const int button = GetSystemMetrics(SM_CXSIZE);
-            if ((w.style & WS_SYSMENU) && point.x >= window_rect.right - frame - button)
-                return HTCLOSE;
-            if ((w.style & WS_SYSMENU) && point.x < window_rect.left + frame + button)
-                return HTSYSMENU;
-            return HTCAPTION;
-        }
-    }
-    return HTBORDER;
-}
 } // namespace
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -96,7 +63,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
                     DefaultClientRect(params->rgrc[0], w->style, w->ex_style, IsTopLevel(*w) && w->menu);
             }
             return 0;
-        case WM_NCHITTEST: return hit_test(*w, lparam);
+        // The frame's share answers these for every window but the desktop,
+        // which is all client area and shows no cursor of its own.
+        case WM_NCHITTEST: return HTCLIENT;
+        case WM_SETCURSOR: return FALSE;
         case WM_SETTEXT:
             w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
             if (IsTopLevel(*w))
@@ -114,15 +84,6 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
         }
         case WM_ERASEBKGND: return EraseWindowBackground(window, reinterpret_cast<HDC>(wparam));
-        case WM_SETCURSOR:
-            if ((w->style & WS_CHILD) && SendMessage(w->parent, WM_SETCURSOR, wparam, lparam))
-                return TRUE;
-            if ((w = FindWindowRecord(window)) && static_cast<SHORT>(LOWORD(lparam)) == HTCLIENT &&
-                !w->is_desktop && w->window_class->cursor) {
-                SetCursor(w->window_class->cursor);
-                return TRUE;
-            }
-            return FALSE;
         case WM_MOUSEACTIVATE:
             if (w->style & WS_CHILD) {
                 if (LRESULT answer = SendMessage(w->parent, WM_MOUSEACTIVATE, wparam, lparam))
@@ -164,10 +125,6 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
                 case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
                 default: break;
             }
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            if (static_cast<LRESULT>(wparam) == HTCLOSE)
-                SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL:

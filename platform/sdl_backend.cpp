@@ -5,6 +5,7 @@
 
 #include "platform/caret.h"
 #include "platform/clipboard.h"
+#include "platform/cp1252.h"
 #include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/screen_image.h"
@@ -22,23 +23,8 @@
 
 namespace platform {
 namespace {
-// Window titles are Windows-1252; SDL wants UTF-8. Bytes 0xA0 and up are
-// Latin-1 letters; the few marks of 0x80-0x9F show as a question mark here.
-std::string title_utf8(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c >= 0xA0) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += '?';
-        }
-    }
-    return out;
-}
+// Window titles are Windows-1252 bytes; SDL wants UTF-8.
+std::string title_utf8(const std::string& text) { return Cp1252ToUtf8(text); }
 
 SDL_SystemCursor sdl_shape(SystemCursor shape)
 {

@@ -16,6 +16,7 @@
 #include "platform/sys_colours.h"
 #include "support/xvfb_display.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -177,6 +178,17 @@ TEST_F(SdlDisplayTest, OnlyWhatChangedIsCopiedToTheDisplayAgain)
     for (int round = 0; round < 5; ++round)
         sdl_->wait_for_events(sdl_->now_ms() + 10); // let the server take the picture
     EXPECT_EQ(xvfb_.read(at.x, at.y, 1, 1).at(0, 0), Pixel{0});
+}
+
+TEST_F(SdlDisplayTest, TitleBytesOfWindows1252ShowAsTheirCharacters)
+{
+    HWND window = make_window();
+    // Café, the euro sign (0x80), curly quotes (0x93, 0x94) and a trade mark (0x99).
+    SetWindowText(window, "Caf\xE9 \x80 \x93quoted\x94 \x99");
+    SDL_Window* shown = sdl_->sdl_window(window);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(shown),
+                 "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x84\xA2");
 }
 
 } // namespace
