@@ -3,12 +3,15 @@
 // inspection of the window tree.
 #include "platform/headless.h"
 
+#include "platform/audio_sink.h"
 #include "platform/caret.h"
 #include "platform/clipboard.h"
 #include "platform/cursors.h"
+#include "platform/desktop_open.h"
 #include "platform/device_context.h"
 #include "platform/font_cache.h"
 #include "platform/handle_table.h"
+#include "platform/mci.h"
 #include "platform/menus.h"
 #include "platform/message_queue.h"
 #include "platform/modal_loop.h"
@@ -298,6 +301,11 @@ HeadlessBackend& StartHeadless()
     ClearFontCache();
     RemoveHandles(HandleKind::Memory);
     SetHorizontalWheelMessages(true);
+    // Links and help pages are remembered, never handed to a real browser.
+    ResetDesktopOpener({DesktopOpener::Kind::Record, {}});
+    // Recordings are timed on the virtual clock and heard nowhere.
+    ResetMediaDevices();
+    InstallAudioSink(nullptr);
     return *Headless();
 }
 

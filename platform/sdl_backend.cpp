@@ -3,6 +3,7 @@
 // desktop's cursors. The translation of SDL's events is in sdl_events.cpp.
 #include "platform/sdl_backend.h"
 
+#include "platform/audio_sink.h"
 #include "platform/caret.h"
 #include "platform/clipboard.h"
 #include "platform/cp1252.h"
@@ -79,6 +80,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string* error)
     backend->start_ticks_ = SDL_GetTicks64();
     SDL_StartTextInput();
     backend->connect_clipboard();
+    InstallAudioSink(MakeSdlAudioSink());
     return backend;
 }
 
