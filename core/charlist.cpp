@@ -33,6 +33,7 @@ void append_bytes(DLLIST* head, const char* bytes, std::size_t n)
                 DLLIST::DestroyAndFree(added);
                 return;
             }
+            DLLIST::Relinked();
             last->next = added;
             added->prev = last;
             last = added;
@@ -266,6 +267,7 @@ void PrependToCharList(DLLIST*& list, const char* text)
     DLLIST* last = head;
     while (last->next)
         last = last->next;
+    DLLIST::Relinked();
     last->next = list;
     if (list)
         list->prev = last;

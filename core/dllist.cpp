@@ -2,6 +2,7 @@
 // across blocks, sorting in one array and the sorted searches.
 #include "core/dllist.h"
 
+#include "core/checks.h"
 #include "core/errors.h"
 #include "core/pool.h"
 
@@ -9,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 const void* ListSearchKey = nullptr;
 int (*ListSearchPredicate)(void* pointer, const void* key) = nullptr;
 DLLIST* ListFoundBlock = nullptr;
 int ListFoundIndex = 0;
 void* ListFoundElement = nullptr;
+std::uint64_t ListShapeGeneration = 0;
 
 namespace {
 
@@ -43,6 +46,7 @@ private:
 // Takes a block out of its chain; the head variable follows when it was the head.
 void unchain(DLLIST* block, DLLIST*& head)
 {
+    DLLIST::Relinked();
     if (block->prev)
         block->prev->next = block->next;
     if (block->next)
@@ -59,6 +63,113 @@ DLLIST* last_block(DLLIST* head)
     return head;
 }
 
+// ---- the block index of long lists ----
+//
+// A sorted search over a long list binary-searches an index of its blocks
+// instead of walking them. The index of a chain is kept while no chain
+// anywhere changes its links and no block is freed (ListShapeGeneration);
+// the blocks' counts and elements are read live, so insertions and removals
+// that keep the links never make it wrong.
+
+constexpr std::size_t kIndexedBlocks = 8; // shorter chains are walked
+
+struct BlockIndex {
+    const DLLIST* start = nullptr;
+    std::uint64_t generation = 0;
+    std::vector<DLLIST*> blocks;
+};
+
+// A few indexes at once (the name index searches many buckets), by address.
+BlockIndex g_block_indexes[16];
+
+// The index of the chain from `start`, current, or none for a short chain.
+const BlockIndex* block_index(DLLIST* start)
+{
+    BlockIndex& slot = g_block_indexes[(reinterpret_cast<std::uintptr_t>(start) >> 6) % 16];
+    if (slot.start == start && slot.generation == ListShapeGeneration)
+        return slot.blocks.empty() ? nullptr : &slot;
+    slot.start = start;
+    slot.generation = ListShapeGeneration;
+    slot.blocks.clear();
+    std::size_t n = 0;
+    for (DLLIST* block = start; block; block = block->next)
+        ++n;
+    if (n < kIndexedBlocks)
+        return nullptr;
+    slot.blocks.reserve(n);
+    for (DLLIST* block = start; block; block = block->next)
+        slot.blocks.push_back(block);
+    return &slot;
+}
+
+// The first block holding an element that `order` does not put below the
+// key (its first element), and the last block before it holding an element;
+// none for either where there is none. By the index when the chain has one,
+// else by a walk that stops at the first.
+template <class Order>
+void first_not_below(DLLIST* head, Order order, DLLIST*& found, DLLIST*& below, int& found_order)
+{
+    found = nullptr;
+    below = nullptr;
+    found_order = 1;
+    if (const BlockIndex* index = block_index(head)) {
+        DLLIST* const* blocks = index->blocks.data();
+        std::ptrdiff_t low = 0;
+        std::ptrdiff_t high = static_cast<std::ptrdiff_t>(index->blocks.size()) - 1;
+        std::ptrdiff_t last_below = -1;
+        std::ptrdiff_t first_found = -1;
+        while (low <= high) {
+            std::ptrdiff_t middle = (low + high) / 2;
+            std::ptrdiff_t m = middle; // the nearest block with elements, at or before middle
+            while (m >= low && blocks[m]->count == 0)
+                --m;
+            if (m < low) {
+                low = middle + 1;
+            } else if (int c = order(blocks[m]->Element(0)); c < 0) {
+                last_below = m;
+                low = middle + 1;
+            } else {
+                first_found = m;
+                found_order = c;
+                high = m - 1;
+            }
+        }
+        below = last_below >= 0 ? blocks[last_below] : nullptr;
+        if (first_found >= 0) {
+            found = blocks[first_found];
+        } else {
+            // Every block with elements lies below the key.
+            found = nullptr;
+        }
+        if constexpr (VorlanChecking) {
+            DLLIST* walk_found = nullptr;
+            DLLIST* walk_below = nullptr;
+            for (DLLIST* block = head; block; block = block->next) {
+                if (block->count == 0)
+                    continue;
+                if (order(block->Element(0)) >= 0) {
+                    walk_found = block;
+                    break;
+                }
+                walk_below = block;
+            }
+            VORLAN_ASSERT(walk_found == found && walk_below == below,
+                          "a list's block index missed a change of its links");
+        }
+        return;
+    }
+    for (DLLIST* block = head; block; block = block->next) {
+        if (block->count == 0)
+            continue;
+        if (int c = order(block->Element(0)); c >= 0) {
+            found = block;
+            found_order = c;
+            return;
+        }
+        below = block;
+    }
+}
+
 // Binary search over a sorted list with `order(element)` answering below,
 // equal or above zero for the element against the key.
 template <class Order>
@@ -67,18 +178,13 @@ DLLIST* search_sorted_by(DLLIST* head, int& index, Order order)
     index = 0;
     if (!head || head->count == 0)
         return head;
-    // Walk the blocks by their first elements; remember the last one below.
-    DLLIST* below = nullptr;
-    for (DLLIST* block = head; block; block = block->next) {
-        if (block->count == 0)
-            continue;
-        int c = order(block->Element(0));
-        if (c == 0)
-            return block;
-        if (c > 0)
-            break;
-        below = block;
-    }
+    // The blocks by their first elements: the last one below the key.
+    DLLIST* found;
+    DLLIST* below;
+    int found_order;
+    first_not_below(head, order, found, below, found_order);
+    if (found && found_order == 0)
+        return found;
     if (!below)
         return head;
     // Slot 0 of `below` is known to be below the key.
@@ -127,7 +233,11 @@ DLLIST::DLLIST(std::uint32_t size, int cap) : elementSize(size), capacity(0), st
 
 void* DLLIST::operator new(std::size_t size) noexcept { return PoolAlloc(size); }
 
-void DLLIST::operator delete(void* block) noexcept { FreeBlock(block); }
+void DLLIST::operator delete(void* block) noexcept
+{
+    Relinked(); // a freed block may come back as a block of another list
+    FreeBlock(block);
+}
 
 DLLIST* DLLIST::NewBlock() const
 {
@@ -156,6 +266,7 @@ void DLLIST::CopyConstruct(const DLLIST* other)
         if (!block)
             break;
         block->CopyBlockFrom(source);
+        Relinked();
         tail->next = block;
         block->prev = tail;
         tail = block;
@@ -169,6 +280,8 @@ void DLLIST::CopyBlockFrom(const DLLIST* other)
     capacity = other->capacity;
     count = other->count;
     ownsElements = other->ownsElements;
+    if (prev || next)
+        Relinked();
     prev = next = nullptr;
     std::size_t bytes = static_cast<std::size_t>(capacity) * elementSize;
     storage = static_cast<unsigned char*>(PoolAlloc(bytes));
@@ -231,6 +344,7 @@ void DLLIST::SetSize(DLLIST* head, int n)
                 DestroyAndFree(added);
                 return;
             }
+            Relinked();
             block->next = added;
             added->prev = block;
             block = added;
@@ -304,6 +418,7 @@ DLLIST* DLLIST::Append(DLLIST* head, const void* element)
             DestroyAndFree(added);
             return nullptr;
         }
+        Relinked();
         last->next = added;
         added->prev = last;
         last = added;
@@ -346,6 +461,7 @@ DLLIST* DLLIST::InsertAt(DLLIST* head, const void* element, int index)
                 DestroyAndFree(added);
                 return written; // the pool has reported it; the last element is lost
             }
+            Relinked();
             block->next = added;
             added->prev = block;
         }

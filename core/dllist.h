@@ -102,7 +102,8 @@ public:
     static DLLIST* MergeSorted(DLLIST* a, DLLIST* b, ListComparator comparator);
     // Binary search of a sorted list; the comparator gets (element, key). The
     // block and index of an equal element, else of the insertion point (which
-    // may be the block's count).
+    // may be the block's count). Logarithmic in the list's length: a long
+    // chain's blocks are searched through an index of them.
     static DLLIST* SearchSorted(DLLIST* head, const void* key, ListComparator comparator, int& index);
     static DLLIST* FindPositionByValue(DLLIST* head, int& index, float value);
     // The first element that the head's MatchKey accepts for ListSearchKey.
@@ -120,6 +121,10 @@ public:
     // after each element that fails.
     static void* FindPointerStepping(DLLIST* head, int (*predicate)(void* pointer), void (*step)());
 
+    // Code that changes a block's prev or next calls this first: sorted
+    // searches keep an index of a long chain's blocks while no links change.
+    static void Relinked();
+
     unsigned char* Element(int i) { return storage + static_cast<std::size_t>(i) * elementSize; }
     const unsigned char* Element(int i) const { return storage + static_cast<std::size_t>(i) * elementSize; }
 
@@ -131,6 +136,10 @@ public:
     DLLIST* prev = nullptr;
     DLLIST* next = nullptr;
 };
+
+// Counts changes of links and freed blocks in every list (DLLIST::Relinked).
+extern std::uint64_t ListShapeGeneration;
+inline void DLLIST::Relinked() { ++ListShapeGeneration; }
 
 // The list-search slots, shared by every key and pointer-list search: a
 // predicate must not start another search.

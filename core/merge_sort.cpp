@@ -61,6 +61,7 @@ DLLIST* DLLIST::MergeSorted(DLLIST* a, DLLIST* b, ListComparator comparator)
                 DestroyAndFree(added);
                 return; // the pool has reported it; the element is lost
             }
+            Relinked();
             tail->next = added;
             added->prev = tail;
             tail = added;
@@ -99,6 +100,7 @@ DLLIST* DLLIST::MergeSortBlocks(DLLIST* head, ListComparator comparator)
         for (std::size_t n = 1; n < groupBlocks && last->next; ++n)
             last = last->next;
         block = last->next;
+        Relinked();
         first->prev = nullptr;
         last->next = nullptr;
         if (block)

@@ -519,3 +519,106 @@ TEST(DlList, CapacityAndElementSizeOutsideTheirLimitsGiveAnUnusableBlockInEveryB
         DLLIST::DeleteList(block);
     }
 }
+
+// Sorted searches over long lists go through an index of the blocks. Through
+// every kind of change (insertions that shift elements across blocks,
+// removals that empty or free blocks, a merge sort that relinks them all,
+// a list freed and another made, perhaps at the same address), each search
+// still lands where the sorted contents say: on the element, or on the place
+// where it would go.
+TEST(DlList, SortedSearchOfLongListsFollowsEveryChange)
+{
+    RandomGenerator random(2106);
+    auto place_of = [](DLLIST* head, DLLIST* block, int index) {
+        int before = 0;
+        for (DLLIST* b = head; b; b = b->next) {
+            if (b == block)
+                return before + index;
+            before += b->count;
+        }
+        return -1; // not a block of the list
+    };
+    for (int capacity : {4, 64}) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        DLLIST* list = IntList(capacity);
+        std::vector<int> model; // the sorted contents; keys are even and distinct
+        auto insert = [&](int key) {
+            if (std::binary_search(model.begin(), model.end(), key))
+                return;
+            int index = 0;
+            DLLIST* block = DLLIST::SearchSorted(list, &key, compare_ints, index);
+            DLLIST::InsertAt(block, &key, index);
+            model.insert(std::lower_bound(model.begin(), model.end(), key), key);
+        };
+        auto check = [&](const char* after) {
+            SCOPED_TRACE(after);
+            ASSERT_EQ(contents_of(list), model);
+            for (int probe = 0; probe < 60; ++probe) {
+                const int key = static_cast<int>(random.next() % 4200) - 50;
+                int index = -1;
+                DLLIST* block = DLLIST::SearchSorted(list, &key, compare_ints, index);
+                const auto want = std::lower_bound(model.begin(), model.end(), key) - model.begin();
+                ASSERT_EQ(place_of(list, block, index), want) << key;
+                if (want < static_cast<long>(model.size()) && model[static_cast<std::size_t>(want)] == key) {
+                    int found = 0;
+                    std::memcpy(&found, block->Element(index), sizeof found);
+                    ASSERT_EQ(found, key);
+                }
+            }
+        };
+        for (int round = 0; round < 60; ++round) {
+            switch (round % 5) {
+                case 0: // sorted insertions
+                    for (int i = 0; i < 80; ++i)
+                        insert(2 * static_cast<int>(random.next() % 2000));
+                    check("insertions");
+                    break;
+                case 1: // removals here and there: elements shift, blocks may empty
+                    for (int i = 0; i < 40 && !model.empty(); ++i) {
+                        const int at = static_cast<int>(random.next() % model.size());
+                        DLLIST::RemoveAt(list, at, nullptr);
+                        model.erase(model.begin() + at);
+                    }
+                    check("removals");
+                    break;
+                case 2: { // keys appended out of order, then a merge sort relinks every block
+                    for (int i = 0; i < 50; ++i) {
+                        const int key = 2 * static_cast<int>(random.next() % 2000);
+                        if (std::binary_search(model.begin(), model.end(), key))
+                            continue;
+                        DLLIST::InsertAt(list, &key, DLLIST::TotalCount(list));
+                        model.insert(std::lower_bound(model.begin(), model.end(), key), key);
+                    }
+                    list = DLLIST::MergeSortBlocks(list, compare_ints);
+                    check("merge sort");
+                    break;
+                }
+                case 3: { // a run of elements taken out, whole blocks with it
+                    const int total = DLLIST::TotalCount(list);
+                    if (total > 20) {
+                        int from = static_cast<int>(random.next() % static_cast<unsigned>(total - 20));
+                        int to = from + 15;
+                        int start = from;
+                        DLLIST* first = DLLIST::BlockOfIndex(list, start);
+                        int end = to;
+                        DLLIST* last = DLLIST::BlockOfIndex(list, end);
+                        DLLIST::RemoveRange(first, list, start, last, end);
+                        model.erase(model.begin() + from, model.begin() + to);
+                    }
+                    check("range removed");
+                    break;
+                }
+                default: // the list freed and made again, perhaps at the same address
+                    check("before remaking");
+                    DLLIST::DeleteList(list);
+                    list = IntList(capacity);
+                    model.clear();
+                    for (int i = 0; i < 300; ++i)
+                        insert(2 * static_cast<int>(random.next() % 2000));
+                    check("remade");
+                    break;
+            }
+        }
+        DLLIST::DeleteList(list);
+    }
+}
