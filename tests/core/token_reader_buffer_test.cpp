@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Text of the shape the readers meet, with every special byte often: line
@@ -45,13 +47,16 @@ std::string random_text(std::mt19937& random, bool nul)
 std::FILE* open_with_buffer(const std::string& text, std::size_t buffer)
 {
     static std::vector<char> storage;
-    const std::string path = ::testing::TempDir() + "token_reader_buffer.txt";
+    // A name of this process's own: the tests of this file run side by side.
+    const std::string path =
+        ::testing::TempDir() + "token_reader_buffer_" + std::to_string(getpid()) + ".txt";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return nullptr;
     std::fwrite(text.data(), 1, text.size(), out);
     std::fclose(out);
     std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::remove(path.c_str()); // the open file stays readable
     if (in && buffer > 0) {
         storage.assign(buffer, '\0');
         std::setvbuf(in, storage.data(), _IOFBF, buffer);
