@@ -57,6 +57,23 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
  PUNCT,PUNC(per) {.}
 
 )t"},
+        {"sbj-on-a-verb-phrase",
+         R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBZ is) (ADJP-PRD (JJ good)) (S (VP (TO to) (VP-SBJ (VB walk))))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {is}
+  CS,AJP
+   AJHD,ADJ(ge) {good}
+  OD,CL(depend,infin)
+   VB,VP
+    INFMK,PRTCL(to) {to}
+    VB,VP
+     MVB,V(infin) {walk}
+ PUNCT,PUNC(per) {.}
+
+)t"},
         {"loc-clr-dir",
          R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBD ran) (ADVP-DIR (RB away)) (PP-LOC (IN in) (NP (NNP Paris))) (PP-CLR (IN into) (NP (NNS walls)))) (. .))))t",
          R"t(PU,CL(main)
@@ -665,6 +682,41 @@ TEST_F(PennMapping, PositionsGiveFunctions)
    AVPR,ADV(ge) {quite}
    AVHD,ADV(ge) {often}
  PUNCT,PUNC(per) {.}
+
+)t"},
+        {"postmodifiers-of-adjective-and-adverb",
+         R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (ADJP (JJ worth) (NP (DT a) (NN visit))) (ADVP (RB once) (NP (DT a) (NN week)))) (. .))))t",
+         R"t(PU,CL(main)
+ SU,NP
+  NPHD,PRON(pers) {It}
+ VB,VP
+  MVB,V(pres) {is}
+  CS,AJP
+   AJHD,ADJ(ge) {worth}
+   AJPO,NP
+    DT,ART(indef) {a}
+    NPHD,N(com,sing) {visit}
+  A,AVP
+   AVHD,ADV(ge) {once}
+   AVPO,NP
+    DT,ART(indef) {a}
+    NPHD,N(com,sing) {week}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"number-before-adjective",
+         R"t((ROOT (NP (NP (DT a) (ADJP (CD two) (HYPH -) (JJ dimensional)) (NN map)) (ADJP (JJ easy) (RB enough)))))t",
+         R"t(PU,NP
+ NPHD,NP
+  DT,ART(indef) {a}
+  NPPR,AJP
+   AJPR,NUM(card) {two}
+   PUNCT,PUNC(hyph) {-}
+   AJHD,ADJ(ge) {dimensional}
+  NPHD,N(com,sing) {map}
+ NPPO,AJP
+  AJHD,ADJ(ge) {easy}
+  AJPO,ADV(ge) {enough}
 
 )t"},
     };
