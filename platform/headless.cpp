@@ -11,6 +11,7 @@
 #include "platform/device_context.h"
 #include "platform/font_cache.h"
 #include "platform/handle_table.h"
+#include "platform/images.h"
 #include "platform/mci.h"
 #include "platform/menus.h"
 #include "platform/message_queue.h"
@@ -294,6 +295,7 @@ HeadlessBackend& StartHeadless()
         DestroyMenu(MakeHandle<HMENU>(menu));
     RemoveHandles(HandleKind::Cursor, [](void* c) { return static_cast<CursorRecord*>(c)->shared; });
     SetCursor(nullptr);
+    ResetIcons();
     delete_every_dc();
     GdiObjectTable::reset();
     ResetSystemColours();

@@ -24,6 +24,9 @@ std::optional<DecodedImage> DecodePng(std::span<const BYTE> file)
     }
     image.format = PNG_FORMAT_BGRA; // little-endian words read as 0xAARRGGBB
     DecodedImage out;
+    // The header's bit depth and colour type (the first chunk, checked by
+    // the reader above): 1-bit grey is how our monochrome bitmaps are kept.
+    out.one_bit = file.size() > 25 && file[24] == 1 && file[25] == 0;
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
     out.argb.resize(static_cast<std::size_t>(image.width) * image.height);

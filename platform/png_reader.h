@@ -15,6 +15,7 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> argb; // rows top to bottom, 0xAARRGGBB
+    bool one_bit = false;            // a 1-bit grey file: a monochrome picture
 };
 
 // The image, or nothing when the bytes are not a whole, sound PNG file.

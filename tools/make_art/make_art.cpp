@@ -1,0 +1,787 @@
+// make_art.cpp: the program's pictures, drawn in code so that every one of
+// them can be remade the same way: the bitmaps (patterns, face strips, the
+// busy sprites and magnifier, the strips of the result rows and the map),
+// the icons (32 x 32 with transparency) and the cursors (32 x 32 with their
+// hot spots). Monochrome bitmaps are written as 1-bit PNG files, which the
+// platform loads as monochrome bitmaps.
+//
+//   make_art FOLDER        writes FOLDER/*.png and prints the resource
+//                          script lines that name them
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Colour = std::uint32_t; // 0xAARRGGBB
+
+constexpr Colour rgb(int r, int g, int b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
+constexpr Colour kClear = 0;
+constexpr Colour kBlack = rgb(0, 0, 0);
+constexpr Colour kWhite = rgb(255, 255, 255);
+constexpr Colour kFace = rgb(212, 208, 200);
+constexpr Colour kGrey = rgb(128, 128, 128);
+constexpr Colour kLight = rgb(192, 192, 192);
+constexpr Colour kNavy = rgb(10, 36, 106);
+
+// The twelve query colours, for pictures that show a colour per index.
+constexpr Colour kQuery[12] = {rgb(128, 0, 0), rgb(0, 63, 63),   rgb(0, 95, 0),  rgb(145, 0, 255),
+                               rgb(0, 0, 255), rgb(255, 127, 0), rgb(255, 0, 0), rgb(0, 127, 127),
+                               rgb(0, 128, 0), rgb(255, 0, 145), rgb(0, 0, 128), rgb(127, 127, 0)};
+
+struct Canvas {
+    int w, h;
+    std::vector<Colour> px;
+    Canvas(int width, int height, Colour fill = kClear) : w(width), h(height), px(width * height, fill) {}
+    void set(int x, int y, Colour c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            px[y * w + x] = c;
+    }
+    Colour at(int x, int y) const { return px[y * w + x]; }
+    void rect(int x0, int y0, int x1, int y1, Colour c) // exclusive right and bottom
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                set(x, y, c);
+    }
+    void frame(int x0, int y0, int x1, int y1, Colour c)
+    {
+        rect(x0, y0, x1, y0 + 1, c);
+        rect(x0, y1 - 1, x1, y1, c);
+        rect(x0, y0, x0 + 1, y1, c);
+        rect(x1 - 1, y0, x1, y1, c);
+    }
+    void line(int x0, int y0, int x1, int y1, Colour c, int thick = 1)
+    {
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            rect(x0 - (thick - 1) / 2, y0 - (thick - 1) / 2, x0 + thick / 2 + 1, y0 + thick / 2 + 1, c);
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    // A filled (or, with ring > 0, ring-shaped) ellipse inside the box.
+    void ellipse(double x0, double y0, double x1, double y1, Colour c, double ring = 0)
+    {
+        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)
+            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) {
+                const double nx = (x + 0.5 - cx) / rx, ny = (y + 0.5 - cy) / ry;
+                const double d = nx * nx + ny * ny;
+                if (d > 1)
+                    continue;
+                if (ring > 0) {
+                    const double ix = (x + 0.5 - cx) / std::max(0.5, rx - ring),
+                                 iy = (y + 0.5 - cy) / std::max(0.5, ry - ring);
+                    if (ix * ix + iy * iy < 1)
+                        continue;
+                }
+                set(x, y, c);
+            }
+    }
+    // A filled polygon (even-odd, pixel centres).
+    void polygon(const std::vector<std::pair<double, double>>& p, Colour c)
+    {
+        for (int y = 0; y < h; ++y) {
+            const double yc = y + 0.5;
+            std::vector<double> xs;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                auto [ax, ay] = p[i];
+                auto [bx, by] = p[(i + 1) % p.size()];
+                if ((ay <= yc && by > yc) || (by <= yc && ay > yc))
+                    xs.push_back(ax + (yc - ay) * (bx - ax) / (by - ay));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+                for (int x = static_cast<int>(std::ceil(xs[i] - 0.5));
+                     x < static_cast<int>(std::ceil(xs[i + 1] - 0.5)); ++x)
+                    set(x, y, c);
+        }
+    }
+    void blit(const Canvas& from, int x, int y)
+    {
+        for (int j = 0; j < from.h; ++j)
+            for (int i = 0; i < from.w; ++i)
+                if (from.at(i, j) >> 24)
+                    set(x + i, y + j, from.at(i, j));
+    }
+    // A raised 3-D edge around the box.
+    void raised(int x0, int y0, int x1, int y1)
+    {
+        rect(x0, y0, x1 - 1, y0 + 1, kWhite);
+        rect(x0, y0, x0 + 1, y1 - 1, kWhite);
+        rect(x0, y1 - 1, x1, y1, kGrey);
+        rect(x1 - 1, y0, x1, y1, kGrey);
+    }
+};
+
+bool write_png(const Canvas& c, const std::string& path, bool mono)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, c.w, c.h, mono ? 1 : 8, mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(c.w) * 4);
+    for (int y = 0; y < c.h; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < c.w; ++x) {
+            const Colour p = c.at(x, y);
+            if (mono) {
+                // White (or clear) is 1, anything dark is 0.
+                const int lum = ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+                if (!(p >> 24) || lum >= 384)
+                    row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+            } else {
+                row[x * 4] = static_cast<png_byte>(p >> 16);
+                row[x * 4 + 1] = static_cast<png_byte>(p >> 8);
+                row[x * 4 + 2] = static_cast<png_byte>(p);
+                row[x * 4 + 3] = static_cast<png_byte>(p >> 24);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// ---- small pictograms, drawn into a square of side s at (x, y) ----
+
+using Pictogram = std::function<void(Canvas&, int x, int y, int s, Colour ink)>;
+
+void draw_tree(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int b = std::max(2, s / 5);
+    c.rect(x + s / 2 - b / 2, y + 1, x + s / 2 - b / 2 + b, y + 1 + b, ink);
+    c.line(x + s / 2, y + 1 + b, x + b / 2 + 1, y + s - b - 1, ink);
+    c.line(x + s / 2, y + 1 + b, x + s - b / 2 - 2, y + s - b - 1, ink);
+    c.line(x + s / 2, y + 1 + b, x + s / 2, y + s - b - 1, ink);
+    c.rect(x + 1, y + s - b - 1, x + 1 + b, y + s - 1, ink);
+    c.rect(x + s / 2 - b / 2, y + s - b - 1, x + s / 2 - b / 2 + b, y + s - 1, ink);
+    c.rect(x + s - b - 1, y + s - b - 1, x + s - 1, y + s - 1, ink);
+}
+void draw_magnifier(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const double r = s * 0.62;
+    c.ellipse(x + 1, y + 1, x + 1 + r, y + 1 + r, ink, std::max(1.0, s / 10.0));
+    c.line(static_cast<int>(x + r * 0.85), static_cast<int>(y + r * 0.85), x + s - 2, y + s - 2, ink,
+           std::max(2, s / 7));
+}
+void draw_document(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int l = x + s / 6, r = x + s - s / 6;
+    c.rect(l, y + 1, r, y + s - 1, kWhite);
+    c.frame(l, y + 1, r, y + s - 1, ink);
+    for (int ly = y + s / 4; ly < y + s - s / 5; ly += std::max(2, s / 6))
+        c.rect(l + 2, ly, r - 2, ly + 1, ink);
+}
+void draw_grid(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.rect(x + 1, y + 2, x + s - 1, y + s - 2, kWhite);
+    c.frame(x + 1, y + 2, x + s - 1, y + s - 2, ink);
+    c.rect(x + 1, y + 2, x + s - 1, y + 2 + std::max(2, s / 6), ink);
+    for (int k = 1; k < 3; ++k)
+        c.rect(x + 1 + k * (s - 2) / 3, y + 2, x + 2 + k * (s - 2) / 3, y + s - 2, ink);
+    for (int ly = y + 2 + s / 3; ly < y + s - 3; ly += std::max(2, s / 5))
+        c.rect(x + 1, ly, x + s - 1, ly + 1, ink);
+}
+void draw_arrow_right(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.polygon({{x + 1.0, y + s * 0.38},
+               {x + s * 0.55, y + s * 0.38},
+               {x + s * 0.55, y + s * 0.15},
+               {x + s - 1.0, y + s * 0.5},
+               {x + s * 0.55, y + s * 0.85},
+               {x + s * 0.55, y + s * 0.62},
+               {x + 1.0, y + s * 0.62}},
+              ink);
+}
+void draw_arrow_left(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.polygon({{x + s - 1.0, y + s * 0.38},
+               {x + s * 0.45, y + s * 0.38},
+               {x + s * 0.45, y + s * 0.15},
+               {x + 1.0, y + s * 0.5},
+               {x + s * 0.45, y + s * 0.85},
+               {x + s * 0.45, y + s * 0.62},
+               {x + s - 1.0, y + s * 0.62}},
+              ink);
+}
+void draw_node(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.rect(x + 2, y + s / 4, x + s - 2, y + s - s / 4, kWhite);
+    c.frame(x + 2, y + s / 4, x + s - 2, y + s - s / 4, ink);
+    c.frame(x + 3, y + s / 4 + 1, x + s - 3, y + s - s / 4 - 1, ink);
+}
+void draw_speaker(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.rect(x + 2, y + s * 3 / 8, x + s / 3, y + s * 5 / 8, ink);
+    c.polygon({{x + s / 3.0, y + s * 0.375},
+               {x + s * 0.6, y + 2.0},
+               {x + s * 0.6, y + s - 2.0},
+               {x + s / 3.0, y + s * 0.625}},
+              ink);
+    c.ellipse(x + s * 0.5, y + s * 0.25, x + s - 1.0, y + s * 0.75, ink, 1.2);
+    c.rect(x + static_cast<int>(s * 0.5), y, x + static_cast<int>(s * 0.7), y + s, kClear);
+    c.polygon({{x + s / 3.0, y + s * 0.375},
+               {x + s * 0.6, y + 2.0},
+               {x + s * 0.6, y + s - 2.0},
+               {x + s / 3.0, y + s * 0.625}},
+              ink);
+}
+void draw_question(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 7);
+    c.ellipse(x + s * 0.25, y + 1.0, x + s * 0.75, y + s * 0.55, ink, t);
+    c.rect(x + s / 4, y + s / 4, x + s / 2, y + s / 2, kClear);
+    c.rect(x + s / 2 - t / 2, y + s / 2, x + s / 2 - t / 2 + t, y + s * 3 / 4, ink);
+    c.rect(x + s / 2 - t / 2, y + s - t - 1, x + s / 2 - t / 2 + t, y + s - 1, ink);
+}
+void draw_disk(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.rect(x + 2, y + 2, x + s - 2, y + s - 2, ink);
+    c.rect(x + s / 4, y + 2, x + s - s / 4, y + s * 2 / 5, kWhite);
+    c.rect(x + s / 3, y + s * 3 / 5, x + s - s / 3, y + s - 3, kLight);
+}
+void draw_stop(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.ellipse(x + 1, y + 1, x + s - 1, y + s - 1, ink);
+    c.rect(x + s / 4, y + s / 2 - std::max(1, s / 10), x + s - s / 4, y + s / 2 + std::max(1, s / 10),
+           kWhite);
+}
+void draw_play(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.polygon({{x + s * 0.25, y + s * 0.15}, {x + s * 0.85, y + s * 0.5}, {x + s * 0.25, y + s * 0.85}}, ink);
+}
+void draw_letter_a(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(1, s / 8);
+    c.line(x + 2, y + s - 2, x + s / 2, y + 2, ink, t);
+    c.line(x + s / 2, y + 2, x + s - 3, y + s - 2, ink, t);
+    c.line(x + s / 3, y + s * 2 / 3, x + s - s / 3, y + s * 2 / 3, ink, t);
+}
+void draw_pencil(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 5);
+    c.line(x + 3, y + s - 4, x + s - 3, y + 3, ink, t);
+    c.polygon({{x + 1.0, y + s - 1.0}, {x + 2.0, y + s - 6.0}, {x + 6.0, y + s - 2.0}}, kBlack);
+}
+void draw_plus(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 5);
+    c.rect(x + 2, y + s / 2 - t / 2, x + s - 2, y + s / 2 - t / 2 + t, ink);
+    c.rect(x + s / 2 - t / 2, y + 2, x + s / 2 - t / 2 + t, y + s - 2, ink);
+}
+void draw_cross(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 6);
+    c.line(x + 3, y + 3, x + s - 4, y + s - 4, ink, t);
+    c.line(x + s - 4, y + 3, x + 3, y + s - 4, ink, t);
+}
+void draw_bars(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int n = 4, bw = std::max(1, (s - 4) / (2 * n));
+    for (int i = 0; i < n; ++i) {
+        const int hgt = (s - 4) * (i + 1) / n;
+        c.rect(x + 2 + i * 2 * bw + bw / 2, y + s - 2 - hgt, x + 2 + i * 2 * bw + bw / 2 + bw, y + s - 2,
+               ink);
+    }
+}
+
+const Pictogram kPictograms[] = {
+    draw_tree,     draw_magnifier, draw_document, draw_grid,  draw_arrow_right, draw_arrow_left,
+    draw_node,     draw_speaker,   draw_question, draw_disk,  draw_stop,        draw_play,
+    draw_letter_a, draw_pencil,    draw_plus,     draw_cross, draw_bars};
+constexpr int kPictogramCount = static_cast<int>(sizeof kPictograms / sizeof kPictograms[0]);
+
+// A face strip: faces_per_row faces of w x h, normal row above and the
+// disabled (embossed grey) row below.
+Canvas face_strip(int faces, int w, int h, Colour back)
+{
+    Canvas c(faces * w, 2 * h, back);
+    const int s = std::min(w, h) - 2;
+    for (int i = 0; i < faces; ++i) {
+        const int x = i * w + (w - s) / 2, y = (h - s) / 2;
+        Canvas face(s, s);
+        kPictograms[i % kPictogramCount](face, 0, 0, s, kQuery[(i / kPictogramCount + i) % 12]);
+        c.blit(face, x, y);
+        // Disabled: the shape's outline in white one pixel down and right,
+        // then the shape in grey.
+        for (int j = 0; j < s; ++j)
+            for (int k = 0; k < s; ++k)
+                if (face.at(k, j) >> 24) {
+                    c.set(x + k + 1, h + y + j + 1, kWhite);
+                }
+        for (int j = 0; j < s; ++j)
+            for (int k = 0; k < s; ++k)
+                if (face.at(k, j) >> 24)
+                    c.set(x + k, h + y + j, kGrey);
+    }
+    return c;
+}
+
+// ---- cursors ----
+
+void double_arrow_h(Canvas& c, int cx, int cy, int half)
+{
+    c.rect(cx - half + 3, cy - 1, cx + half - 3, cy + 2, kBlack);
+    c.polygon({{cx - half + 0.0, cy + 0.5}, {cx - half + 5.0, cy - 4.5}, {cx - half + 5.0, cy + 5.5}},
+              kBlack);
+    c.polygon({{cx + half + 1.0, cy + 0.5}, {cx + half - 4.0, cy - 4.5}, {cx + half - 4.0, cy + 5.5}},
+              kBlack);
+}
+void double_arrow_v(Canvas& c, int cx, int cy, int half)
+{
+    c.rect(cx - 1, cy - half + 3, cx + 2, cy + half - 3, kBlack);
+    c.polygon({{cx + 0.5, cy - half + 0.0}, {cx - 4.5, cy - half + 5.0}, {cx + 5.5, cy - half + 5.0}},
+              kBlack);
+    c.polygon({{cx + 0.5, cy + half + 1.0}, {cx - 4.5, cy + half - 4.0}, {cx + 5.5, cy + half - 4.0}},
+              kBlack);
+}
+// A white outline around whatever is drawn, so the cursor shows on dark ground.
+Canvas outlined(const Canvas& in)
+{
+    Canvas out(in.w, in.h);
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+            if (in.at(x, y) >> 24)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        out.set(x + dx, y + dy, kWhite);
+    out.blit(in, 0, 0);
+    return out;
+}
+
+struct Output {
+    std::string folder;
+    std::string rc;
+    bool ok = true;
+    void bitmap(int id, const Canvas& c, bool mono = false)
+    {
+        const std::string name = "bmp" + std::to_string(id) + ".png";
+        ok &= write_png(c, folder + "/" + name, mono);
+        rc += std::to_string(id) + " BITMAP \"art/" + name + "\"\n";
+    }
+    void icon(int id, const Canvas& c)
+    {
+        const std::string name = "ico" + std::to_string(id) + ".png";
+        ok &= write_png(c, folder + "/" + name, false);
+        rc += std::to_string(id) + " ICON \"art/" + name + "\"\n";
+    }
+    void cursor(int id, const Canvas& c, int hx, int hy)
+    {
+        const std::string name = "cur" + std::to_string(id) + ".png";
+        ok &= write_png(outlined(c), folder + "/" + name, false);
+        rc += std::to_string(id) + " CURSOR \"art/" + name + "\", " + std::to_string(hx) + ", " +
+              std::to_string(hy) + "\n";
+    }
+};
+
+Canvas pattern8(const char* rows[8], Colour on, Colour off)
+{
+    Canvas c(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            c.set(x, y, rows[y][x] == '#' ? on : off);
+    return c;
+}
+
+void make_bitmaps(Output& out)
+{
+    // 10: the dialog background, a quiet two-tone weave of the face colour.
+    {
+        Canvas c(8, 8, kFace);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if ((x + y) % 4 == 0)
+                    c.set(x, y, rgb(204, 200, 192));
+        out.bitmap(10, c);
+    }
+    const char* dots[8] = {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#",
+                           "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#"};
+    out.bitmap(11, pattern8(dots, kBlack, kWhite), true); // focus dots
+    out.bitmap(13, pattern8(dots, kBlack, kWhite), true); // disabled veil
+    out.bitmap(14, pattern8(dots, kBlack, kWhite), true); // focus frame of check boxes
+    // 20-29: the speakers' fill patterns.
+    const char* speakers[10][8] = {
+        {"########", "########", "########", "########", "########", "########", "########", "########"},
+        {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#"},
+        {"#...#...", ".#...#..", "..#...#.", "...#...#", "#...#...", ".#...#..", "..#...#.", "...#...#"},
+        {"...#...#", "..#...#.", ".#...#..", "#...#...", "...#...#", "..#...#.", ".#...#..", "#...#..."},
+        {"########", "........", "........", "........", "########", "........", "........", "........"},
+        {"#...#...", "#...#...", "#...#...", "#...#...", "#...#...", "#...#...", "#...#...", "#...#..."},
+        {"########", "#...#...", "#...#...", "#...#...", "########", "#...#...", "#...#...", "#...#..."},
+        {"#.......", "........", "....#...", "........", "#.......", "........", "....#...", "........"},
+        {"##..##..", "##..##..", "..##..##", "..##..##", "##..##..", "##..##..", "..##..##", "..##..##"},
+        {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#....#.", "#......#"},
+    };
+    for (int i = 0; i < 10; ++i)
+        out.bitmap(20 + i, pattern8(speakers[i], kQuery[i], kWhite));
+    // 30: the tab background, lighter at the top.
+    {
+        Canvas c(64, 20, kFace);
+        for (int y = 0; y < 8; ++y)
+            c.rect(0, y, 64, y + 1, rgb(212 + (8 - y) * 5, 208 + (8 - y) * 5, 200 + (8 - y) * 6));
+        out.bitmap(30, c);
+    }
+    // 110 and 130: check box and radio button, unchecked above, checked below.
+    {
+        Canvas c(16, 32, kFace);
+        for (int half = 0; half < 2; ++half) {
+            const int y = half * 16;
+            c.rect(1, y + 1, 14, y + 14, kWhite);
+            c.rect(1, y + 1, 14, y + 2, kGrey);
+            c.rect(1, y + 1, 2, y + 14, kGrey);
+            c.rect(2, y + 2, 13, y + 3, kBlack);
+            c.rect(2, y + 2, 3, y + 13, kBlack);
+            if (half)
+                for (int k = 0; k < 3; ++k) {
+                    c.line(4, y + 7 + k, 6, y + 9 + k, kBlack);
+                    c.line(6, y + 9 + k, 11, y + 4 + k, kBlack);
+                }
+        }
+        out.bitmap(110, c);
+        Canvas r(16, 32, kFace);
+        for (int half = 0; half < 2; ++half) {
+            const int y = half * 16;
+            r.ellipse(1, y + 1, 14, y + 14, kGrey);
+            r.ellipse(2, y + 2, 14, y + 14, kWhite);
+            r.ellipse(2, y + 2, 13, y + 13, kBlack, 1);
+            if (half)
+                r.ellipse(5, y + 5, 10, y + 10, kBlack);
+        }
+        out.bitmap(130, r);
+    }
+    // 200, 201, 210: the bars' fill between buttons (12-pixel tiles).
+    auto extra = [](int w, int h) {
+        Canvas c(w, h, kFace);
+        for (int x = 0; x < w; x += 12) {
+            c.rect(x, 2, x + 1, h - 2, kGrey);
+            c.rect(x + 1, 2, x + 2, h - 2, kWhite);
+        }
+        return c;
+    };
+    out.bitmap(200, extra(120, 22));
+    out.bitmap(201, extra(120, 26));
+    out.bitmap(210, extra(120, 62));
+    out.bitmap(202, face_strip(122, 16, 16, kFace));
+    out.bitmap(203, face_strip(122, 20, 20, kFace));
+    {
+        Canvas faces = face_strip(32, 13, 13, kFace);
+        out.bitmap(204, faces);
+        Canvas mask(faces.w, faces.h, kWhite); // black where a face has colour of its own
+        for (int y = 0; y < faces.h; ++y)
+            for (int x = 0; x < faces.w; ++x)
+                if (faces.at(x, y) != kFace)
+                    mask.set(x, y, kBlack);
+        out.bitmap(205, mask, true);
+    }
+    // 206: six frames of the busy figure, a bouncing ball turning.
+    {
+        Canvas c(192, 32, kWhite);
+        for (int f = 0; f < 6; ++f) {
+            c.ellipse(f * 32 + 4, 4, f * 32 + 28, 28, kBlack);
+            const double a = f * 3.14159265 / 3;
+            const double sx = f * 32 + 16 + 7 * std::cos(a), sy = 16 + 7 * std::sin(a);
+            c.ellipse(sx - 4, sy - 4, sx + 4, sy + 4, kWhite);
+        }
+        out.bitmap(206, c, true);
+    }
+    // 207-209: the magnifier, its frame mask and its lens mask.
+    {
+        Canvas m(32, 32, kWhite);
+        m.ellipse(1, 1, 23, 23, rgb(90, 60, 30), 3);
+        m.ellipse(4, 4, 20, 20, rgb(200, 230, 255));
+        m.line(20, 20, 30, 30, rgb(90, 60, 30), 4);
+        out.bitmap(207, m);
+        Canvas frame(32, 32, kWhite);
+        frame.ellipse(1, 1, 23, 23, kBlack, 3);
+        frame.line(20, 20, 30, 30, kBlack, 4);
+        out.bitmap(208, frame, true);
+        Canvas lens(16, 16, kWhite);
+        lens.ellipse(0, 0, 16, 16, kBlack);
+        out.bitmap(209, lens, true);
+    }
+    out.bitmap(211, face_strip(12, 40, 50, kFace));
+    // 5204-5209: the faces of the search status button.
+    const Pictogram status[6] = {draw_plus, draw_play, draw_stop, draw_arrow_right, draw_tree, draw_tree};
+    for (int i = 0; i < 6; ++i) {
+        Canvas c(32, 32, kFace);
+        const bool greyed = i == 5;
+        status[i](c, 4, 4, 24, greyed ? kGrey : (i == 2 ? rgb(200, 0, 0) : rgb(0, 128, 0)));
+        out.bitmap(5204 + i, c);
+    }
+    // 6000-6003: background strips of result rows.
+    for (int i = 0; i < 4; ++i) {
+        Canvas c(128, 1, kWhite);
+        const Colour tint[4] = {kWhite, rgb(255, 255, 223), rgb(236, 244, 255), rgb(240, 240, 240)};
+        c.rect(0, 0, 128, 1, tint[i]);
+        for (int x = 0; x < 128; x += 32)
+            c.set(x, 0, kLight);
+        out.bitmap(6000 + i, c);
+    }
+    // 6004 and 6005: the caption bar of the query window and its end piece.
+    {
+        Canvas c(331, 20, kNavy);
+        for (int x = 0; x < 331; ++x)
+            c.rect(x, 0, x + 1, 20, rgb(10 + x * 156 / 331, 36 + x * 166 / 331, 106 + x * 134 / 331));
+        c.rect(0, 0, 331, 1, kWhite);
+        c.rect(0, 19, 331, 20, kGrey);
+        out.bitmap(6004, c);
+        Canvas e(13, 20, rgb(166, 202, 240));
+        e.rect(0, 0, 13, 1, kWhite);
+        e.rect(0, 19, 13, 20, kGrey);
+        e.rect(12, 0, 13, 20, kGrey);
+        e.polygon({{2, 7}, {10, 7}, {6, 12}}, kBlack);
+        out.bitmap(6005, e);
+    }
+    // 6006: the split box.
+    {
+        Canvas c(20, 17, kFace);
+        c.raised(0, 0, 20, 17);
+        c.rect(4, 7, 16, 8, kGrey);
+        c.rect(4, 9, 16, 10, kGrey);
+        out.bitmap(6006, c);
+    }
+    // 6007: the marker between recordings.
+    {
+        Canvas c(4, 27, kWhite);
+        c.rect(1, 0, 3, 27, rgb(0, 128, 0));
+        c.rect(0, 0, 4, 3, rgb(0, 128, 0));
+        out.bitmap(6007, c);
+    }
+    // 6008 and 6009: link handles of fragment nodes (nine of 13 x 13, and
+    // their masks below in 6009 as five of 13 x 13).
+    {
+        Canvas c(117, 26, kWhite);
+        Canvas mask(65, 13, kWhite);
+        for (int i = 0; i < 9; ++i) {
+            for (int row = 0; row < 2; ++row) {
+                const Colour ink = row ? kGrey : kQuery[i];
+                c.ellipse(i * 13 + 1, row * 13 + 1, i * 13 + 12, row * 13 + 12, ink);
+                c.ellipse(i * 13 + 4, row * 13 + 4, i * 13 + 9, row * 13 + 9, kWhite);
+            }
+        }
+        for (int i = 0; i < 5; ++i)
+            mask.ellipse(i * 13 + 1, 1, i * 13 + 12 - i, 12 - i, kBlack);
+        out.bitmap(6008, c);
+        out.bitmap(6009, mask, true);
+    }
+    // 6010: the query icons, 28 of 16 x 16 on two rows; 6011 overlays.
+    {
+        Canvas c(448, 32, kWhite);
+        for (int i = 0; i < 56; ++i) {
+            const int x = (i % 28) * 16, y = (i / 28) * 16;
+            kPictograms[i % kPictogramCount](c, x + 1, y + 1, 14, i < 28 ? kQuery[i % 12] : kGrey);
+        }
+        out.bitmap(6010, c);
+        Canvas o(64, 32, kWhite);
+        for (int i = 0; i < 8; ++i) {
+            const int x = (i % 4) * 16, y = (i / 4) * 16;
+            o.ellipse(x + 9, y + 9, x + 16, y + 16, kQuery[(i * 5) % 12]);
+        }
+        out.bitmap(6011, o);
+    }
+    // 6012: masks of the drag images (nine 16 x 16).
+    {
+        Canvas c(144, 16, kWhite);
+        for (int i = 0; i < 9; ++i)
+            kPictograms[i % kPictogramCount](c, i * 16 + 1, 1, 14, kBlack);
+        out.bitmap(6012, c, true);
+    }
+    // 6013: the map outline's icon mask.
+    {
+        Canvas c(32, 32, kWhite);
+        c.rect(4, 4, 28, 28, kBlack);
+        out.bitmap(6013, c, true);
+    }
+    // 6014 and 6015: the map rows' dotted strip and tick.
+    {
+        Canvas c(64, 1, kWhite);
+        for (int x = 0; x < 64; x += 2)
+            c.set(x, 0, kLight);
+        out.bitmap(6014, c);
+        Canvas t(3, 1, kWhite);
+        t.set(1, 0, kGrey);
+        out.bitmap(6015, t);
+    }
+}
+
+// An icon: a tile in the colour with a pictogram on it.
+Canvas icon_tile(const Pictogram& picture, Colour tile, Colour ink)
+{
+    Canvas c(32, 32);
+    c.rect(3, 3, 30, 30, kGrey); // shadow
+    c.rect(1, 1, 29, 29, tile);
+    c.frame(1, 1, 29, 29, kBlack);
+    c.rect(2, 2, 28, 3, kWhite);
+    c.rect(2, 2, 3, 28, kWhite);
+    picture(c, 5, 5, 20, ink);
+    return c;
+}
+
+void make_icons(Output& out)
+{
+    struct Icon {
+        int id;
+        Pictogram picture;
+        Colour tile;
+        Colour ink;
+    };
+    const Colour paper = rgb(255, 255, 223), sky = rgb(200, 225, 255), mint = rgb(210, 245, 210),
+                 rose = rgb(255, 220, 220), sand = rgb(240, 230, 200);
+    const Icon icons[] = {
+        {400, draw_tree, sky, kNavy},                 // the program
+        {401, draw_grid, mint, rgb(0, 95, 0)},        // project
+        {402, draw_grid, sky, kNavy},                 // corpus map
+        {404, draw_document, paper, kBlack},          // text
+        {405, draw_speaker, sand, rgb(128, 0, 0)},    // speaker
+        {407, draw_bars, mint, rgb(0, 95, 0)},        // add column
+        {409, draw_letter_a, paper, rgb(128, 0, 0)},  // lexicon
+        {410, draw_tree, mint, rgb(0, 95, 0)},        // structary
+        {412, draw_node, sand, kBlack},               // element
+        {414, draw_document, sky, kNavy},             // subtext
+        {415, draw_question, paper, kNavy},           // question
+        {416, draw_stop, rose, rgb(200, 0, 0)},       // error
+        {417, draw_magnifier, paper, kNavy},          // search options
+        {418, draw_pencil, sand, rgb(128, 0, 0)},     // edit
+        {419, draw_letter_a, sky, kNavy},             // display options
+        {420, draw_tree, paper, rgb(0, 95, 0)},       // tree windows
+        {421, draw_node, sky, kNavy},                 // fragment
+        {422, draw_arrow_right, mint, rgb(0, 95, 0)}, // move
+        {423, draw_plus, mint, rgb(0, 95, 0)},        // add
+        {424, draw_disk, sky, kNavy},                 // save
+        {425, draw_magnifier, mint, rgb(0, 95, 0)},   // lexical query
+        {426, draw_grid, paper, rgb(128, 0, 0)},      // variable
+        {427, draw_cross, rose, rgb(200, 0, 0)},      // delete
+        {428, draw_magnifier, sky, kNavy},            // query window
+        {429, draw_document, mint, rgb(0, 95, 0)},    // text fragment
+        {430, draw_node, mint, rgb(0, 95, 0)},        // node
+        {431, draw_play, sky, kNavy},                 // wizard
+        {432, draw_bars, paper, rgb(128, 0, 0)},      // statistics
+    };
+    for (const Icon& i : icons)
+        out.icon(i.id, icon_tile(i.picture, i.tile, i.ink));
+}
+
+void make_cursors(Output& out)
+{
+    auto pin = [](bool round) {
+        Canvas c(32, 32);
+        c.line(2, 29, 14, 17, kBlack, 2);
+        if (round)
+            c.ellipse(12, 5, 27, 20, kBlack);
+        else
+            c.polygon({{12, 12}, {20, 4}, {28, 12}, {20, 20}}, kBlack);
+        c.line(9, 15, 17, 23, kBlack, 2);
+        return c;
+    };
+    out.cursor(101, pin(true), 1, 30);
+    out.cursor(102, pin(false), 1, 30);
+    {
+        Canvas c(32, 32);
+        double_arrow_h(c, 15, 15, 13);
+        double_arrow_v(c, 15, 15, 13);
+        out.cursor(103, c, 15, 15);
+    }
+    {
+        Canvas c(32, 32);
+        double_arrow_h(c, 11, 11, 9);
+        double_arrow_v(c, 11, 11, 9);
+        c.line(18, 18, 29, 29, kBlack, 2);
+        out.cursor(104, c, 11, 11);
+    }
+    {
+        Canvas c(32, 32);
+        for (int f = 0; f < 4; ++f)
+            c.rect(8 + f * 4, 4 + (f == 0 || f == 3 ? 4 : 0), 11 + f * 4, 18, kBlack);
+        c.rect(8, 14, 24, 26, kBlack);
+        c.line(4, 14, 8, 20, kBlack, 3);
+        out.cursor(105, c, 15, 15);
+    }
+    {
+        Canvas c(32, 32);
+        c.ellipse(2, 2, 20, 20, kBlack, 2);
+        c.line(17, 17, 28, 28, kBlack, 4);
+        out.cursor(108, c, 10, 10);
+    }
+    {
+        Canvas c(32, 32);
+        c.rect(6, 6, 9, 26, kBlack);
+        double_arrow_h(c, 18, 15, 9);
+        out.cursor(109, c, 7, 15);
+    }
+    {
+        Canvas c(32, 32);
+        c.rect(15, 5, 17, 27, kBlack);
+        double_arrow_h(c, 15, 15, 13);
+        out.cursor(110, c, 15, 15);
+    }
+    {
+        Canvas c(32, 32);
+        c.rect(13, 5, 15, 27, kBlack);
+        c.rect(17, 5, 19, 27, kBlack);
+        double_arrow_h(c, 15, 15, 13);
+        out.cursor(111, c, 15, 15);
+    }
+    {
+        Canvas c(32, 32);
+        c.rect(23, 6, 26, 26, kBlack);
+        double_arrow_h(c, 13, 15, 9);
+        out.cursor(112, c, 24, 15);
+    }
+    {
+        Canvas c(32, 32);
+        c.rect(5, 15, 27, 17, kBlack);
+        double_arrow_v(c, 15, 15, 13);
+        out.cursor(113, c, 15, 15);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_art FOLDER\n");
+        return 2;
+    }
+    Output out{argv[1], {}, true};
+    make_bitmaps(out);
+    make_icons(out);
+    make_cursors(out);
+    if (!out.ok) {
+        std::fprintf(stderr, "make_art: cannot write the pictures into %s\n", argv[1]);
+        return 1;
+    }
+    std::fputs(out.rc.c_str(), stdout);
+    return 0;
+}
