@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -37,6 +38,12 @@ std::map<int, std::string> script_strings()
                 continue;
             }
             const char c = raw[++i];
+            if (c == 'x' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+                text += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+                continue;
+            }
             text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
         }
         strings[std::stoi(m[1])] = text;
