@@ -34,6 +34,18 @@ EditableNodeFlagsService SetEditableNodeFlagsService(EditableNodeFlagsService se
 
 std::uint8_t EditableNodeFlags(const TreeNode* node) { return g_editable_flags(node); }
 
+namespace {
+bool shift_not_held() { return false; }
+ShiftKeyDownService g_shift_key = shift_not_held;
+} // namespace
+
+ShiftKeyDownService SetShiftKeyDownService(ShiftKeyDownService service)
+{
+    return replace(g_shift_key, service, &shift_not_held);
+}
+
+bool ShiftKeyDown() { return g_shift_key(); }
+
 TextViewOptionSet TextViewOptions;
 
 LayoutTokenService SetLayoutTokenService(LayoutTokenService service)

@@ -17,6 +17,12 @@ EditableNodeFlagsService SetEditableNodeFlagsService(EditableNodeFlagsService se
 std::uint8_t EditableNodeFlags(const TreeNode* node);
 inline constexpr std::uint8_t EditableNodeSelected = 8;
 
+// Whether the Shift key is held down now (the letter queries of the map
+// windows collect features with it). Default: not held.
+using ShiftKeyDownService = bool (*)();
+ShiftKeyDownService SetShiftKeyDownService(ShiftKeyDownService service);
+bool ShiftKeyDown();
+
 // The display options of the text view being laid out, set by the view each
 // time it begins a layout (before TreeNode::LayoutTreeText runs).
 struct TextViewOptionSet {

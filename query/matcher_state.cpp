@@ -1,0 +1,55 @@
+// matcher_state.cpp: the matcher's material and skip bits and the kept-node rule.
+#include "query/matcher_state.h"
+
+#include "corpus/feature_slots.h"
+#include "corpus/tree_node.h"
+#include "corpus/user_options.h"
+#include "corpus/word_class_ids.h"
+#include "corpus/word_record.h"
+
+std::uint8_t MatcherMask = 3;
+
+namespace {
+
+std::uint32_t field(const TreeNode* node, int index) { return node->label ? node->label[index] : 0; }
+
+// A missing grammar term has id 0, which no label field holds as a term.
+bool is(std::uint32_t value, std::uint32_t id) { return id != 0 && value == id; }
+
+} // namespace
+
+bool NodeMaterialSearched(const TreeNode* node)
+{
+    const std::uint8_t material = node->ignored < 1 ? MatchNormalMaterial : MatchIgnoredMaterial;
+    return (MatcherMask & material) != 0;
+}
+
+bool IsSkippedNode(const TreeNode* node)
+{
+    const std::uint32_t category = field(node, LabelCategoryField);
+    const std::uint32_t function = field(node, LabelFunctionField);
+    const WordClassIdTable& ids = WordClassIds;
+    if ((SearchOptionWord & MatchSkipPunctuation) &&
+        (is(category, ids.punctuation) || is(category, ids.pause)))
+        return true;
+    if ((SearchOptionWord & MatchSkipDiscourse) && is(function, ids.discourseMarker) &&
+        !is(category, ids.connective))
+        return true;
+    if ((SearchOptionWord & MatchSkipConnectives) &&
+        (is(category, ids.connective) || is(category, ids.conjunction)))
+        return true;
+    return false;
+}
+
+bool IsKeptNode(const TreeNode* node, bool noSkipping, bool anyPart)
+{
+    if (!NodeMaterialSearched(node))
+        return false;
+    if (!noSkipping && (MatcherMask & MatchSkipBits) && IsSkippedNode(node))
+        return false;
+    if (!anyPart && node->link && node->link->head && node->link->head != node)
+        return false;
+    return true;
+}
+
+bool IsKeptWord(const WordRecord* word) { return word && word->leaf && IsKeptNode(word->leaf); }
