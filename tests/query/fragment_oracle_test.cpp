@@ -1,0 +1,126 @@
+// The brute-force fragment matcher of the test support, on hand-made trees:
+// it is the reference the index stage and the tree stage are held to, so its
+// own rules are checked here case by case.
+#include "corpus/tree_test_support.h"
+
+#include "corpus/user_options.h"
+#include "query/fragment_prep.h"
+#include "support/fragment_oracle.h"
+
+namespace {
+
+class FragmentOracle : public SampleGrammarTrees {
+protected:
+    void SetUp() override
+    {
+        SampleGrammarTrees::SetUp();
+        saved_ = SearchOptionWord;
+    }
+    void TearDown() override
+    {
+        SearchOptionWord = saved_;
+        SampleGrammarTrees::TearDown();
+    }
+    static OracleResult match(const std::string& fragmentText, TreeNode* tree, int options = 1)
+    {
+        TreePtr source = ReadTreeText(fragmentText, TreeModeFragment);
+        TreePtr copy(CopyFragmentForSearch(source.get()));
+        return MatchFragmentByBruteForce(copy.get(), tree, options);
+    }
+    int saved_ = 0;
+};
+
+const char* const kSentence = "PU,CL(main,montr,past)\n"
+                              " SU,NP(coordn)\n"
+                              "  CJ,NP\n"
+                              "   NPHD,N(prop,sing) {Ann}\n"
+                              "  COOR,CONJUNC {and}\n"
+                              "  CJ,NP\n"
+                              "   NPHD,N(prop,sing) {Bob}\n"
+                              " VB,VP(montr,past)\n"
+                              "  MVB,V(montr,past) {chased}\n"
+                              " OD,NP\n"
+                              "  DT,ART(def) {the}\n"
+                              "  NPHD,N(com,sing) {dog}\n"
+                              " PUNCT,PUNC(per) {,}\n"
+                              " A,AVP\n"
+                              "  AVHD,ADV(ge) {today}\n"
+                              " PUNCT,PUNC(per) {.}\n";
+
+TEST_F(FragmentOracle, CountsEmbeddingsAsArrangementsAreCounted)
+{
+    TreePtr tree = ReadTreeText(kSentence);
+    struct Case {
+        const char* fragment;
+        int options;
+        int count;
+    } cases[] = {
+        {"NP\n", 1, 4},
+        {"N\n", 1, 3},
+        {"CL\n NP\n", 1, 2},    // the clause's two NP children
+        {"CL\n N [P]\n", 1, 3}, // N anywhere below
+        {"NP\n N :{dog}\n", 1, 1},
+        {"NP\n N :{d*}\n", 1, 1},
+        {"NP\n N :{*}\n", 1, 3},
+        {"NP\n NP [N-]\n CONJUNC\n", 1, 2}, // a conjoin before or after "and"
+        {"NP\n NP [N-]\n NP\n", 1, 2},      // two siblings, either order: a then b, b then a
+        {"NP\n NP [N?]\n NP\n", 1, 4},      // no test: one node may stand for both
+        {"#SU,NP\n", 1, 3},                 // the coordination and both conjoins inherit SU
+        {"SU,NP\n", 1, 1},
+        {"CL\n NP [L-,f+]\n", 1, 1},        // the first child
+        {"CL\n AVP [l+]\n", 1, 0},          // a full stop follows
+        {"CL\n AVP [l+]\n", 1 | 8, 1},      // unless punctuation is skipped
+        {"CL\n NP :{*} [N]\n AVP\n", 1, 0}, // the comma stands between
+        {"CL\n NP [N]\n AVP\n", 1 | 8, 1},
+        {"CL\n VP :{chased} [W+]\n AVP :{today}\n", 1, 0}, // next link 0: the object stands between
+        {"CL\n VP :{chased} [N+,W+]\n AVP :{today}\n", 1, 1},
+        {"CL\n AVP :{today} [W+]\n VP :{chased}\n", 1, 0},
+        {"CL\n NP :{Ann} [N-,W-]\n NP :{dog}\n", 1, 1},    // a word may lie below a node
+        {"CL\n NP :{Ann} [N-,W-,L+]\n NP :{dog}\n", 1, 0}, // but not below a required leaf
+        {"CL\n NP [P,N?]\n  N :{Ann}\n NP [P]\n  N :{Bob}\n", 1, 1},
+        {"X\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        SearchOptionWord = c.options;
+        const OracleResult r = match(c.fragment, tree.get(), c.options);
+        EXPECT_EQ(r.count, c.count);
+        EXPECT_FALSE(r.tooMany);
+    }
+}
+
+TEST_F(FragmentOracle, MaterialOfTheQueryDecidesWhichNodesCount)
+{
+    TreePtr tree = ReadTreeText(kSentence);
+    // The adverb phrase in ignored material: a normal-material query no
+    // longer finds it, an ignored-material one finds only it.
+    TreeNode* avp = tree->firstChild;
+    while (avp && !(avp->word == nullptr && avp->firstChild && avp->firstChild->word &&
+                    std::strcmp(avp->firstChild->word->text, "today") == 0))
+        avp = avp->nextSibling;
+    ASSERT_NE(avp, nullptr);
+    avp->ignored = 1;
+    avp->firstChild->ignored = 1;
+    EXPECT_EQ(match("AVP\n", tree.get(), 1).count, 0);
+    EXPECT_EQ(match("AVP\n", tree.get(), 2).count, 1);
+    EXPECT_EQ(match("AVP\n", tree.get(), 3).count, 1);
+    // The stop after it is now the last kept child for a normal query.
+    EXPECT_EQ(match("CL\n PUNC [l+]\n", tree.get(), 1).count, 1);
+}
+
+TEST_F(FragmentOracle, TooManyArrangementsLeaveTheSentenceOut)
+{
+    std::string text = "PU,NP\n";
+    for (int i = 0; i < 12; ++i)
+        text += " NPHD,N(com,sing) {w" + std::to_string(i) + "}\n";
+    TreePtr tree = ReadTreeText(text);
+    // Four unrelated N siblings: 12^4 maps, far more than the blocks hold.
+    const OracleResult r = match("NP\n N [N?]\n N [N?]\n N [N?]\n N\n", tree.get());
+    EXPECT_TRUE(r.tooMany);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_GT(MostArrangements(10), 0);
+    EXPECT_EQ(MostArrangements(128), 33);
+    EXPECT_EQ(MostArrangements(10), 33 * 12);
+}
+
+} // namespace
