@@ -15,6 +15,7 @@
 #include "core/proposition.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_record.h"
+#include "query/label_pattern.h"
 #include "query/node_spec.h"
 #include "query/set_form.h"
 #include "query/wild_prop.h"
@@ -134,6 +135,12 @@ void DeriveNodeLinkFlags(TreeNode* node)
     ExpandNodeLogicSets(node);
     SimplifyNodeLogic(node);
     NormaliseNodeLogic(spec);
+    // Patterns that name no category get an open category position, the form
+    // both the matcher and the index lookups read.
+    if (spec->logic) {
+        TreeSlotsSaver saved;
+        ABSTREE::ForEach(spec->logic, PrepareForIndexVisitor);
+    }
 }
 
 void DeriveLinkFlagsRecursive(TreeNode* node)

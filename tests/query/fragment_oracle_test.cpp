@@ -78,7 +78,7 @@ TEST_F(FragmentOracle, CountsEmbeddingsAsArrangementsAreCounted)
         {"CL\n NP :{Ann} [N-,W-]\n NP :{dog}\n", 1, 1},    // a word may lie below a node
         {"CL\n NP :{Ann} [N-,W-,L+]\n NP :{dog}\n", 1, 0}, // but not below a required leaf
         {"CL\n NP [P,N?]\n  N :{Ann}\n NP [P]\n  N :{Bob}\n", 1, 1},
-        {"X\n", 1, 0},
+        {"NP [R+]\n", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
