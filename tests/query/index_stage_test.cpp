@@ -8,12 +8,11 @@
 #include "corpus/hitset.h"
 #include "corpus/user_options.h"
 #include "query/fragment_prep.h"
+#include "query/fragment_shapes.h"
 #include "query/index_stage.h"
 #include "query/matcher_state.h"
 #include "support/fragment_oracle.h"
 #include "support/tree_index_double.h"
-#include "tools/penn_convert/convert_files.h"
-#include "tools/penn_convert/penn_map.h"
 
 #include <filesystem>
 #include <set>
@@ -257,95 +256,8 @@ TEST_F(IndexStage, BareNodesAnswerAllSentencesOnlyWhenAlone)
 
 std::vector<TreePtr> SampleTrees()
 {
-    std::vector<TreePtr> trees;
-    penn::MapTable table;
-    std::string mapText;
-    if (!penn::ReadWholeFile(VORLAN_SOURCE_DIR "/sample/kavdata/pennmap.dat", mapText))
-        return trees;
-    table.Read(mapText);
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VORLAN_SOURCE_DIR "/sample/source/trees"))
-        if (entry.path().extension() == ".ptb")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
-        std::string text;
-        if (!penn::ReadWholeFile(path.string(), text))
-            continue;
-        penn::FileConverter converter(table,
-                                      [](penn::MessageKind, const std::string&, int, const std::string&) {});
-        OutputText out;
-        converter.ConvertText(text, path.filename().string(), out.get());
-        for (TreePtr& tree : ReadTreesText(out.text()))
-            if (tree->firstChild || tree->word)
-                trees.push_back(std::move(tree));
-    }
-    return trees;
+    return ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
 }
-
-struct Shape {
-    const char* fragment;
-    int options; // the query's search options; the program-wide skip bits follow them
-};
-
-// Fragments of every shape: one node, parent and child, siblings under each
-// next link, words, wildcard words, negated and multi-alternative logic,
-// conjoins standing in for their coordination, ditto parts.
-const Shape kShapes[] = {
-    {"NP\n", 1},
-    {"N(prop)\n", 1},
-    {"SU,NP\n", 1},
-    {"~NP\n", 1},
-    {"(N | PRON)\n", 1},
-    {"(~N & ~V)\n", 1},
-    {"ADJ\n", 1},
-    {"PUNC\n", 1},
-    {"AVP [L-]\n", 1},
-    {"CL [R+]\n", 1},
-    {"NP [R-,L-,f+]\n", 1},
-    {"N [l+]\n", 1 | 8},
-    {"", 1}, // one bare node
-    {"NP\n N\n", 1},
-    {"CL\n SU,NP\n", 1},
-    {"VP\n V(past)\n", 1},
-    {"CL\n NP [P]\n", 1},
-    {"CL\n N [P]\n", 1},
-    {"NP\n ART :{the}\n", 1},
-    {"NP\n N :{*}\n", 1},
-    {"NP\n ART\n N\n", 1},
-    {"NP\n ART [N+]\n N\n", 1},
-    {"NP\n ADJ [NP]\n N\n", 1},
-    {"NP\n N [N-]\n ART\n", 1},
-    {"CL\n NP [NN,P]\n  N\n VP [P]\n  V\n", 1},
-    {"CL\n NP [N?]\n AVP\n", 1},
-    {"CL\n NP\n NP\n", 1},
-    {"CL\n NP [N+]\n NP\n", 1},
-    {"CL\n NP [NP]\n NP [NP]\n NP\n", 1},
-    {"CL\n NP [N-]\n VP [N-]\n NP\n", 1},
-    {"CL\n VP [N]\n PUNC\n", 1},
-    {"CL\n VP [N]\n PUNC\n", 1 | 8},
-    {"ART :{the} [L+]\n", 1},
-    {"N [L+]\n", 1},
-    {"V(past) [L+]\n", 1},
-    {"~ADJ [L+]\n", 1},
-    {"(ADV | ADJ) [L+]\n", 2},
-    {"N :{*s} [L+]\n", 1},
-    {"V :{*ed}\n", 1},
-    {"NP :{we}\n", 1},
-    {"CONJUNC :{and}\n", 1},
-    {"NP\n ART :{a} [W]\n N :{*}\n", 1},
-    {"CL\n NP :{*} [N-,W+]\n VP :{*}\n", 1},
-    {"CL\n VP\n  V :{'s}\n", 1},
-    {"CL\n PAUSE\n", 3},
-    {"#SU,NP\n", 1},
-    {"#CJ,NP\n N\n", 1},
-    {"NP\n NP [N-]\n NP\n", 1},
-    {"N [D+]\n", 1},
-    {"N [D-,d-]\n", 1},
-    {"N :{The} [L+,fw+]\n", 1 | 64},
-    {"N :{the} [fw+]\n", 1 | 8},
-    {"CL\n NP\n  PRON :{he}\n VP\n", 1},
-};
 
 TEST_F(IndexStage, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
 {
@@ -354,39 +266,9 @@ TEST_F(IndexStage, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
     std::vector<TreeNode*> trees;
     for (TreePtr& t : owned)
         trees.push_back(t.get());
-    TreeIndexDouble index(trees);
-    int indexOnly = 0, matched = 0;
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.fragment);
-        SearchOptionWord = shape.options & 63;
-        TreePtr f;
-        if (*shape.fragment) {
-            f = prepared(shape.fragment);
-        } else {
-            TreePtr bare(TreeNode::NewCleared());
-            bare->ParseFragmentLine("", true);
-            f.reset(CopyFragmentForSearch(bare.get()));
-        }
-        ComparisonOptions = static_cast<std::uint8_t>((shape.options >> 6) & 3);
-        std::set<std::uint32_t> hits;
-        for (std::size_t i = 0; i < trees.size(); ++i) {
-            const OracleResult r = MatchFragmentByBruteForce(f.get(), trees[i], shape.options);
-            if (r.count > 0)
-                hits.insert(static_cast<std::uint32_t>(i + 1));
-        }
-        matched += !hits.empty();
-        const std::vector<std::uint32_t> candidates = run(f.get(), shape.options, 1);
-        const std::set<std::uint32_t> candidateSet(candidates.begin(), candidates.end());
-        for (std::uint32_t h : hits)
-            EXPECT_TRUE(candidateSet.count(h)) << "sentence " << h << " matches but is no candidate";
-        if (FragmentIsIndexOnly(f.get())) {
-            ++indexOnly;
-            const std::vector<std::uint32_t> answer = run(f.get(), shape.options, 0);
-            EXPECT_EQ(std::set<std::uint32_t>(answer.begin(), answer.end()), hits);
-        }
-    }
-    EXPECT_GE(matched, 35) << "most shapes occur in the sample";
-    EXPECT_GE(indexOnly, 5) << "some shapes are answered by the index alone";
+    const ShapeTally tally = CheckShapesAgainstBruteForce(trees);
+    EXPECT_GE(tally.matched, 40) << "most shapes occur in the sample";
+    EXPECT_GE(tally.indexOnly, 5) << "some shapes are answered by the index alone";
 }
 
 } // namespace

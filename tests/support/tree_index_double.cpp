@@ -47,6 +47,17 @@ bool logic_accepts(const TreeNode* n, const TreeNode* t)
     return false;
 }
 
+// The node's leaf pair: leaves only, or inner nodes only, where it asks.
+bool leaf_pair_holds(const TreeNode* n, const TreeNode* t)
+{
+    const std::uint8_t pair = n->spec ? n->spec->structureByte & (StructLeaf | StructNotLeaf) : 0;
+    if (pair == StructLeaf)
+        return !t->firstChild;
+    if (pair == StructNotLeaf)
+        return t->firstChild != nullptr;
+    return true;
+}
+
 // A node standing for a fragment node with a word: its word, or one below it.
 bool holds_word(const TreeNode* t)
 {
@@ -78,7 +89,10 @@ std::uint32_t count_in(TreeNode* t, TreeNode* n, int kind, int mask)
                 count = t->word && !t->firstChild && word_fits(n, t) && logic_accepts(n, t);
                 break;
             default:
-                count = logic_accepts(n, t) && (!(mask & IndexMaskWithWord) || holds_word(t)) ? 1 : 0;
+                count = logic_accepts(n, t) && leaf_pair_holds(n, t) &&
+                                (!(mask & IndexMaskWithWord) || holds_word(t))
+                            ? 1
+                            : 0;
                 break;
         }
     }

@@ -2,7 +2,10 @@
 // scanning trees in memory, for tests of the stage without index files. Each
 // answer holds exactly the sentences (positions 1, 2, ... in tree order)
 // where a corpus node or word fits, counted per sentence, which is what a
-// complete index would answer; every call is recorded.
+// complete index would answer: a node lookup honours the node's logic, its
+// leaf pair and, with the word bit of the mask, a word at or below the node;
+// a word lookup the word's text; a fragment-node lookup both on one leaf.
+// Every call is recorded.
 #pragma once
 
 #include "query/index_stage.h"
