@@ -133,6 +133,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             if (w->style & WS_CHILD)
                 return SendMessage(w->parent, message, wparam, lparam);
             return 0;
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM: return -1; // the list box acts on the key itself
         case WM_QUERYENDSESSION:
         case WM_QUERYOPEN:
         case WM_NCACTIVATE: return TRUE;

@@ -89,6 +89,37 @@ bool is_double_click(const InputEvent& event, HWND target)
            std::abs(event.point.y - kernel.last_click_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
+// The window under a screen point below `above`: a later sibling that holds
+// the point (and its deepest child there), else the parent.
+HWND window_below(HWND above, POINT screen)
+{
+    Window* w = FindOrdinaryWindow(above);
+    if (!w || !(w->style & WS_CHILD))
+        return nullptr;
+    Window* parent = FindOrdinaryWindow(w->parent);
+    if (!parent)
+        return nullptr;
+    POINT local = screen;
+    ScreenToClient(parent->handle, &local);
+    const std::vector<HWND> siblings = parent->children;
+    auto it = std::find(siblings.begin(), siblings.end(), above);
+    for (it = it == siblings.end() ? it : it + 1; it != siblings.end(); ++it) {
+        Window* s = FindOrdinaryWindow(*it);
+        if (!s || !(s->style & WS_VISIBLE) || (s->style & WS_DISABLED) || !PtInRect(&s->rect, local))
+            continue;
+        HWND found = *it;
+        for (;;) {
+            POINT inner = screen;
+            ScreenToClient(found, &inner);
+            HWND child = ChildWindowFromPointEx(found, inner, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+            if (!child || child == found)
+                return found;
+            found = child;
+        }
+    }
+    return parent->handle;
+}
+
 std::optional<Converted> convert_mouse(const InputEvent& event)
 {
     KernelState& kernel = Kernel();
@@ -117,6 +148,14 @@ std::optional<Converted> convert_mouse(const InputEvent& event)
         if (!c.target || !IsWindowEnabled(RootWindow(c.target)))
             return std::nullopt;
         c.hit = SendMessage(c.target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+        // A window that calls itself transparent there (a group box's inside)
+        // passes the mouse to the window below it.
+        for (int depth = 0; c.hit == HTTRANSPARENT && depth < 16; ++depth) {
+            c.target = window_below(c.target, pt);
+            if (!c.target)
+                return std::nullopt;
+            c.hit = SendMessage(c.target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+        }
         if (!FindOrdinaryWindow(c.target) || c.hit == HTNOWHERE || c.hit == HTERROR || c.hit == HTTRANSPARENT)
             return std::nullopt;
     }

@@ -1,6 +1,8 @@
 // system_classes.cpp: the table of system classes and their registration.
 #include "platform/system_classes.h"
 
+#include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/mdi.h"
 #include "platform/menu_popup.h"
 #include "platform/scrollbar.h"
@@ -18,10 +20,22 @@ struct SystemClass {
     int window_extra = 0;
 };
 
+constexpr int kStateWord = static_cast<int>(sizeof(LONG_PTR));
+
 constexpr SystemClass kSystemClasses[] = {
     {"ScrollBar", ScrollBarControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS},
     {kMenuPopupClass, MenuPopupProc, CS_SAVEBITS | CS_GLOBALCLASS},
     {kMdiClientClass, MdiClientProc, CS_DBLCLKS | CS_GLOBALCLASS, COLOR_APPWORKSPACE},
+    // The standard controls keep their state behind their first window word.
+    {WC_BUTTON, ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC | CS_GLOBALCLASS, -1,
+     kStateWord},
+    {WC_STATIC, StaticProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, -1, kStateWord},
+    {WC_EDIT, EditProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, -1, kStateWord},
+    {WC_LISTBOX, ListBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS, -1, kStateWord},
+    {WC_COMBOBOX, ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS, -1,
+     kStateWord},
+    {kComboListClass, ComboListProc, CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS, -1, kStateWord},
+    {WC_DIALOG, DefDlgProc, CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS, -1, DLGWINDOWEXTRA},
 };
 } // namespace
 
