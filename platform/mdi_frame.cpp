@@ -69,6 +69,17 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT message, WPARAM wparam, LPARA
     switch (message) {
         case WM_COMMAND: {
             const UINT id = LOWORD(static_cast<DWORD>(wparam));
+            if (HIWORD(static_cast<DWORD>(wparam)) == 0 && state->list_ids.size() > kListedDocuments &&
+                id == state->list_ids.back()) {
+                // "&More Windows..." (its id is also the tenth document's).
+                const HWND document = ChooseDocument(*state);
+                if (document && (state = FindMdiState(client))) {
+                    ActivateDocument(*state, document, true);
+                    if (IsWindow(document) && IsIconic(document))
+                        ShowWindow(document, SW_RESTORE);
+                }
+                return 0;
+            }
             if (HIWORD(static_cast<DWORD>(wparam)) == 0 && id >= state->first_id &&
                 id < state->first_id + state->documents.size()) {
                 // A document chosen from the window list.

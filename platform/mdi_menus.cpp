@@ -13,7 +13,6 @@
 
 namespace platform {
 namespace {
-constexpr int kListedDocuments = 9;
 
 std::string title_of(HWND window)
 {
@@ -65,7 +64,7 @@ void RebuildWindowList(MdiState& state)
         state.list_ids.push_back(id);
     }
     if (shown.size() > kListedDocuments) {
-        const UINT id = state.first_id + kListedDocuments;
+        const UINT id = state.first_id + static_cast<UINT>(kListedDocuments);
         AppendMenu(state.window_menu, MF_STRING, id, "&More Windows...");
         state.list_ids.push_back(id);
     }

@@ -1,6 +1,6 @@
 // mdi_state.h: what an MDI client keeps, shared by the files that make up
 // the multiple-document interface (mdi_client.cpp, mdi_menus.cpp,
-// mdi_arrange.cpp, mdi_frame.cpp). Not for program code.
+// mdi_arrange.cpp, mdi_frame.cpp, mdi_chooser.cpp). Not for program code.
 #pragma once
 
 #include "platform/mdi.h"
@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace platform {
+
+// The window list names this many documents; "&More Windows..." the rest.
+inline constexpr std::size_t kListedDocuments = 9;
 
 struct MdiState {
     HWND client = nullptr;
@@ -46,6 +49,9 @@ std::vector<HWND> DocumentsInZOrder(const MdiState& state);
 // The window list in the window menu, rebuilt from the documents.
 void RebuildWindowList(MdiState& state);
 void RemoveWindowList(MdiState& state);
+// The "Select Window" box of every shown document: the one chosen, or
+// nullptr when the box was cancelled.
+HWND ChooseDocument(const MdiState& state);
 // The maximised document's items in the frame's bar and its title in the
 // frame's caption.
 void DecorateFrame(MdiState& state, HWND document);

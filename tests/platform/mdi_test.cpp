@@ -1,11 +1,13 @@
 // The multiple-document interface with a frame shaped like the program's:
-// documents numbered from 1500 and listed in the window menu, activation
-// heard by the old and the new document, tiling and cascading to their
-// rectangles, Ctrl+F6 and Ctrl+F4, a maximised document's items in the
-// frame's bar and its title in the frame's, and the frame's bar changed by
-// WM_MDISETMENU. The message loop is the program's: MDI keys, then the
-// accelerators, then translation and dispatch.
+// documents numbered from 1500 and listed in the window menu (the rest in
+// the "Select Window" box), activation heard by the old and the new
+// document, tiling and cascading to their rectangles, Ctrl+F6 and Ctrl+F4,
+// a maximised document's items in the frame's bar and its title in the
+// frame's, and the frame's bar changed by WM_MDISETMENU. The message loop is
+// the program's: MDI keys, then the accelerators, then translation and
+// dispatch.
 #include "platform/accelerators.h"
+#include "platform/controls.h"
 #include "platform/gdi_objects.h"
 #include "platform/mdi.h"
 #include "platform/menu_bar.h"
@@ -227,6 +229,62 @@ TEST_F(MdiTest, DocumentsAreNumberedFromTheFirstIdAndTheWindowListActivatesTheCh
     SendMessage(record.client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(beta), 0);
     EXPECT_EQ(active(), nullptr);
     EXPECT_EQ(GetMenuItemCount(record.window_menu), corpus_items_);
+}
+
+TEST_F(MdiTest, MoreWindowsListsEveryDocumentAndActivatesTheChosenOne)
+{
+    make_frame();
+    std::vector<HWND> documents;
+    for (const char* title : {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11"})
+        documents.push_back(open(title));
+    ASSERT_EQ(documents.size(), 11u);
+    const std::vector<std::string> items = window_menu_from(corpus_items_);
+    ASSERT_EQ(items.size(), 11u) << "separator, nine documents and the chooser";
+    EXPECT_EQ(items[9], "&9 D9");
+    EXPECT_EQ(items.back(), "&More Windows...");
+    EXPECT_EQ(GetMenuItemID(record.window_menu, GetMenuItemCount(record.window_menu) - 1), kFirstDocument + 9)
+        << "the chooser's id, which the tenth document has too";
+
+    const struct {
+        const char* name;
+        std::vector<int> keys; // pressed in the box
+        HWND expected;         // the active document afterwards
+    } cases[] = {
+        {"Enter takes the active one", {VK_RETURN}, documents[10]},
+        {"Home then Enter takes the first", {VK_HOME, VK_RETURN}, documents[0]},
+        {"a move and Escape changes nothing", {VK_DOWN, VK_ESCAPE}, documents[0]},
+        {"the tenth, whose id the chooser shares", {VK_END, VK_UP, VK_RETURN}, documents[9]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> listed;
+        std::string selected;
+        headless().expect_modal({0, "Select Window"}, [&](HWND box) {
+            HWND list = headless().find_window("ListBox");
+            const auto count = SendMessage(list, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                char text[64] = "";
+                SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                listed.push_back(text);
+            }
+            char text[64] = "";
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(SendMessage(list, LB_GETCURSEL, 0, 0)),
+                        reinterpret_cast<LPARAM>(text));
+            selected = text;
+            EXPECT_EQ(GetFocus(), list);
+            EXPECT_TRUE(IsChild(box, list));
+            for (int key : c.keys)
+                headless().press_key(key);
+        });
+        const HWND before = active();
+        SendMessage(frame_, WM_COMMAND, kFirstDocument + 9, 0);
+        EXPECT_EQ(headless().pending_modal_answers(), 0u) << "the box was shown";
+        EXPECT_EQ(listed.size(), 11u);
+        EXPECT_EQ(listed.front(), "D1");
+        EXPECT_EQ(listed.back(), "D11");
+        EXPECT_EQ(selected, title_of(before)) << "the active document is selected at first";
+        EXPECT_EQ(active(), c.expected);
+    }
 }
 
 TEST_F(MdiTest, ActivationIsHeardByTheOldAndTheNewDocument)
