@@ -4,6 +4,7 @@
 // pushed and, released over it, clicks it: automatic kinds change their
 // check first, then BN_CLICKED goes to the parent.
 #include "platform/controls.h"
+#include "platform/keyboard_cues.h"
 
 #include "platform/frame_parts.h"
 #include "platform/gdi.h"
@@ -70,6 +71,8 @@ void draw_caption(HDC dc, HWND window, RECT r, UINT format, COLORREF colour)
     if (text.empty())
         return;
     SetBkMode(dc, TRANSPARENT);
+    if (HidesMnemonics(window))
+        format |= DT_HIDEPREFIX;
     if (!IsWindowEnabled(window)) {
         RECT shadow = r;
         OffsetRect(&shadow, 1, 1);
@@ -110,7 +113,7 @@ void paint_push(HWND window, HDC dc, const ButtonState& s, const RECT& client)
     const UINT format =
         DT_CENTER | DT_VCENTER | ((style_of(window) & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
     draw_caption(dc, window, text, format, GetSysColor(COLOR_BTNTEXT));
-    if (s.focused) {
+    if (s.focused && !HidesFocus(window)) {
         RECT focus = box;
         InflateRect(&focus, -4, -4);
         DrawFocusRect(dc, &focus);
@@ -186,7 +189,7 @@ void paint_check_or_radio(HWND window, HDC dc, const ButtonState& s, const RECT&
     const UINT format =
         DT_LEFT | DT_VCENTER | ((style_of(window) & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
     draw_caption(dc, window, text, format, text_colour);
-    if (s.focused && !text_of(window).empty()) {
+    if (s.focused && !HidesFocus(window) && !text_of(window).empty()) {
         RECT focus = caption_extent(dc, window, text, format);
         InflateRect(&focus, 1, 1);
         DrawFocusRect(dc, &focus);
@@ -498,6 +501,12 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             if (IsWindow(window) && (style_of(window) & BS_NOTIFY))
                 NotifyParent(window, BN_KILLFOCUS);
             return 0;
+        case WM_UPDATEUISTATE: {
+            // Mnemonics and focus frames shown or hidden: drawn again.
+            const LRESULT answer = DefWindowProc(window, message, wparam, lparam);
+            InvalidateRect(window, nullptr, FALSE);
+            return answer;
+        }
         default: break;
     }
     return DefWindowProc(window, message, wparam, lparam);

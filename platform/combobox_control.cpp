@@ -7,6 +7,7 @@
 // box's. The parent hears CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK or
 // CBN_SELENDCANCEL, CBN_CLOSEUP and the focus notifications.
 #include "platform/controls.h"
+#include "platform/keyboard_cues.h"
 
 #include "platform/frame_parts.h"
 #include "platform/gdi.h"
@@ -132,7 +133,7 @@ void paint(HWND window, HDC dc)
         RECT r{item.left + 1, item.top, item.right, item.bottom};
         DrawText(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    if (highlight)
+    if (highlight && !HidesFocus(window))
         DrawFocusRect(dc, &item);
 }
 
@@ -500,6 +501,12 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             if (index >= 0 && index != s->current)
                 choose(window, *s, index);
             return 0;
+        }
+        case WM_UPDATEUISTATE: {
+            // The focus frame shown or hidden: drawn again.
+            const LRESULT answer = DefWindowProc(window, message, wparam, lparam);
+            InvalidateRect(window, nullptr, FALSE);
+            return answer;
         }
         default: break;
     }

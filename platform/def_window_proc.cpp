@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/gdi_window.h"
+#include "platform/keyboard_cues.h"
 #include "platform/menu_loop.h"
 #include "platform/nonclient.h"
 #include "platform/painting.h"
@@ -36,6 +37,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     // The menus' share (platform/menu_loop.h) and the frame's
     // (platform/nonclient.h) come first.
     if (!w->is_desktop) {
+        // Alt shows the mnemonics of the window's tree.
+        if (message == WM_SYSKEYDOWN && wparam == static_cast<WPARAM>(VK_MENU) &&
+            (w->ui_state & UISF_HIDEACCEL))
+            SendMessage(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+        if (!FindWindowRecord(window))
+            return 0;
         if (auto answer = MenuDefault(window, message, wparam, lparam))
             return *answer;
         if (!FindWindowRecord(window))
@@ -133,6 +140,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             if (w->style & WS_CHILD)
                 return SendMessage(w->parent, message, wparam, lparam);
             return 0;
+        case WM_CHANGEUISTATE:
+        case WM_UPDATEUISTATE:
+        case WM_QUERYUISTATE: return KeyboardCuesDefault(window, message, wparam);
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM: return -1; // the list box acts on the key itself
         case WM_QUERYENDSESSION:

@@ -5,8 +5,9 @@
 // size in points at 96 pixels an inch), which sets the base units; the
 // dialog (its client area the template's size, placed from the owner's
 // client origin unless DS_CENTER or DS_ABSALIGN say otherwise), WM_SETFONT
-// to it; each control with WM_SETFONT; then WM_INITDIALOG, whose TRUE
-// answer puts the focus on the first tab stop.
+// to it; each control with WM_SETFONT; the keyboard cues set up for the
+// tree; then WM_INITDIALOG, whose TRUE answer puts the focus on the first
+// tab stop.
 #include "platform/dialog_state.h"
 
 #include "platform/backend.h"
@@ -202,6 +203,10 @@ HWND create(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param)
         s->default_look = first_default_button(dialog);
         s->template_default_id = s->default_look ? GetDlgCtrlID(s->default_look) : 0;
     }
+    // The controls learn whether they show their mnemonics and focus.
+    SendMessage(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+    if (!IsWindow(dialog))
+        return nullptr;
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     const LRESULT focus_first = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dialog))

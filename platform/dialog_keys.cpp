@@ -7,7 +7,8 @@
 // characters) moves to its control, or past a static text to the next tab
 // stop, and clicks a button. A control keeps a key it asks for through
 // WM_GETDLGCODE. The push button with the focus is drawn as the default
-// one; away from push buttons the default button is drawn so again.
+// one; away from push buttons the default button is drawn so again. Tab and
+// the arrows show the focus where the keyboard cues hid it.
 #include "platform/dialog_state.h"
 
 #include "platform/controls.h"
@@ -117,6 +118,12 @@ void press_id(HWND dialog, int id)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+// Moving the focus by keys shows where it is.
+void show_focus(HWND dialog)
+{
+    SendMessage(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
 bool key_down(HWND dialog, MSG* msg)
 {
     HWND focus = GetFocus();
@@ -128,6 +135,7 @@ bool key_down(HWND dialog, MSG* msg)
         case VK_TAB:
             if (code & DLGC_WANTTAB)
                 return false;
+            show_focus(dialog);
             SendMessage(dialog, WM_NEXTDLGCTL, shift ? 1 : 0, FALSE);
             return true;
         case VK_LEFT:
@@ -136,6 +144,7 @@ bool key_down(HWND dialog, MSG* msg)
         case VK_DOWN: {
             if (code & DLGC_WANTARROWS)
                 return false;
+            show_focus(dialog);
             const bool back =
                 msg->wParam == static_cast<WPARAM>(VK_LEFT) || msg->wParam == static_cast<WPARAM>(VK_UP);
             if (HWND next = GetNextDlgGroupItem(dialog, focus, back ? TRUE : FALSE); next && next != focus)

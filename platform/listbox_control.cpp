@@ -10,6 +10,7 @@
 // then the owner-drawing messages speak for the combo box to its parent and
 // choices are told to the combo box instead of notified.
 #include "platform/controls.h"
+#include "platform/keyboard_cues.h"
 
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
@@ -295,10 +296,10 @@ void paint(HWND window, HDC dc)
         RECT text{r.left + 2, r.top, r.right - 2, r.bottom};
         DrawText(dc, s->items[static_cast<std::size_t>(i)].text.c_str(), -1, &text,
                  DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
-        if (s->focused && i == s->caret)
+        if (s->focused && i == s->caret && !HidesFocus(window))
             DrawFocusRect(dc, &r);
     }
-    if (s->focused && (s->items.empty() || s->caret < 0) && !s->combo) {
+    if (s->focused && (s->items.empty() || s->caret < 0) && !s->combo && !HidesFocus(window)) {
         const RECT r = item_rect(window, *s, s->top);
         DrawFocusRect(dc, &r);
     }
@@ -816,6 +817,12 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
                                 reinterpret_cast<const int*>(lparam) + (lparam ? wparam : 0));
             InvalidateRect(window, nullptr, TRUE);
             return TRUE;
+        }
+        case WM_UPDATEUISTATE: {
+            // Mnemonics and focus frames shown or hidden: drawn again.
+            const LRESULT answer = DefWindowProc(window, message, wparam, lparam);
+            InvalidateRect(window, nullptr, FALSE);
+            return answer;
         }
         default: break;
     }

@@ -3,6 +3,7 @@
 // SS_NOPREFIX), filled and framed rectangles, etched lines, and owner-drawn
 // statics. The mouse passes through it unless SS_NOTIFY asks for clicks.
 #include "platform/controls.h"
+#include "platform/keyboard_cues.h"
 
 #include "platform/frame_parts.h"
 #include "platform/gdi.h"
@@ -59,6 +60,8 @@ void paint_text(HWND window, HDC dc, const StaticState& s, const RECT& client, D
         format |= DT_LEFT | DT_SINGLELINE;
     if (style & SS_NOPREFIX)
         format |= DT_NOPREFIX;
+    else if (HidesMnemonics(window))
+        format |= DT_HIDEPREFIX;
     if (style & SS_CENTERIMAGE)
         format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     SelectObject(dc, ControlFont(s.font));
@@ -166,6 +169,12 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             return reinterpret_cast<LRESULT>(old);
         }
         case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
+        case WM_UPDATEUISTATE: {
+            // Mnemonics and focus frames shown or hidden: drawn again.
+            const LRESULT answer = DefWindowProc(window, message, wparam, lparam);
+            InvalidateRect(window, nullptr, FALSE);
+            return answer;
+        }
         default: break;
     }
     return DefWindowProc(window, message, wparam, lparam);

@@ -257,6 +257,7 @@ inline constexpr WORD UIS_CLEAR = 2;
 inline constexpr WORD UIS_INITIALIZE = 3;
 inline constexpr WORD UISF_HIDEFOCUS = 0x1;
 inline constexpr WORD UISF_HIDEACCEL = 0x2;
+inline constexpr WORD UISF_ACTIVE = 0x4;
 
 // Scroll codes of WM_HSCROLL and WM_VSCROLL, and the scroll-bar kinds.
 inline constexpr WORD SB_LINEUP = 0;

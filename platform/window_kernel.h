@@ -49,6 +49,7 @@ struct Window {
     HINSTANCE instance = nullptr;
     LONG_PTR user_data = 0;
     std::vector<BYTE> extra; // window extra bytes
+    WORD ui_state = 0;       // UISF_ flags: the keyboard cues it hides
     RECT rect{};             // window rectangle in the parent's client coordinates
     RECT client{};           // client rectangle, same coordinates
     RECT normal_rect{};      // the rectangle to restore after minimise or maximise

@@ -181,6 +181,9 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     else
         w->menu = menu;
     w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
+    // A child starts with the keyboard cues of its tree.
+    if (const Window* p = child ? FindOrdinaryWindow(parent) : nullptr)
+        w->ui_state = p->ui_state;
     w->handle = MakeHandle<HWND>(AddOwnedHandle(HandleKind::Window, std::move(record)));
     ++cls->window_count;
     const HWND handle = w->handle;

@@ -3,10 +3,15 @@
 // following the focus, Enter, Escape, mnemonics with and without Alt);
 // modal dialogs (their result, one opened while a hidden owner is being
 // made, a loop that runs nothing of the program's own); modeless dialogs;
-// the item functions; and message boxes.
+// the item functions; keyboard cues; and message boxes.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/gdi_objects.h"
+#include "platform/keyboard_cues.h"
+#include "platform/pixel_buffer.h"
 #include "platform/resources.h"
+#include "platform/screen_image.h"
+#include "platform/sys_colours.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
 
@@ -391,6 +396,80 @@ TEST_F(DialogTest, ItemFunctionsReadAndWriteControlsById)
     const LRESULT defid = SendMessage(form, DM_GETDEFID, 0, 0);
     EXPECT_EQ(HIWORD(static_cast<DWORD>(defid)), DC_HASDEFID);
     EXPECT_EQ(LOWORD(static_cast<DWORD>(defid)), IDOK);
+}
+
+TEST_F(DialogTest, KeyboardCuesShowWhenTheKeyboardAsksForThem)
+{
+    const WORD kBoth = UISF_HIDEACCEL | UISF_HIDEFOCUS;
+    auto cues_of = [](HWND window) { return static_cast<WORD>(SendMessage(window, WM_QUERYUISTATE, 0, 0)); };
+    // The dark pixels of the "&Name:" label: its mnemonic's underline adds some.
+    auto label_ink = [](HWND form) {
+        const PixelBuffer picture = ComposeScreenImage(form);
+        RECT outer{}, label{};
+        GetWindowRect(form, &outer);
+        GetWindowRect(GetDlgItem(form, 10), &label);
+        int ink = 0;
+        for (LONG y = label.top; y < label.bottom; ++y)
+            for (LONG x = label.left; x < label.right; ++x)
+                ink += picture.at(x - outer.left, y - outer.top) == pixel_of(GetSysColor(COLOR_WINDOWTEXT));
+        return ink;
+    };
+    const struct {
+        const char* name;
+        bool always_shown;
+        bool opened_by_key; // else by a click
+        WORD at_first;
+    } cases[] = {
+        {"always shown, after a click", true, false, 0},
+        {"always shown, after a key", true, true, 0},
+        {"hidden after a click", false, false, kBoth},
+        {"shown after a key", false, true, 0},
+    };
+    int shown_ink = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetKeyboardCuesAlwaysShown(c.always_shown);
+        owner_ = CreateRecorder("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400);
+        run(owner_);
+        if (c.opened_by_key)
+            headless().press_key('Q');
+        else
+            headless().click(owner_, {20, 20});
+        run(owner_);
+        HWND form = CreateDialogParam(nullptr, MAKEINTRESOURCE(kForm), owner_, form_proc, 0);
+        ASSERT_NE(form, nullptr);
+        ShowWindow(form, SW_SHOW);
+        run(form);
+        // The dialog and every control agree.
+        EXPECT_EQ(cues_of(form), c.at_first);
+        for (HWND control = GetWindow(form, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT))
+            EXPECT_EQ(cues_of(control), c.at_first) << GetDlgCtrlID(control);
+        const int first_ink = label_ink(form);
+        if (c.at_first == 0) {
+            if (shown_ink < 0)
+                shown_ink = first_ink;
+            EXPECT_EQ(first_ink, shown_ink) << "the underline is drawn";
+        } else {
+            EXPECT_LT(first_ink, shown_ink) << "no underline while the mnemonics hide";
+            // Tab shows the focus, not the mnemonics; Alt shows those too.
+            keys(form, {VK_TAB});
+            EXPECT_EQ(cues_of(GetDlgItem(form, 40)), UISF_HIDEACCEL);
+            EXPECT_EQ(cues_of(form), UISF_HIDEACCEL);
+            keys(form, {'N'}, VK_MENU);
+            EXPECT_EQ(focused_id(), 20) << "Alt+N went to the field after its label";
+            EXPECT_EQ(cues_of(GetDlgItem(form, 40)), 0);
+            EXPECT_EQ(label_ink(form), shown_ink) << "Alt brought the underline";
+        }
+        // A change asked by a control reaches the whole tree.
+        SendMessage(GetDlgItem(form, 20), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+        EXPECT_EQ(cues_of(GetDlgItem(form, 40)), UISF_HIDEFOCUS) << "set from a control, heard by all";
+        SendMessage(GetDlgItem(form, 20), WM_CHANGEUISTATE, MAKEWPARAM(7, UISF_HIDEFOCUS), 0);
+        SendMessage(GetDlgItem(form, 20), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, 0x80), 0);
+        EXPECT_EQ(cues_of(form), UISF_HIDEFOCUS) << "unknown actions and flags are ignored";
+        DestroyWindow(form);
+        DestroyWindow(owner_);
+    }
+    SetKeyboardCuesAlwaysShown(true);
 }
 
 TEST_F(DialogTest, MessageBoxShowsItsButtonsAndAnswersTheChosenOne)
