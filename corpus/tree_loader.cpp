@@ -1,0 +1,144 @@
+// tree_loader.cpp: loading the tree of a sentence by its position, through
+// the tree cache or the per-text files.
+#include "corpus/tree_loader.h"
+
+#include "core/errors.h"
+#include "corpus/cix_file.h"
+#include "corpus/hitset.h"
+#include "corpus/settings_paths.h"
+#include "corpus/tree_cache.h"
+#include "corpus/tree_node.h"
+#include "corpus/tree_records.h"
+#include "query/highlight_record.h"
+
+namespace {
+
+constexpr unsigned CorpusIndexFileMissing = 500;
+constexpr unsigned CorpusFileMissing = 501;
+
+void close_file(std::FILE*& file, int& text)
+{
+    if (file)
+        std::fclose(file);
+    file = nullptr;
+    text = -1;
+}
+
+// Makes `file` the text's file, reopening it when another text's is open.
+bool open_text_file(std::FILE*& file, int& open_text, std::string& path, const char* folder, int text,
+                    const char* extension)
+{
+    if (file && open_text == text)
+        return true;
+    close_file(file, open_text);
+    path = TextFilePath(folder, text, extension);
+    if (path.empty())
+        return false;
+    file = FileOpen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    open_text = text;
+    return true;
+}
+
+// What a match left on the nodes of a tree taken back from the ring.
+void clear_match_state(TreeNode* node)
+{
+    FreeHighlightChain(node->highlight);
+    node->highlight = nullptr;
+    node->matchMask = 0;
+    for (TreeNode* child = node->firstChild; child; child = child->nextSibling)
+        clear_match_state(child);
+}
+
+void clear_numbers_below_root(TreeNode* root)
+{
+    root->number = 0;
+    for (TreeNode* child = root->firstChild; child; child = child->nextSibling)
+        child->ClearNumbers();
+}
+
+TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
+{
+    TreeCacheEntry* entry = LookupTreeCache(position);
+    if (!entry)
+        return nullptr;
+    if (entry->inRing) {
+        TreeNode* tree = RemoveFromTreeCache(position);
+        if (!tree)
+            return nullptr;
+        clear_match_state(tree);
+        clear_numbers_below_root(tree);
+        TreeNode* node = tree;
+        while (node->firstChild)
+            node = node->firstChild;
+        first_word = node->word;
+        return tree;
+    }
+    if (!entry->trees || !entry->trees->tree)
+        return nullptr;
+    TreeNode* copy = TreeNode::NewCleared();
+    if (!copy)
+        return nullptr;
+    copy->CopySubtree(entry->trees->tree, nullptr);
+    // The registered tree's words were normalised when it was read.
+    first_word = FinishLoadedTree(copy, false);
+    clear_numbers_below_root(copy);
+    return copy;
+}
+
+} // namespace
+
+void CloseCorpusFiles(CorpusFileState& state)
+{
+    close_file(state.cixFile, state.cixText);
+    close_file(state.corFile, state.corText);
+}
+
+TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
+                             std::uint32_t index, CorpusFileState& state)
+{
+    first_word = nullptr;
+    const bool keeps_offsets = chunk && chunk->offsets && index < chunk->used;
+    std::int32_t offset = keeps_offsets ? chunk->offsets[index] : CixBeyondCount;
+    const int text = static_cast<int>(TextOfPosition(position));
+    const int n = static_cast<int>(SentenceOfPosition(position));
+
+    if (TreeCache)
+        if (TreeNode* tree = tree_from_cache(first_word, position))
+            return tree;
+
+    // A replaced sentence may need the walk through the offset file as much
+    // as an unknown one, so the offset file is opened for both.
+    if (offset < 0 &&
+        !open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX")) {
+        if (!state.cixPath.empty())
+            ShowStringError(CorpusIndexFileMissing, state.cixPath.c_str());
+        close_file(state.corFile, state.corText);
+        return nullptr;
+    }
+    if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR")) {
+        if (!state.corPath.empty())
+            ShowStringError(CorpusFileMissing, state.corPath.c_str());
+        close_file(state.cixFile, state.cixText);
+        return nullptr;
+    }
+
+    TreeNode* tree = nullptr;
+    if (offset == CixReplaced) {
+        tree = ReadEditedTree(text, n, first_word, state.latestEdit);
+        if (!tree) {
+            std::int32_t reached = CixBeyondCount;
+            tree = ReadTreeAfterNearestOffset(state.corFile, state.cixFile, n, first_word, reached);
+            if (keeps_offsets)
+                chunk->offsets[index] = reached;
+        }
+    } else if (offset < 0) {
+        tree = LoadTreeViaCix(state.corFile, state.cixFile, text, n, first_word, offset, state.latestEdit);
+        if (keeps_offsets)
+            chunk->offsets[index] = offset;
+    } else {
+        tree = ReadTreeAtOffset(state.corFile, offset, first_word);
+    }
+    return tree;
+}

@@ -1,0 +1,41 @@
+// tree_loader.h: the tree of any sentence by its position: from the tree cache
+// when it holds the sentence, else from the per-text files, which the
+// caller's file state keeps open while consecutive sentences come from one
+// text.
+#pragma once
+
+#include "corpus/sentence_position.h"
+#include "platform/file_system.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class TreeNode;
+struct WordRecord;
+struct HitSetChunk;
+
+// The open offset and tree files of one caller (a query window, the search).
+struct CorpusFileState {
+    std::FILE* cixFile = nullptr;
+    std::FILE* corFile = nullptr;
+    int cixText = -1; // the text whose offset file is open, -1 for none
+    int corText = -1; // the text whose tree file is open
+    std::string cixPath;
+    std::string corPath;
+    FILETIME latestEdit{}; // the newest time of the edited-tree files read
+};
+
+// Closes both files; the state can be used again.
+void CloseCorpusFiles(CorpusFileState& state);
+
+// The syntax tree of the sentence at `position` (the caller owns it), its
+// first word in `first_word`; none when it cannot be had.
+//
+// `chunk` and `index` name the position's entry in a hit set, or chunk is none.
+// When the chunk keeps record offsets, the entry's offset is used and the
+// offset found through the offset file is stored back, so that the next load
+// of the hit seeks the tree file directly. A missing offset or tree file is
+// reported ("Corpus index file %s not found.", "Corpus file %s not found.").
+TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
+                             std::uint32_t index, CorpusFileState& state);
