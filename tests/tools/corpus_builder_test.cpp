@@ -1,0 +1,154 @@
+// Tests of the corpus builder on small hand-made inputs: what it writes for a
+// text with subtexts and speakers, faults reported with their file and line
+// while the other texts are built, and a build that fails leaving the old
+// corpus as it was.
+#include "corpus/cix_file.h"
+#include "support/temp_folder.h"
+#include "tools/build_corpus/corpus_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTree = "PU,CL \n SU,NP \n  NPHD,PRON(pers,sing) {I}\n VB,VP \n  MVB,V {sleep}\n";
+
+class CorpusBuilder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_.write("corpus.txt",
+                      "name Tiny\nshort tiny\nsection A | First\npattern A-%02d | 3\nsentences 16\n");
+        options_.corpusFile = (folder_.path() / "corpus.txt").string();
+        options_.textsFolder = (folder_.path() / "texts").string();
+        options_.treesFolder = (folder_.path() / "trees").string();
+        options_.grammarFolder = VORLAN_SOURCE_DIR "/sample/kavdata";
+        options_.outFolder = (folder_.path() / "out").string();
+        folder_.write("texts/A-01.txt",
+                      "@text A-01\n@speaker A | role = x\n@speaker B | role = y\n@subtext 1\n"
+                      "A: I sleep\nB: I sleep\n@subtext 2\nA: I sleep\n");
+        folder_.write("trees/A-01.trees", "[<#7:7:Z>]\n" + kTree + "\n" + kTree + "\n\n" + kTree);
+        folder_.write("texts/A-02.txt", "@text A-02\nI sleep\nI sleep\n");
+        folder_.write("trees/A-02.trees", kTree + "\n" + kTree);
+        folder_.write("texts/A-03.txt", "@text A-03\n");
+        folder_.write("trees/A-03.trees", kTree);
+    }
+
+    build::BuildResult Build()
+    {
+        faults_.clear();
+        return build::BuildCorpus(
+            options_, {}, [this](const build::Fault& f) { faults_.push_back(f.Text()); }, report_);
+    }
+
+    std::string Out(const std::string& relative) const { return folder_.read("out/" + relative); }
+
+    TempFolder folder_;
+    build::BuildOptions options_;
+    build::BuildReport report_;
+    std::vector<std::string> faults_;
+};
+
+TEST_F(CorpusBuilder, WritesEveryFileOfTheCorpusWithMarkersSubtextsAndSpeakers)
+{
+    ASSERT_EQ(Build(), build::BuildResult::Built) << (faults_.empty() ? "" : faults_.front());
+    EXPECT_EQ(report_.texts, 3);
+    EXPECT_EQ(report_.trees, 6);
+    EXPECT_EQ(Out("corpus.def"), "name Tiny ( tiny )\nA First\nsections\nA-%02d 3\nend\nsentences 16\n");
+    const std::string cor = Out("trees/A-01.COR");
+    EXPECT_EQ(cor.rfind("[<#1:1:A>]\nPU,CL \n", 0), 0u) << cor;
+    EXPECT_NE(cor.find("\n\n[<#2:1:B>]\nPU,CL"), std::string::npos);
+    EXPECT_NE(cor.find("\n\n[<#3:2:A>]\nPU,CL"), std::string::npos);
+    EXPECT_EQ(cor.find("<#7:7:Z>"), std::string::npos) << "a marker the tree had is replaced";
+    const std::string per_tree = cor.substr(0, cor.find("[<#2"));
+    std::string cix;
+    ASSERT_TRUE(
+        MakeCixText({0, static_cast<long>(per_tree.size()), static_cast<long>(2 * per_tree.size())}, cix));
+    EXPECT_EQ(Out("offsets/A-01.CIX"), cix);
+    EXPECT_EQ(Out("trees/A-02.COR").find("[<#2:1>]"), Out("trees/A-02.COR").size() / 2);
+    EXPECT_EQ(Out("vars/corpus.SSI"), "6[6]*3*14a1a15a\r\n");
+    EXPECT_EQ(Out("vars/TEXTINFO.TIO"), "0[2,0:0]\n 1,1,2,0:0 2,0,-\nA 0:0 1,9,-\nB 0:0 1,17,-\n"
+                                        " 2,3,1,0:0 1,25,-\nA 0:0 1,33,-\n\n"
+                                        "1[1,0:0]\n 1,1,0,0:0 2,41,-\n\n"
+                                        "2[1,0:0]\n 1,1,0,0:0 1,50,-\n\n");
+    EXPECT_EQ(Out("vars/textinfo.SSI").substr(0, 9), "2[2]*2*\r\n");
+    EXPECT_EQ(Out("ldb/maxl.dat"), "5\n");
+    for (const char* set : {"changed", "red", "green"})
+        EXPECT_EQ(Out(std::string("edits/") + set + ".ssi"), "") << set;
+    EXPECT_NE(Out("vorlan3.ini").find("corpus trees\nindex offsets\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder_.path() / "out/kavdata/func.dat"));
+    EXPECT_FALSE(fs::exists(folder_.path() / "out.partial"));
+}
+
+TEST_F(CorpusBuilder, FaultsNameTheirFileAndLineAndLeaveOnlyTheirTextEmpty)
+{
+    const std::string texts = (folder_.path() / "texts").string();
+    const std::string trees = (folder_.path() / "trees").string();
+    const struct {
+        const char* name;
+        std::string file, bytes;
+        std::string fault; // the start of the one fault expected
+    } cases[] = {
+        {"a tree file that is missing", "texts/A-02.txt", "@text A-02\n@trees nowhere.trees\nI sleep\n",
+         texts + "/A-02.txt:2: the tree file "},
+        {"a tree that does not read", "trees/A-02.trees", kTree + "\nNOSUCH,NP {x}\n",
+         trees + "/A-02.trees:7: "},
+        {"more sentences than trees", "texts/A-02.txt", "@text A-02\nI sleep\nI sleep\nI sleep\n",
+         texts + "/A-02.txt: 3 sentences, but "},
+        {"an undeclared speaker", "texts/A-02.txt", "@text A-02\n@speaker A\nC: I sleep\nA: I sleep\n",
+         texts + "/A-02.txt:3: speaker C is not declared"},
+        {"a description of another text", "texts/A-02.txt", "@text A-03\nI sleep\nI sleep\n",
+         texts + "/A-02.txt: describes text A-03, not A-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        folder_.write(c.file, c.bytes);
+        ASSERT_EQ(Build(), build::BuildResult::BuiltWithFaults);
+        ASSERT_FALSE(faults_.empty());
+        EXPECT_EQ(faults_.front().rfind(c.fault, 0), 0u) << faults_.front();
+        EXPECT_EQ(report_.texts, 2);
+        EXPECT_EQ(report_.emptyTexts, 1);
+        EXPECT_EQ(Out("offsets/A-02.CIX"), "   0\r\n");
+        EXPECT_EQ(Out("trees/A-02.COR"), "");
+        EXPECT_EQ(Out("vars/corpus.SSI"), "4[4]*3*30a\r\n") << "the other texts are whole";
+    }
+}
+
+TEST_F(CorpusBuilder, AFailedBuildLeavesTheOldCorpusAsItWas)
+{
+    ASSERT_EQ(Build(), build::BuildResult::Built);
+    const std::string before = Out("trees/A-01.COR");
+    for (const char* corpus : {"name Tiny\npattern A-%02d | 3\n", "name Tiny\nsentences 16\n",
+                               "name\npattern A-%02d | 3\nsentences 16\n", "colour red\n"}) {
+        SCOPED_TRACE(corpus);
+        folder_.write("corpus.txt", corpus);
+        EXPECT_EQ(Build(), build::BuildResult::Failed);
+        EXPECT_FALSE(faults_.empty());
+        EXPECT_EQ(Out("trees/A-01.COR"), before);
+        EXPECT_TRUE(fs::exists(folder_.path() / "out/vorlan3.ini"));
+        EXPECT_FALSE(fs::exists(folder_.path() / "out.partial"));
+    }
+    options_.grammarFolder = (folder_.path() / "no-grammar").string();
+    folder_.write("corpus.txt", "name Tiny\npattern A-%02d | 3\nsentences 16\n");
+    EXPECT_EQ(Build(), build::BuildResult::Failed);
+    EXPECT_EQ(Out("trees/A-01.COR"), before);
+}
+
+TEST_F(CorpusBuilder, TextsThatDoNotFitTheirFilesAreRefused)
+{
+    // A sentence capacity of 4 holds sentences 1 to 3.
+    folder_.write("corpus.txt", "name Tiny\npattern A-%02d | 3\nsentences 4\n");
+    folder_.write("texts/A-03.txt", "@text A-03\n");
+    folder_.write("trees/A-03.trees", kTree + "\n" + kTree + "\n" + kTree + "\n" + kTree);
+    EXPECT_EQ(Build(), build::BuildResult::BuiltWithFaults);
+    ASSERT_EQ(faults_.size(), 1u);
+    EXPECT_NE(faults_.front().find("4 trees: a text holds at most 3"), std::string::npos) << faults_.front();
+}
+
+} // namespace
