@@ -101,6 +101,38 @@ IndexEntry* ReadIndexEntries(HitSetChunk* offsets, std::FILE* stream)
     return head;
 }
 
+IndexEntry* ReadIndexEntryLines(HitSetChunk* offsets, std::FILE* stream)
+{
+    if (!offsets || !stream)
+        return nullptr;
+    long size = -1;
+    if (std::fseek(stream, 0, SEEK_END) == 0)
+        size = std::ftell(stream);
+    IndexEntry* head = nullptr;
+    IndexEntry** tail = &head;
+    for (HitSetChunk* chunk = offsets; chunk; chunk = chunk->next)
+        for (std::uint32_t i = 0; i < chunk->used; ++i) {
+            const auto offset = static_cast<long>(chunk->positions[i]);
+            if (offset >= size || std::fseek(stream, offset, SEEK_SET) != 0)
+                continue;
+            for (bool lineEnd = false; !lineEnd;) {
+                auto* entry = new IndexEntry;
+                if (!entry)
+                    return head;
+                SkipSidKey(stream);
+                bool whole = true;
+                lineEnd = ReadEntryOffsets(entry, stream, &whole);
+                if (!whole) {
+                    delete entry;
+                    break;
+                }
+                *tail = entry;
+                tail = &entry->next;
+            }
+        }
+    return head;
+}
+
 void ReadEntryPostings(IndexEntry* entry, std::FILE* stream, int mask)
 {
     for (int j = 0; j < 3; ++j) {

@@ -44,6 +44,9 @@ bool ReadEntryOffsets(IndexEntry* entry, std::FILE* stream, bool* complete = nul
 // into the SID stream, in ascending order (offsets outside the file are
 // passed over). The set is the caller's.
 IndexEntry* ReadIndexEntries(HitSetChunk* offsets, std::FILE* stream);
+// As ReadIndexEntries, but at each offset every entry of its line (the
+// entries of one word in a word index share a line).
+IndexEntry* ReadIndexEntryLines(HitSetChunk* offsets, std::FILE* stream);
 // Reads the sets (mask bit 1 << j) or only the headers of the entry's lists.
 void ReadEntryPostings(IndexEntry* entry, std::FILE* stream, int mask);
 

@@ -45,6 +45,14 @@ void unite(HitSetChunk*& answer, std::uint32_t& count, std::uint32_t& total, Hit
     answer = UnionHitSets(answer, count, total, set, setCount, setTotal, 2);
 }
 
+// A logic left empty (no alternatives, no pattern, no term lists, not a
+// constant) places no condition on the label: as no logic at all.
+bool logic_is_empty(const WILD_PROP* logic)
+{
+    return !logic || (!logic->firstChild && !logic->pattern && !logic->functions && !logic->categories &&
+                      !logic->features && !logic->combinationSet && !(logic->type & 64));
+}
+
 // The label of a structural key matched in tag mode against a node's logic.
 bool label_matches_logic(const WILD_PROP* logic, const char* fileKey)
 {
@@ -93,7 +101,7 @@ bool KeyMatches(const void* key, const char* fileKey, int mode, int& wordState)
             }
             if (wordState == 0)
                 return false;
-            if (!node->spec || !node->spec->logic)
+            if (!node->spec || logic_is_empty(node->spec->logic))
                 return true;
             return label_matches_logic(node->spec->logic, fileKey);
         }

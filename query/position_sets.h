@@ -23,6 +23,14 @@ struct FeatureSetTable {
 
     // Frees every set and the arrays; the table is empty afterwards.
     void Clear();
+    // Makes `counts`: each position's member count (0 for an open one), and
+    // `remaining` the number of positions with a set.
+    void ComputeCounts();
+    // Position 0's set replaced by the given one (counts follow when made).
+    void ReplaceSet(FeatureSet* set);
+    // The product of the counts of the plain positions; `complementFactor`
+    // the product of (count + 1) over the complemented ones (1 for none).
+    std::uint64_t CountCombinations(std::uint64_t& complementFactor) const;
     // Clears and frees the table (none does nothing).
     static void Delete(FeatureSetTable* table);
 };

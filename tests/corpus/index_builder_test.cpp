@@ -1,0 +1,374 @@
+// The builder's indexes against the trees they were built from: every label,
+// word and mark-up token of the sample corpus looked up through the index
+// answers what a scan of the trees finds, and wildcard word patterns answer
+// at least every sentence the scan finds.
+#include "core/charset_compare.h"
+#include "core/charset_entities.h"
+#include "core/pool.h"
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/grammar_files.h"
+#include "corpus/grammar_state.h"
+#include "corpus/hitset.h"
+#include "corpus/index_builder.h"
+#include "corpus/index_entry.h"
+#include "corpus/index_hash.h"
+#include "corpus/index_lookups.h"
+#include "corpus/label_codes.h"
+#include "corpus/sentence_position.h"
+#include "corpus/text_lists.h"
+#include "corpus/user_options.h"
+#include "corpus/word_record.h"
+#include "index_test_support.h"
+#include "query/node_logic.h"
+#include "query/node_spec.h"
+#include "query/wild_prop.h"
+#include "tree_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Counts = std::map<SentencePosition, std::uint32_t>;
+
+Counts counts_of(const HitSetChunk* set)
+{
+    Counts out;
+    for (auto& [p, c] : EntriesOf(set))
+        out[p] = c;
+    return out;
+}
+
+std::set<SentencePosition> sentences_of(const Counts& counts)
+{
+    std::set<SentencePosition> out;
+    for (auto& [p, c] : counts)
+        out.insert(p);
+    return out;
+}
+
+// One corpus built from the sample's trees for the whole suite.
+class IndexBuilderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+#ifdef VORLAN_SAMPLE_TREES
+        ErrorServiceDouble errors;
+        folder_ = std::make_unique<TempFolder>();
+        SetDefaultPaths();
+        for (auto [slot, name] : {std::pair{&LdbFolder, "ldb"},
+                                  {&NodalFolder, "nodal"},
+                                  {&MarkupFolder, "markup"},
+                                  {&LexicalFolder, "lexical"},
+                                  {&VariablesFolder, "vars"},
+                                  { &DataFolder,
+                                    "data" }}) {
+            std::filesystem::create_directories(folder_->path() / name);
+            ReplaceText(slot, (folder_->path() / name).c_str());
+        }
+        FillIndexFolderTable();
+        const std::string grammar = VORLAN_SOURCE_DIR "/sample/kavdata";
+        ReadGrammarFiles(grammar.c_str(), grammar.c_str());
+        if (!FunctionList)
+            return;
+        saved_ = {SentenceShift, SentenceMask, TextMask, TotalTexts};
+        SentenceShift = 14;
+        SentenceMask = (1u << 14) - 1;
+        TextMask = 0x3FFFF;
+        std::snprintf(CorpusShortName, CorpusShortNameSize, "%s", "SMP");
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(VORLAN_SAMPLE_TREES))
+            if (entry.path().extension() == ".trees")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        TotalTexts = static_cast<int>(files.size());
+        for (std::size_t t = 0; t < files.size(); ++t) {
+            std::ifstream in(files[t], std::ios::binary);
+            std::vector<TreePtr> read = ReadTreesText(std::string(std::istreambuf_iterator<char>(in), {}));
+            for (std::size_t k = 0; k < read.size(); ++k) {
+                positions_.push_back(
+                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(k + 1)));
+                trees_.push_back(std::move(read[k]));
+            }
+        }
+        CorpusIndexBuilder builder(IndexBuildOptions{true, true});
+        for (std::size_t k = 0; k < trees_.size(); ++k)
+            built_ = builder.AddTree(positions_[k], trees_[k].get()) && (k == 0 || built_);
+        built_ = builder.Write() && built_ && files.size() > 10;
+        NodalIndex = OpenIndex("SMP", 0, IndexKindCode, IndexFolderNodal);
+        NodalNumberIndex = OpenIndex("SMPn", 2, IndexKindNumber, IndexFolderNodal);
+        NodalWordIndex = OpenIndex("SMP2", 1, IndexKindCode, IndexFolderNodal);
+        MarkupIndex = OpenIndex("SMP", 0, IndexKindText, IndexFolderMarkup);
+        LdbIndex = OpenIndex("SMP", 0, IndexKindNodeWord, IndexFolderLdb);
+        LdbNumberIndex = OpenIndex("SMPn", 2, IndexKindNumber, IndexFolderLdb);
+        LdbTIndex = OpenIndex("SMPt", 2, IndexKindNumber, IndexFolderLdb);
+        LexicalIndex = OpenIndex("SMP", 0, IndexKindWord, IndexFolderLexical);
+        built_ = built_ && errors.texts().empty();
+        // The words of the leaves and where they stand, for the scans.
+        for (std::size_t k = 0; k < trees_.size(); ++k)
+            ForEachNodeOf(trees_[k].get(), [&](const TreeNode* node) {
+                if (const char* word = WordOf(node))
+                    ++leafWords_[word][positions_[k]];
+            });
+#endif
+    }
+    static void TearDownTestSuite()
+    {
+        trees_.clear();
+        positions_.clear();
+        leafWords_.clear();
+        FreeBaseSelections();
+        CloseIndexDataFiles();
+        for (CorpusIndex** index : {&NodalIndex, &NodalNumberIndex, &NodalWordIndex, &MarkupIndex, &LdbIndex,
+                                    &LdbNumberIndex, &LdbTIndex, &LexicalIndex}) {
+            DeleteCorpusIndex(*index);
+            *index = nullptr;
+        }
+        if (FunctionList) {
+            std::tie(SentenceShift, SentenceMask, TextMask, TotalTexts) = saved_;
+            CorpusShortName[0] = '\0';
+            FreeGrammarData();
+        }
+        FreeSettings();
+        folder_.reset();
+    }
+    void SetUp() override
+    {
+#ifndef VORLAN_SAMPLE_TREES
+        GTEST_SKIP() << "the build makes no sample tree text here";
+#else
+        ASSERT_TRUE(built_) << "the sample corpus was not built";
+        ASSERT_TRUE(NodalIndex && NodalNumberIndex && NodalWordIndex && MarkupIndex && LdbIndex &&
+                    LdbNumberIndex && LdbTIndex && LexicalIndex);
+#endif
+    }
+
+    template <class Visit>
+    static void ForEachNodeOf(const TreeNode* root, Visit visit)
+    {
+        std::vector<const TreeNode*> stack{root};
+        while (!stack.empty()) {
+            const TreeNode* node = stack.back();
+            stack.pop_back();
+            for (const TreeNode* c = node->firstChild; c; c = c->nextSibling)
+                stack.push_back(c);
+            visit(node);
+        }
+    }
+    template <class Visit>
+    static void ForEachNode(Visit visit)
+    {
+        for (std::size_t i = 0; i < trees_.size(); ++i)
+            ForEachNodeOf(trees_[i].get(), [&](const TreeNode* node) { visit(positions_[i], node); });
+    }
+    static std::string CodeOf(const TreeNode* node)
+    {
+        char code[300];
+        TreeNode::EncodeLabel(node->label, code, 511, true);
+        return code;
+    }
+    static const char* WordOf(const TreeNode* node)
+    {
+        if (node->firstChild || !node->word)
+            return nullptr;
+        return node->word->sourceText ? node->word->sourceText : node->word->text;
+    }
+    // The sentences whose leaves match a word pattern, by the matcher itself.
+    static Counts ScanWords(const char* pattern)
+    {
+        WILD_PROP* logic = CompileWordLogic(pattern);
+        Counts out;
+        for (const auto& [word, counts] : leafWords_) {
+            char* decoded = nullptr;
+            DecodeEntities(word.c_str(), &decoded, 0);
+            if (MatchWordText(logic, decoded ? decoded : word.c_str()))
+                for (auto& [p, c] : counts)
+                    out[p] += c;
+            FreeBlock(decoded);
+        }
+        DeleteNodeLogic(logic);
+        return out;
+    }
+    static Counts IndexWords(const char* pattern)
+    {
+        std::uint32_t count = 0, total = 0;
+        int flag = 2;
+        HitSetChunk* set = SearchIndexByKind(pattern, count, total, 3, nullptr, false, nullptr, flag, 0);
+        Counts out = counts_of(set);
+        EXPECT_EQ(count, out.size());
+        DeleteHitSet(set);
+        return out;
+    }
+
+    static inline std::unique_ptr<TempFolder> folder_;
+    static inline std::vector<TreePtr> trees_;
+    static inline std::vector<SentencePosition> positions_;
+    static inline std::map<std::string, Counts> leafWords_;
+    static inline std::tuple<int, std::uint32_t, std::uint32_t, int> saved_{};
+    static inline bool built_ = false;
+    ErrorServiceDouble errors_;
+};
+
+TEST_F(IndexBuilderTest, EveryLabelFindsExactlyTheSentencesOfItsNodes)
+{
+    std::map<std::string, Counts> scanned[2];
+    ForEachNode([&](SentencePosition p, const TreeNode* node) {
+        const std::string code = CodeOf(node);
+        if (!code.empty())
+            ++scanned[node->ignored >= 1 ? 1 : 0][code][p];
+    });
+    std::set<std::string> codes;
+    for (auto& material : scanned)
+        for (auto& [code, counts] : material)
+            codes.insert(code);
+    ASSERT_GT(codes.size(), 50u);
+    for (const std::string& code : codes) {
+        SCOPED_TRACE(code);
+        for (int mask : {1, 2, 3}) {
+            Counts expected;
+            for (int m = 0; m < 2; ++m)
+                if (mask & (1 << m))
+                    for (auto& [p, c] : scanned[m][code])
+                        expected[p] += c;
+            std::uint32_t count = 0, total = 0;
+            int flag = 2;
+            HitSetChunk* set =
+                SearchIndexByKind(code.c_str(), count, total, mask, nullptr, false, nullptr, flag, 2);
+            EXPECT_EQ(counts_of(set), expected) << "mask " << mask;
+            DeleteHitSet(set);
+        }
+    }
+}
+
+TEST_F(IndexBuilderTest, EveryWordFindsExactlyTheSentencesWhereItStands)
+{
+    std::set<std::string> words;
+    ForEachNode([&](SentencePosition, const TreeNode* node) {
+        if (const char* word = WordOf(node))
+            words.insert(word);
+    });
+    ASSERT_GT(words.size(), 200u);
+    for (const std::string& word : words) {
+        // Words that are patterns themselves are asked for as patterns below.
+        if (word.find_first_of("*?{^~&|") != std::string::npos)
+            continue;
+        SCOPED_TRACE(word);
+        EXPECT_EQ(IndexWords(word.c_str()), ScanWords(word.c_str()));
+    }
+}
+
+TEST_F(IndexBuilderTest, WildcardWordPatternsFindEverySentenceTheScanFinds)
+{
+    std::set<std::string> patterns;
+    std::set<std::string> words;
+    ForEachNode([&](SentencePosition, const TreeNode* node) {
+        if (const char* word = WordOf(node))
+            if (std::strlen(word) >= 3 && std::isalpha(static_cast<unsigned char>(word[0])))
+                words.insert(word);
+    });
+    for (const std::string& w : words) {
+        if (patterns.size() > 400)
+            break;
+        patterns.insert(w.substr(0, 2) + "*");
+        patterns.insert("*" + w.substr(w.size() - 3));
+        patterns.insert(w.substr(0, 1) + "?" + w.substr(2));
+        patterns.insert("*" + w.substr(1, 2) + "*");
+        patterns.insert(w.substr(0, 1) + "*" + w.substr(w.size() - 1));
+    }
+    for (const char* extra : {"*", "?", "??", "*e*e*", "{st}*", "{~aeiou}*", "*ing", "un*", "^@*"})
+        patterns.insert(extra);
+    std::size_t nonEmpty = 0;
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const Counts scanned = ScanWords(pattern.c_str());
+        const Counts found = IndexWords(pattern.c_str());
+        const std::set<SentencePosition> want = sentences_of(scanned), got = sentences_of(found);
+        EXPECT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end()))
+            << want.size() << " scanned, " << got.size() << " found";
+        nonEmpty += !want.empty();
+    }
+    EXPECT_GT(nonEmpty, patterns.size() / 2);
+}
+
+TEST_F(IndexBuilderTest, MarkupTokensFindTheSentencesThatCarryThem)
+{
+    std::map<std::string, Counts> scanned;
+    ForEachNode([&](SentencePosition p, const TreeNode* node) {
+        for (const DLLIST* list : {node->textBefore, node->textAfter})
+            if (list)
+                for (const std::string& token : TextListWords(list))
+                    if (token.size() >= 2 && token.front() == '<' && token.back() == '>' &&
+                        !(token.size() > 3 && token[1] == '#'))
+                        ++scanned[token][p];
+    });
+    // The per-sentence markers are not indexed.
+    std::uint32_t count = 0, total = 0;
+    int flag = 2;
+    EXPECT_EQ(SearchIndexByKind("<#1:1:A>", count, total, 3, nullptr, false, nullptr, flag, 1), nullptr);
+    for (const auto& [token, counts] : scanned) {
+        SCOPED_TRACE(token);
+        HitSetChunk* set =
+            SearchIndexByKind(token.c_str(), count, total, 3, nullptr, false, nullptr, flag, 1);
+        EXPECT_EQ(counts_of(set), counts);
+        DeleteHitSet(set);
+    }
+}
+
+TEST_F(IndexBuilderTest, BaseSelectionsCountEntriesAndWords)
+{
+    std::set<std::pair<std::string, std::string>> records;
+    std::set<std::string> words, folded;
+    std::set<std::string> labels;
+    ForEachNode([&](SentencePosition, const TreeNode* node) {
+        labels.insert(CodeOf(node));
+        if (const char* word = WordOf(node)) {
+            records.emplace(word, CodeOf(node));
+            words.insert(word);
+            std::string f = word;
+            for (char& c : f)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            folded.insert(f);
+        }
+    });
+    std::uint32_t count = 0, total = 0;
+    GetBaseSelection(2, count, total, false);
+    EXPECT_EQ(count, records.size());
+    GetBaseSelection(1, count, total, false);
+    EXPECT_EQ(count, words.size());
+    GetBaseSelection(0, count, total, false);
+    EXPECT_EQ(count, folded.size());
+    GetBaseSelection(3, count, total, false);
+    EXPECT_EQ(count, labels.size());
+    // Cached: the same set twice; copies are the caller's own.
+    HitSetChunk* a = GetBaseSelection(2, count, total, false);
+    EXPECT_EQ(GetBaseSelection(2, count, total, false), a);
+    HitSetChunk* c1 = GetBaseSelection(2, count, total, true);
+    HitSetChunk* c2 = GetBaseSelection(2, count, total, true);
+    EXPECT_NE(c1, c2);
+    EXPECT_EQ(EntriesOf(c1), EntriesOf(a));
+    DeleteHitSet(c1);
+    DeleteHitSet(c2);
+    // Projecting every entry onto the word starts gives one position per word.
+    HitSetChunk* all = GetBaseSelection(2, count, total, true);
+    ProjectOntoBaseSelection(all, count, 1);
+    EXPECT_EQ(count, words.size());
+    ExpandHitsToMarkedUnits(all, count);
+    EXPECT_EQ(count, records.size());
+    DeleteHitSet(all);
+    // The default word key holds every node.
+    HitSetChunk* every = LookupWordIndexHits(nullptr, count, total, 3, nullptr);
+    std::uint32_t nodes = 0;
+    ForEachNode([&](SentencePosition, const TreeNode*) { ++nodes; });
+    EXPECT_EQ(total, nodes);
+    DeleteHitSet(every);
+    EXPECT_FALSE(ProbeCodedWordKey());
+}
+
+} // namespace
