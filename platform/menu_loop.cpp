@@ -34,6 +34,7 @@ struct Loop {
     HWND owner = nullptr;
     HMENU bar = nullptr; // the owner's bar, when the bar is followed
     int bar_hot = -1;
+    bool on_system = false;       // the owner's window menu is the title selected (left of the first)
     int bar_pressed_command = -1; // a command title pressed, chosen when released on it
     std::vector<Level> levels;
     UINT flags = 0;     // TPM_ flags of a context menu
@@ -155,10 +156,47 @@ bool open_level(Loop& loop, HMENU menu, int position, const RECT& anchor, Placem
 }
 
 // Selects a title of the bar and opens its popup.
+// Where the window menu drops from: the system box, else the caption.
+RECT system_box_on_screen(HWND window)
+{
+    const FrameLayout f = LayoutFrame(window);
+    RECT anchor = IsRectEmpty(&f.system_menu) ? f.caption : f.system_menu;
+    if (IsRectEmpty(&anchor))
+        anchor = {0, 0, 0, 0};
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    OffsetRect(&anchor, outer.left, outer.top);
+    return anchor;
+}
+
+// The window menu of a bar's owner, which the arrows reach past either end
+// of the bar; nullptr when the owner has none.
+HMENU bar_window_menu(const Loop& loop)
+{
+    if (!loop.bar || !(GetWindowLong(loop.owner, GWL_STYLE) & WS_SYSMENU))
+        return nullptr;
+    return GetSystemMenu(loop.owner, FALSE);
+}
+
+// Selects the owner's window menu in place of a title; opened when asked.
+void select_window_menu(Loop& loop, bool open)
+{
+    const HMENU menu = bar_window_menu(loop);
+    if (!menu)
+        return;
+    close_levels_from(loop, 0);
+    loop.bar_hot = -1;
+    loop.on_system = true;
+    repaint_bar(loop);
+    if (open)
+        open_level(loop, menu, 0, system_box_on_screen(loop.owner), Placement::BelowTitle, true);
+}
+
 void open_title(Loop& loop, int index, bool select_first)
 {
     close_levels_from(loop, 0);
     loop.bar_hot = index;
+    loop.on_system = false;
     repaint_bar(loop);
     const MenuItem* title = item_of(loop.bar, index);
     if (title && (title->flags & MF_POPUP) && !is_greyed(*title)) {
@@ -323,15 +361,24 @@ void move_title(Loop& loop, int direction)
     if (!bar || bar->items.empty())
         return;
     const int count = static_cast<int>(bar->items.size());
-    int next = loop.bar_hot;
+    const bool open = !loop.levels.empty();
+    // The window menu stands before the first title and after the last.
+    const bool window_menu = bar_window_menu(loop) != nullptr;
+    int next = loop.on_system ? (direction > 0 ? -1 : count) : loop.bar_hot;
     for (int n = 0; n < count; ++n) {
-        next = ((next + direction) % count + count) % count;
+        next += direction;
+        if (window_menu && (next < 0 || next >= count)) {
+            select_window_menu(loop, open);
+            return;
+        }
+        next = (next % count + count) % count;
         // The keys pass over separators and the buttons of a maximised document.
         const MenuItem& title = bar->items[static_cast<std::size_t>(next)];
         if (!(title.flags & MF_SEPARATOR) && !title.command_window)
             break;
     }
-    if (loop.levels.empty()) {
+    loop.on_system = false;
+    if (!open) {
         loop.bar_hot = next;
         repaint_bar(loop);
     } else {
@@ -352,6 +399,8 @@ void on_key(Loop& loop, MSG& msg)
             if (!inner) {
                 if (loop.bar && loop.bar_hot >= 0)
                     open_title(loop, loop.bar_hot, true);
+                else if (loop.on_system)
+                    select_window_menu(loop, true);
                 return;
             }
             SetPopupHotItem(inner->window, step_item(inner->menu, PopupHotItem(inner->window), direction));
@@ -382,6 +431,8 @@ void on_key(Loop& loop, MSG& msg)
                 choose(loop, inner_level, PopupHotItem(inner->window), true);
             else if (loop.bar && loop.bar_hot >= 0)
                 choose_title(loop, loop.bar_hot);
+            else if (loop.on_system)
+                select_window_menu(loop, true);
             return;
         case VK_ESCAPE:
             if (loop.levels.size() > 1) {
@@ -589,13 +640,7 @@ void TrackSystemMenu(HWND window, bool keyboard)
     HMENU menu = GetSystemMenu(window, FALSE);
     if (!menu)
         return;
-    const FrameLayout f = LayoutFrame(window);
-    RECT anchor = IsRectEmpty(&f.system_menu) ? f.caption : f.system_menu;
-    if (IsRectEmpty(&anchor))
-        anchor = {0, 0, 0, 0};
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    OffsetRect(&anchor, outer.left, outer.top);
+    const RECT anchor = system_box_on_screen(window);
     Loop loop;
     loop.owner = window;
     follow(loop, menu, false, [&] { open_level(loop, menu, 0, anchor, Placement::BelowTitle, keyboard); });

@@ -162,6 +162,18 @@ TEST_F(MenuBarTest, KeysOpenPopupsAndChooseItems)
         {"Alt leaves the menu", {AltQ, VK_MENU}, {}},
         {"a letter no title has opens nothing", {AltZ}, {}},
         {"Alt+Space opens the window menu", {AltSpace, 'N'}, {{WM_SYSCOMMAND, SC_MINIMIZE}}},
+        {"Left from the first title opens the window menu",
+         {AltC, VK_LEFT, 'N'},
+         {{WM_SYSCOMMAND, SC_MINIMIZE}}},
+        {"Right from the window menu opens the first title",
+         {AltC, VK_LEFT, VK_RIGHT, 'X'},
+         {{WM_COMMAND, 529}}},
+        {"Left from the window menu opens the last title",
+         {AltC, VK_LEFT, VK_LEFT, VK_RETURN},
+         {{WM_COMMAND, 900}}},
+        {"Alt alone, Left selects the window menu, Down opens it",
+         {AltAlone, VK_LEFT, VK_DOWN, 'N'},
+         {{WM_SYSCOMMAND, SC_MINIMIZE}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
