@@ -82,31 +82,54 @@ inline void take_terminator(Source& source, int& c)
         c = source.get();
 }
 
+// How a count code ended.
+enum class Code { Read, Ended, OutOfRange };
+
+// A byte of a count code stands for 0..158 as the byte 96..254; the writer
+// makes no other.
+inline bool code_byte(int c, std::uint32_t& value)
+{
+    if (c < 96 || c > 254)
+        return false;
+    value = static_cast<std::uint32_t>(c) - 96u;
+    return true;
+}
+
 // The count code at `c`: a byte of 65 or more is a one-byte code, "?" leads
-// three digit bytes and any other byte two. False when the input ends inside it.
+// three code bytes and any other byte two. Ended when the input ends inside
+// it; out of range when a code byte lies outside the code's bytes (a count
+// the writer never makes, which would otherwise wrap round).
 template <typename Source>
-[[gnu::always_inline]] inline bool ScanCountCode(Source& source, int& c, std::uint32_t& value)
+[[gnu::always_inline]] inline Code ScanCountCode(Source& source, int& c, std::uint32_t& value)
 {
     if (c == EOF)
-        return false;
+        return Code::Ended;
     if (c >= 65) {
-        value = static_cast<std::uint32_t>(c) - 96u;
+        if (!code_byte(c, value))
+            return Code::OutOfRange;
         c = source.get();
-        return true;
+        return Code::Read;
     }
     int digits = (c == '?') ? 3 : 2;
     std::uint32_t result = 0;
     for (int i = 0; i < digits; ++i) {
-        int d = source.get();
-        if (d == EOF) {
-            c = EOF;
-            return false;
-        }
-        result = result * 159u + (static_cast<std::uint32_t>(d) - 96u);
+        c = source.get();
+        if (c == EOF)
+            return Code::Ended;
+        std::uint32_t digit;
+        if (!code_byte(c, digit))
+            return Code::OutOfRange;
+        result = result * 159u + digit;
     }
     value = result;
     c = source.get();
-    return true;
+    return Code::Read;
+}
+
+// A sum of counts held at the largest a total holds, never wrapping round.
+inline std::uint32_t add_held(std::uint32_t sum, std::uint32_t more)
+{
+    return more > 0xFFFFFFFFu - sum ? 0xFFFFFFFFu : sum + more;
 }
 
 // Gives the chunk record (a new one for nullptr) the all-zero empty form.
@@ -137,6 +160,7 @@ enum class Fault {
     Count,  // the header promises more entries than there are positions
     Beyond, // a position lies beyond the limit
     Order,  // a position lies below the one before it
+    Code,   // a count code holds a byte outside the code
     Memory, // memory ran out (the pool has said so)
     Read,   // a read of the file failed (the reader has said so)
 };
@@ -163,6 +187,7 @@ HitSetChunk* refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint3
         case Fault::Count: ShowError("Damaged hit set: more entries than positions."); break;
         case Fault::Beyond: ShowError("Damaged hit set: a position beyond the corpus."); break;
         case Fault::Order: ShowError("Damaged hit set: positions out of order."); break;
+        case Fault::Code: ShowError("Damaged hit set: a count code out of range."); break;
         case Fault::None:
         case Fault::Memory:
         case Fault::Read: break;
@@ -243,7 +268,7 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
                 last->used += take;
                 last->total += take;
                 read += take;
-                sum += take;
+                sum = add_held(sum, take);
                 k -= take;
             }
             if (fault != Fault::None)
@@ -253,9 +278,14 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
         // A difference below 0 (a "-", or no digits at all) would take the
         // positions down, one of 0 after the first entry repeat a position.
         std::int64_t difference = ScanNumber(source, c);
-        std::uint32_t hits;
-        if (!ScanCountCode(source, c, hits))
+        std::uint32_t hits = 0;
+        const Code code = ScanCountCode(source, c, hits);
+        if (code == Code::Ended)
             break;
+        if (code == Code::OutOfRange) {
+            fault = Fault::Code;
+            break;
+        }
         if (difference < 0 || (difference == 0 && read > 0)) {
             fault = Fault::Order;
             break;
@@ -274,7 +304,7 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
         last->used++;
         last->total += hits;
         read++;
-        sum += hits;
+        sum = add_held(sum, hits);
     }
     if (fault == Fault::None && c == EOF && source.failed())
         fault = Fault::Read;
@@ -501,9 +531,14 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
     Fault fault = Fault::None;
     while (read < most) {
         std::int64_t key = ScanNumber(source, c);
-        std::uint32_t difference;
-        if (!ScanCountCode(source, c, difference))
+        std::uint32_t difference = 0;
+        const Code code = ScanCountCode(source, c, difference);
+        if (code == Code::Ended)
             break;
+        if (code == Code::OutOfRange) {
+            fault = Fault::Code;
+            break;
+        }
         if (difference == 0 && read > 0) {
             fault = Fault::Order;
             break;

@@ -421,6 +421,18 @@ TEST(HitSetEncoding, HostileTextGivesAnErrorAndNoSet)
         {"missing difference", 0, 0, "2[2]5aa", "positions out of order", {}},
         {"repeated position", 0, 0, "2[2]5a0a", "positions out of order", {}},
         {"position 0 first", 0, 0, "2[2]0a3b", nullptr, {{0, 1}, {3, 2}}},
+        // Count code bytes run from 96 to 254; any other would wrap the count round.
+        {"one-byte count code below the code", 0, 0, "2[2]5a2A", "a count code out of range", {}},
+        {"two-byte count code with a digit", 0, 0, "1[9]7@a5", "a count code out of range", {}},
+        {"three-byte count code with byte 255",
+         0,
+         0,
+         "1[9]7?a\xff"
+         "a",
+         "a count code out of range",
+         {}},
+        {"the largest count code", 0, 0, "1[1]7?\xfe\xfe\xfe", nullptr, {{7, MaxHitCodeCount}}},
+        {"the largest one-byte count code", 0, 0, "1[1]7\xfe", nullptr, {{7, 158}}},
         {"a hundred million in a small corpus",
          4,
          10,
