@@ -1,6 +1,7 @@
 // token_reader.cpp: the shared token buffer and the stream reader.
 #include "core/token_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -182,7 +183,14 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         size = TokenBufferSize;
     }
     if (TokenPending) {
+        // The pushed-back token lives in TokenBuffer; a caller's own buffer
+        // gets a copy, cut to fit, never a buffer left unwritten.
         TokenPending = false;
+        if (buffer != TokenBuffer && size > 0) {
+            const std::size_t length = std::min(std::strlen(TokenBuffer), size - 1);
+            std::memmove(buffer, TokenBuffer, length);
+            buffer[length] = '\0';
+        }
         return buffer;
     }
     if (TokenStream && size > 0) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ TEST_F(StreamReader, PushedBackTokenIsReadAgain)
     EXPECT_STREQ(TokenBuffer, "x");
     EXPECT_STREQ(ReadStreamToken(), "x");
     EXPECT_STREQ(ReadStreamToken(), "rest");
+
+    // Read into a buffer of the caller's own, the waiting token is copied
+    // there, cut to fit and ended, the buffer's old bytes never returned.
+    feed("longtoken next");
+    EXPECT_STREQ(ReadStreamToken(), "longtoken");
+    TokenPending = true;
+    char own[5];
+    std::memset(own, 'Z', sizeof own);
+    EXPECT_STREQ(ReadStreamToken(own, sizeof own), "long");
+    EXPECT_FALSE(TokenPending);
+    EXPECT_STREQ(ReadStreamToken(own, sizeof own), "next");
 
     TokenBuffer[0] = '\0';
     TokenPending = true;
