@@ -4,6 +4,7 @@
 
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
+#include "platform/file_syscalls.h"
 #include "platform/file_system.h"
 
 #include <cctype>
@@ -13,12 +14,31 @@ namespace {
 
 constexpr long entry_offset(int n) { return 8L * n - 2; }
 
-// Reads `size` bytes at `offset`; false unless all of them came.
+// Reads `size` bytes at `offset`; false unless all of them came. The bytes
+// are read from the file's descriptor (through the file layer's calls), not
+// through the stream: a stream seek throws its buffer away and refills it,
+// which for two small reads per lookup costs far more than the reads, and a
+// positioned read always sees what another writer (the replacement mark)
+// put there. The stream is never read through, so it never goes stale.
 bool read_at(std::FILE* file, long offset, char* buffer, std::size_t size)
 {
-    if (std::fseek(file, offset, SEEK_SET) != 0)
+    const int fd = StreamDescriptor(file);
+    if (fd < 0) {
+        if (std::fseek(file, offset, SEEK_SET) != 0)
+            return false;
+        return std::fread(buffer, 1, size, file) == size;
+    }
+    FileSyscalls& calls = FileSystemCalls();
+    if (calls.seek_file(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
         return false;
-    return std::fread(buffer, 1, size, file) == size;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = calls.read_file(fd, buffer + got, size - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // The decimal number at the start of the bytes: blanks skipped, an optional

@@ -111,7 +111,11 @@ WordRecord* FinishLoadedTree(TreeNode* root, bool normalise)
 TreeNode* ReadTreeAtOffset(std::FILE* tree_file, long offset, WordRecord*& first_word)
 {
     first_word = nullptr;
-    if (!tree_file || offset < 0 || std::fseek(tree_file, offset, SEEK_SET) != 0)
+    if (!tree_file || offset < 0)
+        return nullptr;
+    // Sentences are mostly read in order: the next record often begins where
+    // the last one ended, and a seek there would only throw the buffer away.
+    if (std::ftell(tree_file) != offset && std::fseek(tree_file, offset, SEEK_SET) != 0)
         return nullptr;
     BlankLineScope blank_lines;
     TreeNode* root = read_one_tree(tree_file);

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Builds the benchmark corpus from the real treebanks of ../shared/data/treebanks:
+converts every bracketed file into tree text of the sample's grammar with the
+project's converter (tools/penn_convert), one text per file, and builds a corpus
+from them with the project's corpus builder (tools/build_corpus). Everything goes
+into the given build folder, never into the repository.
+
+    python3 bench/make_bench_corpus.py --treebanks FOLDER --out FOLDER
+        [--converter PROGRAM] [--builder PROGRAM] [--grammar FOLDER] [-q]
+
+The texts are numbered in the order of their file names ("T0001", "T0002", ...),
+one subtext each; the sentence capacity is the smallest power of two above the
+longest text. OUT receives trees/ (the converted text), corpus.txt and corpus/ (the
+built corpus, replaced whole). Without the treebank folder the script says so and
+ends with code 0, so that builds without the data go on; with the data, any fault
+of the conversion or the build ends it with the tool's code."""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+
+
+def treebank_files(folder):
+    """Every bracketed file below the folder, in name order."""
+    found = []
+    for pattern in ('**/*.ptb', '**/*.tree', '**/*.mrg'):
+        found += glob.glob(os.path.join(folder, pattern), recursive=True)
+    return sorted(set(found))
+
+
+def count_trees(path):
+    with open(path, encoding='latin-1', newline='') as f:
+        return sum(1 for block in f.read().split('\n\n') if block.strip())
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--treebanks', required=True)
+    parser.add_argument('--out', required=True)
+    parser.add_argument('--converter', required=True, help='the penn_convert program')
+    parser.add_argument('--builder', required=True, help='the build_corpus program')
+    parser.add_argument('--grammar', default=os.path.join(REPOSITORY, 'sample', 'kavdata'))
+    parser.add_argument('-q', '--quiet', action='store_true')
+    args = parser.parse_args(argv[1:])
+
+    files = treebank_files(args.treebanks) if os.path.isdir(args.treebanks) else []
+    if not files:
+        print('make_bench_corpus.py: no treebanks in %s: the benchmark corpus is not built'
+              % args.treebanks, file=sys.stderr)
+        return 0
+    out = os.path.abspath(args.out)
+    raw = os.path.join(out, 'raw')
+    trees = os.path.join(out, 'trees')
+    for folder in (raw, trees):
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(raw)
+    os.makedirs(trees)
+
+    # Files of the same base name in two folders would meet in one output file.
+    names = [os.path.splitext(os.path.basename(f))[0] for f in files]
+    if len(set(names)) != len(names):
+        print('make_bench_corpus.py: two treebank files share a name', file=sys.stderr)
+        return 1
+    command = [args.converter, '-g', args.grammar, '-o', raw, '-e', '.trees']
+    if args.quiet:
+        command.append('-q')
+    run = subprocess.run(command + files, check=False)
+    if run.returncode:
+        print('make_bench_corpus.py: penn_convert ended with code %d' % run.returncode, file=sys.stderr)
+        return run.returncode
+
+    longest = 0
+    for number, name in enumerate(names, 1):
+        target = os.path.join(trees, 'T%04d.trees' % number)
+        os.rename(os.path.join(raw, name + '.trees'), target)
+        longest = max(longest, count_trees(target))
+    shutil.rmtree(raw, ignore_errors=True)
+    capacity = 2
+    while capacity <= longest:
+        capacity *= 2
+
+    corpus_file = os.path.join(out, 'corpus.txt')
+    with open(corpus_file, 'w', newline='\n') as f:
+        f.write('# The benchmark corpus: one text per treebank file, in name order.\n')
+        f.write('name Benchmark\nshort bench\n')
+        f.write('pattern T%%04d | %d\n' % len(names))
+        f.write('sentences %d\n' % capacity)
+    command = [args.builder, '--corpus', corpus_file, '--trees', trees, '--grammar', args.grammar,
+               '--out', os.path.join(out, 'corpus')]
+    if args.quiet:
+        command.append('-q')
+    return subprocess.run(command, check=False).returncode
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
