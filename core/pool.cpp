@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+
 #include <limits>
+#include <sys/mman.h>
 
 #include "core/errors.h"
 #include "core/services.h"
@@ -15,7 +17,7 @@ PoolRootRecord* PoolRoot = nullptr;
 namespace {
 // malloc's blocks are aligned for max_align_t; the header keeps that alignment.
 static_assert(alignof(std::max_align_t) >= BlockHeaderSize, "system blocks must be 16-byte aligned");
-static_assert(sizeof(std::size_t) <= BlockHeaderSize);
+static_assert(sizeof(std::size_t) + sizeof(void*) <= BlockHeaderSize);
 
 constexpr unsigned kCommandBeforeExit = 516;
 constexpr unsigned kCommandExit = 529;
@@ -35,7 +37,111 @@ unsigned char* header_of(const void* block)
     return const_cast<unsigned char*>(static_cast<const unsigned char*>(block)) - BlockHeaderSize;
 }
 
-void release_to_system(void* block) { std::free(header_of(block)); }
+// ---- blocks carved from large chunks ----
+//
+// With the system's own malloc behind it, the pool carves the small blocks it
+// makes from chunks of up to a megabyte: one system call per chunk instead of
+// one per block, and no per-block overhead of the system's beyond the header.
+// A block's header holds its size and then its chunk (none for a block of its
+// own from the system). A chunk counts its blocks not yet given back, plus
+// one while blocks are still carved from it, and goes back to the system when
+// the count reaches 0. An allocator installed in the system's place (the
+// out-of-memory tests) is asked for every block, so that it decides each one.
+
+struct CarveChunk {
+    std::size_t live;  // blocks not given back, +1 while it is the chunk carved from
+    std::size_t bytes; // the chunk's size, the header included
+};
+static_assert(sizeof(CarveChunk) == BlockHeaderSize);
+
+constexpr std::size_t kCarvedMost = 1024;      // larger blocks are blocks of their own
+constexpr std::size_t kFirstChunk = 64 * 1024; // chunks grow from this
+constexpr std::size_t kLargestChunk = 4 << 20; // to this
+constexpr std::size_t kHugePage = 2 << 20;
+
+CarveChunk* g_carve_chunk = nullptr;
+unsigned char* g_carve_at = nullptr;
+unsigned char* g_carve_end = nullptr;
+std::size_t g_next_chunk = kFirstChunk;
+std::size_t g_chunks_held = 0;
+bool g_carving_refused = false; // a chunk was refused: blocks of their own until the pool is emptied
+
+// Chunks are mapped with their pages made present in one call, rather than
+// one fault per page as the first blocks on each page are written.
+CarveChunk* map_chunk(std::size_t bytes)
+{
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    if (bytes >= kHugePage)
+        madvise(memory, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    madvise(memory, bytes, MADV_POPULATE_WRITE); // where the kernel knows it
+#endif
+    auto* chunk = static_cast<CarveChunk*>(memory);
+    chunk->bytes = bytes;
+    ++g_chunks_held;
+    return chunk;
+}
+
+void give_back_chunk_share(CarveChunk* chunk)
+{
+    if (--chunk->live == 0) {
+        --g_chunks_held;
+        munmap(chunk, chunk->bytes);
+    }
+}
+
+// Stops carving from the current chunk, which goes back once its blocks have.
+void leave_chunk()
+{
+    if (g_carve_chunk)
+        give_back_chunk_share(g_carve_chunk);
+    g_carve_chunk = nullptr;
+    g_carve_at = g_carve_end = nullptr;
+}
+
+// A block carved for `size` bytes, its header written; nullptr when this one
+// is not for carving or the system refused a chunk.
+void* carve(std::size_t size)
+{
+    if (size > kCarvedMost || g_system_allocate != system_malloc)
+        return nullptr;
+    const std::size_t bytes = (size + BlockHeaderSize + 15) & ~std::size_t{15};
+    if (static_cast<std::size_t>(g_carve_end - g_carve_at) < bytes) {
+        if (g_carving_refused)
+            return nullptr;
+        leave_chunk();
+        CarveChunk* chunk = map_chunk(g_next_chunk);
+        if (!chunk) {
+            g_carving_refused = true;
+            return nullptr;
+        }
+        chunk->live = 1;
+        g_carve_chunk = chunk;
+        g_carve_at = reinterpret_cast<unsigned char*>(chunk + 1);
+        g_carve_end = reinterpret_cast<unsigned char*>(chunk) + g_next_chunk;
+        if (g_next_chunk < kLargestChunk)
+            g_next_chunk *= 2;
+    }
+    unsigned char* header = g_carve_at;
+    g_carve_at += bytes;
+    ++g_carve_chunk->live;
+    std::memcpy(header, &size, sizeof size);
+    std::memcpy(header + sizeof(std::size_t), &g_carve_chunk, sizeof g_carve_chunk);
+    return header + BlockHeaderSize;
+}
+
+void release_to_system(void* block)
+{
+    unsigned char* header = header_of(block);
+    CarveChunk* chunk;
+    std::memcpy(&chunk, header + sizeof(std::size_t), sizeof chunk);
+    if (chunk)
+        give_back_chunk_share(chunk);
+    else
+        std::free(header);
+}
 
 bool pool_active() { return PoolRoot && !g_pass_through; }
 
@@ -150,6 +256,8 @@ void* PoolAlloc(std::size_t size)
         }
         return block;
     }
+    if (void* block = carve(size))
+        return block;
     return AllocBlock(size);
 }
 
@@ -253,6 +361,9 @@ void FreeAllPools()
         PoolRoot->spare = spare->next;
         std::free(spare);
     }
+    leave_chunk();
+    g_next_chunk = kFirstChunk;
+    g_carving_refused = false;
 }
 
 void DestroyPool()
@@ -277,3 +388,5 @@ SystemAllocator SetSystemAllocator(SystemAllocator allocator)
     g_system_allocate = allocator ? allocator : system_malloc;
     return old;
 }
+
+std::size_t PoolChunksHeld() { return g_chunks_held; }

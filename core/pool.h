@@ -4,7 +4,9 @@
 // carries the size that was asked for in a 16-byte header before the address
 // handed out (so every block is 16-byte aligned); freed blocks wait by exact
 // size and are handed out again, newest first, for the same size. No block goes
-// back to the system while the pool exists.
+// back to the system while the pool exists. New small blocks are carved from
+// chunks of up to a megabyte taken from the system (pool.cpp); a chunk goes
+// back once every block carved from it has.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,8 @@ void* AllocBlock(std::size_t size);
 // that it needs no bookkeeping memory: for the paths that run when memory has
 // run out. Freeing nullptr does nothing.
 void ReleaseBlock(void* block);
+// The chunks small blocks are carved from that the system has not had back.
+std::size_t PoolChunksHeld();
 // A pooled copy of a zero-terminated text with 13 spare bytes behind its
 // terminator; nullptr for nullptr.
 char* DupString(const char* text);

@@ -371,6 +371,67 @@ TEST_F(PoolTest, FullSlotBlockWithoutRoomForANewOneReportsAndGivesTheBlockBack)
     FreeBlock(blocks[31]);
 }
 
+// Small blocks are carved from chunks: they keep their sizes and alignment,
+// never overlap across several chunks, and a chunk goes back to the system
+// once every block carved from it has, whether through emptying the pool or
+// a block freed after the pool is gone.
+TEST_F(PoolTest, CarvedBlocksNeverOverlapAndTheirChunksGoBackWithTheLastBlock)
+{
+    const std::size_t held_before = PoolChunksHeld();
+    ASSERT_TRUE(CreatePool());
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    std::size_t bytes = 0;
+    for (int i = 0; bytes < 3 * 1024 * 1024; ++i) {
+        const std::size_t size = 16 + 8 * static_cast<std::size_t>((i * 7919) % 31) + (i % 3 == 0 ? 900 : 0);
+        auto* block = static_cast<unsigned char*>(PoolAlloc(size));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u) << size;
+        ASSERT_EQ(BlockSize(block), size);
+        std::memset(block, i & 0xff, size);
+        blocks.emplace_back(block, size);
+        bytes += size;
+    }
+    EXPECT_GT(PoolChunksHeld(), held_before + 2);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto [block, size] = blocks[i];
+        ASSERT_EQ(BlockSize(block), size) << i;
+        for (std::size_t b = 0; b < size; ++b)
+            ASSERT_EQ(block[b], i & 0xff) << i;
+    }
+    // All but one freed into the pool: the pool keeps them, so the chunks stay.
+    unsigned char* kept = blocks.back().first;
+    blocks.pop_back();
+    const std::size_t held_while_pooled = PoolChunksHeld();
+    for (const auto& [block, size] : blocks)
+        FreeBlock(block);
+    EXPECT_EQ(PoolChunksHeld(), held_while_pooled);
+    // Emptied, the pool gives every chunk back but the kept block's.
+    DestroyPool();
+    EXPECT_EQ(PoolChunksHeld(), held_before + 1);
+    EXPECT_EQ(kept[0], (blocks.size()) & 0xff);
+    FreeBlock(kept); // no pool: straight back, and its chunk with it
+    EXPECT_EQ(PoolChunksHeld(), held_before);
+}
+
+// An allocator installed in the system's place (as the out-of-memory tests
+// do) is asked for every block, none carved past it, so it decides each one.
+TEST_F(PoolTest, AnInstalledAllocatorIsAskedForEveryBlock)
+{
+    ASSERT_TRUE(CreatePool());
+    static int calls;
+    calls = 0;
+    SetSystemAllocator([](std::size_t bytes) {
+        ++calls;
+        return std::malloc(bytes);
+    });
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(PoolAlloc(32));
+    EXPECT_GE(calls, 100);
+    for (void* block : blocks)
+        ReleaseBlock(block);
+}
+
 TEST(PoolBuild, SanitizerBuildPassesRequestsToTheSystemAndTheNormalBuildPools)
 {
 #ifdef VORLAN_SANITIZE
