@@ -1,4 +1,4 @@
-// penn_convert_bench: the whole treebank folder (GUM and CRAFT of
+// penn_convert_bench: the whole treebank folder (both treebanks of
 // ../shared/data/treebanks) converted into tree text in memory, in trees a
 // second: reading the brackets, mapping every node, building our trees and
 // writing them with the corpus library's writer. The target is the whole

@@ -13,7 +13,7 @@ The rules (see sample/GUIDE.md for the bracketing they protect):
 
   root          ROOT holds exactly one phrase, the sentence's top node.
   label-home    Every phrase label and word tag has a home in the table "Homes for
-                Penn Treebank labels" of sample/kavdata/README.md, the grammar the trees
+                Penn-style labels" of sample/kavdata/README.md, the grammar the trees
                 are converted into (ROOT, the wrapper, is the only label outside it).
   vp-verb       A VP holds a verb (VB, VBD, VBG, VBN, VBP, VBZ), a modal (MD), the
                 infinitive marker "to" (TO) or VPs of its own.
@@ -163,12 +163,12 @@ def parse(data):
 
 
 def read_homes(readme):
-    """The labels of the first column of the table "Homes for Penn Treebank labels"."""
+    """The labels of the first column of the table "Homes for Penn-style labels"."""
     homes, inside = set(), False
     with open(readme, encoding='utf-8') as f:
         for line in f:
             if line.startswith('## '):
-                inside = line.strip() == '## Homes for Penn Treebank labels'
+                inside = line.strip() == '## Homes for Penn-style labels'
                 continue
             if inside and line.startswith('|') and not line.startswith(('| Penn', '|---')):
                 cell = line.split('|')[1]
@@ -393,7 +393,7 @@ def main(argv):
     exceptions, out = read_exceptions(exceptions_path)
     homes = read_homes(args.readme)
     if not homes:
-        out.append('%s: no table "Homes for Penn Treebank labels"' % args.readme)
+        out.append('%s: no table "Homes for Penn-style labels"' % args.readme)
     linter = Linter(homes)
     folder = os.path.join(args.source, 'texts')
     paths = [os.path.join(folder, p) for p in sorted(os.listdir(folder)) if p.endswith('.txt')]

@@ -10,7 +10,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, '..', 'source'))
 PAUSES = ('<,>', '<,,>')
 HESITATIONS = ('uh', 'um', 'er', 'erm', 'mm', 'hmm', 'mhm')
 PUNCTUATION_TAGS = ('.', ',', ':', '``', "''", '-LRB-', '-RRB-', 'HYPH')
-# The word tags a tree may use (Penn Treebank tags and PAUSE).
+# The word tags a tree may use (Penn-style word tags and PAUSE).
 WORD_TAGS = frozenset('CC CD DT EX FW IN JJ JJR JJS LS MD NN NNS NNP NNPS PDT POS PRP PRP$ RB '
                       'RBR RBS RP SYM TO UH VB VBD VBG VBN VBP VBZ WDT WP WP$ WRB $ # '
                       'PAUSE'.split()) | frozenset(PUNCTUATION_TAGS)
@@ -151,7 +151,7 @@ def tree_path(code):
 
 
 # Bracketed trees: a node is [label, children...], a leaf is a str. The words "(" and
-# ")" are written -LRB- and -RRB- in the trees, as in the Penn Treebank.
+# ")" are written -LRB- and -RRB- in the trees, as in the Penn-style.
 BRACKET_WORDS = {'-LRB-': '(', '-RRB-': ')'}
 
 def parse_trees(data):

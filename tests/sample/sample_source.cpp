@@ -317,7 +317,7 @@ struct BracketReader {
     }
 };
 
-// The words "(" and ")" cannot stand in a bracketed tree; as in the Penn Treebank
+// The words "(" and ")" cannot stand in a bracketed tree; as in the Penn-style
 // they are written -LRB- and -RRB-.
 std::string sentence_word(const std::string& tree_word)
 {

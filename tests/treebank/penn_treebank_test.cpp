@@ -1,4 +1,4 @@
-// The GUM and CRAFT treebanks of the shared data folder convert with the
+// The two treebanks of the shared data folder convert with the
 // sample's table into trees that the corpus library's reader reads with no
 // error box, each holding every token of its brackets in order and as many
 // nodes as its constituents and preterminals, less the dropped empty elements
@@ -30,13 +30,13 @@ std::vector<std::string> files_in(const std::string& folder, const char* extensi
 
 using PennTreebank = SampleGrammarTest;
 
-TEST_F(PennTreebank, GumAndCraftConvertAndReadBackWhole)
+TEST_F(PennTreebank, EveryTreebankOfTheDataFolderConvertsAndReadsBackWhole)
 {
     const std::string folder = treebank_folder();
     std::vector<std::string> files = files_in(folder + "/gum/const", ".ptb");
     const std::vector<std::string> craft = files_in(folder + "/craft", ".tree");
     if (files.empty() || craft.empty())
-        GTEST_SKIP() << "no treebanks in " << folder << " (GUM's gum/const/*.ptb and CRAFT's craft/*.tree)";
+        GTEST_SKIP() << "no treebanks in " << folder << " (gum/const/*.ptb and craft/*.tree)";
     files.insert(files.end(), craft.begin(), craft.end());
 
     RoundTripTotals totals;
