@@ -135,11 +135,11 @@ CorpusIndex* CreateIndexOfKind(std::FILE* file, int kind, std::uint8_t flag)
     std::uint32_t buckets = 0;
     IndexHashFunction hash = nullptr;
     switch (kind) {
-        case IndexKindNodeWord: buckets = LetterKeyBuckets, hash = HashNodeWordKey; break;
-        case IndexKindCode: buckets = CodeKeyBuckets, hash = HashCodeKey; break;
-        case IndexKindText: buckets = CodeKeyBuckets, hash = HashTextKey; break;
-        case IndexKindWord: buckets = LetterKeyBuckets, hash = HashWordKey; break;
-        case IndexKindNumber: buckets = NumberKeyBuckets, hash = HashNumberKey; break;
+        case KeyKindNodeWord: buckets = LetterKeyBuckets, hash = HashNodeWordKey; break;
+        case KeyKindCode: buckets = CodeKeyBuckets, hash = HashCodeKey; break;
+        case KeyKindText: buckets = CodeKeyBuckets, hash = HashTextKey; break;
+        case KeyKindWord: buckets = LetterKeyBuckets, hash = HashWordKey; break;
+        case KeyKindNumber: buckets = NumberKeyBuckets, hash = HashNumberKey; break;
         default: return nullptr;
     }
     auto* index = new CorpusIndex;

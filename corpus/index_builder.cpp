@@ -269,7 +269,7 @@ std::set<std::string> generalisations(const Label& label)
 bool write_number_index(const std::map<std::string, Postings>& keys, const char* folder,
                         const std::string& stem, std::uint64_t& bytes)
 {
-    IndexWriter writer(IndexKindNumber, false);
+    IndexWriter writer(KeyKindNumber, false);
     for (const auto& [key, postings] : keys)
         writer.Add(key, {{}, {}, {}}, postings);
     const bool ok = writer.Write(folder, stem.c_str());
@@ -291,7 +291,7 @@ bool CorpusIndexBuilder::Write()
     bytes_ = 0;
     // ---- nodal, nodal number, nodal word ----
     if (!PathIsEmpty(NodalFolder)) {
-        IndexWriter nodal(IndexKindCode, false);
+        IndexWriter nodal(KeyKindCode, false);
         std::vector<const std::string*> added;
         for (const auto& [code, lists] : s.nodal)
             if (nodal.Add(code, {lists.list[0], lists.list[1], {}},
@@ -314,7 +314,7 @@ bool CorpusIndexBuilder::Write()
                 add(covered[key], static_cast<SentencePosition>(offset), 1);
         }
         ok = write_number_index(numbers, NodalFolder, base + "n", bytes_) && ok;
-        IndexWriter words(IndexKindCode, true);
+        IndexWriter words(KeyKindCode, true);
         const std::string all = "!!!";
         words.Add(all, {s.allNodes.list[0], s.allNodes.list[1], {}}, {});
         for (const auto& [key, offsets] : covered)
@@ -325,7 +325,7 @@ bool CorpusIndexBuilder::Write()
     }
     // ---- mark-up ----
     if (!PathIsEmpty(MarkupFolder)) {
-        IndexWriter markup(IndexKindText, false);
+        IndexWriter markup(KeyKindText, false);
         for (const auto& [token, postings] : s.markup)
             markup.Add(token, {{}, {}, {}}, postings);
         ok = markup.Write(MarkupFolder, base.c_str()) && ok;
@@ -333,7 +333,7 @@ bool CorpusIndexBuilder::Write()
     }
     // ---- ldb, ldb number, ldb "t" ----
     if (!PathIsEmpty(LdbFolder)) {
-        IndexWriter ldb(IndexKindNodeWord, false);
+        IndexWriter ldb(KeyKindNodeWord, false);
         struct Added {
             const LdbKey* key;
             int word;  // exact word number
@@ -399,7 +399,7 @@ bool CorpusIndexBuilder::Write()
     }
     // ---- lexical ----
     if (s.options.lexicalIndex && !PathIsEmpty(LexicalFolder)) {
-        IndexWriter lexical(IndexKindWord, false);
+        IndexWriter lexical(KeyKindWord, false);
         for (const auto& [key, lists] : s.lexical)
             lexical.Add(key, {lists.list[0], lists.list[1], {}}, UnitePostings(lists.list[0], lists.list[1]));
         ok = lexical.Write(LexicalFolder, base.c_str()) && ok;

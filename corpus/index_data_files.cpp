@@ -129,8 +129,8 @@ HitSetChunk* ReadPostingsAt(CorpusIndex* index, std::int32_t offset, std::uint32
         return nullptr;
     // Sets of sentences hold positions of the corpus; the sets of the number
     // indexes, and the fourth sets of the word index, hold offsets of entries.
-    const bool offsets = index->keyKind == IndexKindNumber ||
-                         (which == IndexFileSsi && (index->flag & 3) == IndexPostingsInSso);
+    const bool offsets =
+        index->keyKind == KeyKindNumber || (which == IndexFileSsi && (index->flag & 3) == IndexPostingsInSso);
     HitSetChunk* set =
         ReadHitSet(nullptr, file, count, total, offsets ? MaxHitPosition : CorpusPositionLimit());
     if (!set) {

@@ -12,12 +12,12 @@
 class TreeNode;
 
 // The key kinds the program opens, and the in-memory ditto kind.
-inline constexpr int IndexKindNodeWord = 0; // label code, "!" and a word; key is a fragment node
-inline constexpr int IndexKindCode = 1;     // label code bytes, optionally "!" and a word
-inline constexpr int IndexKindText = 2;     // mark-up text
-inline constexpr int IndexKindWord = 4;     // a word
-inline constexpr int IndexKindNumber = 10;  // a decimal number and up to two code bytes
-inline constexpr int IndexKindDitto = 19;   // the in-memory ditto index
+inline constexpr int KeyKindNodeWord = 0; // label code, "!" and a word; key is a fragment node
+inline constexpr int KeyKindCode = 1;     // label code bytes, optionally "!" and a word
+inline constexpr int KeyKindText = 2;     // mark-up text
+inline constexpr int KeyKindWord = 4;     // a word
+inline constexpr int KeyKindNumber = 10;  // a decimal number and up to two code bytes
+inline constexpr int KeyKindDitto = 19;   // the in-memory ditto index
 
 // Buckets and slots per bucket of each kind.
 inline constexpr std::uint32_t LetterKeyBuckets = 27, LetterKeySlots = 729; // kinds 0 and 4

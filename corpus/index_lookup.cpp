@@ -79,10 +79,10 @@ bool KeyMatches(const void* key, const char* fileKey, int mode, int& wordState)
     if (!key || !fileKey)
         return false;
     switch (CurrentKeyKind) {
-        case IndexKindCode:
-        case IndexKindNumber: return std::strcmp(static_cast<const char*>(key), fileKey) == 0;
-        case IndexKindText:
-        case IndexKindWord: {
+        case KeyKindCode:
+        case KeyKindNumber: return std::strcmp(static_cast<const char*>(key), fileKey) == 0;
+        case KeyKindText:
+        case KeyKindWord: {
             // The case and accent switches of the search options (bits 6 and 7).
             const std::uint8_t saved = ComparisonOptions;
             ComparisonOptions = static_cast<std::uint8_t>((mode >> 6) & 3);
@@ -90,7 +90,7 @@ bool KeyMatches(const void* key, const char* fileKey, int mode, int& wordState)
             ComparisonOptions = saved;
             return equal;
         }
-        case IndexKindNodeWord: {
+        case KeyKindNodeWord: {
             const auto* node = static_cast<const TreeNode*>(key);
             const char* word = FindCodeMarker(fileKey);
             if (word && node->word && node->word->pattern) {
@@ -105,7 +105,7 @@ bool KeyMatches(const void* key, const char* fileKey, int mode, int& wordState)
                 return true;
             return label_matches_logic(node->spec->logic, fileKey);
         }
-        case IndexKindDitto: {
+        case KeyKindDitto: {
             const char* a = std::strchr(static_cast<const char*>(key), '!');
             const char* b = std::strchr(fileKey, '!');
             return a && b && std::strcmp(a + 1, b + 1) == 0;
@@ -117,7 +117,7 @@ bool KeyMatches(const void* key, const char* fileKey, int mode, int& wordState)
 const void* ParseStructuralKey(const char* key, bool& parsed)
 {
     parsed = false;
-    if (CurrentKeyKind == IndexKindText || CurrentKeyKind == IndexKindNumber)
+    if (CurrentKeyKind == KeyKindText || CurrentKeyKind == KeyKindNumber)
         return key;
     TreeNode* node = TreeNode::NewCleared();
     if (!node)

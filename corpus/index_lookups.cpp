@@ -72,8 +72,8 @@ HitSetChunk* merge_entries_at(CorpusIndex* index, HitSetChunk* offsets, std::uin
         std::FILE* sid = OpenIndexDataFile(index, IndexFileSid);
         // A word index's offsets name the first entry of a word: its line holds them all.
         if (sid)
-            list = index->keyKind == IndexKindNodeWord ? ReadIndexEntryLines(offsets, sid)
-                                                       : ReadIndexEntries(offsets, sid);
+            list = index->keyKind == KeyKindNodeWord ? ReadIndexEntryLines(offsets, sid)
+                                                     : ReadIndexEntries(offsets, sid);
     }
     DeleteHitSet(offsets);
     if (!list)

@@ -197,7 +197,7 @@ CorpusIndex* CreateDittoIndex(CorpusIndex* index)
         return nullptr;
     ClearCorpusIndex(index);
     index->flag = IndexInMemory;
-    index->keyKind = IndexKindDitto;
+    index->keyKind = KeyKindDitto;
     index->bucketCount = NumberKeyBuckets;
     index->slotsPerBucket = NumberKeySlots;
     index->hashKey = HashDittoKey;

@@ -70,10 +70,10 @@ IndexPostings UnitePostings(const IndexPostings& a, const IndexPostings& b)
 IndexWriter::IndexWriter(int kind, bool listsInSso) : kind_(kind), listsInSso_(listsInSso)
 {
     switch (kind) {
-        case IndexKindNodeWord:
-        case IndexKindWord: buckets_ = LetterKeyBuckets, slots_ = LetterKeySlots; break;
-        case IndexKindCode:
-        case IndexKindText: buckets_ = CodeKeyBuckets, slots_ = CodeKeySlots; break;
+        case KeyKindNodeWord:
+        case KeyKindWord: buckets_ = LetterKeyBuckets, slots_ = LetterKeySlots; break;
+        case KeyKindCode:
+        case KeyKindText: buckets_ = CodeKeyBuckets, slots_ = CodeKeySlots; break;
         default: buckets_ = NumberKeyBuckets, slots_ = NumberKeySlots; break;
     }
 }
@@ -95,10 +95,10 @@ bool IndexWriter::Add(const std::string& key, const IndexPostings (&lists)[3], c
 {
     std::uint32_t bucket = 0, slot = 0;
     switch (kind_) {
-        case IndexKindCode: slot = HashCodeKey(key.c_str(), bucket); break;
-        case IndexKindText: slot = HashTextKey(key.c_str(), bucket); break;
-        case IndexKindWord: slot = HashWordKey(key.c_str(), bucket); break;
-        case IndexKindNumber: slot = HashNumberKey(key.c_str(), bucket); break;
+        case KeyKindCode: slot = HashCodeKey(key.c_str(), bucket); break;
+        case KeyKindText: slot = HashTextKey(key.c_str(), bucket); break;
+        case KeyKindWord: slot = HashWordKey(key.c_str(), bucket); break;
+        case KeyKindNumber: slot = HashNumberKey(key.c_str(), bucket); break;
         default: return false;
     }
     return Add(key, bucket, slot, lists, fourth);

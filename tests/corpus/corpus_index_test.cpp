@@ -121,12 +121,12 @@ protected:
 
 TEST_F(IndexLookupTest, EveryWrittenKeyIsFoundWithItsPostings)
 {
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     const Postings a{{3, 1}, {9, 2}}, b{{4, 1}}, c{{700, 5}};
     ASSERT_TRUE(writer.Add("<b>", {a, b, {}}, UnitePostings(a, b)));
     ASSERT_TRUE(writer.Add("</b>", {c, {}, {}}, c));
     ASSERT_TRUE(writer.Add("<#>", {{}, {}, {}}, a));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup);
     ASSERT_NE(index, nullptr);
     int flag = 2;
     EXPECT_EQ(Lookup(index, "<b>", 3, flag), (Postings{{3, 1}, {4, 1}, {9, 2}}));
@@ -147,9 +147,9 @@ TEST_F(IndexLookupTest, EveryWrittenKeyIsFoundWithItsPostings)
 
 TEST_F(IndexLookupTest, AnEntryWithoutListsZeroAndOneIsAnsweredFromItsFourthSet)
 {
-    IndexWriter writer(IndexKindNumber, false);
+    IndexWriter writer(KeyKindNumber, false);
     ASSERT_TRUE(writer.Add("*", {{}, {}, {}}, {{12, 1}, {40, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindNumber, 2, IndexFolderNodal);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindNumber, 2, IndexFolderNodal);
     ASSERT_NE(index, nullptr);
     int flag = 2;
     EXPECT_EQ(Lookup(index, "*", 1, flag), (Postings{{12, 1}, {40, 1}}));
@@ -159,10 +159,10 @@ TEST_F(IndexLookupTest, AnEntryWithoutListsZeroAndOneIsAnsweredFromItsFourthSet)
 
 TEST_F(IndexLookupTest, TheMaskChoosesTheListsReadAndTotalsCountThemAll)
 {
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     const Postings l0{{1, 2}}, l1{{2, 3}}, l2{{3, 4}};
     ASSERT_TRUE(writer.Add("<x>", {l0, l1, l2}, UnitePostings(l0, l1)));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup);
     ASSERT_NE(index, nullptr);
     struct Case {
         int mask;
@@ -192,11 +192,11 @@ TEST_F(IndexLookupTest, TheMaskChoosesTheListsReadAndTotalsCountThemAll)
 TEST_F(IndexLookupTest, NumberKeysCompareExactly)
 {
     // "100" is written in the slot of "10", so the comparison alone tells them apart.
-    IndexWriter writer(IndexKindNumber, false);
+    IndexWriter writer(KeyKindNumber, false);
     std::uint32_t bucket = 0;
     const std::uint32_t slot = HashNumberKey("10", bucket);
     ASSERT_TRUE(writer.Add("100", bucket, slot, {{}, {}, {}}, {{5, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindNumber, 2, IndexFolderNodal);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindNumber, 2, IndexFolderNodal);
     ASSERT_NE(index, nullptr);
     int flag = 2;
     EXPECT_TRUE(Lookup(index, "10", 1, flag).empty());
@@ -213,7 +213,7 @@ TEST_F(IndexLookupTest, AnEmptySlotLineGivesNoOffsetAndTheEntryFileStaysShut)
     WriteBytes(FilePath(IndexFolderNodal, "t.IDX"), idx);
     WriteBytes(FilePath(IndexFolderNodal, "t.SID"), "1|3$\x87- - - 0\n");
     WriteBytes(FilePath(IndexFolderNodal, "t.SSI"), "1[1]7a\n");
-    CorpusIndex* index = OpenIndex("t", 2, IndexKindNumber, IndexFolderNodal);
+    CorpusIndex* index = OpenIndex("t", 2, KeyKindNumber, IndexFolderNodal);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->slotsPerBucket, 25u);
     EXPECT_EQ(IndexSlotOffset(index, 0, 0), -1);
@@ -234,7 +234,7 @@ TEST_F(IndexLookupTest, SlotTablesWithWindowsLineEndsReadAlike)
     WriteBytes(FilePath(IndexFolderNodal, "t.IDX"), idx);
     WriteBytes(FilePath(IndexFolderNodal, "t.SID"), "1|3$\x87- - - 0\r\n");
     WriteBytes(FilePath(IndexFolderNodal, "t.SSI"), "1[1]7a\r\n");
-    CorpusIndex* index = OpenIndex("t", 2, IndexKindNumber, IndexFolderNodal);
+    CorpusIndex* index = OpenIndex("t", 2, KeyKindNumber, IndexFolderNodal);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(IndexSlotOffset(index, 0, 0), -1);
     EXPECT_EQ(IndexSlotOffset(index, 4, 4), 0);
@@ -246,11 +246,11 @@ TEST_F(IndexLookupTest, SlotTablesWithWindowsLineEndsReadAlike)
 
 TEST_F(IndexLookupTest, TwoLookupsInTwoIndexesReopenTheEntryFile)
 {
-    IndexWriter first(IndexKindNumber, false), second(IndexKindNumber, false);
+    IndexWriter first(KeyKindNumber, false), second(KeyKindNumber, false);
     ASSERT_TRUE(first.Add("*", {{}, {}, {}}, {{1, 1}}));
     ASSERT_TRUE(second.Add("*", {{}, {}, {}}, {{2, 1}}));
-    CorpusIndex* a = WriteAndOpen(first, IndexKindNumber, 2, IndexFolderNodal, "a");
-    CorpusIndex* b = WriteAndOpen(second, IndexKindNumber, 2, IndexFolderLdb, "b");
+    CorpusIndex* a = WriteAndOpen(first, KeyKindNumber, 2, IndexFolderNodal, "a");
+    CorpusIndex* b = WriteAndOpen(second, KeyKindNumber, 2, IndexFolderLdb, "b");
     ASSERT_TRUE(a && b);
     int flag = 2;
     EXPECT_EQ(Lookup(a, "*", 1, flag), (Postings{{1, 1}}));
@@ -266,9 +266,9 @@ TEST_F(IndexLookupTest, TwoLookupsInTwoIndexesReopenTheEntryFile)
 
 TEST_F(IndexLookupTest, StopAtFirstAnswersTheFoundMarker)
 {
-    IndexWriter writer(IndexKindCode, true);
+    IndexWriter writer(KeyKindCode, true);
     ASSERT_TRUE(writer.Add("\x1f!!", {{{4, 1}}, {}, {}}, {}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindCode, 1, IndexFolderNodal);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindCode, 1, IndexFolderNodal);
     ASSERT_NE(index, nullptr);
     std::uint32_t count = 9, total = 9;
     int flag = 1;
@@ -283,9 +283,9 @@ TEST_F(IndexLookupTest, StopAtFirstAnswersTheFoundMarker)
 
 TEST_F(IndexLookupTest, WordKeysCompareByTheSearchOptions)
 {
-    IndexWriter writer(IndexKindWord, false);
+    IndexWriter writer(KeyKindWord, false);
     ASSERT_TRUE(writer.Add("Caf&eacute;", {{{1, 1}}, {}, {}}, {{1, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindWord, 0, IndexFolderLexical);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindWord, 0, IndexFolderLexical);
     ASSERT_NE(index, nullptr);
     int flag = 2;
     EXPECT_EQ(Lookup(index, "Caf&eacute;", 1, flag, nullptr, 0).size(), 1u);
@@ -327,7 +327,7 @@ TEST_F(IndexLookupTest, DamagedIndexFilesGiveNoPostingsAndOneMessage)
         WriteBytes(FilePath(IndexFolderNodal, "t.IDX"), c.idx);
         WriteBytes(FilePath(IndexFolderNodal, "t.SID"), c.sid);
         WriteBytes(FilePath(IndexFolderNodal, "t.SSI"), c.ssi);
-        CorpusIndex* index = OpenIndex("t", 2, IndexKindNumber, IndexFolderNodal);
+        CorpusIndex* index = OpenIndex("t", 2, KeyKindNumber, IndexFolderNodal);
         EXPECT_EQ(index != nullptr, c.opens);
         if (index) {
             int flag = 2;
@@ -343,10 +343,10 @@ TEST_F(IndexLookupTest, DamagedIndexFilesGiveNoPostingsAndOneMessage)
 
 TEST_F(IndexLookupTest, AMissingIndexOrDataFileGivesNothingAndNoMessage)
 {
-    EXPECT_EQ(OpenIndex("none", 0, IndexKindText, IndexFolderMarkup), nullptr);
-    IndexWriter writer(IndexKindText, false);
+    EXPECT_EQ(OpenIndex("none", 0, KeyKindText, IndexFolderMarkup), nullptr);
+    IndexWriter writer(KeyKindText, false);
     ASSERT_TRUE(writer.Add("<b>", {{{1, 1}}, {}, {}}, {{1, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup);
     ASSERT_NE(index, nullptr);
     std::filesystem::remove(FilePath(IndexFolderMarkup, "t.SSI"));
     int flag = 2;
@@ -357,9 +357,9 @@ TEST_F(IndexLookupTest, AMissingIndexOrDataFileGivesNothingAndNoMessage)
 
 TEST_F(IndexLookupTest, TheIndexKeepsItsPathAndSwitchesExtensions)
 {
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     ASSERT_TRUE(writer.Add("<b>", {{{1, 1}}, {}, {}}, {{1, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup, "stem");
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup, "stem");
     ASSERT_NE(index, nullptr);
     const std::string sid = GetIndexSidPath(index);
     EXPECT_EQ(sid.substr(sid.size() - 9), "\\stem.SID");

@@ -102,14 +102,14 @@ protected:
         for (std::size_t k = 0; k < trees_.size(); ++k)
             built_ = builder.AddTree(positions_[k], trees_[k].get()) && (k == 0 || built_);
         built_ = builder.Write() && built_ && files.size() > 10;
-        NodalIndex = OpenIndex("SMP", 0, IndexKindCode, IndexFolderNodal);
-        NodalNumberIndex = OpenIndex("SMPn", 2, IndexKindNumber, IndexFolderNodal);
-        NodalWordIndex = OpenIndex("SMP2", 1, IndexKindCode, IndexFolderNodal);
-        MarkupIndex = OpenIndex("SMP", 0, IndexKindText, IndexFolderMarkup);
-        LdbIndex = OpenIndex("SMP", 0, IndexKindNodeWord, IndexFolderLdb);
-        LdbNumberIndex = OpenIndex("SMPn", 2, IndexKindNumber, IndexFolderLdb);
-        LdbTIndex = OpenIndex("SMPt", 2, IndexKindNumber, IndexFolderLdb);
-        LexicalIndex = OpenIndex("SMP", 0, IndexKindWord, IndexFolderLexical);
+        NodalIndex = OpenIndex("SMP", 0, KeyKindCode, IndexFolderNodal);
+        NodalNumberIndex = OpenIndex("SMPn", 2, KeyKindNumber, IndexFolderNodal);
+        NodalWordIndex = OpenIndex("SMP2", 1, KeyKindCode, IndexFolderNodal);
+        MarkupIndex = OpenIndex("SMP", 0, KeyKindText, IndexFolderMarkup);
+        LdbIndex = OpenIndex("SMP", 0, KeyKindNodeWord, IndexFolderLdb);
+        LdbNumberIndex = OpenIndex("SMPn", 2, KeyKindNumber, IndexFolderLdb);
+        LdbTIndex = OpenIndex("SMPt", 2, KeyKindNumber, IndexFolderLdb);
+        LexicalIndex = OpenIndex("SMP", 0, KeyKindWord, IndexFolderLexical);
         built_ = built_ && errors.texts().empty();
         // The words of the leaves and where they stand, for the scans.
         for (std::size_t k = 0; k < trees_.size(); ++k)

@@ -116,7 +116,7 @@ protected:
                 all.emplace_back(MakeSentencePosition(t, static_cast<std::uint32_t>(s)), 1);
             ++t;
         }
-        IndexWriter dummy(IndexKindText, false);
+        IndexWriter dummy(KeyKindText, false);
         std::string text;
         HitSetChunk* set = NewHitSet();
         for (auto& [p, c] : all)
@@ -132,11 +132,11 @@ protected:
 
 TEST_F(IndexEntryFileTest, EntriesAreReadAtTheirOffsetsAndTheirPostingsMerged)
 {
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     const Postings a{{1, 1}, {1025, 2}}, b{{1, 3}}, c{{2050, 1}};
     ASSERT_TRUE(writer.Add("<a>", {a, {}, {}}, a));
     ASSERT_TRUE(writer.Add("<b>", {b, c, {}}, UnitePostings(b, c)));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup);
     ASSERT_NE(index, nullptr);
     HitSetChunk* offsets = NewHitSet();
     std::vector<std::int32_t> records = writer.RecordOffsets();
@@ -168,7 +168,7 @@ TEST_F(IndexEntryFileTest, LongEntryListsMergeDenselyAsUnionsWould)
 {
     const Postings universe = WriteUniverse({40, 70, 25});
     std::mt19937 random(7);
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     std::map<SentencePosition, std::uint32_t> expected;
     const int entries = 101;
     for (int e = 0; e < entries; ++e) {
@@ -185,7 +185,7 @@ TEST_F(IndexEntryFileTest, LongEntryListsMergeDenselyAsUnionsWould)
     // A sentence the set of all sentences lacks still counts.
     expected[MakeSentencePosition(1, 900)] += 4;
     ASSERT_TRUE(writer.Add("<gap>", {{{MakeSentencePosition(1, 900), 4}}, {}, {}}, {}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindText, 0, IndexFolderMarkup);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindText, 0, IndexFolderMarkup);
     ASSERT_NE(index, nullptr);
     for (int n : {entries + 1, 100}) {
         SCOPED_TRACE(n);
@@ -239,12 +239,12 @@ TEST_F(IndexEntryFileTest, LongEntryListsMergeDenselyAsUnionsWould)
 TEST_F(IndexEntryFileTest, CollectingStopsAfterTheRunOfOneWordWithModeEight)
 {
     // Word keys "cat" "Cat" "cat" "dog" in one slot; with mode 0 case does not count.
-    IndexWriter writer(IndexKindWord, false);
+    IndexWriter writer(KeyKindWord, false);
     std::uint32_t bucket = 0;
     const std::uint32_t slot = HashWordKey("cat", bucket);
     for (const char* key : {"cat", "Cat", "dog", "CAT"})
         ASSERT_TRUE(writer.Add(key, bucket, slot, {{{1, 1}}, {}, {}}, {{1, 1}}));
-    CorpusIndex* index = WriteAndOpen(writer, IndexKindWord, 0, IndexFolderLexical);
+    CorpusIndex* index = WriteAndOpen(writer, KeyKindWord, 0, IndexFolderLexical);
     ASSERT_NE(index, nullptr);
     auto keys = [](IndexEntry* list) {
         std::vector<std::string> out;
@@ -356,7 +356,7 @@ TEST_F(DittoFileTest, ItemsAfterACategoryLineShareItsLabelCode)
     WriteBytes(std::string(DataFolder) + "/ditto.dat", "*ADV\nof course\n\nat all\n*PREP\nin front of\n");
     CorpusIndex* index = ReadDittoFile();
     ASSERT_NE(index, nullptr);
-    EXPECT_EQ(index->keyKind, IndexKindDitto);
+    EXPECT_EQ(index->keyKind, KeyKindDitto);
     EXPECT_EQ(index->flag, IndexInMemory);
     const std::vector<std::string> keys = Keys(index);
     ASSERT_EQ(keys.size(), 3u);
@@ -383,7 +383,7 @@ class IndexCloseTimerTest : public HeadlessTest {};
 TEST_F(IndexCloseTimerTest, CachedFilesCloseAboutASecondAfterTheFirstOpening)
 {
     TempFolder folder;
-    IndexWriter writer(IndexKindText, false);
+    IndexWriter writer(KeyKindText, false);
     ASSERT_TRUE(writer.Add("<b>", {{{1, 1}}, {}, {}}, {{1, 1}}));
     ASSERT_TRUE(writer.Write(folder.path().c_str(), "t"));
     auto* index = new CorpusIndex;

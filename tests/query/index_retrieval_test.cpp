@@ -57,10 +57,10 @@ protected:
             for (auto& [key, k] : letters)
                 keys[key].emplace_back(position, k + 1);
         }
-        IndexWriter writer(IndexKindNumber, false);
+        IndexWriter writer(KeyKindNumber, false);
         for (auto& [key, postings] : keys)
             ASSERT_TRUE(writer.Add(key, {{}, {}, {}}, postings));
-        LdbTIndex = WriteAndOpen(writer, IndexKindNumber, 2, IndexFolderLdb);
+        LdbTIndex = WriteAndOpen(writer, KeyKindNumber, 2, IndexFolderLdb);
         ASSERT_NE(LdbTIndex, nullptr);
         for (auto& [w, p] : positions_)
             all_.emplace_back(p, 1);

@@ -19,6 +19,7 @@
 #include "support/error_double.h"
 #include "support/temp_folder.h"
 #include "tools/build_corpus/corpus_builder.h"
+#include "tools/build_corpus/index_step.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,10 @@ TEST(SampleCorpusBuild, TwoBuildsAreByteForByteTheSameAsTheBuildFolders)
         options.outFolder = (folder.path() / name).string();
         build::BuildReport report;
         std::vector<std::string> faults;
+        // The same steps as the program's: the indexes too.
         EXPECT_EQ(build::BuildCorpus(
-                      options, {}, [&](const build::Fault& f) { faults.push_back(f.Text()); }, report),
+                      options, {build::MakeIndexStep(false)},
+                      [&](const build::Fault& f) { faults.push_back(f.Text()); }, report),
                   build::BuildResult::Built)
             << (faults.empty() ? "" : faults.front());
         EXPECT_EQ(report.trees, 2003);

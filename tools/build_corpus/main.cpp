@@ -2,7 +2,7 @@
 // and a description of the corpus and its texts.
 //
 //   build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER
-//                [--texts FOLDER] [--ext EXT] [-q]
+//                [--texts FOLDER] [--ext EXT] [--lexical] [-q]
 //
 //   --corpus FILE     the corpus description (name, sections, patterns, capacity)
 //   --texts FOLDER    the text descriptions CODE.txt (subtexts, speakers,
@@ -11,12 +11,14 @@
 //   --ext EXT         the extension of the tree files (.trees)
 //   --grammar FOLDER  the grammar files, copied into the corpus
 //   --out FOLDER      the corpus folder, replaced as a whole once it is built
+//   --lexical         also the lexical index (read only by a program without the ldb index)
 //   -q, --quiet       no progress lines
 //
 // Faults name the file and line and the build goes on with the next text;
 // the exit code is 0 when the corpus was built without a fault, 1 when it was
 // built with texts left empty, 2 when nothing was built.
 #include "tools/build_corpus/corpus_builder.h"
+#include "tools/build_corpus/index_step.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +27,7 @@
 namespace {
 
 const char* const kUsage = "usage: build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER\n"
-                           "                    [--texts FOLDER] [--ext EXT] [-q]\n";
+                           "                    [--texts FOLDER] [--ext EXT] [--lexical] [-q]\n";
 
 int usage_error(const char* message, const char* detail = "")
 {
@@ -39,11 +41,16 @@ int main(int argc, char** argv)
 {
     build::BuildOptions options;
     options.progress = stderr;
+    bool lexical = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--lexical") {
+            lexical = true;
+            continue;
         }
         if (arg == "-q" || arg == "--quiet") {
             options.progress = nullptr;
@@ -68,8 +75,8 @@ int main(int argc, char** argv)
 
     build::BuildReport report;
     const build::BuildResult result = build::BuildCorpus(
-        options, {}, [](const build::Fault& fault) { std::fprintf(stderr, "%s\n", fault.Text().c_str()); },
-        report);
+        options, {build::MakeIndexStep(lexical)},
+        [](const build::Fault& fault) { std::fprintf(stderr, "%s\n", fault.Text().c_str()); }, report);
     if (options.progress || result != build::BuildResult::Built)
         std::fprintf(stderr, "build_corpus: %d texts built, %d left empty, %ld trees, %d faults, %.2f s%s\n",
                      report.texts, report.emptyTexts, report.trees, report.faults, report.seconds,

@@ -1,0 +1,216 @@
+// The builder's indexes over the converted treebanks of the shared data
+// folder, built once for the run: every label and a wide sample of words
+// answer through the index exactly as a scan of the trees does, and a few
+// hundred wildcard word patterns find every sentence the scan finds. Skips
+// when the folder is absent.
+#include "core/charset_entities.h"
+#include "core/pool.h"
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/grammar_files.h"
+#include "corpus/grammar_state.h"
+#include "corpus/index_builder.h"
+#include "corpus/index_lookups.h"
+#include "corpus/sentence_position.h"
+#include "corpus/settings_paths.h"
+#include "query/fragment_shapes.h"
+#include "query/node_logic.h"
+#include "query/wild_prop.h"
+#include "support/error_double.h"
+#include "support/temp_folder.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Counts = std::map<SentencePosition, std::uint32_t>;
+
+std::string treebank_folder()
+{
+    const char* from = std::getenv("VORLAN_SHARED_DATA");
+    return std::string(from && *from ? from : VORLAN_SHARED_DATA) + "/treebanks";
+}
+
+Counts counts_of(const HitSetChunk* set)
+{
+    Counts out;
+    for (; set; set = set->next)
+        for (std::uint32_t i = 0; i < set->used; ++i)
+            out[set->positions[i]] = set->counts[i];
+    return out;
+}
+
+template <class Visit>
+void for_each_node(const TreeNode* root, Visit visit)
+{
+    std::vector<const TreeNode*> stack{root};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        for (const TreeNode* c = node->firstChild; c; c = c->nextSibling)
+            stack.push_back(c);
+        visit(node);
+    }
+}
+
+const char* word_of(const TreeNode* node)
+{
+    if (node->firstChild || !node->word)
+        return nullptr;
+    return node->word->sourceText ? node->word->sourceText : node->word->text;
+}
+
+// One corpus for the whole run.
+struct TreebankCorpus {
+    std::unique_ptr<TempFolder> folder;
+    std::vector<TreePtr> trees;
+    std::vector<SentencePosition> positions;
+    std::map<std::string, Counts> labels;
+    std::map<std::string, Counts> words;
+    bool built = false;
+};
+
+TreebankCorpus& corpus()
+{
+    static TreebankCorpus shared = [] {
+        TreebankCorpus c;
+        if (!std::filesystem::exists(treebank_folder() + "/gum/const"))
+            return c;
+        ErrorServiceDouble errors;
+        std::vector<TreePtr> texts[2] = {ConvertPennFiles(treebank_folder() + "/gum/const", ".ptb", 1),
+                                         ConvertPennFiles(treebank_folder() + "/craft", ".tree", 1)};
+        // Texts of at most 4,000 sentences each.
+        std::uint32_t text = 0, sentence = 0;
+        for (auto& part : texts)
+            for (TreePtr& tree : part) {
+                if (++sentence > 4000)
+                    ++text, sentence = 1;
+                c.positions.push_back(MakeSentencePosition(text, sentence));
+                c.trees.push_back(std::move(tree));
+            }
+        c.folder = std::make_unique<TempFolder>();
+        SetDefaultPaths();
+        for (auto [slot, name] : {std::pair{&LdbFolder, "ldb"},
+                                  {&NodalFolder, "nodal"},
+                                  {&MarkupFolder, "markup"},
+                                  {&LexicalFolder, "lexical"},
+                                  {&VariablesFolder, "vars"},
+                                  {&DataFolder, "data"}}) {
+            std::filesystem::create_directories(c.folder->path() / name);
+            ReplaceText(slot, (c.folder->path() / name).c_str());
+        }
+        FillIndexFolderTable();
+        std::snprintf(CorpusShortName, CorpusShortNameSize, "%s", "TB");
+        CorpusIndexBuilder builder(IndexBuildOptions{false, false});
+        c.built = true;
+        for (std::size_t k = 0; k < c.trees.size(); ++k) {
+            c.built = builder.AddTree(c.positions[k], c.trees[k].get()) && c.built;
+            for_each_node(c.trees[k].get(), [&](const TreeNode* node) {
+                char code[300];
+                TreeNode::EncodeLabel(node->label, code, 511, true);
+                if (*code)
+                    ++c.labels[code][c.positions[k]];
+                if (const char* w = word_of(node))
+                    ++c.words[w][c.positions[k]];
+            });
+        }
+        c.built = builder.Write() && c.built && errors.texts().empty();
+        NodalIndex = OpenIndex("TB", 0, KeyKindCode, IndexFolderNodal);
+        NodalNumberIndex = OpenIndex("TBn", 2, KeyKindNumber, IndexFolderNodal);
+        NodalWordIndex = OpenIndex("TB2", 1, KeyKindCode, IndexFolderNodal);
+        LdbIndex = OpenIndex("TB", 0, KeyKindNodeWord, IndexFolderLdb);
+        LdbNumberIndex = OpenIndex("TBn", 2, KeyKindNumber, IndexFolderLdb);
+        LdbTIndex = OpenIndex("TBt", 2, KeyKindNumber, IndexFolderLdb);
+        c.built = c.built && NodalIndex && LdbIndex && LdbNumberIndex && LdbTIndex;
+        return c;
+    }();
+    return shared;
+}
+
+class IndexBuilderTreebank : public SampleGrammarTrees {
+protected:
+    void SetUp() override
+    {
+        SampleGrammarTrees::SetUp();
+        saved_ = {SentenceShift, SentenceMask, TextMask, TotalTexts};
+        SentenceShift = 12;
+        SentenceMask = (1u << 12) - 1;
+        TextMask = 0xFFFFF;
+        TotalTexts = 100;
+    }
+    void TearDown() override
+    {
+        std::tie(SentenceShift, SentenceMask, TextMask, TotalTexts) = saved_;
+        SampleGrammarTrees::TearDown();
+    }
+    static Counts Scan(const char* pattern)
+    {
+        WILD_PROP* logic = CompileWordLogic(pattern);
+        Counts out;
+        for (const auto& [word, counts] : corpus().words) {
+            char* decoded = nullptr;
+            DecodeEntities(word.c_str(), &decoded, 0);
+            if (MatchWordText(logic, decoded ? decoded : word.c_str()))
+                for (auto& [p, n] : counts)
+                    out[p] += n;
+            FreeBlock(decoded);
+        }
+        DeleteNodeLogic(logic);
+        return out;
+    }
+    static Counts Lookup(const char* term, int kind)
+    {
+        std::uint32_t count = 0, total = 0;
+        int flag = 2;
+        HitSetChunk* set = SearchIndexByKind(term, count, total, 3, nullptr, false, nullptr, flag, kind);
+        Counts out = counts_of(set);
+        DeleteHitSet(set);
+        return out;
+    }
+    std::tuple<int, std::uint32_t, std::uint32_t, int> saved_{};
+};
+
+TEST_F(IndexBuilderTreebank, LabelsWordsAndWildcardsAnswerAsTheTreesSay)
+{
+    if (!std::filesystem::exists(treebank_folder() + "/gum/const"))
+        GTEST_SKIP() << "no treebanks in " << treebank_folder();
+    TreebankCorpus& c = corpus();
+    ASSERT_TRUE(c.built);
+    ASSERT_GT(c.trees.size(), 20000u);
+    for (const auto& [code, counts] : c.labels) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Lookup(code.c_str(), IndexSearchCodedKey), counts);
+    }
+    // Every seventh word, exactly.
+    std::size_t k = 0, checked = 0;
+    std::vector<std::string> sample;
+    for (const auto& [word, counts] : c.words) {
+        if (k++ % 7 || word.find_first_of("*?{^~&|") != std::string::npos)
+            continue;
+        SCOPED_TRACE(word);
+        ASSERT_EQ(Lookup(word.c_str(), IndexSearchWord), Scan(word.c_str()));
+        ++checked;
+        if (word.size() >= 4 && std::isalpha(static_cast<unsigned char>(word[0])) && sample.size() < 150)
+            sample.push_back(word);
+    }
+    EXPECT_GT(checked, 1000u);
+    // Wildcard patterns: at least every sentence the scan finds.
+    std::set<std::string> patterns;
+    for (const std::string& w : sample) {
+        patterns.insert(w.substr(0, 3) + "*");
+        patterns.insert("*" + w.substr(w.size() - 3));
+        patterns.insert(w.substr(0, 1) + "*" + w.substr(w.size() - 2));
+    }
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const Counts want = Scan(pattern.c_str()), got = Lookup(pattern.c_str(), IndexSearchWord);
+        for (const auto& [p, n] : want)
+            ASSERT_TRUE(got.count(p)) << "sentence " << p << " missing";
+    }
+    EXPECT_GT(patterns.size(), 300u);
+}
+
+} // namespace
