@@ -348,7 +348,20 @@ TEST_F(FragmentPrep, WordTextAndInexactLogicAreFound)
     TreePtr copy = prepared("CL\n NP\n");
     EXPECT_FALSE(FragmentHasWordText(copy.get())); // a word record without text
     TreePtr loose = fragment("NP\n");
+    UpdateNodeLogicFlags(loose->spec);
     EXPECT_TRUE(NodeLogicHasInexactLeaf(loose.get()));
+    // Every childless element marked Exact: nothing inexact is left.
+    TreePtr exact = fragment("(NP | VP)\n");
+    std::vector<ABSTREE*> stack{exact->spec->logic};
+    while (!stack.empty()) {
+        ABSTREE* node = stack.back();
+        stack.pop_back();
+        if (!node->firstChild)
+            static_cast<WILD_PROP*>(node)->formFlags |= WildFormExact;
+        for (ABSTREE* c = node->firstChild; c; c = c->nextSibling)
+            stack.push_back(c);
+    }
+    EXPECT_FALSE(NodeLogicHasInexactLeaf(exact.get()));
     TreeNode none;
     none.Clear();
     EXPECT_FALSE(NodeLogicHasInexactLeaf(&none));

@@ -4,6 +4,7 @@
 #include "corpus/tree_test_support.h"
 
 #include "core/charset_compare.h"
+#include "core/charset_marks.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "corpus/services.h"
@@ -107,6 +108,29 @@ TEST_F(FragmentWords, FirstAndLastWordPassOverPunctuationOnlyWhenBothSkipSetting
         // The text test comes first.
         EXPECT_FALSE(WordFitsFragmentWord(firstFragment->word, bark));
     }
+}
+
+TEST_F(FragmentWords, AWordWithBreakPointsMatchesByAnyOfItsSpellings)
+{
+    // "e-" then a break point then "mail", as a dash written at a line end.
+    TreePtr tree = ReadTreeText("PU,NP\n NPHD,N(com,sing) {x}\n");
+    WordRecord* corpus = words_of(tree.get());
+    const std::string text = std::string("e\x97") + "\x1b\xfe" + "mail";
+    ASSERT_EQ(SetWordText(corpus, DupString(text.c_str()), false), 1);
+    int count = 0;
+    char** spellings = SplitAtBreaks(corpus->text, &count);
+    ASSERT_NE(spellings, nullptr);
+    ASSERT_GE(count, 2);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(spellings[i]);
+        TreePtr fragment = prepared(std::string("N :{") + spellings[i] + "}\n");
+        EXPECT_TRUE(WordTextMatches(fragment->word, corpus));
+    }
+    FreeBreakSpellings(spellings, count);
+    TreePtr other = prepared("N :{mail}\n");
+    EXPECT_FALSE(WordTextMatches(other->word, corpus));
+    TreePtr any = prepared("N\n");
+    EXPECT_TRUE(WordTextMatches(any->word, corpus)); // no pattern: any word
 }
 
 TEST_F(FragmentWords, NotFirstAndNotLastAskForWordsInSearchedMaterial)
