@@ -78,7 +78,7 @@ protected:
         }
         std::string cix;
         EXPECT_TRUE(MakeCixText(offsets, cix));
-        char code[16];
+        char code[32];
         std::snprintf(code, sizeof code, "T-%03d", text_number + 1);
         folder_.write(std::string("cor/") + code + ".COR", cor);
         folder_.write(std::string("cix/") + code + ".CIX", cix);
@@ -87,13 +87,13 @@ protected:
 
     std::string CixPath(int text_number) const
     {
-        char code[16];
+        char code[32];
         std::snprintf(code, sizeof code, "cix/T-%03d.CIX", text_number + 1);
         return code;
     }
     std::string CorPath(int text_number) const
     {
-        char code[16];
+        char code[32];
         std::snprintf(code, sizeof code, "cor/T-%03d.COR", text_number + 1);
         return code;
     }
