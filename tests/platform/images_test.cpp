@@ -181,7 +181,7 @@ TEST_F(ImagesTest, IconsDrawOverWhatIsThereAtTheirSizeOrScaled)
     EXPECT_EQ(mask.at(2, 15), gdi_test::kBlack);
     EXPECT_EQ(mask.at(0, 31), gdi_test::kWhite);
     // A fresh start forgets loaded icons.
-    StartHeadless();
+    RestartHeadless();
     EXPECT_EQ(FindIcon(icon), nullptr);
 }
 

@@ -150,7 +150,8 @@ TEST(LetterKeys, PairsComeFirstThenMoreRepeats)
         order.push_back(std::string(reinterpret_cast<const char*>(key.symbols)) + std::to_string(key.repeat));
     EXPECT_EQ(order, (std::vector<std::string>{"AB2", "B1"}));
     FreePatternTail(&head);
-    DeletePatternSegment(head.next);
+    FreeBlock(head.literal);
+    FreeCodeSet(head.set);
     ClearPatternSegment(&head);
 }
 

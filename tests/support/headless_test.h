@@ -12,6 +12,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     platform::HeadlessBackend& headless() { return *headless_; }
+    // A fresh start inside a test: the fixture keeps the new backend.
+    void RestartHeadless() { SetUp(); }
 
 private:
     platform::HeadlessBackend* headless_ = nullptr;
