@@ -32,7 +32,8 @@ const Corpus& treebanks()
     static const Corpus corpus = [] {
         Corpus c;
         const char* shared = std::getenv("VORLAN_SHARED_DATA");
-        const std::string folder = std::string(shared && *shared ? shared : VORLAN_SHARED_DATA) + "/treebanks";
+        const std::string folder =
+            std::string(shared && *shared ? shared : VORLAN_SHARED_DATA) + "/treebanks";
         std::vector<std::string> paths;
         std::error_code error;
         for (const char* sub : {"/gum/const", "/craft"})
@@ -70,7 +71,8 @@ std::size_t convert_all(const Corpus& corpus)
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
-    penn::FileConverter converter(table(), [](penn::MessageKind, const std::string&, int, const std::string&) {});
+    penn::FileConverter converter(table(),
+                                  [](penn::MessageKind, const std::string&, int, const std::string&) {});
     for (const std::string& text : corpus.texts)
         converter.ConvertText(text, "bench", out);
     std::fclose(out);
@@ -99,7 +101,8 @@ std::size_t tokenize_all(const Corpus& corpus)
             } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
                 ++p;
             } else {
-                while (p < end && *p != '(' && *p != ')' && *p != ' ' && *p != '\n' && *p != '\t' && *p != '\r')
+                while (p < end && *p != '(' && *p != ')' && *p != ' ' && *p != '\n' && *p != '\t' &&
+                       *p != '\r')
                     ++p;
                 ++tokens;
             }
@@ -120,10 +123,12 @@ void BM_ConvertTreebankFolder(benchmark::State& state)
     std::size_t trees = 0;
     bench::Comparison c;
     for (auto _ : state)
-        c.Round([&] { trees = convert_all(corpus); }, [&] { benchmark::DoNotOptimize(tokenize_all(corpus)); });
+        c.Round([&] { trees = convert_all(corpus); },
+                [&] { benchmark::DoNotOptimize(tokenize_all(corpus)); });
     bench::Report(state, c, "trees/s", static_cast<double>(trees));
     char line[200];
-    std::snprintf(line, sizeof line, "the whole treebank folder (%zu trees, %.1f MB) converts in %.2f s (target: under 5 s)",
+    std::snprintf(line, sizeof line,
+                  "the whole treebank folder (%zu trees, %.1f MB) converts in %.2f s (target: under 5 s)",
                   trees, corpus.bytes / 1e6, c.OursNs() / 1e9);
     bench::SummaryLines().push_back(line);
     FreeGrammarData();
@@ -132,7 +137,4 @@ BENCHMARK(BM_ConvertTreebankFolder)->Iterations(5)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return bench::Main(argc, argv);
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv); }
