@@ -1,11 +1,13 @@
 // fragment_shapes.h: fragments of every shape checked against the
-// brute-force matcher over a set of trees, with the index stage answered by
-// scanning the trees: the candidates hold every sentence that matches, and an
-// index-only answer is exactly the matching sentences. Shared by the tests
-// over the sample's trees and over the converted treebanks.
+// brute-force matcher over a set of trees, with the index stage answered
+// either by scanning the trees or by a built corpus's own indexes: the
+// candidates hold every sentence that matches, and an index-only answer is
+// exactly the matching sentences. Shared by the tests over the sample's trees
+// and over the converted treebanks, as tree lists and as built corpora.
 #pragma once
 
 #include "corpus/tree_test_support.h"
+#include "query/penn_trees.h"
 
 #include "core/charset_compare.h"
 #include "corpus/hitset.h"
@@ -14,47 +16,15 @@
 #include "query/index_stage.h"
 #include "support/fragment_oracle.h"
 #include "support/tree_index_double.h"
-#include "tools/penn_convert/convert_files.h"
-#include "tools/penn_convert/penn_map.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-// The trees of every file with the extension in the folder, converted with
-// the sample's mapping table; every `step`-th tree is kept.
-inline std::vector<TreePtr> ConvertPennFiles(const std::string& folder, const char* extension, int step)
-{
-    std::vector<TreePtr> trees;
-    penn::MapTable table;
-    std::string mapText;
-    if (!penn::ReadWholeFile(VORLAN_SOURCE_DIR "/sample/kavdata/pennmap.dat", mapText))
-        return trees;
-    table.Read(mapText);
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == extension)
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    long seen = 0;
-    for (const auto& path : files) {
-        std::string text;
-        if (!penn::ReadWholeFile(path.string(), text))
-            continue;
-        penn::FileConverter converter(table,
-                                      [](penn::MessageKind, const std::string&, int, const std::string&) {});
-        OutputText out;
-        converter.ConvertText(text, path.filename().string(), out.get());
-        for (TreePtr& tree : ReadTreesText(out.text()))
-            if ((tree->firstChild || tree->word) && seen++ % step == 0)
-                trees.push_back(std::move(tree));
-    }
-    return trees;
-}
 
 struct Shape {
     const char* fragment;
@@ -126,11 +96,36 @@ struct ShapeTally {
 };
 
 // Runs every shape; failures are reported with the shape and the sentence.
-inline ShapeTally CheckShapesAgainstBruteForce(const std::vector<TreeNode*>& trees)
+// Without positions the trees are sentences 1, 2, ... and a scanning double
+// answers the index stage; with them (one per tree) the index stage's
+// installed lookups answer, and the trees may be a sample of the corpus:
+// only the answers' sentences among the trees' positions are compared.
+// Shapes named in `passOver` are not run (the caller says why).
+inline ShapeTally CheckShapesAgainstBruteForce(const std::vector<TreeNode*>& trees,
+                                               const std::vector<std::uint32_t>* positions = nullptr,
+                                               const std::set<std::string>& passOver = {})
 {
     ShapeTally tally;
-    TreeIndexDouble index(trees);
+    std::unique_ptr<TreeIndexDouble> scanning;
+    std::vector<std::uint32_t> numbers;
+    if (positions) {
+        numbers = *positions;
+    } else {
+        scanning = std::make_unique<TreeIndexDouble>(trees);
+        for (std::size_t i = 0; i < trees.size(); ++i)
+            numbers.push_back(static_cast<std::uint32_t>(i + 1));
+    }
+    std::map<std::uint32_t, TreeNode*> treeAt;
+    for (std::size_t i = 0; i < trees.size() && i < numbers.size(); ++i)
+        treeAt[numbers[i]] = trees[i];
+    auto describe = [&](std::uint32_t position) {
+        auto found = treeAt.find(position);
+        return "sentence " + std::to_string(position) + ": " +
+               (found == treeAt.end() ? std::string("?") : WriteTreeString(found->second));
+    };
     for (const Shape& shape : kShapes) {
+        if (passOver.count(shape.fragment))
+            continue;
         SCOPED_TRACE(shape.fragment);
         SearchOptionWord = shape.options & 63;
         TreePtr f;
@@ -146,22 +141,26 @@ inline ShapeTally CheckShapesAgainstBruteForce(const std::vector<TreeNode*>& tre
         std::set<std::uint32_t> hits;
         for (std::size_t i = 0; i < trees.size(); ++i)
             if (MatchFragmentByBruteForce(f.get(), trees[i], shape.options).count > 0)
-                hits.insert(static_cast<std::uint32_t>(i + 1));
+                hits.insert(numbers[i]);
         tally.matched += !hits.empty();
         auto collect = [&](int candidateMode) {
             std::uint32_t count = 0, total = 0;
             HitSetChunk* set =
                 CollectFragmentCandidates(f.get(), count, total, shape.options, nullptr, candidateMode);
-            std::vector<std::uint32_t> positions = TreeIndexDouble::Positions(set);
-            EXPECT_EQ(positions.size(), count);
+            std::vector<std::uint32_t> found = TreeIndexDouble::Positions(set);
+            EXPECT_EQ(found.size(), count);
             DeleteHitSet(set);
-            return std::set<std::uint32_t>(positions.begin(), positions.end());
+            std::set<std::uint32_t> among;
+            for (std::uint32_t p : found)
+                if (treeAt.count(p))
+                    among.insert(p);
+            return among;
         };
         const std::set<std::uint32_t> candidates = collect(1);
         int lost = 0;
         for (std::uint32_t h : hits)
             if (!candidates.count(h) && ++lost <= 3)
-                ADD_FAILURE() << "sentence " << h << " matches but is no candidate";
+                ADD_FAILURE() << describe(h) << " matches but is no candidate";
         if (FragmentIsIndexOnly(f.get())) {
             ++tally.indexOnly;
             const std::set<std::uint32_t> answer = collect(0);
@@ -171,9 +170,9 @@ inline ShapeTally CheckShapesAgainstBruteForce(const std::vector<TreeNode*>& tre
             std::set_difference(hits.begin(), hits.end(), answer.begin(), answer.end(),
                                 std::back_inserter(missing));
             EXPECT_TRUE(extra.empty()) << extra.size() << " sentences answered that do not match, the first "
-                                       << WriteTreeString(trees[extra.front() - 1]);
+                                       << describe(extra.front());
             EXPECT_TRUE(missing.empty()) << missing.size() << " matching sentences not answered, the first "
-                                         << WriteTreeString(trees[missing.front() - 1]);
+                                         << describe(missing.front());
         }
     }
     return tally;

@@ -1,0 +1,129 @@
+// built_corpus.h: a built corpus opened for the matcher's tests as the
+// program opens it (its settings, description and grammar, then every index
+// under the corpus short name), with the matcher's index stage connected to
+// those indexes and the trees of every `step`-th sentence loaded through the
+// per-text files. One open corpus at a time: it lives in the globals.
+#pragma once
+
+#include "corpus/tree_test_support.h"
+
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/corpus_sets.h"
+#include "corpus/grammar_files.h"
+#include "corpus/hitset.h"
+#include "corpus/index_hash.h"
+#include "corpus/index_lookups.h"
+#include "corpus/settings.h"
+#include "corpus/settings_paths.h"
+#include "corpus/tree_loader.h"
+#include "corpus/word_class_ids.h"
+#include "query/index_stage.h"
+#include "query/index_stage_services.h"
+#include "support/error_double.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BuiltCorpus {
+public:
+    // Opens the corpus in `folder`; false with the reason when it does not.
+    bool Open(const std::string& folder, int step, std::string& why)
+    {
+        if (!std::filesystem::exists(std::filesystem::path(folder) / "vorlan3.ini")) {
+            why = "no built corpus in " + folder;
+            return false;
+        }
+        errors_ = std::make_unique<ErrorServiceDouble>();
+        previous_ = std::filesystem::current_path();
+        open_ = true;
+        SetDefaultPaths();
+        ReadSettings(("-" + folder).c_str());
+        if (!ReadCorpusDefinition()) {
+            why = "the corpus description does not read";
+            return false;
+        }
+        ReadGrammarFiles(DataFolder, SupportFolder);
+        CacheWordClassIds();
+        const std::string stem = CorpusShortName;
+        NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
+        NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
+        NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
+        LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
+        LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+        LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+        if (!NodalIndex || !NodalWordIndex || !LdbIndex) {
+            why = "the corpus's node indexes do not open";
+            return false;
+        }
+        ConnectIndexStage();
+        std::uint32_t count = 0;
+        HitSetChunk* all = ReadCorpusUniverseSet(count);
+        std::uint32_t seen = 0;
+        for (const HitSetChunk* chunk = all; chunk; chunk = chunk->next)
+            for (std::uint32_t i = 0; i < chunk->used; ++i) {
+                if (seen++ % static_cast<std::uint32_t>(step) != 0)
+                    continue;
+                WordRecord* first = nullptr;
+                TreeNode* root = LoadTreeAtPosition(first, chunk->positions[i], nullptr, 0, state_);
+                if (!root)
+                    continue;
+                positions.push_back(chunk->positions[i]);
+                trees.emplace_back(root);
+            }
+        DeleteHitSet(all);
+        sentences = count;
+        if (trees.empty()) {
+            why = "no tree of the corpus loads";
+            return false;
+        }
+        return true;
+    }
+    ~BuiltCorpus() { Close(); }
+
+    void Close()
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        trees.clear();
+        positions.clear();
+        SetIndexStageServices(nullptr);
+        FreeBaseSelections();
+        CloseIndexDataFiles();
+        for (CorpusIndex** index :
+             {&NodalIndex, &NodalNumberIndex, &NodalWordIndex, &LdbIndex, &LdbNumberIndex, &LdbTIndex}) {
+            DeleteCorpusIndex(*index);
+            *index = nullptr;
+        }
+        CloseCorpusFiles(state_);
+        FreeGrammarData();
+        CacheWordClassIds();
+        FreeCorpusDefinition();
+        FreeSettings();
+        std::filesystem::current_path(previous_);
+        errors_.reset();
+    }
+
+    // Raw tree pointers in position order, as the matcher's checks take them.
+    std::vector<TreeNode*> TreeList() const
+    {
+        std::vector<TreeNode*> out;
+        for (const TreePtr& tree : trees)
+            out.push_back(tree.get());
+        return out;
+    }
+
+    std::vector<TreePtr> trees;
+    std::vector<std::uint32_t> positions; // one per tree
+    std::uint32_t sentences = 0;          // every sentence of the corpus
+
+private:
+    std::unique_ptr<ErrorServiceDouble> errors_;
+    CorpusFileState state_;
+    std::filesystem::path previous_;
+    bool open_ = false;
+};
