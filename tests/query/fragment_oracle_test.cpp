@@ -108,6 +108,67 @@ TEST_F(FragmentOracle, MaterialOfTheQueryDecidesWhichNodesCount)
     EXPECT_EQ(match("CL\n PUNC [l+]\n", tree.get(), 1).count, 1);
 }
 
+// Node-level word order: the words of a sibling's corpus node must follow
+// those of the one before by its next-word link, even where the words the
+// fragment's leaves take could be chosen to fit.
+TEST_F(FragmentOracle, SiblingWordOrderIsTestedOnTheCorpusNodes)
+{
+    TreePtr tree = ReadTreeText(kSentence);
+    struct Case {
+        const char* fragment;
+        int count;
+    } cases[] = {
+        // No N begins just after the last word of a clause-level NP; the
+        // words alone would allow "and Bob" and "the dog".
+        {"CL\n NP [N?,W]\n N [P]\n", 0},
+        {"CL\n NP [N?,W?]\n N [P]\n", 6},  // no word test: two NPs, three Ns
+        {"CL\n VP [N?,W]\n NP [P]\n", 1},  // the object NP right after "chased"
+        {"CL\n VP [N?,W-]\n NP [P]\n", 4}, // any NP before or after the verb
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        SearchOptionWord = 1;
+        EXPECT_EQ(match(c.fragment, tree.get()).count, c.count);
+    }
+}
+
+// The leaf of a fragment node whose word has no text takes a run of ditto
+// parts as one candidate, so a multi-word item counts once; a word with text
+// keeps the parts apart.
+TEST_F(FragmentOracle, DittoPartsOfATextlessLeafCountOnce)
+{
+    TreePtr tree = ReadTreeText("PU,CL(main)\n"
+                                " SU,NP\n"
+                                "  NPHD,N(prop,sing) {New}\n"
+                                "  NPHD,N(prop,sing) {York}\n"
+                                "  NPHD,N(prop,sing) {City}\n"
+                                " VB,VP\n"
+                                "  MVB,V(past) {slept}\n"
+                                " A,NP\n"
+                                "  NPHD,N(com,sing) {tonight}\n");
+    TreeNode* np = tree->firstChild;
+    TreeNode* first = np->firstChild;
+    ASSERT_TRUE(first->LinkDitto(first->nextSibling));
+    ASSERT_TRUE(first->LinkDitto(first->nextSibling->nextSibling));
+    struct Case {
+        const char* fragment;
+        int count;
+    } cases[] = {
+        {"N\n", 2},           // the whole name and "tonight"
+        {"NP\n N\n", 2},      // one per NP
+        {"NP\n N :{*}\n", 4}, // a word with text: every part
+        {"CL\n NP\n  N\n VP\n", 1},
+        {"N [D+]\n", 1}, // a ditto part: the name once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        SearchOptionWord = 1;
+        const OracleResult r = match(c.fragment, tree.get());
+        EXPECT_EQ(r.count, c.count);
+        EXPECT_FALSE(r.tooMany);
+    }
+}
+
 TEST_F(FragmentOracle, TooManyArrangementsLeaveTheSentenceOut)
 {
     std::string text = "PU,NP\n";
@@ -119,6 +180,23 @@ TEST_F(FragmentOracle, TooManyArrangementsLeaveTheSentenceOut)
     EXPECT_TRUE(r.tooMany);
     EXPECT_EQ(r.count, 0);
     EXPECT_GT(MostArrangements(10), 0);
+
+    // The limit holds while arrangements grow node by node, before the words
+    // narrow them: k noun and verb phrase pairs give k * k arrangements of
+    // the nodes (phrases anywhere below the clause, neither inside the
+    // other), of which the words keep k (each noun just before its verb).
+    // Seven entries per arrangement: 33 blocks of 18, 594 arrangements.
+    for (int k : {24, 25}) {
+        SCOPED_TRACE(k);
+        std::string pairs = "PU,CL\n";
+        for (int i = 0; i < k; ++i)
+            pairs += " SU,NP\n  NPHD,N(com,sing) {n" + std::to_string(i) + "}\n VB,VP\n  MVB,V(past) {v" +
+                     std::to_string(i) + "}\n";
+        TreePtr many = ReadTreeText(pairs);
+        const OracleResult grown = match("CL\n NP [P,N?]\n  N [W]\n VP [P]\n  V\n", many.get());
+        EXPECT_EQ(grown.tooMany, k * k > MostArrangements(7));
+        EXPECT_EQ(grown.count, grown.tooMany ? 0 : k);
+    }
     EXPECT_EQ(MostArrangements(128), 33);
     EXPECT_EQ(MostArrangements(10), 33 * 12);
 }

@@ -14,6 +14,10 @@
 #include "query/wild_prop.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -125,6 +129,39 @@ bool chain_pair_holds(TreeNode* y, TreeNode* x, int c)
     return false;
 }
 
+// Leaf p's word comes after leaf q's: for even codes q is the first leaf met
+// walking back from p's word that is q or kept; for odd codes that word
+// stands at or after q's word.
+bool word_precedes(TreeNode* p, TreeNode* q, int code)
+{
+    if (!p->word || !q->word || !p->word->previous)
+        return false;
+    const WordRecord* before = PrevKeptWord(p->word, q->word);
+    if (code % 2 == 0)
+        return before == q->word;
+    return before && before->index >= q->word->index;
+}
+
+bool chain_words_precede(TreeNode* p, TreeNode* q, int code)
+{
+    if (!q || p == q)
+        return false;
+    for (TreeNode* pp : chain_parts(p))
+        for (TreeNode* pq : chain_parts(q))
+            if (word_precedes(pp, pq, code))
+                return true;
+    return false;
+}
+
+// The words of y follow those of x by the next-word link of x's fragment
+// node (codes 2 and 3 also allow the other order).
+bool word_order_holds(TreeNode* y, TreeNode* x, int code)
+{
+    if (chain_words_precede(y->FirstLeaf(), x->LastLeaf(), code))
+        return true;
+    return (code == 2 || code == 3) && chain_words_precede(x->FirstLeaf(), y->LastLeaf(), code);
+}
+
 // The node test: t stands for N, taking the function of `from` when given.
 bool node_fits(const TreeNode* n, TreeNode* t, TreeNode* from)
 {
@@ -215,13 +252,28 @@ public:
         wordChoices_.resize(fragmentWords_.size());
     }
 
-    int count(int limit)
+    // Counts the arrangements under the block limit; false when the program
+    // would run out of blocks on the way.
+    bool count(int limit, int& found)
     {
+        found = 0;
         limit_ = limit;
         assign_node(0);
-        return found_;
+        if (embeddings_.size() > (hasChains_ ? kMostEmbeddings : static_cast<std::size_t>(limit)))
+            return false;
+        build_cell_lists();
+        std::set<std::vector<std::pair<const TreeNode*, int>>> distinct;
+        for (const std::vector<Choice>& e : embeddings_) {
+            std::vector<std::pair<const TreeNode*, int>> key;
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                const Choice& cell = cell_of(i, e[i]);
+                key.emplace_back(cell.node, cell.depth);
+            }
+            distinct.insert(std::move(key));
+        }
+        found = static_cast<int>(distinct.size());
+        return found <= limit && expansion_fits(limit);
     }
-    bool stopped() const { return found_ > limit_; }
 
 private:
     void collect_nodes(TreeNode* node, int parent)
@@ -241,8 +293,23 @@ private:
     void collect_corpus(TreeNode* node)
     {
         corpus_.push_back(node);
+        hasChains_ = hasChains_ || (node->link && node->link->head);
         for (TreeNode* child = node->firstChild; child; child = child->nextSibling)
             collect_corpus(child);
+    }
+
+    // The node test's answers do not depend on the other nodes' choices.
+    const std::vector<Choice>& candidates_of(std::size_t i)
+    {
+        if (tested_.size() != nodes_.size()) {
+            tested_.assign(nodes_.size(), false);
+            candidateLists_.assign(nodes_.size(), {});
+        }
+        if (!tested_[i]) {
+            candidateLists_[i] = candidates(nodes_[i]);
+            tested_[i] = true;
+        }
+        return candidateLists_[i];
     }
 
     std::vector<Choice> candidates(const TreeNode* n) const
@@ -265,30 +332,43 @@ private:
         return out;
     }
 
+    // The next link and the next-word link of the fragment node x relate
+    // the lifted corpus nodes of x (lx) and of its next sibling (ly).
+    bool sibling_relations_hold(std::size_t x, TreeNode* ly, TreeNode* lx) const
+    {
+        const NodeSpec* spec = nodes_[x]->spec;
+        const int link = spec ? spec->linkByte & LinkNextMask : LinkNextUnknown;
+        if (link != LinkNextUnknown && !chain_pair_holds(ly, lx, link))
+            return false;
+        const int wordLink = spec ? spec->wordByte & WordNextMask : WordNextUnknown;
+        if (wordLink != WordNextUnknown && (!lx || !word_order_holds(ly, lx, wordLink)))
+            return false;
+        return true;
+    }
+
     void assign_node(std::size_t i)
     {
-        if (found_ > limit_)
+        // Without ditto chains every embedding is its own arrangement, so
+        // one past the limit decides; with them runs of parts may merge.
+        if (embeddings_.size() > (hasChains_ ? kMostEmbeddings : static_cast<std::size_t>(limit_)))
             return;
         if (i == nodes_.size()) {
             if (assign_word(0))
-                ++found_;
+                embeddings_.push_back(choices_);
             return;
         }
         const TreeNode* n = nodes_[i];
-        for (const Choice& c : candidates(n)) {
+        for (const Choice& c : candidates_of(i)) {
             if (parents_[i] >= 0) {
                 TreeNode* p = choices_[static_cast<std::size_t>(parents_[i])].node;
                 const int link = n->spec ? n->spec->linkByte & LinkParentMask : 0;
                 if (link == 0 ? c.lifted->parent != p : (c.lifted == p || !ancestor_or_self(p, c.lifted)))
                     continue;
             }
-            if (previous_[i] >= 0) {
-                const TreeNode* x = nodes_[static_cast<std::size_t>(previous_[i])];
-                const int link = x->spec ? x->spec->linkByte & LinkNextMask : LinkNextUnknown;
-                TreeNode* lx = choices_[static_cast<std::size_t>(previous_[i])].lifted;
-                if (link != LinkNextUnknown && !chain_pair_holds(c.lifted, lx, link))
-                    continue;
-            }
+            if (previous_[i] >= 0 &&
+                !sibling_relations_hold(static_cast<std::size_t>(previous_[i]), c.lifted,
+                                        choices_[static_cast<std::size_t>(previous_[i])].lifted))
+                continue;
             choices_[i] = c;
             assign_node(i + 1);
         }
@@ -350,10 +430,120 @@ private:
     std::vector<TreeNode*> corpus_;
     std::vector<WordRecord*> fragmentWords_;
     std::vector<WordRecord*> corpusWords_;
+    // The candidate cells of each fragment node: the choices some embedding
+    // makes for it, in tree order (a node before its descendants, shallower
+    // inheritance first). For a leaf whose word has no text a run of ditto
+    // parts, each the next part of the one before, is one cell standing for
+    // the first part (`cellOf_` maps every part's choice to it).
+    void build_cell_lists()
+    {
+        std::map<const TreeNode*, int> order;
+        for (std::size_t k = 0; k < corpus_.size(); ++k)
+            order[corpus_[k]] = static_cast<int>(k);
+        cells_.assign(nodes_.size(), {});
+        cellOf_.assign(nodes_.size(), {});
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            std::set<std::pair<int, int>> seen;
+            std::vector<Choice> list;
+            for (const std::vector<Choice>& e : embeddings_)
+                if (seen.insert({order[e[i].node], e[i].depth}).second)
+                    list.push_back(e[i]);
+            std::sort(list.begin(), list.end(), [&](const Choice& a, const Choice& b) {
+                return std::pair(order[a.node], a.depth) < std::pair(order[b.node], b.depth);
+            });
+            const TreeNode* n = nodes_[i];
+            const bool collapse = !n->firstChild && !(n->word && n->word->text && *n->word->text);
+            std::vector<Choice>& cells = cells_[i];
+            TreeNode* lastPart = nullptr;
+            for (const Choice& c : list) {
+                if (collapse && !cells.empty() && lastPart && lastPart->link &&
+                    lastPart->link->next == c.node) {
+                    cellOf_[i][{c.node, c.depth}] = cells.size() - 1;
+                    lastPart = c.node;
+                    continue;
+                }
+                cellOf_[i][{c.node, c.depth}] = cells.size();
+                cells.push_back(c);
+                lastPart = c.node;
+            }
+        }
+    }
+    const Choice& cell_of(std::size_t i, const Choice& c) const
+    {
+        return cells_[i][cellOf_[i].at({c.node, c.depth})];
+    }
+
+    // The arrangements grown as the program grows them: one per root cell,
+    // then node by node in number order (each parent's children in turn, then
+    // the children's own children), every arrangement copied for each further
+    // cell that fits beside its parent and previous sibling. False when a copy
+    // would take the list past `limit`.
+    bool expansion_fits(int limit) const
+    {
+        // Sibling groups: a parent's children are numbered together, then
+        // each child's own children in turn.
+        std::vector<std::size_t> order{0};
+        std::function<void(std::size_t)> expand = [&](std::size_t p) {
+            std::vector<std::size_t> children;
+            for (std::size_t j = 0; j < nodes_.size(); ++j)
+                if (parents_[j] == static_cast<int>(p))
+                    children.push_back(j);
+            for (std::size_t k : children)
+                order.push_back(k);
+            for (std::size_t k : children)
+                expand(k);
+        };
+        expand(0);
+        std::vector<std::vector<const Choice*>> list;
+        for (const Choice& c : cells_[0])
+            list.push_back({&c});
+        if (static_cast<int>(list.size()) > limit)
+            return false;
+        std::vector<std::size_t> position(nodes_.size(), 0);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            position[order[k]] = k;
+        for (std::size_t k = 1; k < order.size() && !list.empty(); ++k) {
+            const std::size_t node = order[k];
+            const std::size_t parent = static_cast<std::size_t>(parents_[node]);
+            const int link = nodes_[node]->spec ? nodes_[node]->spec->linkByte & LinkParentMask : 0;
+            std::size_t total = list.size();
+            std::vector<std::vector<const Choice*>> grown;
+            for (const std::vector<const Choice*>& a : list) {
+                TreeNode* p = a[position[parent]]->node;
+                int fitting = 0;
+                for (const Choice& c : cells_[node]) {
+                    if (link == 0 ? c.lifted->parent != p : (c.lifted == p || !ancestor_or_self(p, c.lifted)))
+                        continue;
+                    if (previous_[node] >= 0) {
+                        const std::size_t x = static_cast<std::size_t>(previous_[node]);
+                        if (!sibling_relations_hold(x, c.lifted, a[position[x]]->lifted))
+                            continue;
+                    }
+                    if (fitting++ > 0 && ++total > static_cast<std::size_t>(limit))
+                        return false;
+                    grown.push_back(a);
+                    grown.back().push_back(&c);
+                }
+                if (fitting == 0)
+                    --total;
+            }
+            list = std::move(grown);
+        }
+        return true;
+    }
+
+    // Beyond this many embeddings the sentence is far past any block limit.
+    static constexpr std::size_t kMostEmbeddings = 200000;
+
     std::vector<Choice> choices_;
     std::vector<WordRecord*> wordChoices_;
-    int found_ = 0;
+    std::vector<std::vector<Choice>> embeddings_;
+    std::vector<std::vector<Choice>> candidateLists_;
+    std::vector<bool> tested_;
+    bool hasChains_ = false;
     int limit_ = 0;
+    std::vector<std::vector<Choice>> cells_;
+    std::vector<std::map<std::pair<const TreeNode*, int>, std::size_t>> cellOf_;
 };
 
 } // namespace
@@ -389,11 +579,12 @@ OracleResult MatchFragmentByBruteForce(TreeNode* fragment, TreeNode* tree, int s
     }
     const int limit = MostArrangements(nodes + words);
     Search search(fragment, tree);
-    result.count = search.count(limit);
-    if (search.stopped()) {
+    int found = 0;
+    if (!search.count(limit, found)) {
         result.tooMany = true;
-        result.count = 0;
+        found = 0;
     }
+    result.count = found;
     MatcherMask = savedMask;
     ComparisonOptions = savedComparison;
     return result;

@@ -22,7 +22,11 @@
 //     sibling, 4 same parent and after, 8 next or previous kept sibling, 12
 //     same parent, 16 neither an ancestor-or-self of the other. So the map
 //     is injective wherever a next link is tested; under link 20 two
-//     siblings may share one corpus node.
+//     siblings may share one corpus node. With X's next-word link c' other
+//     than 4, the leftmost leaf of l(Y) follows the rightmost leaf of l(X)
+//     (some chain parts of each): for even c' the first leaf met walking back
+//     from its word that is the other or kept is the other, for odd c' that
+//     word is at or after the other's; for 2 and 3 also the other way round;
 //   - every fragment word w (every leaf has one) gets a corpus word q with
 //     the word test (text, first/last word by kept words), below the t of
 //     w's leaf (q's own leaf when the leaf is required to be a leaf); with v
@@ -32,9 +36,21 @@
 //     (stopping at v's word) is v's word; 3 q is not v's word; 4 nothing.
 // Kept nodes and words follow the skip rules: the query's skip bits say
 // whether skipping applies, the program-wide SearchOptionWord which classes
-// are skipped. Embeddings are counted by their node entries (t and d per
-// node), each counted once however many word assignments it has, as the
-// program counts match arrangements.
+// are skipped.
+//
+// Counting follows the arrangements: each fragment node's candidate cells
+// are the choices (t, d) some embedding makes for it, in tree order; for a
+// leaf whose word has no text, a run of cells each holding the next ditto
+// part of the one before is one cell (the first part stands for the run).
+// The count is the number of distinct tuples of cells over the embeddings
+// (an embedding counts once however many word assignments it has).
+// Too many: the arrangements are grown as the program grows them, one per
+// root cell, then node by node in number order (a parent's children
+// together, then each child's own children), each arrangement copied for
+// every further cell that fits its parent and previous sibling (parent link,
+// next link, next-word link); when a copy or the final count would pass
+// MostArrangements, the sentence is left out. The words' own growth is not
+// simulated (only its final count is held to the limit).
 #pragma once
 
 #include <cstdint>
