@@ -1,6 +1,7 @@
 // index_stage_services.cpp: the matcher's index stage connected to the corpus
 // indexes (its lookups by kind, the set of all sentences, whether the ldb
-// index is there and which words it can answer).
+// index is there and which words it can answer), and the index query's test
+// of stored entries against a fragment node.
 #include "query/index_stage_services.h"
 
 #include "corpus/corpus_index.h"
@@ -10,6 +11,7 @@
 #include "corpus/index_lookups.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_record.h"
+#include "query/fragment_index_keys.h"
 #include "query/index_stage.h"
 #include "query/pattern_chars.h"
 
@@ -62,4 +64,5 @@ void ConnectIndexStage()
 {
     const IndexStageServices services{search_by_kind, all_sentences, ldb_present, word_has_key};
     SetIndexStageServices(&services);
+    ReadIndexEntriesMatching = ReadIndexEntriesMatchingNode;
 }

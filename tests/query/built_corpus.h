@@ -92,6 +92,7 @@ public:
         trees.clear();
         positions.clear();
         SetIndexStageServices(nullptr);
+        ReadIndexEntriesMatching = nullptr;
         FreeBaseSelections();
         CloseIndexDataFiles();
         for (CorpusIndex** index :

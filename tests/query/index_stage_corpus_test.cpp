@@ -16,8 +16,7 @@ namespace {
 // index-only answer of a leaf pattern holds every sentence. They run again
 // once label patterns are answered key by key.
 const std::set<std::string> kLookupGaps = {
-    "~NP\n",          "(~N & ~V)\n",        "~ADJ [L+]\n",    "N [L+]\n",
-    "V(past) [L+]\n", "(ADV | ADJ) [L+]\n", "N :{*s} [L+]\n",
+    "~NP\n", "(~N & ~V)\n", "~ADJ [L+]\n", "N [L+]\n", "V(past) [L+]\n", "(ADV | ADJ) [L+]\n",
 };
 
 class IndexStageOnSampleCorpus : public ::testing::Test {

@@ -16,8 +16,7 @@ namespace {
 // through a complement of a superset, and index-only leaf patterns answer
 // every sentence.
 const std::set<std::string> kLookupGaps = {
-    "~NP\n",          "(~N & ~V)\n",        "~ADJ [L+]\n",    "N [L+]\n",
-    "V(past) [L+]\n", "(ADV | ADJ) [L+]\n", "N :{*s} [L+]\n",
+    "~NP\n", "(~N & ~V)\n", "~ADJ [L+]\n", "N [L+]\n", "V(past) [L+]\n", "(ADV | ADJ) [L+]\n",
 };
 
 TEST(IndexStageOnBenchmarkCorpus, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
