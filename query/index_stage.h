@@ -57,6 +57,12 @@ HitSetChunk* CollectFragmentCandidates(TreeNode* fragment, std::uint32_t& count,
                                        int searchOptions, PostingTotals* totals, int candidateMode);
 // Whether the index answer of the fragment is already its final answer.
 bool FragmentIsIndexOnly(TreeNode* fragment);
+// The node occurrences of a one-node pattern for the map windows: the entries
+// (offsets into the SID file) of the nodal index, or with `withWord` of the
+// ldb index, whose label the node's logic accepts and, with a word, whose
+// word its pattern accepts. The set is the caller's; none with count 0 when
+// nothing remains.
+HitSetChunk* EvaluateSingleNodeQuery(TreeNode* node, std::uint32_t& count, bool withWord);
 
 // ---- the tests behind the decisions ----
 // The node constrains nothing the index could look up (no logic, or a bare
