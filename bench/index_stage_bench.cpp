@@ -1,0 +1,238 @@
+// index_stage_bench: the fragment matcher's index stage on the benchmark
+// corpus with its own indexes (CollectFragmentCandidates in candidate mode),
+// per fragment: the time of one stage and the candidate sentences it leaves.
+// Targets: a fragment anchored on a word or a rare label within 10 ms, none
+// over 100 ms. Baseline: the same question (which sentences hold a node for
+// every constraining fragment node, and a word for every fragment word with
+// text) answered by scanning a compact in-memory copy of every sentence's
+// labels and words with the same matchers, the best a scan can do.
+//
+// The benchmark corpus is built by bench/make_bench_corpus.py (the build's
+// target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/corpus_sets.h"
+#include "corpus/grammar_files.h"
+#include "corpus/hitset.h"
+#include "corpus/index_hash.h"
+#include "corpus/index_lookups.h"
+#include "corpus/node_label.h"
+#include "corpus/settings.h"
+#include "corpus/settings_paths.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_node.h"
+#include "corpus/tree_reader.h"
+#include "corpus/word_class_ids.h"
+#include "corpus/word_record.h"
+#include "query/fragment_prep.h"
+#include "query/index_stage.h"
+#include "query/index_stage_services.h"
+#include "query/node_spec.h"
+#include "query/wild_prop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Every sentence's node labels and leaf words, for the scan.
+struct Sentence {
+    std::vector<std::uint32_t> labels; // each label's codes, ended by its own terminator
+    std::vector<std::uint32_t> starts; // where each label begins
+    std::vector<std::string> words;
+};
+
+struct Corpus {
+    bool open = false;
+    std::vector<Sentence> sentences;
+};
+
+void copy_tree(const TreeNode* node, Sentence& out)
+{
+    if (node->label) {
+        out.starts.push_back(static_cast<std::uint32_t>(out.labels.size()));
+        const int length = NodeLabelLength(node->label);
+        out.labels.insert(out.labels.end(), node->label, node->label + length + 1);
+    }
+    if (!node->firstChild && node->word && node->word->text)
+        out.words.emplace_back(node->word->text);
+    for (const TreeNode* c = node->firstChild; c; c = c->nextSibling)
+        copy_tree(c, out);
+}
+
+const Corpus& corpus()
+{
+    static Corpus c = [] {
+        Corpus result;
+        const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
+        const std::string path = folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
+        if (access((path + "/vorlan3.ini").c_str(), R_OK) != 0) {
+            bench::SummaryLines().push_back("index_stage: no benchmark corpus in " + path +
+                                            " (build the target bench_corpus): nothing measured");
+            return result;
+        }
+        SetDefaultPaths();
+        ReadSettings(("-" + path).c_str());
+        if (!ReadCorpusDefinition())
+            return result;
+        ReadGrammarFiles(DataFolder, SupportFolder);
+        CacheWordClassIds();
+        const std::string stem = CorpusShortName;
+        NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
+        NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
+        NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
+        LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
+        LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+        LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+        if (!NodalIndex || !LdbIndex)
+            return result;
+        ConnectIndexStage();
+        std::uint32_t count = 0;
+        HitSetChunk* all = ReadCorpusUniverseSet(count);
+        CorpusFileState state;
+        for (const HitSetChunk* chunk = all; chunk; chunk = chunk->next)
+            for (std::uint32_t i = 0; i < chunk->used; ++i) {
+                WordRecord* first = nullptr;
+                TreeNode* root = LoadTreeAtPosition(first, chunk->positions[i], nullptr, 0, state);
+                Sentence s;
+                if (root)
+                    copy_tree(root, s);
+                TreeNode::DeleteTree(root);
+                result.sentences.push_back(std::move(s));
+            }
+        CloseCorpusFiles(state);
+        DeleteHitSet(all);
+        result.open = !result.sentences.empty();
+        return result;
+    }();
+    return c;
+}
+
+// A fragment read from its text and prepared as the matcher prepares it.
+TreeNode* prepare(const char* text)
+{
+    std::string copy = text;
+    std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
+    if (!file)
+        return nullptr;
+    TreeNode* source = TreeNode::NewCleared();
+    ReadTree(source, file, TreeModeFragment);
+    std::fclose(file);
+    TreeNode* prepared = CopyFragmentForSearch(source);
+    TreeNode::DeleteTree(source);
+    return prepared;
+}
+
+// What the scan asks of each sentence: a node for each logic, a word for
+// each word pattern.
+struct ScanQuestion {
+    std::vector<const WILD_PROP*> logics;
+    std::vector<const WILD_PROP*> words;
+};
+
+void collect_questions(TreeNode* node, ScanQuestion& q)
+{
+    if (node->spec && node->spec->logic && !NodeHasPlainPattern(node))
+        q.logics.push_back(node->spec->logic);
+    if (node->word && node->word->text && *node->word->text && CompileWordPattern(node->word) &&
+        node->word->pattern)
+        q.words.push_back(node->word->pattern);
+    for (TreeNode* c = node->firstChild; c; c = c->nextSibling)
+        collect_questions(c, q);
+}
+
+std::uint32_t scan(const ScanQuestion& q)
+{
+    std::uint32_t found = 0;
+    for (const Sentence& s : corpus().sentences) {
+        bool all = true;
+        for (const WILD_PROP* logic : q.logics) {
+            bool any = false;
+            for (std::size_t k = 0; k < s.starts.size() && !any; ++k)
+                any = MatchTagCodes(logic, s.labels.data() + s.starts[k]);
+            all = all && any;
+            if (!all)
+                break;
+        }
+        for (std::size_t w = 0; all && w < q.words.size(); ++w) {
+            bool any = false;
+            for (std::size_t k = 0; k < s.words.size() && !any; ++k)
+                any = MatchWordText(q.words[w], s.words[k].c_str());
+            all = any;
+        }
+        found += all;
+    }
+    return found;
+}
+
+struct Fragment {
+    const char* name;
+    const char* text;
+};
+
+// Anchored on a word or a rare label first, then common labels and shapes.
+const Fragment kFragments[] = {
+    {"word_protein", "N :{protein}\n"},
+    {"word_said_under_VP", "VP\n V :{said}\n"},
+    {"word_prefix_inter", "N :{inter*}\n"},
+    {"rare_label_INTERJEC", "INTERJEC\n"},
+    {"rare_label_in_clause", "CL\n FOREIGN [P]\n"},
+    {"label_NP", "NP\n"},
+    {"two_NPs", "CL\n NP [N+]\n NP\n"},
+    {"NP_ART_N", "NP\n ART\n N\n"},
+    {"negated_N_or_V", "(~N & ~V)\n"},
+};
+
+void BM_IndexStage(benchmark::State& state, const Fragment& fragment)
+{
+    if (!corpus().open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    TreeNode* f = prepare(fragment.text);
+    if (!f) {
+        state.SkipWithError("the fragment does not read");
+        return;
+    }
+    ScanQuestion question;
+    collect_questions(f, question);
+    std::uint32_t candidates = 0, scanned = 0;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                std::uint32_t count = 0, total = 0;
+                HitSetChunk* set = CollectFragmentCandidates(f, count, total, 1, nullptr, 1);
+                DeleteHitSet(set);
+                candidates = count;
+            },
+            [&] { scanned = scan(question); });
+    bench::Report(state, c, "stages/s", 1);
+    state.counters["ms"] = c.OursNs() / 1e6;
+    state.counters["candidates"] = candidates;
+    state.counters["scan_found"] = scanned;
+    char line[256];
+    std::snprintf(line, sizeof line, "index_stage %-24s %8.3f ms  %6u candidates (scan %6u, %zu sentences)",
+                  fragment.name, c.OursNs() / 1e6, candidates, scanned, corpus().sentences.size());
+    bench::SummaryLines().push_back(line);
+    TreeNode::DeleteTree(f);
+}
+
+const int registered = [] {
+    for (const Fragment& fragment : kFragments)
+        benchmark::RegisterBenchmark((std::string("IndexStage/") + fragment.name).c_str(),
+                                     [&fragment](benchmark::State& state) { BM_IndexStage(state, fragment); })
+            ->Iterations(6)
+            ->Unit(benchmark::kMillisecond);
+    return 0;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }
