@@ -73,6 +73,8 @@ inline const Shape kShapes[] = {
     {"~ADJ [L+]\n", 1},
     {"(ADV | ADJ) [L+]\n", 2},
     {"N :{*s} [L+]\n", 1},
+    {"N :{the} [L+]\n", 1}, // a word stored under other labels only
+    {"ADJ :{*ing} [L+]\n", 1},
     {"V :{*ed}\n", 1},
     {"NP :{we}\n", 1},
     {"CONJUNC :{and}\n", 1},
