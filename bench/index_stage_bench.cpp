@@ -35,6 +35,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +113,13 @@ const Corpus& corpus()
         return result;
     }();
     return c;
+}
+
+double thread_cpu_ns()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 // A fragment read from its text and prepared as the matcher prepares it.
@@ -203,23 +211,31 @@ void BM_IndexStage(benchmark::State& state, const Fragment& fragment)
     ScanQuestion question;
     collect_questions(f, question);
     std::uint32_t candidates = 0, scanned = 0;
+    // The machine may be shared: the thread's own processor time of each
+    // stage is kept beside the clock's.
+    std::vector<double> cpuNs;
     bench::Comparison c;
     for (auto _ : state)
         c.Round(
             [&] {
+                const double before = thread_cpu_ns();
                 std::uint32_t count = 0, total = 0;
                 HitSetChunk* set = CollectFragmentCandidates(f, count, total, 1, nullptr, 1);
                 DeleteHitSet(set);
                 candidates = count;
+                cpuNs.push_back(thread_cpu_ns() - before);
             },
             [&] { scanned = scan(question); });
     bench::Report(state, c, "stages/s", 1);
     state.counters["ms"] = c.OursNs() / 1e6;
+    state.counters["cpu_ms"] = bench::Median(cpuNs) / 1e6;
     state.counters["candidates"] = candidates;
     state.counters["scan_found"] = scanned;
     char line[256];
-    std::snprintf(line, sizeof line, "index_stage %-24s %8.3f ms  %6u candidates (scan %6u, %zu sentences)",
-                  fragment.name, c.OursNs() / 1e6, candidates, scanned, corpus().sentences.size());
+    std::snprintf(line, sizeof line,
+                  "index_stage %-24s %8.3f ms (%8.3f ms processor)  %6u candidates (scan %6u, %zu sentences)",
+                  fragment.name, c.OursNs() / 1e6, bench::Median(cpuNs) / 1e6, candidates, scanned,
+                  corpus().sentences.size());
     bench::SummaryLines().push_back(line);
     TreeNode::DeleteTree(f);
 }
