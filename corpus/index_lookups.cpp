@@ -285,10 +285,12 @@ HitSetChunk* QueryIndexHits(const TreeNode* fragment, HitSetChunk* offsets, std:
 }
 
 HitSetChunk* LookupWordIndexHits(const char* key, std::uint32_t& count, std::uint32_t& total, int mask,
-                                 PostingTotals* totals)
+                                 PostingTotals* totals, bool* direct)
 {
     count = 0;
     total = 0;
+    if (direct)
+        *direct = false;
     if (!NodalWordIndex)
         return nullptr;
     int flag = 1;
@@ -299,8 +301,11 @@ HitSetChunk* LookupWordIndexHits(const char* key, std::uint32_t& count, std::uin
         count = total = 0;
         return nullptr;
     }
-    if (flag == IndexFileSso)
+    if (flag == IndexFileSso) {
+        if (direct)
+            *direct = true;
         return set;
+    }
     // The fourth set names nodal entries: their postings are the answer.
     return merge_entries_at(NodalIndex, set, count, total, mask, totals, nullptr);
 }

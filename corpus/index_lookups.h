@@ -77,9 +77,10 @@ HitSetChunk* MergePatternEntryPostings(HitSetChunk* offsets, std::uint32_t& coun
                                        HitSetChunk* base, std::uint32_t baseCount, bool complement, int mask,
                                        PostingTotals* totals);
 // The key (the default "!!!" when none) in the nodal word index; a fourth set
-// of nodal entry offsets is resolved through the nodal index.
+// of nodal entry offsets is resolved through the nodal index. `direct`, when
+// given, tells whether the postings came straight from the key's own lists.
 HitSetChunk* LookupWordIndexHits(const char* key, std::uint32_t& count, std::uint32_t& total, int mask,
-                                 PostingTotals* totals);
+                                 PostingTotals* totals, bool* direct = nullptr);
 // The default key's postings, and with `coded` those of the coded default key too.
 HitSetChunk* LookupDefaultWordKeys(std::uint32_t& count, std::uint32_t& total, PostingTotals* totals,
                                    bool coded);

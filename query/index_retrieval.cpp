@@ -14,6 +14,7 @@
 #include "query/pattern_queries.h"
 #include "query/position_sets.h"
 #include "query/symbol_modes.h"
+#include "query/tag_pattern_search.h"
 #include "query/wild_prop.h"
 #include "query/word_pattern.h"
 
@@ -68,6 +69,30 @@ void unite(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, Hit
 }
 
 bool has_pattern(const ABSTREE* node) { return node && static_cast<const WILD_PROP*>(node)->pattern; }
+
+} // namespace
+
+bool IsFlatLogic(const WILD_PROP* logic)
+{
+    for (const ABSTREE* child = logic ? logic->firstChild : nullptr; child; child = child->nextSibling)
+        if (child->firstChild)
+            return false;
+    return logic != nullptr;
+}
+
+bool AdmitsUndefinedAnywhere(const WILD_PROP* logic)
+{
+    if (!logic)
+        return false;
+    if (PatternAdmitsUndefinedCategory(logic))
+        return true;
+    for (const ABSTREE* child = logic->firstChild; child; child = child->nextSibling)
+        if (AdmitsUndefinedAnywhere(static_cast<const WILD_PROP*>(child)))
+            return true;
+    return false;
+}
+
+namespace {
 
 } // namespace
 
@@ -369,7 +394,6 @@ HitSetChunk* SearchWildTreeInBase(const WILD_PROP* logic, std::uint32_t& count, 
 HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint32_t& total, int mask,
                                  PostingTotals* totals, bool candidateMode)
 {
-    (void)candidateMode;
     count = 0;
     total = 0;
     if (!node || !node->spec)
@@ -386,6 +410,26 @@ HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint
             if (totals)
                 *totals = PostingTotals{};
             return nullptr;
+        }
+    }
+    // Few keys: each looked up in turn, counted exactly. Left to the
+    // positional route: logic whose keys cannot say what it admits (a node
+    // left without a category or feature, nested alternatives, a negated
+    // alternative, inherited labels) and alternatives that may share nodes.
+    WILD_PROP* own = node->spec->logic;
+    const bool keyed = candidateMode && own && !(own->flags & 1);
+    if (own && !inherit && IsFlatLogic(own) && !AdmitsUndefinedAnywhere(own)) {
+        const WILD_PROP* lexical = FindFunctionOnlyAlternative(own);
+        const bool inverted =
+            lexical && ((lexical->flags & 1) || (lexical->pattern->set->flags & FeatureSetComplemented));
+        if (!inverted) {
+            std::uint64_t cost = CountPatternKeys(own);
+            if (!keyed)
+                cost += static_cast<std::uint64_t>(PROPOSITION::CountKeyRunSubsets(own) / 4);
+            if (lexical && !keyed && cost > 0)
+                cost = 2 * cost - 2;
+            if (cost < TagPatternKeyLimit && TagPatternRouteIsExact(own, keyed))
+                return SearchTagPatternGrouped(own, count, total, totals, keyed, inherit);
         }
     }
     bool negated = false;

@@ -66,6 +66,13 @@ int SearchIndexForWildLeaves(const WILD_PROP* tree, int mode, HitSetChunk*& cand
 // with its count, and whether the answer is to be complemented.
 HitSetChunk* SearchWildTreeInBase(const WILD_PROP* logic, std::uint32_t& count, bool& negated,
                                   HitSetChunk*& base, std::uint32_t& baseCount, bool variantRequest);
+// Below this many keys node logic is looked up key by key (the exact
+// combination route); from it on through the positional route.
+inline constexpr std::uint64_t TagPatternKeyLimit = 11;
+// No alternative of the logic has alternatives of its own.
+bool IsFlatLogic(const WILD_PROP* logic);
+// The logic or a node below it admits an unset label field.
+bool AdmitsUndefinedAnywhere(const WILD_PROP* logic);
 // The index answer for one fragment node's logic (see index_lookups.h).
 HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint32_t& total, int mask,
                                  PostingTotals* totals, bool candidateMode);

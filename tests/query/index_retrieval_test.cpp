@@ -3,18 +3,22 @@
 #include "core/feature_set.h"
 #include "core/pool.h"
 #include "corpus/corpus_index.h"
+#include "corpus/grammar_state.h"
 #include "corpus/hitset.h"
 #include "corpus/index_lookups.h"
 #include "corpus/index_test_support.h"
+#include "query/combination_counts.h"
 #include "query/index_retrieval.h"
 #include "query/node_logic.h"
 #include "query/position_sets.h"
 #include "query/symbol_modes.h"
+#include "query/tag_pattern_search.h"
 #include "query/wild_prop.h"
 #include "query/word_pattern.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,6 +187,115 @@ TEST(PositionSetTable, CombinationsMultiplyPlainCountsAndComplementFactors)
     open.ComputeCounts();
     EXPECT_EQ(open.CountCombinations(factor), 1u);
     EXPECT_EQ(factor, 1u);
+}
+
+// A table of the given sets (null: an open position), counts made.
+struct Table {
+    FeatureSetTable table;
+    explicit Table(std::vector<std::vector<std::uint32_t>> members, std::vector<bool> complemented = {})
+    {
+        table.positionCount = static_cast<int>(members.size());
+        table.sets = static_cast<FeatureSet**>(PoolAlloc(members.size() * sizeof(FeatureSet*)));
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            table.sets[i] = nullptr;
+            if (members[i].empty())
+                continue;
+            table.sets[i] = FeatureSet::New(false, 512);
+            for (std::uint32_t id : members[i])
+                table.sets[i]->SetBit(id);
+            if (i < complemented.size() && complemented[i])
+                table.sets[i]->flags |= FeatureSetComplemented;
+        }
+        table.ComputeCounts();
+    }
+    ~Table() { table.Clear(); }
+};
+
+std::vector<std::vector<std::uint32_t>> rows_of(CombinationRows& rows)
+{
+    std::vector<std::vector<std::uint32_t>> out;
+    for (std::uint64_t r = 0; r < rows.rows; ++r)
+        out.emplace_back(rows.Row(r), rows.Row(r) + rows.width);
+    return out;
+}
+
+TEST(CombinationRows, TheFirstPlainPositionChangesFastest)
+{
+    const std::uint32_t u = NoValueId;
+    Table t({{7, 9}, {}, {20, 21, 22}});
+    std::uint64_t factor = 0;
+    ASSERT_EQ(t.table.CountCombinations(factor), 6u);
+    CombinationRows rows;
+    rows.Reset(6, t.table.positionCount);
+    FillCombinationRows(t.table, rows);
+    // Rows are padded to a whole label (function, category, flag word) and end in 0.
+    const std::vector<std::vector<std::uint32_t>> want = {{7, u, 20, 0}, {9, u, 20, 0}, {7, u, 21, 0},
+                                                          {9, u, 21, 0}, {7, u, 22, 0}, {9, u, 22, 0}};
+    EXPECT_EQ(rows_of(rows), want);
+}
+
+TEST(CombinationRows, ComplementedPositionsNameNoValueFirstThenEachMember)
+{
+    const std::uint32_t u = NoValueId;
+    // Two plain members at the function, three complemented ones at the flag word.
+    Table t({{7, 9}, {}, {20, 21, 22}}, {false, false, true});
+    std::uint64_t factor = 0;
+    ASSERT_EQ(t.table.CountCombinations(factor), 2u);
+    ASSERT_EQ(factor, 4u);
+    CombinationRows rows, complements;
+    rows.Reset(2, t.table.positionCount);
+    FillCombinationRows(t.table, rows);
+    EXPECT_EQ(rows_of(rows), (std::vector<std::vector<std::uint32_t>>{{7, u, u, 0}, {9, u, u, 0}}));
+    complements.Reset(factor, t.table.positionCount);
+    FillCombinationRowsWithPrefix(t.table, rows.Row(1), complements);
+    EXPECT_EQ(rows_of(complements), (std::vector<std::vector<std::uint32_t>>{
+                                        {9, u, u, 0}, {9, u, 20, 0}, {9, u, 21, 0}, {9, u, 22, 0}}));
+    // Two complemented positions of one member each: the row naming both
+    // comes last, after the two naming one.
+    Table two({{7}, {}, {20}, {30}}, {false, false, true, true});
+    ASSERT_EQ(two.table.CountCombinations(factor), 1u);
+    ASSERT_EQ(factor, 4u);
+    rows.Reset(1, two.table.positionCount);
+    FillCombinationRows(two.table, rows);
+    complements.Reset(factor, two.table.positionCount);
+    FillCombinationRowsWithPrefix(two.table, rows.Row(0), complements);
+    EXPECT_EQ(rows_of(complements),
+              (std::vector<std::vector<std::uint32_t>>{
+                  {7, u, u, u, 0}, {7, u, 20, u, 0}, {7, u, u, 30, 0}, {7, u, 20, 30, 0}}));
+}
+
+TEST(CombinationRows, ATableWithoutPositionsCountsNothing)
+{
+    FeatureSetTable empty;
+    empty.ComputeCounts();
+    std::uint32_t count = 7, total = 7;
+    EXPECT_EQ(CountFeatureCombinationHits(empty, count, total, nullptr), nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(total, 0u);
+}
+
+TEST(FirstLetterKeys, TheLettersAWordCanBeginWith)
+{
+    struct Case {
+        const char* pattern;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"b*", "B"},       {"{ab}x*", "AB"}, {"*", "@ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"1*", "@"},       {"b* c*", "BC"}, // alternatives: either
+        {"b* & ?a*", "B"},                  // both: what both allow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        WILD_PROP* logic = CompileWordLogic(c.pattern);
+        ASSERT_NE(logic, nullptr);
+        char keys[32];
+        int length = -1;
+        GetInitialLetterKeys(logic, keys, sizeof keys, length);
+        EXPECT_STREQ(keys, c.keys);
+        EXPECT_EQ(length, static_cast<int>(std::strlen(c.keys)));
+        DeleteNodeLogic(logic);
+    }
 }
 
 } // namespace
