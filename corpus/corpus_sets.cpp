@@ -9,12 +9,11 @@
 #include "corpus/sentence_position.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
+#include "corpus/text_info.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
-
-HitSetChunk* (*UnitSetProvider)(int text, int subtext, int speaker, int kind, std::uint32_t& count) = nullptr;
 
 namespace {
 
@@ -153,9 +152,17 @@ HitSetChunk* GetCorpusUnitHits(const char* reference, int kind, std::uint32_t& c
     if (text < 0 || text >= TotalTexts)
         return nullptr;
     if (kind != 2) {
-        if (kind == 4 && speaker < 0)
+        // The parse leaves the letter 0 when the reference names no speaker.
+        if ((kind == 4 && speaker <= 0) || !TextInfo || !TextInfo->subtextChains ||
+            text >= TextInfo->textCount)
             return nullptr;
-        return UnitSetProvider ? UnitSetProvider(text, subtext, speaker, kind, count) : nullptr;
+        SubtextRecord* record = GetSubtextRecord(TextInfo->subtextChains[text], subtext < 0 ? 0 : subtext);
+        if (!record)
+            return nullptr;
+        if (kind == 3)
+            return LoadSubtextUnitSet(record, count);
+        const SpeakerRecord* who = FindSpeakerRecord(record->speakers, static_cast<char>(speaker));
+        return who ? LoadSpeakerUnitSet(who, count) : nullptr;
     }
     std::uint32_t all = 0;
     HitSetChunk* universe = ReadCorpusUniverseSet(all);

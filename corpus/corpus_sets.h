@@ -16,14 +16,11 @@
 // none when the file is missing or damaged.
 HitSetChunk* ReadCorpusUniverseSet(std::uint32_t& count);
 // The sentences of a unit named by a text code with optional subtext number
-// and speaker letter: kind 2 the whole text. Kinds 3 (subtext) and 4
-// (speaker) answer from the text information table, which supplies them
-// through UnitSetProvider; none without it, for another kind, or for a unit
-// that does not exist.
+// and speaker letter: kind 2 the whole text; kind 3 the subtext of that
+// number (the first when none is given) and kind 4 the speaker of that letter
+// in it, both from the text information table and its unit-set file. None
+// for another kind, a unit that does not exist, or without the table.
 HitSetChunk* GetCorpusUnitHits(const char* reference, int kind, std::uint32_t& count);
-// Set by the text information table: the set of subtext (kind 3) or speaker
-// (kind 4) of a text; none when it has none.
-extern HitSetChunk* (*UnitSetProvider)(int text, int subtext, int speaker, int kind, std::uint32_t& count);
 // A random sample of the given percentage of all sentences drawn with the
 // seed: none below 1 percent, every sentence at 100 or more.
 HitSetChunk* DrawRandomSample(std::uint32_t& count, int percentage, std::uint32_t seed);

@@ -1,6 +1,7 @@
 // index_lookups.cpp: index answers by kind, the base selections, the code
 // keys of labels and the word index with its default key.
 #include "corpus/index_lookups.h"
+#include "corpus/services.h"
 
 #include "core/abstree.h"
 #include "core/pool.h"
@@ -35,7 +36,6 @@
 #include <vector>
 
 int LookupMask = 3;
-HitSetChunk* (*VariableValueHits)(const char* reference, std::uint32_t& count) = nullptr;
 IndexEntry* (*ReadIndexEntriesMatching)(const TreeNode* fragment, HitSetChunk* offsets,
                                         CorpusIndex* index) = nullptr;
 
@@ -530,8 +530,7 @@ HitSetChunk* SearchIndexByKind(const void* term, std::uint32_t& count, std::uint
             return preset;
         }
         case IndexSearchVariable: {
-            HitSetChunk* set =
-                VariableValueHits ? VariableValueHits(static_cast<const char*>(term), count) : nullptr;
+            HitSetChunk* set = VariableReferenceHits(static_cast<const char*>(term), count);
             total = count;
             return set;
         }

@@ -27,9 +27,6 @@ inline constexpr int IndexSearchVariable = 8;  // "name = value" of a variable
 // The posting-list mask of the last SearchNodeWordIndex, AND 63.
 extern int LookupMask;
 
-// The set of a variable value named "name = value" (its total is its count),
-// installed by the variables of the corpus map; none by default.
-extern HitSetChunk* (*VariableValueHits)(const char* reference, std::uint32_t& count);
 // The entries at the offsets whose stored record matches the fragment,
 // installed by the fragment matcher; by default every entry (as without a fragment).
 struct IndexEntry;

@@ -73,3 +73,22 @@ void FlushSinkLineToList()
     if (g_sink_dialog.flushLine)
         g_sink_dialog.flushLine();
 }
+
+namespace {
+HitSetChunk* no_variable_set(const char*, std::uint32_t& count)
+{
+    count = 0;
+    return nullptr;
+}
+VariableReferenceService g_variable_reference = no_variable_set;
+} // namespace
+
+VariableReferenceService SetVariableReferenceService(VariableReferenceService service)
+{
+    return replace(g_variable_reference, service, &no_variable_set);
+}
+
+HitSetChunk* VariableReferenceHits(const char* reference, std::uint32_t& count)
+{
+    return g_variable_reference(reference, count);
+}

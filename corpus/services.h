@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class TreeNode;
+struct HitSetChunk;
 
 // The display flags byte of a node of a tree window's drawn tree (the tree
 // windows' EditableNode); bit value 8 marks a selected node. Default: 0.
@@ -68,3 +69,11 @@ TextSinkDialogService SetTextSinkDialogService(TextSinkDialogService service);
 char* TextSinkDialogLine();
 void FlushSinkLineToList();
 inline constexpr int TextSinkLineSize = 300;
+
+// The set a variable value holds, named by a reference "name = value" (the
+// variable's name, one separator, "=", one separator, the value's name): a
+// copy the caller owns, with its entry count. The variables of the corpus
+// map install it. Default: none, count 0 (no variables are open).
+using VariableReferenceService = HitSetChunk* (*)(const char* reference, std::uint32_t& count);
+VariableReferenceService SetVariableReferenceService(VariableReferenceService service);
+HitSetChunk* VariableReferenceHits(const char* reference, std::uint32_t& count);

@@ -1,0 +1,145 @@
+// The sentences of a subtext or a speaker named by a reference, read from the
+// text information table and its unit-set file; a variable value by the
+// installed variables.
+#include "corpus/corpus_sets.h"
+#include "corpus/hitset.h"
+#include "corpus/index_lookups.h"
+#include "corpus/services.h"
+#include "corpus/text_codes.h"
+#include "corpus/text_info.h"
+#include "corpus/text_info_writer.h"
+#include "description_fixture.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class CorpusUnitSetTest : public DescriptionTest {
+protected:
+    void SetUp() override
+    {
+        DescriptionTest::SetUp();
+        ASSERT_TRUE(Read("name TEST\nsections\nT-%03d 5\nend\nsentences 1024\n"));
+        ReplaceText(&VariablesFolder, folder_.path().string().c_str());
+        std::string tio, ssi, why;
+        TextInfoTextSpec spoken;
+        spoken.textNumber = 0;
+        spoken.subtexts.push_back({1, 1, 4, {{'A', {1, 3}}, {'B', {2, 4}}}});
+        spoken.subtexts.push_back({2, 5, 3, {{'A', {5, 6, 7}}}});
+        ASSERT_TRUE(AppendTextInfo(spoken, tio, ssi, why)) << why;
+        folder_.write("textinfo.SSI", ssi);
+        TextInfo = new TextInfoTable{};
+        const std::string path = folder_.write("TEXTINFO.TIO", tio).string();
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ClearTextInfoTable(TextInfo);
+        ReadTextInfoFile(TextInfo, file);
+        std::fclose(file);
+        char code[32];
+        FormatTextCode(code, sizeof code, 0, false);
+        code_ = code;
+    }
+    void TearDown() override
+    {
+        FreeTextInfoTable(TextInfo);
+        delete TextInfo;
+        TextInfo = nullptr;
+        DescriptionTest::TearDown();
+    }
+    static std::vector<SentencePosition> Positions(HitSetChunk* set)
+    {
+        std::vector<SentencePosition> positions;
+        for (HitSetChunk* chunk = set; chunk; chunk = chunk->next)
+            for (std::uint32_t i = 0; i < chunk->used; ++i)
+                positions.push_back(chunk->positions[i]);
+        DeleteHitSet(set);
+        return positions;
+    }
+    std::string code_;
+};
+
+TEST_F(CorpusUnitSetTest, SubtextsAndSpeakersByTheirReferences)
+{
+    ASSERT_FALSE(code_.empty());
+    const auto at = [](std::uint32_t n) { return MakeSentencePosition(0, n); };
+    struct Case {
+        std::string reference;
+        int kind;
+        std::vector<SentencePosition> want;
+    };
+    const Case cases[] = {
+        {code_, 3, {at(1), at(2), at(3), at(4)}},   // no number: the first subtext
+        {code_ + ":2", 3, {at(5), at(6), at(7)}},   //
+        {code_ + ":1:B", 4, {at(2), at(4)}},        //
+        {code_ + ":2:A", 4, {at(5), at(6), at(7)}}, //
+        {code_ + ":2:B", 4, {}},                    // no such speaker
+        {code_ + ":3", 3, {}},                      // no such subtext
+        {code_ + ":1", 4, {}},                      // a speaker needs its letter
+        {code_ + ":1:A", 5, {}},                    // no such kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference + " kind " + std::to_string(c.kind));
+        std::uint32_t count = 99;
+        HitSetChunk* set = GetCorpusUnitHits(c.reference.c_str(), c.kind, count);
+        if (c.want.empty()) {
+            EXPECT_EQ(set, nullptr);
+            DeleteHitSet(set);
+            continue;
+        }
+        EXPECT_EQ(count, c.want.size());
+        EXPECT_EQ(Positions(set), c.want);
+    }
+}
+
+TEST_F(CorpusUnitSetTest, WithoutTheTableThereAreNoSubtextSets)
+{
+    FreeTextInfoTable(TextInfo);
+    delete TextInfo;
+    TextInfo = nullptr;
+    std::uint32_t count = 0;
+    EXPECT_EQ(GetCorpusUnitHits(code_.c_str(), 3, count), nullptr);
+    TextInfo = new TextInfoTable{};
+    ClearTextInfoTable(TextInfo);
+}
+
+} // namespace
+
+namespace {
+
+HitSetChunk* two_sentences(const char* reference, std::uint32_t& count)
+{
+    if (std::string(reference) != "year = 1990") {
+        count = 0;
+        return nullptr;
+    }
+    HitSetChunk* set = NewHitSet();
+    AppendToHitSet(set, MakeSentencePosition(0, 3), 1);
+    AppendToHitSet(set, MakeSentencePosition(1, 2), 1);
+    count = 2;
+    return set;
+}
+
+// A variable value's set comes from the variables when they are installed;
+// without them, or for an unknown value, there is none.
+TEST(VariableValueLookup, TheInstalledVariablesAnswerAndNothingElse)
+{
+    std::uint32_t count = 7, total = 7;
+    int flag = 2;
+    const int kind = IndexSearchVariable;
+    EXPECT_EQ(SearchIndexByKind("year = 1990", count, total, 3, nullptr, false, nullptr, flag, kind),
+              nullptr);
+    EXPECT_EQ(count, 0u);
+    const VariableReferenceService old = SetVariableReferenceService(two_sentences);
+    HitSetChunk* set = SearchIndexByKind("year = 1990", count, total, 3, nullptr, false, nullptr, flag, kind);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(total, 2u);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->positions[1], MakeSentencePosition(1, 2));
+    DeleteHitSet(set);
+    EXPECT_EQ(SearchIndexByKind("year = 1991", count, total, 3, nullptr, false, nullptr, flag, kind),
+              nullptr);
+    EXPECT_EQ(total, 0u);
+    SetVariableReferenceService(old);
+}
+
+} // namespace
