@@ -7,13 +7,16 @@
 #include "corpus/corpus_description.h"
 #include "corpus/hitset_encoding.h"
 #include "corpus/sentence_position.h"
+#include "corpus/services.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -394,4 +397,53 @@ void SortHitPositions(HitSetChunk* set, bool (*less)(SentencePosition, SentenceP
             c->positions[i] = rows[k].position;
             c->counts[i] = rows[k].count;
         }
+}
+
+namespace {
+
+std::string kept_name(SentencePosition position)
+{
+    char name[256];
+    SentenceRecordingName(static_cast<int>(TextOfPosition(position)),
+                          static_cast<int>(SentenceOfPosition(position)), name, sizeof name);
+    std::string kept(name);
+    if (kept.size() > RecordingNameKept)
+        kept.resize(RecordingNameKept);
+    for (char& c : kept)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kept;
+}
+
+} // namespace
+
+HitSetChunk* FindNextHitWithOtherSoundName(HitSetChunk* chunk, std::int32_t& index, int step)
+{
+    if (step == 0 || !chunk || index < 0 || static_cast<std::uint32_t>(index) >= chunk->used)
+        return nullptr;
+    step = step > 0 ? 1 : -1;
+    const std::string reference = kept_name(chunk->positions[index]);
+    const int playing = PlayingRecordingText();
+    std::int64_t i = index;
+    for (HitSetChunk* c = chunk; c;) {
+        if (i < 0 || i >= static_cast<std::int64_t>(c->used)) {
+            c = step > 0 ? c->next : c->prev;
+            if (!c)
+                return nullptr;
+            i = step > 0 ? 0 : static_cast<std::int64_t>(c->used) - 1;
+            continue;
+        }
+        const SentencePosition position = c->positions[i];
+        const int text = static_cast<int>(TextOfPosition(position));
+        if (TextHasRecordings(text)) {
+            // Names are compared by the part kept of the reference, so that a
+            // name longer than that is not taken for another one.
+            const std::string name = kept_name(position);
+            if (!name.empty() && (name != reference || text != playing)) {
+                index = static_cast<std::int32_t>(i);
+                return c;
+            }
+        }
+        i += step;
+    }
+    return nullptr;
 }

@@ -76,6 +76,17 @@ void RepackHitSet(HitSetChunk* set);
 // Removes count-0 entries within each chunk; chunks may be left empty.
 void RemoveZeroHitEntries(HitSetChunk* set);
 
+// ---- Passes over hits ----
+
+// The hit next to the one at `index` of `chunk` (in the direction of `step`,
+// +1 or -1, across chunks; the current hit itself first) that lies in a text
+// with recordings, has a recording name, and whose name differs from the
+// current hit's (first RecordingNameKept characters, ignoring case) or whose
+// text is not the one being played. Its chunk, with `index` set to it; none
+// past either end or for a step of 0.
+HitSetChunk* FindNextHitWithOtherSoundName(HitSetChunk* chunk, std::int32_t& index, int step);
+inline constexpr std::size_t RecordingNameKept = 8;
+
 // ---- Sorting ----
 
 // Sorts the positions of the set by the keys the function gives them (equal

@@ -92,3 +92,32 @@ HitSetChunk* VariableReferenceHits(const char* reference, std::uint32_t& count)
 {
     return g_variable_reference(reference, count);
 }
+
+namespace {
+SoundRecordingService g_recordings;
+} // namespace
+
+SoundRecordingService SetSoundRecordingService(SoundRecordingService service)
+{
+    SoundRecordingService old = g_recordings;
+    g_recordings = service;
+    return old;
+}
+
+void SentenceRecordingName(int text, int sentence, char* name, std::size_t size)
+{
+    if (!name || size == 0)
+        return;
+    name[0] = '\0';
+    if (g_recordings.recordingName) {
+        g_recordings.recordingName(text, sentence, name, size);
+        name[size - 1] = '\0';
+    }
+}
+
+bool TextHasRecordings(int text)
+{
+    return g_recordings.textHasRecordings && g_recordings.textHasRecordings(text);
+}
+
+int PlayingRecordingText() { return g_recordings.playingText ? g_recordings.playingText() : -1; }

@@ -6,6 +6,7 @@
 // no window and answers "nothing there".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TreeNode;
@@ -77,3 +78,18 @@ inline constexpr int TextSinkLineSize = 300;
 using VariableReferenceService = HitSetChunk* (*)(const char* reference, std::uint32_t& count);
 VariableReferenceService SetVariableReferenceService(VariableReferenceService service);
 HitSetChunk* VariableReferenceHits(const char* reference, std::uint32_t& count);
+
+// The sound recordings of the corpus, as the sound player knows them: the
+// recording name of a sentence (written zero-terminated into the buffer, cut
+// to its size; empty when the sentence has none), whether a text has
+// recordings at all, and the number of the text being played (-1 when none).
+// The sound player installs it. Default: no text has recordings.
+struct SoundRecordingService {
+    void (*recordingName)(int text, int sentence, char* name, std::size_t size) = nullptr;
+    bool (*textHasRecordings)(int text) = nullptr;
+    int (*playingText)() = nullptr;
+};
+SoundRecordingService SetSoundRecordingService(SoundRecordingService service);
+void SentenceRecordingName(int text, int sentence, char* name, std::size_t size);
+bool TextHasRecordings(int text);
+int PlayingRecordingText();

@@ -1,6 +1,6 @@
 // The sentences of a subtext or a speaker named by a reference, read from the
 // text information table and its unit-set file; a variable value by the
-// installed variables.
+// installed variables; stepping through hits by their recordings.
 #include "corpus/corpus_sets.h"
 #include "corpus/hitset.h"
 #include "corpus/index_lookups.h"
@@ -140,6 +140,88 @@ TEST(VariableValueLookup, TheInstalledVariablesAnswerAndNothingElse)
               nullptr);
     EXPECT_EQ(total, 0u);
     SetVariableReferenceService(old);
+}
+
+} // namespace
+
+namespace {
+
+// Text 0 has recordings, text 1 none; names by sentence.
+void recording_name(int text, int sentence, char* name, std::size_t size)
+{
+    static const char* const names[] = {"", "take1", "TAKE1", "", "take2", "take1longername", "take1lon"};
+    std::snprintf(name, size, "%s", text == 0 && sentence >= 1 && sentence <= 6 ? names[sentence] : "");
+}
+bool has_recordings(int text) { return text == 0; }
+int playing_text = 0;
+int now_playing() { return playing_text; }
+
+class SoundStepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SoundRecordingService service;
+        service.recordingName = recording_name;
+        service.textHasRecordings = has_recordings;
+        service.playingText = now_playing;
+        old_ = SetSoundRecordingService(service);
+        playing_text = 0;
+        // Two chunks: sentences 1 to 4 of text 0 and one of text 1, then 5 and 6.
+        first_ = NewHitSet();
+        for (std::uint32_t s = 1; s <= 4; ++s)
+            AppendToHitSet(first_, MakeSentencePosition(0, s), 1);
+        AppendToHitSet(first_, MakeSentencePosition(1, 1), 1);
+        second_ = NewHitSet();
+        for (std::uint32_t s = 5; s <= 6; ++s)
+            AppendToHitSet(second_, MakeSentencePosition(0, s), 1);
+        first_->next = second_;
+        second_->prev = first_;
+    }
+    void TearDown() override
+    {
+        SetSoundRecordingService(old_);
+        DeleteHitSet(first_);
+    }
+    SoundRecordingService old_;
+    HitSetChunk* first_ = nullptr;
+    HitSetChunk* second_ = nullptr;
+};
+
+TEST_F(SoundStepTest, StepsToTheNextHitWithAnotherRecording)
+{
+    struct Case {
+        int chunk, index, step, playing;
+        int wantChunk, wantIndex; // -1: none
+    };
+    const Case cases[] = {
+        {0, 0, +1, 0, 0, 3},  // "TAKE1" is "take1"; sentence 3 has no name; "take2"
+        {0, 3, -1, 0, 0, 1},  // back to a "take1"
+        {0, 3, +1, 0, 1, 0},  // past text 1 (no recordings) into the next chunk
+        {1, 0, +1, 0, -1, 0}, // "take1lon" is the part of "take1longername" kept
+        {1, 1, -1, 0, 0, 3},  // back across the chunks
+        {0, 0, +1, 1, 0, 0},  // another text is playing: the hit itself
+        {0, 0, 0, 0, -1, 0},  // no step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chunk) + ":" + std::to_string(c.index) + " step " +
+                     std::to_string(c.step));
+        playing_text = c.playing;
+        std::int32_t index = c.index;
+        HitSetChunk* found = FindNextHitWithOtherSoundName(c.chunk == 0 ? first_ : second_, index, c.step);
+        if (c.wantChunk < 0) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        EXPECT_EQ(found, c.wantChunk == 0 ? first_ : second_);
+        EXPECT_EQ(index, c.wantIndex);
+    }
+}
+
+TEST_F(SoundStepTest, WithoutTheSoundPlayerNoHitHasARecording)
+{
+    SetSoundRecordingService(SoundRecordingService{});
+    std::int32_t index = 0;
+    EXPECT_EQ(FindNextHitWithOtherSoundName(first_, index, +1), nullptr);
 }
 
 } // namespace
