@@ -140,8 +140,6 @@ TEST_F(IndexStageOnSampleCorpus, StoredLabelsMergeIntoThePatternsThatCoverThem)
     };
     const std::uint32_t savedOptions = MapGroupingOptions;
     MapGroupingOptions = 0;
-    std::FILE* sid = OpenIndexDataFile(NodalIndex, IndexFileSid);
-    ASSERT_NE(sid, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " with " + c.keys);
         // The pattern as the map holds it: an or of the node's alternatives.
@@ -153,9 +151,15 @@ TEST_F(IndexStageOnSampleCorpus, StoredLabelsMergeIntoThePatternsThatCoverThem)
         ExpandSetsToAlternatives(logic, 2, false);
         auto* target = static_cast<WILD_PROP*>(logic->Create());
         ABSTREE::AppendChild(target, logic);
-        // The nodal entries whose label names the category.
+        // The nodal entries whose label has the category.
+        TreePtr categorySource = ReadTreeText(std::string(c.keys) + "\n", TreeModeFragment);
+        TreePtr category(CopyFragmentForSearch(categorySource.get()));
+        ASSERT_TRUE(category->spec && category->spec->logic);
         std::uint32_t count = 0, total = 0;
         HitSetChunk* keys = GetBaseSelection(3, count, total, true);
+        // Taken after the selection, whose reading may reuse the cache's files.
+        std::FILE* sid = OpenIndexDataFile(NodalIndex, IndexFileSid);
+        ASSERT_NE(sid, nullptr);
         int kept = 0;
         for (HitSetChunk* chunk = keys; chunk; chunk = chunk->next)
             for (std::uint32_t i = 0; i < chunk->used; ++i) {
@@ -164,9 +168,7 @@ TEST_F(IndexStageOnSampleCorpus, StoredLabelsMergeIntoThePatternsThatCoverThem)
                 ReadSidKey(sid, key, sizeof key);
                 TreePtr stored(TreeNode::NewCleared());
                 TreeNode::DecodeLabel(stored.get(), key, true);
-                char text[300];
-                stored->LabelText(text, sizeof text, 64, 290, 0);
-                const bool keep = std::strcmp(text, c.keys) == 0;
+                const bool keep = stored->label && MatchTagCodes(category->spec->logic, stored->label);
                 chunk->counts[i] = keep;
                 kept += keep;
             }
