@@ -119,6 +119,19 @@ TEST_F(IndexStageOnSampleCorpus, SingleNodePatternsAnswerExactlyTheMatchingEntri
         const std::set<std::uint32_t> got(found.begin(), found.end());
         EXPECT_EQ(got, expected);
     }
+    // A node without logic stands for every entry.
+    TreePtr bareSource(TreeNode::NewCleared());
+    bareSource->ParseFragmentLine("", true);
+    TreePtr bare(CopyFragmentForSearch(bareSource.get()));
+    for (bool withWord : {false, true}) {
+        std::uint32_t baseCount = 0, baseTotal = 0;
+        GetBaseSelection(withWord ? 2 : 3, baseCount, baseTotal, false);
+        std::uint32_t count = 0;
+        HitSetChunk* all = EvaluateSingleNodeQuery(bare.get(), count, withWord);
+        EXPECT_EQ(count, baseCount);
+        EXPECT_EQ(TreeIndexDouble::Positions(all).size(), baseCount);
+        DeleteHitSet(all);
+    }
     // A word no entry holds leaves nothing.
     TreePtr source = ReadTreeText("N :{qqqzz}\n", TreeModeFragment);
     TreePtr none(CopyFragmentForSearch(source.get()));
