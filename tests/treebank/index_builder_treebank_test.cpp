@@ -1,20 +1,29 @@
 // The builder's indexes over the converted treebanks of the shared data
 // folder, built once for the run: every label and a wide sample of words
 // answer through the index exactly as a scan of the trees does, and a few
-// hundred wildcard word patterns find every sentence the scan finds. Skips
-// when the folder is absent.
+// hundred wildcard word patterns find every sentence the scan finds, and node
+// formulas find every sentence whose nodes they admit, with exact counts
+// where they are looked up key by key. Skips when the folder is absent.
 #include "core/charset_entities.h"
 #include "core/pool.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
+#include "corpus/feature_slots.h"
 #include "corpus/grammar_files.h"
 #include "corpus/grammar_state.h"
+#include "corpus/grammar_terms.h"
 #include "corpus/index_builder.h"
 #include "corpus/index_lookups.h"
 #include "corpus/sentence_position.h"
 #include "corpus/settings_paths.h"
+#include "query/formula_text.h"
+#include "query/fragment_prep.h"
 #include "query/fragment_shapes.h"
+#include "query/index_retrieval.h"
 #include "query/node_logic.h"
+#include "query/node_spec.h"
+#include "query/symbol_modes.h"
+#include "query/tag_pattern_search.h"
 #include "query/wild_prop.h"
 #include "support/error_double.h"
 #include "support/temp_folder.h"
@@ -69,6 +78,7 @@ struct TreebankCorpus {
     std::vector<TreePtr> trees;
     std::vector<SentencePosition> positions;
     std::map<std::string, Counts> labels;
+    std::map<std::string, std::vector<std::uint32_t>> labelIds; // a label of each code, 0-terminated
     std::map<std::string, Counts> words;
     bool built = false;
 };
@@ -111,8 +121,16 @@ TreebankCorpus& corpus()
             for_each_node(c.trees[k].get(), [&](const TreeNode* node) {
                 char code[300];
                 TreeNode::EncodeLabel(node->label, code, 511, true);
-                if (*code)
+                if (*code) {
                     ++c.labels[code][c.positions[k]];
+                    if (!c.labelIds.count(code)) {
+                        std::vector<std::uint32_t> ids;
+                        for (int i = 0; node->label[i]; ++i)
+                            ids.push_back(node->label[i]);
+                        ids.push_back(0);
+                        c.labelIds.emplace(code, std::move(ids));
+                    }
+                }
                 if (const char* w = word_of(node))
                     ++c.words[w][c.positions[k]];
             });
@@ -211,6 +229,70 @@ TEST_F(IndexBuilderTreebank, LabelsWordsAndWildcardsAnswerAsTheTreesSay)
             ASSERT_TRUE(got.count(p)) << "sentence " << p << " missing";
     }
     EXPECT_GT(patterns.size(), 300u);
+
+    // Node formulas from the labels: categories, common function and category
+    // pairs, categories with one feature or without it.
+    const auto name = [](std::uint32_t id, int kind) -> std::string {
+        const EL* term = GetTermById(id, kind);
+        return term ? term->identifier : "";
+    };
+    std::map<std::string, std::size_t> seen;
+    for (const auto& [code, ids] : c.labelIds) {
+        const std::string f = name(ids[LabelFunctionField], TermKindFunction);
+        const std::string cat = name(ids[LabelCategoryField], TermKindCategory);
+        if (cat.empty())
+            continue;
+        ++seen["," + cat];
+        if (!f.empty())
+            ++seen[f + "," + cat];
+        for (int i = LabelFirstSlot; ids[i]; ++i) {
+            const std::string feature = name(ids[i], TermKindFeature);
+            if (!feature.empty()) {
+                ++seen["," + cat + "(" + feature + ")"];
+                ++seen["," + cat + "(~" + feature + ")"];
+            }
+        }
+    }
+    std::size_t formulas = 0, exact = 0;
+    for (const auto& [text, n] : seen) {
+        if (n < 3 && text.find('(') != std::string::npos)
+            continue;
+        SCOPED_TRACE(text);
+        TreeNode* node = TreeNode::NewCleared();
+        node->spec = NewNodeSpec();
+        DeleteNodeLogic(node->spec->logic);
+        auto* logic = new WILD_PROP;
+        logic->Reset();
+        const char* cursor = text.c_str();
+        ReadWildProp(logic, &cursor, 1, nullptr);
+        node->spec->logic = logic;
+        DeriveNodeLinkFlags(node);
+        const WILD_PROP* prepared = node->spec->logic;
+        SetSymbolMode(false, 0);
+        Counts want;
+        for (const auto& [code, ids] : c.labelIds)
+            if (MatchTagCodes(prepared, ids.data()))
+                for (auto& [p, k] : c.labels[code])
+                    want[p] += k;
+        std::uint32_t count = 0, total = 0;
+        HitSetChunk* set = SearchNodeWordIndex(node, count, total, 3, nullptr, false);
+        const Counts got = counts_of(set);
+        DeleteHitSet(set);
+        const bool keyed = TagPatternRouteIsExact(prepared, false) && IsFlatLogic(prepared) &&
+                           !AdmitsUndefinedAnywhere(prepared) &&
+                           CountPatternKeys(prepared) < TagPatternKeyLimit && !(node->spec->optionByte & 4);
+        TreeNode::DeleteTree(node);
+        if (keyed) {
+            ASSERT_EQ(got, want);
+            ++exact;
+        } else {
+            for (const auto& [p, k] : want)
+                ASSERT_TRUE(got.count(p)) << "sentence " << p << " missing";
+        }
+        ++formulas;
+    }
+    EXPECT_GT(formulas, 100u);
+    EXPECT_GT(exact, formulas / 4);
 }
 
 } // namespace
