@@ -90,8 +90,8 @@ inline bool opens_comment(unsigned c) { return c == '#' && !CommentsOff; }
 // from the buffer.
 inline bool is_plain(unsigned c) { return c > 32 && !opens_comment(c); }
 
-// A byte that a token (outside quotes) takes as it stands.
-inline bool is_token_byte(unsigned c) { return is_plain(c) && !IsClosingBracket(static_cast<int>(c)); }
+// The bytes that end a token outside quotes, comments being on or off.
+inline const bool* token_stops() { return CommentsOff ? TokenStops.stop : TokenStopsWithComments.stop; }
 
 // Where the comment opened at `hash` ends in the buffer (past its line end,
 // which reads as one blank), or none when the buffer does not show its end
@@ -267,19 +267,24 @@ char* ReadDataToken(const char** cursor)
         // its end, a blank other than a CR (taken) or a bracket (left).
         const StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
         const unsigned char* p = ahead.begin;
-        if (p < ahead.end && *p != '"' && is_token_byte(*p)) {
-            const unsigned char* q = p + 1;
-            while (q < ahead.end && is_token_byte(*q))
+        const bool* stops = token_stops();
+        if (p < ahead.end && *p != '"' && !stops[*p]) {
+            // Copied while scanned; what a failed try wrote is scratch, since
+            // the byte path below writes the token again from its start.
+            const unsigned char* q = p;
+            const unsigned char* fits = ahead.end - p > static_cast<std::ptrdiff_t>(TokenBufferSize - 1)
+                                            ? p + TokenBufferSize - 1
+                                            : ahead.end;
+            char* out = TokenBuffer;
+            while (q < fits && !stops[*q])
+                *out++ = static_cast<char>(*q++);
+            *out = '\0';
+            while (q < ahead.end && !stops[*q]) // past what fits: dropped
                 ++q;
             if (q < ahead.end) {
                 const unsigned b = *q;
                 const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
                 if (blank || IsClosingBracket(static_cast<int>(b))) {
-                    std::size_t length = static_cast<std::size_t>(q - p);
-                    if (length > TokenBufferSize - 1)
-                        length = TokenBufferSize - 1;
-                    std::memcpy(TokenBuffer, p, length);
-                    TokenBuffer[length] = '\0';
                     TakeBuffered(CurrentDataFile, blank ? q + 1 : q);
                     return TokenBuffer;
                 }
@@ -313,7 +318,7 @@ char* ReadDataToken(const char** cursor)
         }
         token.put(c);
         if (CurrentDataFile) {
-            take_run(CurrentDataFile, token, is_token_byte);
+            take_run(CurrentDataFile, token, [stops = token_stops()](unsigned b) { return !stops[b]; });
             // The usual ends, decided here: a blank other than a CR (which may
             // start a line end of two bytes) is taken, a bracket stays.
             StreamAhead ahead = BufferedAhead(CurrentDataFile);

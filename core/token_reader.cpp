@@ -198,20 +198,23 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         // its end, a blank other than a CR (taken) or a bracket (left).
         const StreamAhead ahead = skip_buffered_blanks();
         const unsigned char* p = ahead.begin;
-        auto token_byte = [](unsigned b) { return b > 32 && !IsClosingBracket(static_cast<int>(b)); };
+        auto token_byte = [](unsigned b) { return !TokenStops.stop[b]; };
         if (p < ahead.end && *p != '"' && token_byte(*p)) {
-            const unsigned char* q = p + 1;
-            while (q < ahead.end && token_byte(*q))
+            // Copied while scanned; what a failed try wrote is scratch, since
+            // the byte path below writes the token again from its start.
+            const unsigned char* q = p;
+            const unsigned char* fits =
+                static_cast<std::size_t>(ahead.end - p) > size - 1 ? p + (size - 1) : ahead.end;
+            char* out = buffer;
+            while (q < fits && token_byte(*q))
+                *out++ = static_cast<char>(*q++);
+            *out = '\0';
+            while (q < ahead.end && token_byte(*q)) // past what fits: dropped
                 ++q;
             if (q < ahead.end) {
                 const unsigned b = *q;
                 const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
                 if (blank || IsClosingBracket(static_cast<int>(b))) {
-                    std::size_t length = static_cast<std::size_t>(q - p);
-                    if (length > size - 1)
-                        length = size - 1;
-                    std::memcpy(buffer, p, length);
-                    buffer[length] = '\0';
                     TakeBuffered(TokenStream, blank ? q + 1 : q);
                     return buffer;
                 }
@@ -244,7 +247,7 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         }
         token.put(c);
         if (TokenStream) {
-            take_run(token, [](unsigned b) { return b > 32 && !IsClosingBracket(static_cast<int>(b)); });
+            take_run(token, [](unsigned b) { return !TokenStops.stop[b]; });
             // The usual ends, decided here: a blank other than a CR (which may
             // start a line end of two bytes) is taken, a bracket stays.
             StreamAhead ahead = BufferedAhead(TokenStream);

@@ -27,6 +27,23 @@ constexpr bool IsBlankChar(int c) { return c >= 1 && c <= 32; }
 // True for ")", "]" and "}".
 constexpr bool IsClosingBracket(int c) { return c == ')' || c == ']' || c == '}'; }
 
+// The bytes that end a token outside quotes, by byte value, so that the
+// readers' scans test each byte with one load: NUL, the blanks and the closing
+// brackets, and in the table with comments "#" as well (the data-file reader
+// while comments are on).
+struct TokenStopTable {
+    bool stop[256];
+};
+constexpr TokenStopTable MakeTokenStopTable(bool comments)
+{
+    TokenStopTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.stop[c] = c <= 32 || IsClosingBracket(c) || (comments && c == '#');
+    return table;
+}
+inline constexpr TokenStopTable TokenStops = MakeTokenStopTable(false);
+inline constexpr TokenStopTable TokenStopsWithComments = MakeTokenStopTable(true);
+
 // The next byte of a file, a CR LF pair read as one LF; EOF at the end. A
 // read that fails also gives EOF and is reported (ReportReadError); after it
 // the file reads as ended.

@@ -773,9 +773,33 @@ int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last)
     return 0;
 }
 
-HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk)
+bool RecycleHitSetChunk(HitSetChunk* chunk)
 {
-    HitSetChunk* added = NewHitSet();
+    detach(chunk);
+    FreeBlock(chunk->offsets);
+    FreeBlock(chunk->keys);
+    FeatureSet::Delete(chunk->marks);
+    chunk->offsets = nullptr;
+    chunk->keys = nullptr;
+    chunk->marks = nullptr;
+    chunk->next = nullptr;
+    chunk->prev = nullptr;
+    if (!arrays_inline(chunk)) {
+        free_arrays(chunk);
+        FreeBlock(chunk);
+        return false;
+    }
+    chunk->counts = chunk->positions + HitSetChunkCapacity;
+    chunk->capacity = HitSetChunkCapacity;
+    chunk->used = 0;
+    chunk->total = 0;
+    return true;
+}
+
+HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk) { return AppendHitSetChunk(chunk, NewHitSet()); }
+
+HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk, HitSetChunk* added)
+{
     if (!added)
         return nullptr;
     if (added->capacity && chunk->offsets)

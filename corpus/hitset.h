@@ -97,6 +97,16 @@ bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b);
 int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count);
 int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last);
 HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk);
+// Links `added` (a chunk of no chain: new, or one RecycleHitSetChunk gave
+// back) after `chunk`, giving it the optional arrays `chunk` has; `added`, or
+// nullptr for none.
+HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk, HitSetChunk* added);
+// Makes a chunk already taken out of its chain (no chunk points at it) an
+// empty chunk of full capacity again, for a pass that builds a new set while
+// it consumes an old one: its marks and optional arrays go, its positions and
+// counts stay in its block. True when recycled; false when its arrays were not
+// in its own block, in which case it is freed.
+bool RecycleHitSetChunk(HitSetChunk* chunk);
 HitSetChunk* InsertHitSetEntry(HitSetChunk* chunk, std::uint32_t& index, SentencePosition position,
                                std::uint32_t count);
 void RemoveHitSetEntry(HitSetChunk* chunk, HitSetChunk*& first, std::uint32_t index);

@@ -14,19 +14,56 @@ namespace {
 // a binary search.
 constexpr std::uint32_t kLookAhead = 8;
 
+// Chunks of consumed operands kept for the result's next chunks: a few are
+// enough, since the result takes them up about as fast as the walk leaves them.
+constexpr std::uint32_t kSpareChunks = 8;
+
 // The result under construction: its chain, last chunk, entry count and total.
+// Operand chunks the walk has left come back through Recycle and serve as the
+// result's next chunks, so a pass neither frees nor asks the pool for a chunk
+// per 64 entries, and writes into memory it has just read.
 struct Builder {
     HitSetChunk* first = nullptr;
     HitSetChunk* last = nullptr;
     std::uint32_t count = 0;
     std::uint32_t total = 0;
+    HitSetChunk* spare = nullptr; // recycled chunks, linked by `next`
+    std::uint32_t spares = 0;
+
+    Builder() = default;
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+    ~Builder() { FreeSpares(); }
+
+    // Takes a chunk a walk has left (no longer linked to anything).
+    void Recycle(HitSetChunk* chunk)
+    {
+        if (spares >= kSpareChunks) {
+            DeleteHitSetChunk(chunk);
+            return;
+        }
+        if (!RecycleHitSetChunk(chunk))
+            return;
+        chunk->next = spare;
+        spare = chunk;
+        ++spares;
+    }
+
+    void FreeSpares()
+    {
+        while (spare) {
+            HitSetChunk* next = spare->next;
+            spare->next = nullptr;
+            DeleteHitSetChunk(spare);
+            spare = next;
+        }
+        spares = 0;
+    }
 
     void Append(SentencePosition position, std::uint32_t hits)
     {
-        if (!last || last->used >= last->capacity) {
-            if (ReserveHitSetSlot(first, last) < 0)
-                return; // out of memory: the result is shorter
-        }
+        if (!Ensure())
+            return; // out of memory: the result is shorter
         std::uint32_t i = last->used++;
         last->positions[i] = position;
         last->counts[i] = hits;
@@ -44,6 +81,17 @@ struct Builder {
     {
         if (last && last->used < last->capacity)
             return true;
+        if (spare && (!last || last->capacity != 0)) {
+            HitSetChunk* chunk = spare;
+            spare = chunk->next;
+            chunk->next = nullptr;
+            --spares;
+            if (!last)
+                first = last = chunk;
+            else
+                last = AppendHitSetChunk(last, chunk);
+            return true;
+        }
         return ReserveHitSetSlot(first, last) >= 0;
     }
 
@@ -95,6 +143,7 @@ struct Builder {
 
     HitSetChunk* Finish(std::uint32_t& countOut, std::uint32_t& totalOut)
     {
+        FreeSpares();
         DropEmptyLast();
         countOut = count;
         totalOut = total;
@@ -119,33 +168,64 @@ inline void prefetch_chunk(const HitSetChunk* chunk)
         __builtin_prefetch(at + offset);
 }
 
-// On entering a chunk: the two after it, so that memory has the time of two
-// chunks' work to answer (the record of the first is there by now, asked for
-// on entering the chunk before).
-inline void prefetch_ahead(const HitSetChunk* chunk)
-{
-    const HitSetChunk* next = chunk->next;
-    if (!next)
-        return;
-    prefetch_chunk(next);
-    prefetch_chunk(next->next);
-}
+// Chunks a walk asks the memory for ahead of the one it works on.
+constexpr std::uint32_t kChunksAhead = 8;
+
+// Keeps a walk's prefetching several chunks ahead of it: on entering a chunk
+// the walk moves the runner one chunk on and asks for that chunk. Each step
+// of the runner reads the link of a chunk asked for a chunk's work earlier,
+// so the walk never waits for a whole chain of links; asking only for the
+// next chunk or two is not enough when the chunks lie scattered in memory.
+// Whoever moves the walk other than one chunk on calls Reset.
+struct Runner {
+    const HitSetChunk* ahead = nullptr;
+    std::uint32_t lead = 0; // chunks from the walk's chunk to `ahead`
+
+    void Reset() { lead = 0; }
+    void Entered(const HitSetChunk* chunk)
+    {
+        if (lead > 0)
+            --lead;
+        else
+            ahead = chunk;
+        while (lead < kChunksAhead && ahead->next) {
+            ahead = ahead->next;
+            prefetch_chunk(ahead);
+            ++lead;
+        }
+    }
+};
 
 // A consuming cursor: chunks it leaves are freed. `chunk` is none once the
 // set is exhausted; otherwise `index` < chunk->used.
 struct Eater {
     HitSetChunk* chunk = nullptr;
     std::uint32_t index = 0;
+    Builder* recycler = nullptr; // takes the chunks left behind, else they are freed
+    Runner runner;
+
+    Eater(HitSetChunk* start, std::uint32_t at, Builder* recycling)
+        : chunk(start), index(at), recycler(recycling)
+    {
+    }
+
+    void Drop(HitSetChunk* left)
+    {
+        if (recycler)
+            recycler->Recycle(left);
+        else
+            DeleteHitSetChunk(left);
+    }
 
     void Settle()
     {
         while (chunk && index >= chunk->used) {
             HitSetChunk* next = chunk->next;
-            DeleteHitSetChunk(chunk);
+            Drop(chunk);
             chunk = next;
             if (chunk) {
                 chunk->prev = nullptr;
-                prefetch_ahead(chunk);
+                runner.Entered(chunk);
             }
             index = 0;
         }
@@ -168,6 +248,7 @@ struct Eater {
         }
         chunk = nullptr;
         index = 0;
+        runner.Reset();
         return rest;
     }
     void FreeRest() { DeleteHitSet(TakeRest()); }
@@ -177,13 +258,16 @@ struct Eater {
 struct Reader {
     HitSetChunk* chunk = nullptr;
     std::uint32_t index = 0;
+    Runner runner;
+
+    Reader(HitSetChunk* start, std::uint32_t at) : chunk(start), index(at) {}
 
     void Settle()
     {
         while (chunk && index >= chunk->used) {
             chunk = chunk->next;
             if (chunk)
-                prefetch_ahead(chunk);
+                runner.Entered(chunk);
             index = 0;
         }
     }
@@ -216,12 +300,14 @@ void take_leading_part(HitSetChunk* set, HitCursor cursor, Builder& out, Eater& 
 {
     eater.chunk = set;
     eater.index = 0;
+    eater.runner.Reset();
     if (cursor.chunk && !(cursor.chunk == set && cursor.index == 0)) {
         HitSetChunk* chunk = cursor.chunk;
         std::uint32_t index = cursor.index;
         out.Link(SplitHitSetChunk(set, chunk, index));
         eater.chunk = chunk;
         eater.index = index;
+        eater.runner.Reset();
     }
     eater.Settle();
 }
@@ -231,10 +317,11 @@ void drop_leading_chunks(HitSetChunk* set, HitCursor cursor, Eater& eater)
 {
     eater.chunk = set;
     eater.index = 0;
+    eater.runner.Reset();
     if (cursor.chunk) {
         while (eater.chunk && eater.chunk != cursor.chunk) {
             HitSetChunk* next = eater.chunk->next;
-            DeleteHitSetChunk(eater.chunk);
+            eater.Drop(eater.chunk);
             eater.chunk = next;
         }
         if (eater.chunk) {
@@ -264,6 +351,7 @@ void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
     out.Link(SplitHitSetChunk(head, chunk, index));
     eater.chunk = chunk;
     eater.index = index;
+    eater.runner.Reset();
     eater.Settle();
 }
 
@@ -283,12 +371,13 @@ void jump_to(Eater& eater, SentencePosition position)
     at = WalkToHit(chunk, position, index);
     while (chunk != at) {
         HitSetChunk* next = chunk->next;
-        DeleteHitSetChunk(chunk);
+        eater.Drop(chunk);
         chunk = next;
     }
     at->prev = nullptr;
     eater.chunk = at;
     eater.index = index;
+    eater.runner.Reset();
     eater.Settle();
 }
 
@@ -319,7 +408,7 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
     Builder out;
     HitCursor a, b;
     align_hit_set_cursors(first, second, a, b);
-    Eater f, s;
+    Eater f{nullptr, 0, &out}, s{nullptr, 0, &out};
     take_leading_part(first, a, out, f);
     take_leading_part(second, b, out, s);
     while (f.chunk && s.chunk) {
@@ -354,44 +443,36 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
         std::uint32_t added = 0;
         bool relink = false;
         if (!skip) {
-            // Without skipping, each step takes the lower position (both when
-            // equal) without a branch on their order, which random sets would
-            // mispredict half of the time. A step uses at least one entry of an
-            // operand and one slot of the result, so the smallest of the three
-            // room counts bounds a batch of steps without further checks.
-            const SentencePosition* fp = x.positions + x.index;
-            const std::uint32_t* fc = x.counts + x.index;
-            const SentencePosition* sp = y.positions + y.index;
-            const std::uint32_t* sc = y.counts + y.index;
-            SentencePosition* o = op + oi;
-            std::uint32_t* oc = on + oi;
+            // Without skipping, batches of plain steps: a step uses at least
+            // one entry of an operand and at most one of each and one slot of
+            // the result, so the smallest of the three room counts bounds a
+            // batch without further checks. The order test is a branch, as in
+            // any merge: sets that share most positions predict it well.
             for (;;) {
-                std::uint32_t n = std::min({x.used - static_cast<std::uint32_t>(fp - x.positions),
-                                            y.used - static_cast<std::uint32_t>(sp - y.positions),
-                                            ou - static_cast<std::uint32_t>(o - op)});
+                std::uint32_t n = std::min({x.used - x.index, y.used - y.index, ou - oi});
                 if (n == 0)
                     break;
+                std::uint32_t i = x.index, j = y.index;
                 for (; n > 0; --n) {
-                    const std::int32_t pf = Signed(*fp);
-                    const std::int32_t ps = Signed(*sp);
-                    const std::uint32_t cf = *fc;
-                    const std::uint32_t cs = *sc;
-                    const bool takeF = pf <= ps;
-                    const bool takeS = ps <= pf;
-                    const std::uint32_t shared = rule(cf, cs);
-                    const std::uint32_t c = (takeF && takeS) ? shared : (takeF ? cf : cs);
-                    *o++ = static_cast<SentencePosition>(takeF ? pf : ps);
-                    *oc++ = c;
+                    const std::int32_t pf = Signed(x.positions[i]);
+                    const std::int32_t ps = Signed(y.positions[j]);
+                    std::uint32_t c;
+                    if (pf < ps) {
+                        op[oi] = static_cast<SentencePosition>(pf);
+                        c = x.counts[i++];
+                    } else if (ps < pf) {
+                        op[oi] = static_cast<SentencePosition>(ps);
+                        c = y.counts[j++];
+                    } else {
+                        op[oi] = static_cast<SentencePosition>(pf);
+                        c = rule(x.counts[i++], y.counts[j++]);
+                    }
+                    on[oi++] = c;
                     added += c;
-                    fp += takeF;
-                    fc += takeF;
-                    sp += takeS;
-                    sc += takeS;
                 }
+                x.index = i;
+                y.index = j;
             }
-            x.index = static_cast<std::uint32_t>(fp - x.positions);
-            y.index = static_cast<std::uint32_t>(sp - y.positions);
-            oi = static_cast<std::uint32_t>(o - op);
         }
         while (x.index < x.used && y.index < y.used && oi < ou) {
             std::int32_t pf = Signed(x.positions[x.index]);
@@ -431,12 +512,12 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
 
 template <typename Rule>
 HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
-                            std::uint32_t& total, Rule rule)
+                            std::uint32_t& total, Rule rule, bool lopsided)
 {
     Builder out;
     HitCursor a, b;
     align_hit_set_cursors(first, second, a, b);
-    Eater f, s;
+    Eater f{nullptr, 0, &out}, s{nullptr, 0, &out};
     drop_leading_chunks(first, a, f);
     drop_leading_chunks(second, b, s);
     // Moves the lower cursor on: step by step over a gap of fewer than eight
@@ -477,6 +558,33 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
         const std::uint32_t ou = o->capacity;
         std::uint32_t added = 0;
         int jump = 0; // 1: the first set jumps to the second's position, 2: the other way
+        if (!lopsided) {
+            // Sets of like sizes: batches of plain steps, bounded as in the
+            // merge (a step uses an entry of at least one operand, at most one
+            // of each, and at most one slot of the result).
+            for (;;) {
+                std::uint32_t n = std::min({x.used - x.index, y.used - y.index, ou - oi});
+                if (n == 0)
+                    break;
+                std::uint32_t i = x.index, j = y.index;
+                for (; n > 0; --n) {
+                    const std::int32_t pf = Signed(x.positions[i]);
+                    const std::int32_t ps = Signed(y.positions[j]);
+                    if (pf == ps) {
+                        const std::uint32_t c = rule(x.counts[i++], y.counts[j++]);
+                        op[oi] = static_cast<SentencePosition>(pf);
+                        on[oi++] = c;
+                        added += c;
+                    } else if (pf < ps) {
+                        ++i;
+                    } else {
+                        ++j;
+                    }
+                }
+                x.index = i;
+                y.index = j;
+            }
+        }
         while (x.index < x.used && y.index < y.used && oi < ou) {
             std::int32_t pf = Signed(x.positions[x.index]);
             std::int32_t ps = Signed(y.positions[y.index]);
@@ -486,7 +594,11 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
                 on[oi++] = c;
                 added += c;
             } else if (pf < ps) {
-                if (x.index + kLookAhead < x.used && ps < Signed(x.positions[x.index + kLookAhead])) {
+                // A gap the look-ahead shows to be long is jumped; one near the
+                // chunk's end is stepped, the chunk being nearly done anyway.
+                if (x.index + kLookAhead >= x.used) {
+                    ++x.index;
+                } else if (ps < Signed(x.positions[x.index + kLookAhead])) {
                     do
                         ++x.index;
                     while (Signed(x.positions[x.index]) < ps);
@@ -495,7 +607,9 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
                     break;
                 }
             } else {
-                if (y.index + kLookAhead < y.used && pf < Signed(y.positions[y.index + kLookAhead])) {
+                if (y.index + kLookAhead >= y.used) {
+                    ++y.index;
+                } else if (pf < Signed(y.positions[y.index + kLookAhead])) {
                     do
                         ++y.index;
                     while (Signed(y.positions[y.index]) < pf);
@@ -567,7 +681,7 @@ HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint
                               std::uint32_t& total, HitCountRule rule)
 {
     HitSetChunk* set =
-        with_rule(rule, [&](auto r) { return intersect_walk(first, second, count, total, r); });
+        with_rule(rule, [&](auto r) { return intersect_walk(first, second, count, total, r, true); });
     return CheckedHitSet(set, count, total);
 }
 
@@ -606,7 +720,14 @@ HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::u
         total = 0;
         return nullptr;
     }
-    return IntersectHitSets(b, a, count, total, rule ? rule : HitCountRuleTable[mode & 3]);
+    // Sets of like sizes take plain steps; when one has more than four times
+    // the entries of the other, the larger jumps its long gaps.
+    const std::uint64_t na = count;
+    const std::uint64_t nb = countB;
+    const bool lopsided = na > 4 * nb || nb > 4 * na;
+    HitSetChunk* set = with_rule(rule ? rule : HitCountRuleTable[mode & 3],
+                                 [&](auto r) { return intersect_walk(b, a, count, total, r, lopsided); });
+    return CheckedHitSet(set, count, total);
 }
 
 HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& countA, std::uint32_t& total,
@@ -627,7 +748,7 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
     Builder out;
     HitCursor ca, cb;
     align_hit_set_cursors(a, b, ca, cb);
-    Eater x, y;
+    Eater x{nullptr, 0, &out}, y{nullptr, 0, &out};
     take_leading_part(a, ca, out, x);
     drop_leading_chunks(b, cb, y);
     const auto w = static_cast<std::uint32_t>(weight);
@@ -663,6 +784,40 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         const std::uint32_t ou = o->capacity;
         std::uint32_t added = 0;
         bool relink = false;
+        if (!skip) {
+            // Batches of plain steps, bounded as in the merge.
+            for (;;) {
+                std::uint32_t n = std::min({p.used - p.index, q.used - q.index, ou - oi});
+                if (n == 0)
+                    break;
+                std::uint32_t i = p.index, j = q.index;
+                for (; n > 0; --n) {
+                    const std::int32_t px = Signed(p.positions[i]);
+                    const std::int32_t py = Signed(q.positions[j]);
+                    if (px < py) {
+                        const std::uint32_t c = p.counts[i++];
+                        op[oi] = static_cast<SentencePosition>(px);
+                        on[oi++] = c;
+                        added += c;
+                    } else if (py < px) {
+                        ++j;
+                    } else {
+                        if (weight != 0) {
+                            auto left = static_cast<std::int32_t>(p.counts[i] - w * q.counts[j]);
+                            if (left > 0) {
+                                op[oi] = static_cast<SentencePosition>(px);
+                                on[oi++] = static_cast<std::uint32_t>(left);
+                                added += static_cast<std::uint32_t>(left);
+                            }
+                        }
+                        ++i;
+                        ++j;
+                    }
+                }
+                p.index = i;
+                q.index = j;
+            }
+        }
         while (p.index < p.used && q.index < q.used && oi < ou) {
             std::int32_t px = Signed(p.positions[p.index]);
             std::int32_t py = Signed(q.positions[q.index]);
@@ -779,7 +934,7 @@ std::uint32_t CountSharedHits(HitSetChunk* a, std::uint32_t& countA, HitSetChunk
 HitSetChunk* ExtractSharedHits(HitSetChunk* a, std::uint32_t& count, HitSetChunk* b)
 {
     Builder out;
-    Eater x{a, 0};
+    Eater x{a, 0, &out};
     Reader y{b, 0};
     x.Settle();
     y.Settle();
@@ -839,7 +994,7 @@ void append_pair(Builder& out, const Cursor& c)
 HitSetChunk* MergeHitPairSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& count)
 {
     Builder out;
-    Eater x{a, 0};
+    Eater x{a, 0, &out};
     Reader y{b, 0};
     settle_pair(x);
     settle_pair(y);

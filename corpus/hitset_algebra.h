@@ -28,7 +28,9 @@ extern const HitCountRule HitCountRuleTable[4];
 HitSetChunk* UnionHitSets(HitSetChunk* a, std::uint32_t& countA, std::uint32_t& total, HitSetChunk* b,
                           std::uint32_t countB, std::uint32_t totalB, int mode);
 // a ∩ b; a shared position gets rule(count in b, count in a): the given rule,
-// else the mode's.
+// else the mode's. On entry `count` may hold the entries of a (0 when not
+// known): sets of like sizes are then walked step by step, faster than the
+// walk that looks for gaps to jump; the result is the same either way.
 HitSetChunk* IntersectHitSetsByMode(HitSetChunk* a, std::uint32_t& count, std::uint32_t& total,
                                     HitSetChunk* b, std::uint32_t countB, HitCountRule rule, int mode);
 // a − b; a shared position is dropped (weight 0) or keeps count a − weight ×

@@ -167,7 +167,10 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
                                      << (given ? " min" : "") << (smallFirst ? " small first" : ""));
                         const Model& a = smallFirst ? small : large;
                         const Model& b = smallFirst ? large : small;
-                        std::uint32_t count = 0, total = 0;
+                        // The count of a on entry only chooses the walk:
+                        // given (plain steps for like sizes) or not.
+                        std::uint32_t count = round % 2 ? 0 : static_cast<std::uint32_t>(a.size());
+                        std::uint32_t total = 0;
                         HitSetChunk* set =
                             IntersectHitSetsByMode(build(random, a), count, total, build(random, b),
                                                    static_cast<std::uint32_t>(b.size()), given, mode);
@@ -242,6 +245,54 @@ TEST(HitSetModel, SharedCountsAgree)
             EXPECT_EQ(ToModel(y), b);
             DeleteHitSet(x);
             DeleteHitSet(y);
+        }
+    }
+}
+
+// The passes build their results in chunks their operands have left: operand
+// chunks carrying record offsets, marks and a lookup index, in chains long
+// enough for the walks' prefetching to run far ahead and for the jumps of
+// unequal sizes, still give the model's results.
+TEST(HitSetModel, OperandsWithOffsetsMarksAndIndexAgree)
+{
+    std::mt19937 random(23);
+    // A set with offsets in every chunk, a mark in some, and the index a
+    // lookup leaves on a long chain.
+    const auto decorated = [&](const Model& model) {
+        HitSetChunk* set = build(random, model);
+        AddOffsetArrays(set);
+        std::uint32_t i = 0;
+        for (HitSetChunk* chunk = set; chunk; chunk = chunk->next, ++i)
+            if (i % 3 == 0 && chunk->used > 0)
+                MarkHitSetEntry(chunk, chunk->used - 1);
+        HitSetChunk* chunk;
+        std::uint32_t index;
+        HitSetContains(set, model.rbegin()->first, chunk, index);
+        return set;
+    };
+    for (const Ratio& ratio : kRatios) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << ratio.name << " round " << round);
+            Model small = random_model(random, ratio.small, ratio.span);
+            Model large = random_model(random, ratio.large, ratio.span);
+            for (const auto& entry : small)
+                if (random() % 2)
+                    large[entry.first] = 1 + random() % 3;
+            for (bool smallFirst : {true, false}) {
+                const Model& a = smallFirst ? small : large;
+                const Model& b = smallFirst ? large : small;
+                const auto na = static_cast<std::uint32_t>(a.size());
+                const auto nb = static_cast<std::uint32_t>(b.size());
+                std::uint32_t count = na, total = 0;
+                HitSetChunk* set = UnionHitSets(decorated(a), count, total, decorated(b), nb, TotalOf(b), 2);
+                expect_result(set, count, total, model_union(a, b, 2));
+                count = na;
+                set = IntersectHitSetsByMode(decorated(a), count, total, decorated(b), nb, nullptr, 2);
+                expect_result(set, count, total, model_intersection(a, b, CombineAdd));
+                count = na;
+                set = SubtractHitSets(decorated(a), decorated(b), count, total, nb, 1);
+                expect_result(set, count, total, model_difference(a, b, 1));
+            }
         }
     }
 }
