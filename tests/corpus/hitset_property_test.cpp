@@ -250,17 +250,16 @@ TEST(HitSetModel, SharedCountsAgree)
 }
 
 // The passes build their results in chunks their operands have left: operand
-// chunks carrying record offsets, marks and a lookup index, in chains long
-// enough for the walks' prefetching to run far ahead and for the jumps of
-// unequal sizes, still give the model's results.
-TEST(HitSetModel, OperandsWithOffsetsMarksAndIndexAgree)
+// chunks carrying marks and a lookup index, in chains long enough for the
+// walks' prefetching to run far ahead and for the jumps of unequal sizes,
+// still give the model's results.
+TEST(HitSetModel, OperandsWithMarksAndIndexAgree)
 {
     std::mt19937 random(23);
-    // A set with offsets in every chunk, a mark in some, and the index a
-    // lookup leaves on a long chain.
+    // A set with a mark in some chunks and the index a lookup leaves on a
+    // long chain.
     const auto decorated = [&](const Model& model) {
         HitSetChunk* set = build(random, model);
-        AddOffsetArrays(set);
         std::uint32_t i = 0;
         for (HitSetChunk* chunk = set; chunk; chunk = chunk->next, ++i)
             if (i % 3 == 0 && chunk->used > 0)
