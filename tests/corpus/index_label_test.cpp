@@ -37,22 +37,33 @@ Fragment Prepare(const std::string& text)
     return node;
 }
 
+std::uint32_t sum_of(const Counts& counts)
+{
+    std::uint32_t sum = 0;
+    for (auto& [p, n] : counts)
+        sum += n;
+    return sum;
+}
+
 class LabelIndexTest : public SampleIndexTest {
 protected:
     // The nodes whose label the prepared logic admits, per sentence.
-    static Counts Scan(const WILD_PROP* prepared)
+    // Mask bit 1: nodes of normal material, bit 2: ignored ones.
+    static Counts Scan(const WILD_PROP* prepared, int mask = 3)
     {
         SetSymbolMode(false, 0);
         Counts out;
         ForEachNode([&](SentencePosition p, const TreeNode* node) {
-            if (node->label && !CodeOf(node).empty() && MatchTagCodes(prepared, node->label))
+            const int material = node->ignored >= 1 ? 2 : 1;
+            if ((mask & material) && node->label && !CodeOf(node).empty() &&
+                MatchTagCodes(prepared, node->label))
                 ++out[p];
         });
         return out;
     }
-    static Counts Grouped(WILD_PROP* prepared, bool candidateMode)
+    static Counts Grouped(WILD_PROP* prepared, bool candidateMode, int mask = 3)
     {
-        LookupMask = 3;
+        LookupMask = mask;
         std::uint32_t count = 0, total = 0;
         HitSetChunk* set = SearchTagPatternGrouped(prepared, count, total, nullptr, candidateMode, false);
         Counts out = counts_of(set);
@@ -126,7 +137,7 @@ TEST_F(LabelIndexTest, KeyByKeyCountsEqualTheScanWhereTheRouteIsExact)
 {
     const std::set<std::string> formulas = Formulas();
     ASSERT_GT(formulas.size(), 100u);
-    std::size_t exact = 0, matched = 0;
+    std::size_t exact = 0, matched = 0, ignoredMatched = 0;
     for (const std::string& text : formulas) {
         SCOPED_TRACE(text);
         Fragment node = Prepare(text);
@@ -138,12 +149,27 @@ TEST_F(LabelIndexTest, KeyByKeyCountsEqualTheScanWhereTheRouteIsExact)
             continue;
         ++exact;
         EXPECT_EQ(Grouped(prepared, false), scanned);
+        // Each material on its own.
+        // The posting totals: the matching nodes of each material.
+        PostingTotals totals{};
+        LookupMask = 3;
+        std::uint32_t count = 0, total = 0;
+        DeleteHitSet(SearchTagPatternGrouped(prepared, count, total, &totals, false, false));
+        EXPECT_EQ(totals.total[0], sum_of(Scan(prepared, 1)));
+        EXPECT_EQ(totals.total[1], sum_of(Scan(prepared, 2)));
+        for (int mask : {1, 2}) {
+            const Counts material = Scan(prepared, mask);
+            EXPECT_EQ(Grouped(prepared, false, mask), material) << "mask " << mask;
+            ignoredMatched += mask == 2 && !material.empty();
+        }
         // A candidate search finds the same sentences.
         const Counts candidates = Grouped(prepared, true);
         EXPECT_EQ(sentences_of(candidates), sentences_of(scanned));
     }
     EXPECT_GT(exact, formulas.size() / 2);
     EXPECT_GT(matched, formulas.size() / 2);
+    // The sample has ignored material, so that the masks are told apart.
+    EXPECT_GT(ignoredMatched, 0u);
 }
 
 TEST_F(LabelIndexTest, TheNodeLookupAnswersEveryMatchingSentenceAndExactlyOnTheKeyRoute)
