@@ -1,0 +1,226 @@
+// cquery.h: CQUERY, a node of a logical query. Inner nodes join their
+// children with and or or (read from each child's connective bit), any node
+// may be negated, and every leaf asks one question of the corpus: a tree
+// fragment, a variable's values, a corpus-map unit, a mark-up item, a random
+// sample, a sentence set or a selection list.
+//
+// A node owns its texts, its three fragment trees, its variable tree, its
+// order records, arrangements and thumbnail. It never owns its registry record
+// or its linked window: those belong to one node only, so a copy (CopyFrom,
+// CopyConstruct, Clone) starts unregistered and unlinked, and whoever needs
+// the copy answered registers its leaves, which finds the same record again.
+//
+// The construction (cquery.cpp), the leaves (cquery_leaf.cpp), equality
+// (cquery_compare.cpp) and the one-line text (cquery_text.cpp) are split by
+// job; the calls into windows and later stages are the seams of
+// cquery_services.h.
+#pragma once
+
+#include "core/proposition.h"
+#include "platform/gdi_types.h"
+#include "platform/win_geometry.h"
+#include "platform/win_handles.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class TreeNode;
+class WILD_PROP;
+struct WordRecord;
+struct OrderRecord;
+struct QueryResult;      // the registry's record of a leaf's answer
+struct ArrangementBlock; // the arrangements of a leaf's last match
+struct TreeDrawing;      // the small drawing of a fragment in the diagram
+
+// Leaf kinds (the type word); 0 to 7 are operators, 64 False, 96 True.
+inline constexpr std::int32_t QueryVariable = 8;       // "Var"
+inline constexpr std::int32_t QueryMapUnit = 9;        // "CMap"
+inline constexpr std::int32_t QueryMarkup = 12;        // "Mark"
+inline constexpr std::int32_t QueryRandom = 13;        // "Rand"
+inline constexpr std::int32_t QuerySentenceSet = 14;   // no name
+inline constexpr std::int32_t QueryFragment = 16;      // "QTF"
+inline constexpr std::int32_t QuerySelectionList = 17; // "User"
+inline constexpr std::int32_t QueryAndLabelled = 2;    // operator labelled "and" in the diagram
+inline constexpr std::int32_t QueryOrLabelled = 3;     // operator labelled "or"
+
+// A kind with bit 8, 16 or 32 is a leaf; bit 16 marks the fragment-like
+// kinds, whose records get a colour slot and whose results are saved.
+inline bool IsLeafKind(std::int32_t type) { return !IsOperatorType(type) && (type & 56) != 0; }
+inline bool IsFragmentLikeKind(std::int32_t type) { return !IsOperatorType(type) && (type & 16) != 0; }
+
+// Flag word bit beside those of PROPOSITION: the node was made from a node of
+// a node-logic proposition (`source`).
+inline constexpr std::uint32_t QueryFromEditor = 8;
+
+// optionField of a fragment leaf.
+inline constexpr std::int32_t FragmentTree = 0;
+inline constexpr std::int32_t FragmentText = 1;
+inline constexpr std::int32_t FragmentOneNode = 2;
+// optionField of a selection list.
+inline constexpr std::int32_t SelectionListField = 3;
+
+// Search option word.
+inline constexpr std::uint32_t SearchMaterialMask = 3; // 1 principal, 2 ignored only, 3 everything
+inline constexpr std::uint32_t SearchSkipPunctuation = 8;
+inline constexpr std::uint32_t SearchSkipDiscourse = 16;
+inline constexpr std::uint32_t SearchSkipConnectives = 32;
+inline constexpr std::uint32_t SearchCaseMatters = 64;
+inline constexpr std::uint32_t SearchAccentsMatter = 128;
+inline constexpr std::uint32_t SearchOptionsUnset = 0xFFFFFFFFu;
+
+// Status word.
+inline constexpr std::uint32_t StatusNeedsTrees = 1; // not answered by the index alone
+inline constexpr std::uint32_t StatusNoWord = 2;     // fragment without word: case and accents dropped
+inline constexpr std::uint32_t StatusUnsaved = 8;    // the result is not saved
+inline constexpr std::uint32_t StatusFileDone = 16;  // result file written or declined
+inline constexpr std::uint32_t StatusReleased = 32;  // hit set released; evaluate again
+
+// "no bound" of a variable leaf's range.
+inline constexpr float NoRangeBound = 3.4028235e38f;
+
+// Label modes of PrepareFragment: 1 for a leaf made by kind, 0 for one made
+// from a node-logic proposition.
+inline constexpr int FragmentLabelFromEditor = 0;
+inline constexpr int FragmentLabelByKind = 1;
+
+class CQUERY : public PROPOSITION {
+public:
+    // ---- slots 0 to 5 ----
+    // 0: a new pool node, pointers cleared, links, flags and type zero, then Init.
+    ABSTREE* Create() override;
+    // 1: frees texts, variable, order records, thumbnail, arrangements and the
+    // three fragment trees; each field cleared.
+    void DestroyMembers() override;
+    // 2: Init.
+    void Reset() override;
+    // 3: every field of the other, the owned parts duplicated; the copy has no
+    // record, link window, pane or title, and no order records, arrangements
+    // or thumbnail (they belong to the other node).
+    void CopyFrom(const ABSTREE* other) override;
+    // 5: always 1.
+    int MaySortChildren() override;
+
+    // ---- slots 6 to 14 ----
+    int SameContent(PROPOSITION* other) override;                                  // Equals
+    int Implies(PROPOSITION* other) override;                                      // 0
+    int Excludes(PROPOSITION* other) override;                                     // 0
+    int MayAbsorb(PROPOSITION* sibling) override;                                  // HasNoOtherFragmentLeaf
+    int CombineWith(PROPOSITION* other, int connective, int* removeSelf) override; // 0
+    int CoversAll() override;                                                      // 0
+    PROPOSITION* SimplifyByComplement() override;                                  // none
+    int AllowsRegrouping() override;                                               // 0
+    std::intptr_t GroupKey() override;                                             // 0
+
+    // ---- construction (cquery.cpp) ----
+    // Clears the tree links, label, the fragment and variable fields, record,
+    // link window, texts, the matcher's pointers and firstWord.
+    void ClearPointerMembers();
+    // Defaults: type 1, spare and row -1, options unset, no range; the other
+    // fields from optionField on zero, except status, originNode, topNode,
+    // firstWord, rect and labelExtent, which keep their values (as do the
+    // links, label, flags, height and boxWidth).
+    void Init();
+    // A new node made as a deep copy of the source and its subtree, with no
+    // parent or next sibling; none when memory ran out or no source.
+    static CQUERY* CopyConstruct(const CQUERY* source);
+    // Unregisters every leaf of the tree, deletes it and its members.
+    static void Delete(CQUERY* root);
+    // A simplified copy in normal form (an or of and-groups); its leaves are
+    // unregistered copies.
+    static CQUERY* CopySimplified(const CQUERY* query);
+
+    // ---- leaves (cquery_leaf.cpp) ----
+    // A new leaf of the kind: label from the text (shortened to about 40
+    // characters, the whole text kept in fullLabel), the current search
+    // options; object is the variable tree (8), the map node (9) or the
+    // fragment (16), owned by the leaf from now on. None when memory ran out.
+    static CQUERY* ConstructLeaf(std::int32_t kind, const char* text, void* object, std::int32_t optionField,
+                                 float low = NoRangeBound, float high = NoRangeBound);
+    // Label (when none is given), search copy and working copy of a fragment leaf.
+    void PrepareFragment(const char* text, int labelMode);
+    // Recomputes status (and options while they are unset).
+    void RefreshStatus();
+    // A query of the node-logic proposition's shape: inner elements become
+    // operators, leaf elements one-node fragment leaves.
+    static CQUERY* ConstructFromEditor(const WILD_PROP* proposition);
+    // Makes this node from one element of a node-logic proposition.
+    void SetLeafFromEditor(const WILD_PROP* proposition);
+    // Remakes a leaf made from a proposition element after the element was
+    // edited; 0 when the leaf is not such a leaf.
+    int RebuildFragmentFromEditor(HDC dc, int mode);
+    // A new query from this node; see cquery_leaf.cpp for what expand changes.
+    CQUERY* Clone(int expand) const;
+
+    // ---- equality and kinds (cquery_compare.cpp) ----
+    using PROPOSITION::Equals;
+    // Leaf equality under the registry's compare mode (LeafCompareStrict).
+    int Equals(const CQUERY* other) const;
+    // 1 when no leaf below this operator other than `leaf` is fragment-like.
+    int HasNoOtherFragmentLeaf(const CQUERY* leaf) const;
+    bool IsSelectionList() const { return type == QuerySelectionList; }
+    // The leaf's record answers a fragment, a selection list or a random sample.
+    bool HasSavableResult() const;
+
+    // ---- the tree stage (cquery_match.cpp) ----
+    // The number of matches of this fragment leaf in one corpus tree whose
+    // first word is given; the arrangements stay in `arrangements` and their
+    // number in `matchCount`. 0 without a working copy.
+    int MatchTree(TreeNode* tree, WordRecord* firstCorpusWord);
+
+    // ---- one-line text (cquery_text.cpp) ----
+    // Appends the query to the shared expression buffer; 0 when the length
+    // limit stopped it.
+    int AppendExpressionText(int isFirst) const;
+
+    // ---- fields, in their order (links, label, flags and type come first) ----
+    std::int32_t spare = -1;         // not used by the query engine
+    std::int32_t height = 0;         // diagram row height
+    std::int32_t boxWidth = 0;       // diagram box width
+    std::int32_t optionField = 0;    // meaning by kind; on an operator row 0 opening, 1 closing
+    TreeNode* searchCopy = nullptr;  // owned: the fragment prepared for searching
+    TreeNode* fragment = nullptr;    // owned: the fragment as the user made it
+    TreeNode* workingCopy = nullptr; // owned: copy of the search copy the matcher works on
+    ABSTREE* variable = nullptr;     // owned: VAR tree (8) or VAR_V map node (9)
+    float rangeLow = NoRangeBound;   // kind 8: value range
+    float rangeHigh = NoRangeBound;
+    QueryResult* record = nullptr;              // the registry record answering the leaf; not owned
+    HWND linkWindow = nullptr;                  // the linked tree window
+    char* title = nullptr;                      // owned: the linked window's title; linked while set
+    char* fullLabel = nullptr;                  // owned: the whole label when label was shortened
+    std::int32_t linkPane = 0;                  // pane id of the link
+    std::int32_t titleWidth = 0;                // pixel width of title, 0 until measured
+    std::uint32_t options = SearchOptionsUnset; // the search option word
+    std::uint32_t status = 0;                   // status bits
+    std::int32_t counting = 0;                  // counting leaf of its group / group has one
+    OrderRecord* orderRecords = nullptr;        // owned: node order records
+    ArrangementBlock* arrangements = nullptr;   // owned: arrangements of the last match
+    TreeDrawing* thumbnail = nullptr;           // owned: the fragment's small drawing
+    std::int32_t fragmentNodes = 0;             // the matcher's working fields
+    std::int32_t orderCount = 0;
+    std::int32_t matchCount = 0;
+    TreeNode* originNode = nullptr;
+    TreeNode* topNode = nullptr;
+    WordRecord* firstWord = nullptr;   // first word of workingCopy's chain
+    std::int32_t orderExtra = 0;       // a further result of the node ordering
+    std::int32_t row = -1;             // diagram row, -1 when not placed
+    std::int32_t labelLength = 0;      // bytes of label
+    RECT rect{};                       // the node's box in the diagram
+    std::uint32_t labelExtent = 0;     // height << 16 | width, 0 when not measured
+    const WILD_PROP* source = nullptr; // the proposition element this node was made from
+};
+
+// The options a new leaf takes from the user's current search settings:
+// material, skip, case and accent bits of SearchOptionWord; bit value 4 never.
+std::uint32_t CurrentLeafOptions();
+
+// The shared buffer AppendExpressionText writes into, set up by its caller:
+// the buffer, its size in bytes and the length past which the text stops.
+extern char* ExpressionBuffer;
+extern std::size_t ExpressionBufferSize;
+extern std::size_t ExpressionLengthLimit;
+
+// The screen font's glyph strings of the one-line text.
+inline constexpr const char* ExpressionAndGlyph = " \x8C ";
+inline constexpr const char* ExpressionOrGlyph = " \x8D ";
+inline constexpr const char* ExpressionNotGlyph = "\x80";
+inline constexpr const char* ExpressionEmptyLabelGlyph = "\x83";

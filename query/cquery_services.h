@@ -1,0 +1,44 @@
+// cquery_services.h: what a logical query node needs from parts that are
+// built elsewhere: the result registry, the variables of the corpus map, the
+// tree windows' thumbnails, the logic diagram and the matcher's arrangements.
+//
+// Each is a hook with a safe default that the owning part installs (and a
+// test installs its double over); Set... returns the hook it replaced.
+// Defaults: nothing is registered, two distinct variables never have the same
+// selection, there is no thumbnail or arrangement to free and no label to
+// measure.
+#pragma once
+
+#include "platform/gdi_types.h"
+
+class ABSTREE;
+class CQUERY;
+class TreeNode;
+struct ArrangementBlock;
+struct TreeDrawing;
+
+struct CQueryServices {
+    // Releases the registry records of every leaf of the tree (the registry's
+    // UnregisterLeaves with the flags given).
+    void (*unregisterLeaves)(CQUERY* root, int flags) = nullptr;
+    // Two variable trees (or map nodes) select the same values.
+    bool (*sameSelection)(const ABSTREE* a, const ABSTREE* b) = nullptr;
+    // Frees a thumbnail and its drawing.
+    void (*freeThumbnail)(TreeDrawing* thumbnail) = nullptr;
+    // The thumbnail drops its drawing tree and draws the fragment instead.
+    void (*replaceThumbnailTree)(TreeDrawing* thumbnail, TreeNode* fragment, int mode) = nullptr;
+    // Measures the node's label again on the display context.
+    void (*measureLabel)(CQUERY* node, HDC dc) = nullptr;
+    // Frees the arrangement blocks of a leaf's last match.
+    void (*freeArrangements)(ArrangementBlock* blocks) = nullptr;
+};
+
+CQueryServices SetCQueryServices(const CQueryServices& services);
+
+// The calls themselves, each falling back to its default.
+void UnregisterQueryLeaves(CQUERY* root, int flags);
+bool VariablesHaveSameSelection(const ABSTREE* a, const ABSTREE* b);
+void FreeQueryThumbnail(TreeDrawing* thumbnail);
+void ReplaceThumbnailTree(TreeDrawing* thumbnail, TreeNode* fragment, int mode);
+void MeasureQueryLabel(CQUERY* node, HDC dc);
+void FreeLeafArrangements(ArrangementBlock* blocks);
