@@ -166,6 +166,12 @@ public:
     // first word is given; the arrangements stay in `arrangements` and their
     // number in `matchCount`. 0 without a working copy.
     int MatchTree(TreeNode* tree, WordRecord* firstCorpusWord);
+    // Order records and match anchors for every fragment leaf of the query
+    // that is not negated, has a working copy and whose record is not held
+    // back by the registry; 1 when some leaf was prepared.
+    static int PrepareLeavesForMatching(CQUERY* query);
+    // The leaf's match anchors (originNode, topNode) in its working copy.
+    void FindOriginNode();
 
     // ---- one-line text (cquery_text.cpp) ----
     // Appends the query to the shared expression buffer; 0 when the length

@@ -2,6 +2,12 @@
 #include "query/cquery.h"
 
 #include "query/cquery_services.h"
+#include "query/fragment_order.h"
+
+namespace {
+// The registry's state of a record whose leaves are not matched in trees.
+constexpr int kRecordHeldBack = 2;
+} // namespace
 
 int CQUERY::MatchTree(TreeNode* tree, WordRecord* firstCorpusWord)
 {
@@ -14,4 +20,30 @@ int CQUERY::MatchTree(TreeNode* tree, WordRecord* firstCorpusWord)
     // is searched and no match is reported.
     (void)firstCorpusWord;
     return 0;
+}
+
+void CQUERY::FindOriginNode() { FindFragmentAnchors(workingCopy, &originNode, &topNode); }
+
+int CQUERY::PrepareLeavesForMatching(CQUERY* query)
+{
+    if (!query)
+        return 0;
+    int prepared = 0;
+    if (query->firstChild) {
+        for (ABSTREE* child = query->firstChild; child; child = child->nextSibling)
+            prepared |= PrepareLeavesForMatching(static_cast<CQUERY*>(child));
+        return prepared;
+    }
+    if ((query->flags & PropNegated) || query->type != QueryFragment || !query->workingCopy)
+        return 0;
+    if (QueryRecordState(query->record) == kRecordHeldBack)
+        return 0;
+    FreeOrderRecords(query->orderRecords);
+    int total = 0, nodes = 0;
+    const auto comparison = static_cast<std::uint8_t>((query->options >> 6) & 3);
+    query->orderRecords = OrderFragmentNodes(query->workingCopy, &total, &nodes, comparison);
+    query->orderCount = query->orderRecords ? total : 0;
+    query->orderExtra = query->orderRecords ? nodes : 0;
+    query->FindOriginNode();
+    return query->orderRecords ? 1 : 0;
 }

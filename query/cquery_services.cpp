@@ -48,3 +48,10 @@ void FreeLeafArrangements(ArrangementBlock* blocks)
     if (blocks && installed.freeArrangements)
         installed.freeArrangements(blocks);
 }
+
+int QueryRecordState(const QueryResult* record)
+{
+    if (!record || !installed.recordState)
+        return -1;
+    return installed.recordState(record);
+}

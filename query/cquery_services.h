@@ -6,7 +6,7 @@
 // test installs its double over); Set... returns the hook it replaced.
 // Defaults: nothing is registered, two distinct variables never have the same
 // selection, there is no thumbnail or arrangement to free and no label to
-// measure.
+// measure, and a record has no state.
 #pragma once
 
 #include "platform/gdi_types.h"
@@ -15,6 +15,7 @@ class ABSTREE;
 class CQUERY;
 class TreeNode;
 struct ArrangementBlock;
+struct QueryResult;
 struct TreeDrawing;
 
 struct CQueryServices {
@@ -31,6 +32,9 @@ struct CQueryServices {
     void (*measureLabel)(CQUERY* node, HDC dc) = nullptr;
     // Frees the arrangement blocks of a leaf's last match.
     void (*freeArrangements)(ArrangementBlock* blocks) = nullptr;
+    // The registry's state of a record; state 2 keeps its leaves from being
+    // prepared for matching.
+    int (*recordState)(const QueryResult* record) = nullptr;
 };
 
 CQueryServices SetCQueryServices(const CQueryServices& services);
@@ -42,3 +46,5 @@ void FreeQueryThumbnail(TreeDrawing* thumbnail);
 void ReplaceThumbnailTree(TreeDrawing* thumbnail, TreeNode* fragment, int mode);
 void MeasureQueryLabel(CQUERY* node, HDC dc);
 void FreeLeafArrangements(ArrangementBlock* blocks);
+// -1 (no state) for no record or without the registry.
+int QueryRecordState(const QueryResult* record);

@@ -253,3 +253,38 @@ TEST_F(CQueryLeaf, SelectionListAndSavableResults)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CQueryLeaf, LeavesArePreparedForMatchingUnlessNegatedOrHeldBack)
+{
+    QueryPtr query =
+        Group(true, {FragmentLeaf("CL\n SU,NP {she}\n V,VP {sings}\n").release(),
+                     FragmentLeaf("NP\n").release(), Leaf(QueryMarkup, "<#>", nullptr, 0).release()});
+    auto* first = static_cast<CQUERY*>(query->firstChild);
+    auto* second = static_cast<CQUERY*>(first->nextSibling);
+    second->flags |= PropNegated;
+    EXPECT_EQ(CQUERY::PrepareLeavesForMatching(query.get()), 1);
+    ASSERT_TRUE(first->orderRecords);
+    EXPECT_EQ(first->orderExtra, 3); // three nodes
+    EXPECT_EQ(first->orderCount, 5); // and two words
+    EXPECT_EQ(first->originNode, first->workingCopy);
+    EXPECT_EQ(first->topNode, first->workingCopy);
+    EXPECT_EQ(second->orderRecords, nullptr);
+    EXPECT_EQ(second->originNode, nullptr);
+
+    // A leaf whose record the registry holds back is left as it is.
+    int standIn = 0;
+    second->flags &= ~PropNegated;
+    second->record = reinterpret_cast<QueryResult*>(&standIn);
+    CQueryServices services;
+    services.recordState = [](const QueryResult*) { return 2; };
+    SetCQueryServices(services);
+    EXPECT_EQ(CQUERY::PrepareLeavesForMatching(second), 0);
+    EXPECT_EQ(second->orderRecords, nullptr);
+    second->record = nullptr;
+    EXPECT_EQ(CQUERY::PrepareLeavesForMatching(second), 1);
+    EXPECT_EQ(second->orderExtra, 1);
+}
+
+} // namespace
