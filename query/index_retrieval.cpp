@@ -432,9 +432,18 @@ HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint
                 return SearchTagPatternGrouped(own, count, total, totals, keyed, inherit);
         }
     }
+    // The second key variant (labels a coordinated node may take over) is
+    // asked only for a node that inherits them. Its entries are more than
+    // the logic's own, so their complement would lose nodes: a negated logic
+    // then answers every node instead.
     bool negated = false;
     HitSetChunk* base = nullptr;
     std::uint32_t baseCount = 0;
-    HitSetChunk* offsets = SearchWildTreeInBase(logic, count, negated, base, baseCount, true);
+    HitSetChunk* offsets = SearchWildTreeInBase(logic, count, negated, base, baseCount, inherit);
+    if (negated && inherit && WildTreeLacksCoordinatorOnly(logic)) {
+        DeleteHitSet(offsets);
+        DeleteHitSet(base);
+        return LookupWordIndexHits(nullptr, count, total, LookupMask, totals);
+    }
     return MergePatternEntryPostings(offsets, count, total, base, baseCount, negated, mask, totals);
 }

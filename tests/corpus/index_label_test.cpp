@@ -261,8 +261,10 @@ TEST_F(LabelIndexTest, TheKeyRouteIsTakenOnlyWhereItAnswersExactly)
         }
         // Either route, the node lookup finds every sentence.
         const Counts found = ThroughNode(node.get(), false);
+        std::size_t missing = 0;
         for (auto& [p, n] : scanned)
-            EXPECT_TRUE(found.count(p)) << p;
+            missing += !found.count(p);
+        EXPECT_EQ(missing, 0u) << scanned.size() << " scanned " << found.size() << " found";
     }
 }
 
@@ -357,6 +359,44 @@ TEST_F(LabelIndexTest, NameListsOfSetsAndKeyCountsOfLogic)
         SCOPED_TRACE(c.text);
         Fragment node = Prepare(c.text);
         EXPECT_EQ(CountPatternKeys(node->spec->logic), c.keys);
+    }
+}
+
+// Logic that expands to many keys goes the positional route over the base
+// selection; negated, the base minus the leaf's hits. Either way no sentence
+// the trees hold is lost (a negated logic lost them all when the route asked
+// for the inherited-label variant too, whose entries are more than the
+// logic's own).
+TEST_F(LabelIndexTest, ManyKeysGoThePositionalRouteAndLoseNoSentence)
+{
+    std::set<std::string> categories;
+    ForEachNode([&](SentencePosition, const TreeNode* node) {
+        if (node->label)
+            if (const char* c = Name(node->label[LabelCategoryField], TermKindCategory))
+                categories.insert(c);
+    });
+    ASSERT_GE(categories.size(), 12u);
+    std::string set;
+    for (const std::string& c : categories) {
+        if (std::count(set.begin(), set.end(), ' ') >= 11)
+            break;
+        set += (set.empty() ? "" : " ") + c;
+    }
+    for (const std::string& text : {",{" + set + "}", "~,{" + set + "}"}) {
+        SCOPED_TRACE(text);
+        Fragment node = Prepare(text);
+        const WILD_PROP* prepared = node->spec->logic;
+        EXPECT_GE(CountPatternKeys(prepared), TagPatternKeyLimit);
+        const Counts scanned = Scan(prepared);
+        ASSERT_FALSE(scanned.empty());
+        const Counts found = ThroughNode(node.get(), false);
+        std::size_t missing = 0;
+        for (auto& [p, n] : scanned)
+            missing += !found.count(p);
+        EXPECT_EQ(missing, 0u) << scanned.size() << " scanned " << found.size() << " found";
+        // Categories alone are told apart by their position keys: the
+        // matching entries, or the others, are exactly the labels admitted.
+        EXPECT_EQ(found, scanned);
     }
 }
 
