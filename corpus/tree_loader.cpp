@@ -9,7 +9,7 @@
 #include "corpus/tree_cache.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_records.h"
-#include "query/highlight_record.h"
+#include "query/highlight.h"
 
 namespace {
 
@@ -41,16 +41,6 @@ bool open_text_file(std::FILE*& file, int& open_text, std::string& path, const c
     return true;
 }
 
-// What a match left on the nodes of a tree taken back from the ring.
-void clear_match_state(TreeNode* node)
-{
-    FreeHighlightChain(node->highlight);
-    node->highlight = nullptr;
-    node->matchMask = 0;
-    for (TreeNode* child = node->firstChild; child; child = child->nextSibling)
-        clear_match_state(child);
-}
-
 void clear_numbers_below_root(TreeNode* root)
 {
     root->number = 0;
@@ -67,7 +57,9 @@ TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
         TreeNode* tree = RemoveFromTreeCache(position);
         if (!tree)
             return nullptr;
-        clear_match_state(tree);
+        // What a match left on the nodes of a tree taken back from the ring;
+        // the matcher clears its own marks at the start of every tree.
+        FreeMatchRecords(tree);
         clear_numbers_below_root(tree);
         TreeNode* node = tree;
         while (node->firstChild)

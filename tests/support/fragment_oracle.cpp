@@ -103,15 +103,28 @@ bool sibling_after(const TreeNode* y, const TreeNode* x)
     return false;
 }
 
+// b follows a with no kept sibling between them (b itself need not be kept:
+// a fragment may name a node the skip rules pass over).
+bool nothing_kept_between(const TreeNode* a, const TreeNode* b)
+{
+    for (const TreeNode* s = a->nextSibling; s; s = s->nextSibling) {
+        if (s == b)
+            return true;
+        if (IsKeptNode(s))
+            return false;
+    }
+    return false;
+}
+
 // y related to x by next link c.
 bool next_link_holds(const TreeNode* y, const TreeNode* x, int c)
 {
     if (x == y)
         return false;
     switch (c) {
-        case 0: return next_kept_sibling(x) == y;
+        case 0: return nothing_kept_between(x, y);
         case 4: return x->parent && x->parent == y->parent && sibling_after(y, x);
-        case 8: return next_kept_sibling(x) == y || next_kept_sibling(y) == x;
+        case 8: return nothing_kept_between(x, y) || nothing_kept_between(y, x);
         case 12: return x->parent && x->parent == y->parent;
         case 16: return !ancestor_or_self(x, y) && !ancestor_or_self(y, x);
         default: return true;

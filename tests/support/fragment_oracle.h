@@ -19,7 +19,8 @@
 //   - for consecutive fragment siblings X, Y with X's next link c other than
 //     20, some part of l(Y)'s ditto chain and some part of l(X)'s (each node
 //     its own chain without a link record) stand in relation c: 0 next kept
-//     sibling, 4 same parent and after, 8 next or previous kept sibling, 12
+//     sibling (no kept sibling between, the sibling itself kept or not), 4
+//     same parent and after, 8 next or previous kept sibling, 12
 //     same parent, 16 neither an ancestor-or-self of the other. So the map
 //     is injective wherever a next link is tested; under link 20 two
 //     siblings may share one corpus node. With X's next-word link c' other

@@ -1,0 +1,252 @@
+// tree_stage_bench: the matcher's tree stage over the trees of the benchmark
+// corpus, for a one-node, a two-node and a five-node fragment. Ours gathers,
+// prunes and arranges candidates (MatchTreeStage); the baseline is the
+// brute-force matcher of the tests, which tries every assignment of corpus
+// nodes to fragment nodes, over the same trees held in memory. Loading the
+// trees from the corpus files is measured apart, as is where our time goes
+// (loading, gathering and pruning, arranging), in the summary lines.
+//
+// The benchmark corpus is built by bench/make_bench_corpus.py (the build's
+// target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
+#include "bench_support.h"
+
+#include "core/charset_compare.h"
+#include "corpus/corpus_description.h"
+#include "corpus/grammar_files.h"
+#include "corpus/settings.h"
+#include "corpus/settings_paths.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_node.h"
+#include "corpus/tree_reader.h"
+#include "corpus/user_options.h"
+#include "corpus/word_class_ids.h"
+#include "corpus/word_record.h"
+#include "query/arrangements.h"
+#include "query/fragment_order.h"
+#include "query/fragment_prep.h"
+#include "query/tree_stage.h"
+#include "support/fragment_oracle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The brute-force matcher is slow on large fragments: both sides match the
+// same slice of the corpus's trees.
+constexpr std::size_t kSliceTrees = 3000;
+
+struct LoadedTree {
+    TreeNode* tree;
+    WordRecord* firstWord;
+};
+
+struct Corpus {
+    bool open = false;
+    std::vector<SentencePosition> positions;
+    std::vector<LoadedTree> trees;
+    double loadNs = 0; // loading every tree from the files
+};
+
+Corpus& corpus()
+{
+    static Corpus c = [] {
+        Corpus result;
+        const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
+        const std::string path = folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
+        if (access((path + "/vorlan3.ini").c_str(), R_OK) != 0) {
+            bench::SummaryLines().push_back("tree_stage: no benchmark corpus in " + path +
+                                            " (build the target bench_corpus): nothing measured");
+            return result;
+        }
+        SetDefaultPaths();
+        ReadSettings(("-" + path).c_str());
+        if (!ReadCorpusDefinition())
+            return result;
+        ReadGrammarFiles(DataFolder, SupportFolder);
+        CacheWordClassIds();
+        for (int t = 0; t < TotalTexts; ++t) {
+            const std::string cix = ToPosixPath(TextFilePath(IndexFolder, t, "CIX"));
+            std::FILE* file = std::fopen(cix.c_str(), "rb");
+            char header[5] = {};
+            if (file && std::fread(header, 1, 4, file) == 4)
+                for (int n = 1; n <= std::atoi(header); ++n)
+                    result.positions.push_back(
+                        MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
+            if (file)
+                std::fclose(file);
+        }
+        result.loadNs = bench::Timed([&] {
+            CorpusFileState state;
+            for (SentencePosition position : result.positions) {
+                WordRecord* first = nullptr;
+                if (TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, state))
+                    result.trees.push_back({tree, first});
+            }
+            CloseCorpusFiles(state);
+        });
+        result.open = !result.trees.empty();
+        if (result.open) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "tree_stage: loading %zu trees from the corpus files: %.0f trees/s",
+                          result.trees.size(), result.trees.size() / (result.loadNs / 1e9));
+            bench::SummaryLines().push_back(line);
+        }
+        return result;
+    }();
+    return c;
+}
+
+TreeNode* read_fragment(const char* text)
+{
+    std::FILE* file = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+    if (!file)
+        return nullptr;
+    TreeNode* root = TreeNode::NewCleared();
+    if (root)
+        ReadTree(root, file, TreeModeFragment);
+    std::fclose(file);
+    return root;
+}
+
+struct Fragment {
+    TreeNode* root = nullptr;
+    OrderRecord* records = nullptr;
+    int total = 0;
+    int nodes = 0;
+    WordRecord* firstWord = nullptr;
+    ArrangementOwner owner;
+
+    explicit Fragment(const char* text)
+    {
+        TreeNode* source = read_fragment(text);
+        root = source ? CopyFragmentForSearch(source) : nullptr;
+        TreeNode::DeleteTree(source);
+        if (!root)
+            return;
+        records = OrderFragmentNodes(root, &total, &nodes, 0);
+        WordRecord* last = nullptr;
+        firstWord = root->LinkLeafWords(last);
+        FindFragmentAnchors(root, &owner.originNode, &owner.topNode);
+    }
+    ~Fragment()
+    {
+        FreeOrderRecords(records);
+        TreeNode::DeleteTree(root);
+    }
+    Fragment(const Fragment&) = delete;
+    Fragment& operator=(const Fragment&) = delete;
+
+    int match(const LoadedTree& t) const
+    {
+        return MatchTreeStage(root, firstWord, records, total, nodes, t.tree, t.firstWord, 1, &owner,
+                              nullptr);
+    }
+};
+
+const char* const kFragments[] = {
+    "NP\n",
+    "NP\n ART :{the}\n",
+    "CL\n NP\n  ART\n  N\n VP\n",
+};
+const char* const kNames[] = {"one node", "two nodes", "five nodes"};
+
+void BM_TreeStage(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    if (!c.open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    SearchOptionWord = 1;
+    const int which = static_cast<int>(state.range(0));
+    Fragment f(kFragments[which]);
+    if (!f.root) {
+        state.SkipWithError("the fragment was not read");
+        return;
+    }
+    const std::size_t n = std::min(kSliceTrees, c.trees.size());
+    long ours = 0, baseline = 0;
+    bench::Comparison comparison;
+    for (auto _ : state)
+        comparison.Round(
+            [&] {
+                ours = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    ours += f.match(c.trees[i]);
+            },
+            [&] {
+                baseline = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    baseline += MatchFragmentByBruteForce(f.root, c.trees[i].tree, 1).count;
+            });
+    bench::Report(state, comparison, "trees/s", static_cast<double>(n));
+    if (ours != baseline)
+        state.SkipWithError("the two sides counted different numbers of matches");
+    state.SetLabel(kNames[which]);
+}
+
+// Our stage over every tree of the corpus, split into the candidate lists
+// (gathering and pruning) and the arrangements, beside the loading.
+void BM_TreeStageFullPass(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    if (!c.open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    SearchOptionWord = 1;
+    const int which = static_cast<int>(state.range(0));
+    Fragment f(kFragments[which]);
+    if (!f.root) {
+        state.SkipWithError("the fragment was not read");
+        return;
+    }
+    std::vector<double> candidateNs, arrangeNs;
+    long matches = 0;
+    for (auto _ : state) {
+        double lists = 0, arranging = 0;
+        matches = 0;
+        for (const LoadedTree& t : c.trees) {
+            const auto t0 = bench::Clock::now();
+            const int ok =
+                MatchFragmentInTree(t.tree, f.root, f.firstWord, f.records, f.total, t.firstWord, 1);
+            const auto t1 = bench::Clock::now();
+            lists += std::chrono::duration<double, std::nano>(t1 - t0).count();
+            if (!ok)
+                continue;
+            int count = 0;
+            ArrangementBlock* blocks =
+                CollectArrangements(f.root, f.firstWord, count, f.total, f.nodes, &f.owner);
+            FreeArrangementBlocks(blocks);
+            arranging += std::chrono::duration<double, std::nano>(bench::Clock::now() - t1).count();
+            matches += count;
+        }
+        candidateNs.push_back(lists);
+        arrangeNs.push_back(arranging);
+    }
+    const double lists = bench::Median(candidateNs), arranging = bench::Median(arrangeNs);
+    const double trees = static_cast<double>(c.trees.size());
+    state.counters["trees/s"] = trees / ((lists + arranging) / 1e9);
+    state.counters["matches"] = static_cast<double>(matches);
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "tree_stage %-10s full pass of %.0f trees: %.1f ms (%.0f trees/s); lists %.1f ms, "
+                  "arrangements %.1f ms; loading %.1f ms",
+                  kNames[which], trees, (lists + arranging) / 1e6, trees / ((lists + arranging) / 1e9),
+                  lists / 1e6, arranging / 1e6, c.loadNs / 1e6);
+    bench::SummaryLines().push_back(line);
+    state.SetLabel(kNames[which]);
+}
+
+} // namespace
+
+BENCHMARK(BM_TreeStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeStageFullPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }

@@ -1,0 +1,34 @@
+// The tree stage against the brute-force matcher over every sentence of the
+// sample's trees, for fragments of every shape.
+#include "tree_stage_shapes.h"
+
+namespace {
+
+class TreeStageSample : public SampleGrammarTrees {
+protected:
+    void SetUp() override
+    {
+        SampleGrammarTrees::SetUp();
+        saved_ = SearchOptionWord;
+    }
+    void TearDown() override
+    {
+        SearchOptionWord = saved_;
+        SampleGrammarTrees::TearDown();
+    }
+    int saved_ = 0;
+};
+
+TEST_F(TreeStageSample, AgreesWithBruteForceOnEverySentence)
+{
+    std::vector<TreePtr> owned = ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
+    ASSERT_GT(owned.size(), 100u) << "the sample's trees were not read";
+    std::vector<TreeNode*> trees;
+    for (TreePtr& t : owned)
+        trees.push_back(t.get());
+    int matched = 0;
+    EXPECT_GE(CheckTreeStageAgainstBruteForce(trees, &matched), 100);
+    EXPECT_GE(matched, 60) << "most shapes occur in the sample";
+}
+
+} // namespace
