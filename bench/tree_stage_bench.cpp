@@ -8,9 +8,10 @@
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
-#include "bench_support.h"
+#include "bench/bench_support.h"
 
 #include "core/charset_compare.h"
+#include "corpus/cix_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
 #include "corpus/settings.h"
@@ -21,6 +22,7 @@
 #include "corpus/user_options.h"
 #include "corpus/word_class_ids.h"
 #include "corpus/word_record.h"
+#include "platform/file_paths.h"
 #include "query/arrangements.h"
 #include "query/fragment_order.h"
 #include "query/fragment_prep.h"

@@ -2,6 +2,8 @@
 #include "query/highlight.h"
 
 #include "corpus/tree_node.h"
+#include "corpus/word_highlights.h"
+#include "corpus/word_record.h"
 #include "query/arrangements.h"
 #include "query/highlight_record.h"
 
@@ -187,5 +189,73 @@ void HighlightArrangementEntries(ArrangementBlock* first, int k, bool on, int sl
                 break;
             part = part->link ? part->link->next : nullptr;
         }
+    }
+}
+
+void HighlightOtherArrangements(ArrangementBlock* first, int count, int current, bool on, int slot)
+{
+    for (int k = 0; k < count; ++k)
+        if (on || k != current)
+            HighlightArrangementEntries(first, k, on, slot);
+}
+
+WordRecord* ArrangementWordSpan(const TreeNode* origin, WordRecord** last, const ArrangementEntry* entries,
+                                int topNumber, bool markCovered)
+{
+    WordRecord* start = nullptr;
+    WordRecord* end = nullptr;
+    if (last)
+        *last = nullptr;
+    if (!origin || !entries)
+        return nullptr;
+    for (int e = origin->number; e >= 0 && e <= topNumber; ++e) {
+        const ArrangementEntry& entry = entries[e];
+        if ((entry.depth & WordEntryDepth) || !entry.node)
+            continue;
+        TreeNode* lastPart = entry.lastPart ? entry.lastPart : entry.node;
+        WordRecord* from = entry.node->FirstLeaf()->word;
+        WordRecord* to = lastPart->LastLeaf()->word;
+        // The span covers every entry: it is widened at either end as needed.
+        if (from && (!start || from->index < start->index))
+            start = from;
+        if (to && (!end || to->index > end->index))
+            end = to;
+        if (markCovered)
+            for (TreeNode* s = entry.node; s; s = s->nextSibling) {
+                s->number = -1;
+                if (s == lastPart)
+                    break;
+            }
+    }
+    if (last)
+        *last = end;
+    return start;
+}
+
+void MixCurrentArrangementWords(const TreeNode* origin, const TreeNode* top, ArrangementBlock* first, int k,
+                                WordRecord** firstWord, WordRecord** lastWord, int slot)
+{
+    WordRecord* end = nullptr;
+    const ArrangementEntry* entries = ArrangementAt(first, k);
+    WordRecord* start = ArrangementWordSpan(origin, &end, entries, top ? top->number : (origin ? origin->number : -1), false);
+    if (firstWord)
+        *firstWord = start;
+    if (lastWord)
+        *lastWord = end;
+    if (start && end)
+        MixWordHighlight(start, end, SlotColour(slot));
+}
+
+void MixOtherArrangementWords(const TreeNode* origin, const TreeNode* top, ArrangementBlock* first, int count,
+                              int current, int slot, bool markCovered)
+{
+    for (int k = 0; k < count; ++k) {
+        if (k == current)
+            continue;
+        WordRecord* end = nullptr;
+        WordRecord* start =
+            ArrangementWordSpan(origin, &end, ArrangementAt(first, k), top ? top->number : (origin ? origin->number : -1), markCovered);
+        if (start && end)
+            MixWordHighlightWeighted(start, end, SlotTint(slot));
     }
 }

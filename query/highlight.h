@@ -9,7 +9,9 @@
 
 class TreeNode;
 struct ArrangementBlock;
+struct ArrangementEntry;
 struct HighlightRecord;
+struct WordRecord;
 
 // The colour of each of the twelve query colour slots (RGB, red in the low
 // byte). The shell may put the user's colours here; slot -1 has none.
@@ -47,3 +49,23 @@ void MarkMatchedNode(TreeNode* node, int slot, std::uint32_t mask, int depth);
 // the origin node's entry to the top node's; mask 0 (a tint) when not on.
 // Every ditto part an entry covers is marked.
 void HighlightArrangementEntries(ArrangementBlock* first, int k, bool on, int slot);
+// Every arrangement of the chain marked with `on`, except that when not on
+// the current one (k = current) is passed over; count arrangements in all.
+void HighlightOtherArrangements(ArrangementBlock* first, int count, int current, bool on, int slot);
+
+// ---- words of the sentence ----
+// The words an arrangement covers from the origin's node entry to the top
+// number: from the first word of the earliest entry (its leftmost leaf) to
+// the last word of the latest (the rightmost leaf of its last part). Word
+// entries are passed over. With `markCovered` every sibling from an entry's
+// node to its last part gets number -1. Answers the first word (none when
+// no entry has words) and hands out the last.
+WordRecord* ArrangementWordSpan(const TreeNode* origin, WordRecord** last, const ArrangementEntry* entries,
+                                int topNumber, bool markCovered);
+// The span of arrangement k mixed with the slot's colour; handed out.
+void MixCurrentArrangementWords(const TreeNode* origin, const TreeNode* top, ArrangementBlock* first, int k,
+                                WordRecord** firstWord, WordRecord** lastWord, int slot);
+// The spans of every arrangement but the current one mixed with the slot's
+// light tint (none for slot -1).
+void MixOtherArrangementWords(const TreeNode* origin, const TreeNode* top, ArrangementBlock* first, int count,
+                              int current, int slot, bool markCovered);

@@ -3,6 +3,7 @@
 // highlights that arrangements leave on tree nodes.
 #include "tree_stage_support.h"
 
+#include "corpus/word_highlights.h"
 #include "query/highlight_record.h"
 
 #include <set>
@@ -243,6 +244,45 @@ TEST_F(Arrangements, EntriesFromOriginToTopGetMaskThree)
     EXPECT_EQ(e[0].node->highlight, nullptr);
     HighlightArrangementEntries(blocks_, 0, false, 1);
     EXPECT_EQ(e[0].node->highlight->mask, 0u) << "not on: a tint";
+    FreeMatchRecords(tree.get());
+}
+
+TEST_F(Arrangements, WordsFromOriginToTopTakeTheColourOthersTheTint)
+{
+    TreePtr tree = ReadTreeText(kCoordination);
+    PreparedFragment f("NP\n NP [N+]\n CONJUNC [N+,*]\n NP [*]\n");
+    const int count = collect(f, tree.get());
+    ASSERT_EQ(count, 4) << "a conjoin, an and after it, a conjoin after that";
+    WordRecord* last = nullptr;
+    WordRecord* first = ArrangementWordSpan(f.owner()->originNode, &last, ArrangementAt(blocks_, 0),
+                                            f.owner()->topNode->number, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(first->text, "and");
+    EXPECT_STREQ(last->text, "Bob");
+    WordRecord* words = ChainCorpusWords(tree.get());
+    ResetWordHighlights(words);
+    WordRecord* from = nullptr;
+    WordRecord* to = nullptr;
+    MixCurrentArrangementWords(f.owner()->originNode, f.owner()->topNode, blocks_, 0, &from, &to, 4);
+    EXPECT_EQ(from, first);
+    EXPECT_EQ(to, last);
+    EXPECT_EQ(first->colour, SlotColour(4));
+    EXPECT_EQ(last->colour, SlotColour(4));
+    EXPECT_EQ(words->colour, 0u) << "Ann lies before the origin";
+    // The other arrangements as tints (the current one passed over): the
+    // root, in all four, has three tints and no mask; shown on, all four
+    // mark it as matched.
+    TreeNode* root = ArrangementAt(blocks_, 0)[0].node;
+    HighlightOtherArrangements(blocks_, count, 0, false, 4);
+    ASSERT_NE(root->highlight, nullptr);
+    EXPECT_EQ(root->highlight->mask, 0u);
+    EXPECT_EQ(root->highlight->count, 3u);
+    FreeMatchRecords(tree.get());
+    HighlightOtherArrangements(blocks_, count, 0, true, 4);
+    ASSERT_NE(root->highlight, nullptr);
+    EXPECT_EQ(root->highlight->mask, 1u);
+    EXPECT_EQ(root->highlight->count, 4u);
     FreeMatchRecords(tree.get());
 }
 
