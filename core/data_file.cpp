@@ -242,7 +242,7 @@ int ReadSourceChar(const char** cursor)
     return c;
 }
 
-int PeekNonBlankChar(const char** cursor)
+int PeekNonBlankCharFully(const char** cursor)
 {
     if (TokenPending)
         return static_cast<unsigned char>(TokenBuffer[0]);
@@ -392,7 +392,7 @@ char* ReadTokenUntil(const char** cursor, int mask, int* delimiter)
     return token.text();
 }
 
-bool AcceptDataChar(int c, const char** cursor)
+bool AcceptDataCharFully(int c, const char** cursor)
 {
     if (CurrentDataFile) {
         StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);

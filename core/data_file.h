@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include "core/token_reader.h"
+#include "platform/stream_buffer.h"
+
 // The open file of the data-file reader, or none.
 extern std::FILE* CurrentDataFile;
 // A data file put aside while a text in memory is read (see PutDataFileAside).
@@ -51,6 +54,7 @@ int ReadSourceChar(const char** cursor);
 // The first character of a pushed-back token; otherwise reads past blanks
 // and comments and returns the next character without consuming it (0 at the end).
 int PeekNonBlankChar(const char** cursor);
+int PeekNonBlankCharFully(const char** cursor); // the whole rule, out of line
 // The next token, as ReadStreamToken reads it (a closing bracket that ends a
 // token stays unread); a pushed-back token is returned again.
 char* ReadDataToken(const char** cursor);
@@ -67,3 +71,36 @@ char* ReadTokenUntil(const char** cursor, int mask, int* delimiter);
 // Skips blanks and consumes the next character when it equals c; another
 // character stays unread; false at the end. A pushed-back token is not consulted.
 bool AcceptDataChar(int c, const char** cursor);
+bool AcceptDataCharFully(int c, const char** cursor); // the whole rule, out of line
+
+// The common case of the two above, answered without a call: the file's
+// buffer shows a byte that is no blank and opens no comment next, so there is
+// nothing to skip and that byte is the answer. Everything else goes to the
+// whole rule.
+inline bool PlainDataByteAhead(StreamAhead& ahead)
+{
+    if (!CurrentDataFile)
+        return false;
+    ahead = BufferedAhead(CurrentDataFile);
+    return ahead.begin<ahead.end&& * ahead.begin> 32 && !(*ahead.begin == '#' && !CommentsOff);
+}
+
+inline int PeekNonBlankChar(const char** cursor)
+{
+    StreamAhead ahead;
+    if (!TokenPending && PlainDataByteAhead(ahead))
+        return *ahead.begin;
+    return PeekNonBlankCharFully(cursor);
+}
+
+inline bool AcceptDataChar(int c, const char** cursor)
+{
+    StreamAhead ahead;
+    if (PlainDataByteAhead(ahead)) {
+        if (*ahead.begin != c)
+            return false;
+        TakeBuffered(CurrentDataFile, ahead.begin + 1);
+        return true;
+    }
+    return AcceptDataCharFully(c, cursor);
+}

@@ -72,7 +72,7 @@ void unread_byte(int c)
 
 // Takes the blanks the buffer holds at the reading place and returns the
 // buffered bytes from the first other one.
-StreamAhead skip_buffered_blanks()
+[[gnu::always_inline]] inline StreamAhead skip_buffered_blanks()
 {
     const StreamAhead ahead = BufferedAhead(TokenStream);
     const unsigned char* p = ahead.begin;
@@ -158,7 +158,7 @@ void SetTokenStream(std::FILE* file)
     ForgetReportedReadError();
 }
 
-int SkipBlanks()
+int SkipBlanksFully()
 {
     if (TokenPending)
         return TokenBuffer[0] ? 0 : -1;
@@ -266,7 +266,7 @@ char* ReadStreamToken(char* buffer, std::size_t size)
     return token.text();
 }
 
-bool AcceptStreamChar(int c)
+bool AcceptStreamCharFully(int c)
 {
     if (TokenPending) {
         if (TokenBuffer[0] == '\0' || static_cast<unsigned char>(TokenBuffer[0]) != c)

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/stream_buffer.h"
+
 inline constexpr std::size_t TokenBufferSize = 400;
 
 // The shared token buffer: a token holds at most 399 bytes.
@@ -63,6 +65,7 @@ void SetTokenStream(std::FILE* file);
 // empty, nothing read. Otherwise consumes blanks (line ends included) and
 // returns the next byte (0 to 255) left unread, or -1 at the end.
 int SkipBlanks();
+int SkipBlanksFully(); // the whole rule, out of line
 
 // The next token into TokenBuffer (first form) or into buffer of size bytes
 // (buffer null: TokenBuffer). A pushed-back token is returned unchanged. At the
@@ -76,6 +79,39 @@ char* ReadStreamToken(char* buffer, std::size_t size);
 // removed from it. Otherwise skips blanks and consumes the next byte when it
 // equals c; a different byte stays unread; false at the end.
 bool AcceptStreamChar(int c);
+bool AcceptStreamCharFully(int c); // the whole rule, out of line
+
+// The common case of SkipBlanks and AcceptStreamChar, answered without a
+// call: no token is pushed back and the stream's buffer shows a byte that is
+// no blank next, so there is nothing to skip and that byte is the answer.
+// Everything else goes to the whole rule.
+inline bool PlainStreamByteAhead(StreamAhead& ahead)
+{
+    if (TokenPending || !TokenStream)
+        return false;
+    ahead = BufferedAhead(TokenStream);
+    return ahead.begin<ahead.end&& * ahead.begin> 32;
+}
+
+inline int SkipBlanks()
+{
+    StreamAhead ahead;
+    if (PlainStreamByteAhead(ahead))
+        return *ahead.begin;
+    return SkipBlanksFully();
+}
+
+inline bool AcceptStreamChar(int c)
+{
+    StreamAhead ahead;
+    if (PlainStreamByteAhead(ahead)) {
+        if (*ahead.begin != c)
+            return false;
+        TakeBuffered(TokenStream, ahead.begin + 1);
+        return true;
+    }
+    return AcceptStreamCharFully(c);
+}
 
 // Skips blanks, then reads at most 79 bytes up to the terminator, which is
 // consumed and not stored; after 79 bytes without it the rest stays unread.
