@@ -20,14 +20,8 @@ namespace {
 
 #ifdef VORLAN_SAMPLE_CORPUS
 
-// Shapes the corpus's node lookups do not answer soundly yet: a label
-// pattern is answered by its positional keys alone, which admit every node
-// entry, so a negated pattern's complement loses every sentence and an
-// index-only answer of a leaf pattern holds every sentence. They run again
-// once label patterns are answered key by key.
-const std::set<std::string> kLookupGaps = {
-    "~NP\n", "(~N & ~V)\n", "~ADJ [L+]\n", "N [L+]\n", "V(past) [L+]\n", "(ADV | ADJ) [L+]\n",
-};
+// Every shape is answered soundly on the sample: no shape is set aside.
+const std::set<std::string> kLookupGaps = {};
 
 class IndexStageOnSampleCorpus : public ::testing::Test {
 protected:

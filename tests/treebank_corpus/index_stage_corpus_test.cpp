@@ -11,13 +11,11 @@
 
 namespace {
 
-// Shapes the corpus's node lookups do not answer soundly yet (see the same
-// list in the sample corpus's test): negated label patterns lose sentences
-// through a complement of a superset, and index-only leaf patterns answer
-// every sentence.
-const std::set<std::string> kLookupGaps = {
-    "~NP\n", "(~N & ~V)\n", "~ADJ [L+]\n", "N [L+]\n", "V(past) [L+]\n", "(ADV | ADJ) [L+]\n",
-};
+// One shape is answered with a sentence too many on these trees, and taken
+// as index-only: "not an adjective, a leaf" holds a one-word sentence whose
+// only leaf is ADJ(edp). Its cause is not found yet; every other shape
+// answers exactly.
+const std::set<std::string> kLookupGaps = {"~ADJ [L+]\n"};
 
 TEST(IndexStageOnBenchmarkCorpus, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
 {
