@@ -402,9 +402,10 @@ int ReadNodeFormula(WILD_PROP* node, const char** cursor, int functionsAllowed, 
         AcceptDataChar('}', cursor);
     settle(state);
 
-    // The comma part: categories only.
+    // The comma part: categories only. A "[" ends the formula (on a fragment
+    // line the node codes follow it); so does a blank.
     bool connectiveWord = false;
-    if (delimiter != 0 && delimiter != '(' && delimiter != ' ' && delimiter != ')' &&
+    if (delimiter != 0 && delimiter != '(' && delimiter != ' ' && delimiter != ')' && delimiter != '[' &&
         (node->functions || delimiter == ',')) {
         FreeTermCells(node->categories);
         node->categories = nullptr;
@@ -432,8 +433,9 @@ int ReadNodeFormula(WILD_PROP* node, const char** cursor, int functionsAllowed, 
         return ')';
     }
 
-    // The feature part.
-    if (delimiter == '(' || AcceptDataChar('(', cursor))
+    // The feature part. After a "[" nothing more is looked for: what follows
+    // it is no formula, and a "#" there would be taken for a comment.
+    if (delimiter == '(' || (delimiter != '[' && AcceptDataChar('(', cursor)))
         return read_feature_part(state, cursor);
     FeatureSet::Delete(node->combinationSet);
     node->combinationSet = nullptr;

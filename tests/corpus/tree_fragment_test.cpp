@@ -51,6 +51,34 @@ TEST_F(TreeFragments, HashBeforeTheCodesMarksInheritIfConjoin)
     EXPECT_STREQ(word->word->text, "#");
 }
 
+TEST_F(TreeFragments, CodesAfterAFormulaThatEndsInAnEmptyPartOrABracket)
+{
+    // The formula reader looks past a formula for a feature bracket; a "#"
+    // code standing there must not be read as a comment.
+    struct Case {
+        const char* line;
+        const char* logic;
+    };
+    for (const Case c :
+         {Case{"SU, [#]+2", "SU,"}, Case{",  [#]+2", ","}, Case{"=SU, [#]+2", "=SU,"},
+          Case{"SU,NP[#]+2", "SU,NP"}, Case{"SU[#]+2", "SU,"}, Case{"SU,{NP,AJP} [#]+2", "SU,{NP,AJP}"},
+          Case{"(SU, or OD,) [#]+2", "(SU, or OD,)"}}) {
+        TreePtr node(TreeNode::NewCleared());
+        ASSERT_EQ(node->ParseFragmentLine(c.line, true), 1) << c.line;
+        EXPECT_EQ(node->spec->optionByte, OptionInheritCJ) << c.line;
+        EXPECT_EQ(node->spec->number, 2) << c.line;
+        EXPECT_EQ(logic_text(node.get()), c.logic) << c.line;
+    }
+    // A node that names only a function is written with an empty category
+    // part and reads back with its codes.
+    TreePtr written = ReadTreeText("SU, [#,L+]\n", TreeModeFragment);
+    const std::string text = WriteTreeString(written.get());
+    TreePtr again = ReadTreeText(text, TreeModeFragment);
+    EXPECT_EQ(again->spec->optionByte, OptionInheritCJ) << text;
+    EXPECT_EQ(again->spec->structureByte, StructLeaf) << text;
+    EXPECT_EQ(WriteTreeString(again.get()), text);
+}
+
 TEST_F(TreeFragments, FragmentLeafIsWrittenWithItsWordCodesAndNumber)
 {
     TreePtr node(TreeNode::NewCleared());
