@@ -29,6 +29,7 @@ class WILD_PROP;
 struct WordRecord;
 struct OrderRecord;
 struct QueryResult;      // the registry's record of a leaf's answer
+struct HitSetChunk;      // a set of sentences with counts
 struct ArrangementBlock; // the arrangements of a leaf's last match
 struct TreeDrawing;      // the small drawing of a fragment in the diagram
 
@@ -172,6 +173,42 @@ public:
     static int PrepareLeavesForMatching(CQUERY* query);
     // The leaf's match anchors (originNode, topNode) in its working copy.
     void FindOriginNode();
+
+    // ---- the result registry (query_registry.cpp, query_file_save.cpp) ----
+    // Registers every leaf of kinds 8 to 63 of the tree in pre-order, with the
+    // registration flags of query_registry.h.
+    static void RegisterLeaves(CQUERY* node, int flags);
+    // Unregisters every leaf (flags 4: skipping kinds 8, 9 and 16).
+    static void UnregisterLeaves(CQUERY* node, int flags);
+    // Writes the result file of every leaf that has one to write, asking for
+    // a path where the record has none; each leaf is asked once.
+    static void SaveLeafResultFiles(CQUERY* node, HWND owner);
+
+    // ---- evaluation and counting (cquery_evaluate.cpp) ----
+    // The node's value with its negation: a new hit set with its entry count
+    // and total; none for an empty value.
+    HitSetChunk* Evaluate(std::uint32_t& count, std::uint32_t& total);
+    // The node's value ignoring its own negation.
+    HitSetChunk* EvaluateUnnegated(std::uint32_t& count, std::uint32_t& total);
+    // Clears `counting` everywhere, then picks each root child's counting leaf.
+    static void ChooseCountingLeaves(CQUERY* root);
+    // Makes the group's first countable leaf its counting leaf; 0 when none.
+    static int PickCountingLeaf(CQUERY* group);
+    // Makes this leaf the counting leaf of its group (moved to the front); 0
+    // when it is not countable.
+    int MakeCountingLeaf();
+    // A fragment leaf, not negated, whose record is not merely deferred.
+    bool IsCountable() const;
+    static int CountFragmentGroups(CQUERY* root);
+    static CQUERY* FirstFragmentGroup(CQUERY* root);
+    static CQUERY* NextFragmentGroup(CQUERY* group);
+    // Whether and how often the record's last changed sentence counts for
+    // the query rooted here (an or of and-groups).
+    static std::uint32_t CountHitsInTree(CQUERY* root, const QueryResult* record);
+    // The first node in pre-order whose record is the given one.
+    static CQUERY* FindLeafByRecord(CQUERY* root, const QueryResult* record);
+    // The leaf's record is still being searched (progress below 100).
+    bool IsSearchPending() const;
 
     // ---- one-line text (cquery_text.cpp) ----
     // Appends the query to the shared expression buffer; 0 when the length
