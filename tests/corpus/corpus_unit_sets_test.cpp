@@ -119,9 +119,22 @@ HitSetChunk* two_sentences(const char* reference, std::uint32_t& count)
     return set;
 }
 
+// Sentence positions are packed by the corpus description, so each test
+// reads one of its own rather than relying on what an earlier test left.
+class DescribedPositionsTest : public DescriptionTest {
+protected:
+    void SetUp() override
+    {
+        DescriptionTest::SetUp();
+        ASSERT_TRUE(Read("name TEST\nsections\nT-%03d 5\nend\nsentences 1024\n"));
+    }
+};
+
 // A variable value's set comes from the variables when they are installed;
 // without them, or for an unknown value, there is none.
-TEST(VariableValueLookup, TheInstalledVariablesAnswerAndNothingElse)
+using VariableValueLookup = DescribedPositionsTest;
+
+TEST_F(VariableValueLookup, TheInstalledVariablesAnswerAndNothingElse)
 {
     std::uint32_t count = 7, total = 7;
     int flag = 2;
@@ -156,10 +169,11 @@ bool has_recordings(int text) { return text == 0; }
 int playing_text = 0;
 int now_playing() { return playing_text; }
 
-class SoundStepTest : public ::testing::Test {
+class SoundStepTest : public DescribedPositionsTest {
 protected:
     void SetUp() override
     {
+        DescribedPositionsTest::SetUp();
         SoundRecordingService service;
         service.recordingName = recording_name;
         service.textHasRecordings = has_recordings;
@@ -181,6 +195,7 @@ protected:
     {
         SetSoundRecordingService(old_);
         DeleteHitSet(first_);
+        DescribedPositionsTest::TearDown();
     }
     SoundRecordingService old_;
     HitSetChunk* first_ = nullptr;
