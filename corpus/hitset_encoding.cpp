@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/errors.h"
 #include "core/pool.h"
 #include "core/token_reader.h"
@@ -496,6 +497,22 @@ FileStatus WriteHitCount(std::FILE* stream, std::uint32_t n)
         out.CountCode(n);
     }
     return written ? StreamWriteStatus(stream) : FileStatus::WriteFailed;
+}
+
+void AppendKeyedHitSetText(std::string& text, const SentencePosition* positions, const std::int32_t* keys,
+                           std::uint32_t n)
+{
+    auto flush = [&text](const char* bytes, std::size_t length) { text.append(bytes, length); };
+    Encoder<decltype(flush)> out(flush);
+    out.Decimal(n);
+    out.Byte(' ');
+    SentencePosition previous = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        VORLAN_ASSERT(keys[i] >= 0 && (i == 0 || positions[i] > previous), "keyed set out of order");
+        out.Decimal(static_cast<std::uint32_t>(keys[i]));
+        out.CountCode(positions[i] - previous);
+        previous = positions[i];
+    }
 }
 
 HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count,

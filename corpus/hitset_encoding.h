@@ -55,6 +55,12 @@ FileStatus WriteHitSet(const HitSetChunk* set, std::FILE* stream, std::uint32_t 
 void AppendHitSetText(std::string& text, const HitSetChunk* set, std::uint32_t count, std::uint32_t total);
 // Writes one count code.
 FileStatus WriteHitCount(std::FILE* stream, std::uint32_t n);
+// Appends the keyed encoding of the sort order: the entry count, a blank,
+// then per entry its key in decimal and the position difference as a count
+// code. Positions ascend; keys are not negative (a key read back that begins
+// with "-" reads as -1).
+void AppendKeyedHitSetText(std::string& text, const SentencePosition* positions, const std::int32_t* keys,
+                           std::uint32_t n);
 // Reads the keyed encoding of the sort order: the entry count and one
 // terminator byte, then per entry a decimal key and the position difference as
 // a count code. Keys go to the chunks' `keys`, counts are 1. Faults as for

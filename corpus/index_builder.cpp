@@ -119,6 +119,7 @@ struct CorpusIndexBuilder::State {
     IndexBuildOptions options;
     bool any = false;
     SentencePosition last = 0;
+    std::vector<SentencePosition> sentences; // every tree indexed, in order
     std::map<std::string, Lists> nodal;
     std::map<std::string, Label> nodalLabels;
     Lists allNodes;
@@ -143,6 +144,7 @@ bool CorpusIndexBuilder::AddTree(SentencePosition position, const TreeNode* root
         return false;
     s.any = true;
     s.last = position;
+    s.sentences.push_back(position);
     std::vector<const TreeNode*> stack{root};
     while (!stack.empty()) {
         const TreeNode* node = stack.back();
@@ -322,6 +324,7 @@ bool CorpusIndexBuilder::Write()
                 words.Add(key, {{}, {}, {}}, offsets);
         ok = words.Write(NodalFolder, (base + "2").c_str()) && ok;
         bytes_ += words.BytesWritten();
+        ok = WriteSortOrderFile(NodalFolder, s.sentences, bytes_) && ok;
     }
     // ---- mark-up ----
     if (!PathIsEmpty(MarkupFolder)) {

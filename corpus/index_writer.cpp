@@ -49,6 +49,20 @@ bool write_file(const std::string& path, const std::string& bytes)
 
 } // namespace
 
+bool WriteSortOrderFile(const char* folder, const std::vector<SentencePosition>& sentences,
+                        std::uint64_t& bytes)
+{
+    std::vector<std::int32_t> keys(sentences.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = static_cast<std::int32_t>(i + 1);
+    std::string text;
+    AppendKeyedHitSetText(text, sentences.data(), keys.data(), static_cast<std::uint32_t>(sentences.size()));
+    if (!write_file(std::string(folder) + "\\sort.SID", text))
+        return false;
+    bytes += text.size();
+    return true;
+}
+
 IndexPostings UnitePostings(const IndexPostings& a, const IndexPostings& b)
 {
     IndexPostings out;

@@ -25,6 +25,13 @@ using IndexPostings = std::vector<std::pair<SentencePosition, std::uint32_t>>;
 // a ∪ b with counts added (both ascending).
 IndexPostings UnitePostings(const IndexPostings& a, const IndexPostings& b);
 
+// Writes "<folder>\\sort.SID": every sentence of the corpus in reading
+// order, each keyed by its ordinal from 1, in the keyed encoding. False when
+// it could not be written (the message has been shown); `bytes` grows by the
+// file's size.
+bool WriteSortOrderFile(const char* folder, const std::vector<SentencePosition>& sentences,
+                        std::uint64_t& bytes);
+
 class IndexWriter {
 public:
     // An index of the key kind (its bucket and slot counts); posting lists 0

@@ -168,4 +168,27 @@ TEST_F(IndexBuilderTest, BaseSelectionsCountEntriesAndWords)
     EXPECT_FALSE(ProbeCodedWordKey());
 }
 
+TEST_F(IndexBuilderTest, SortOrderHoldsEverySentenceKeyedByItsOrdinal)
+{
+    std::vector<SentencePosition> sentences;
+    ForEachNode([&](SentencePosition p, const TreeNode*) {
+        if (sentences.empty() || sentences.back() != p)
+            sentences.push_back(p);
+    });
+    ASSERT_GT(sentences.size(), 1u);
+    std::uint32_t count = 0, total = 0;
+    HitSetChunk* order = GetBaseSelection(5, count, total, true);
+    ASSERT_EQ(count, sentences.size());
+    std::size_t i = 0;
+    for (const HitSetChunk* chunk = order; chunk; chunk = chunk->next)
+        for (std::uint32_t k = 0; k < chunk->used; ++k, ++i) {
+            ASSERT_LT(i, sentences.size());
+            EXPECT_EQ(chunk->positions[k], sentences[i]);
+            ASSERT_NE(chunk->keys, nullptr);
+            EXPECT_EQ(chunk->keys[k], static_cast<std::int32_t>(i + 1));
+        }
+    EXPECT_EQ(i, sentences.size());
+    DeleteHitSet(order);
+}
+
 } // namespace
