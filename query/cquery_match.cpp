@@ -1,8 +1,10 @@
 // cquery_match.cpp: a fragment leaf asked for its matches in one corpus tree.
 #include "query/cquery.h"
 
+#include "query/arrangements.h"
 #include "query/cquery_services.h"
 #include "query/fragment_order.h"
+#include "query/tree_stage.h"
 
 namespace {
 // The registry's state of a record whose leaves are not matched in trees.
@@ -16,10 +18,12 @@ int CQUERY::MatchTree(TreeNode* tree, WordRecord* firstCorpusWord)
     arrangements = nullptr;
     if (!workingCopy || !tree)
         return 0;
-    // The tree stage is connected here once it is built; until then no tree
-    // is searched and no match is reported.
-    (void)firstCorpusWord;
-    return 0;
+    // The arrangements stay on the leaf for the highlights until its next
+    // match; the blocks name the leaf and its anchors.
+    const ArrangementOwner owner{this, originNode, topNode};
+    matchCount = MatchTreeStage(workingCopy, firstWord, orderRecords, orderCount, orderExtra, tree,
+                                firstCorpusWord, static_cast<int>(options), &owner, &arrangements);
+    return matchCount;
 }
 
 void CQUERY::FindOriginNode() { FindFragmentAnchors(workingCopy, &originNode, &topNode); }

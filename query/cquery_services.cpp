@@ -1,6 +1,8 @@
 // cquery_services.cpp: the hooks of the logical query node and their defaults.
 #include "query/cquery_services.h"
 
+#include "query/arrangements.h"
+
 namespace {
 CQueryServices installed;
 }
@@ -43,11 +45,7 @@ void MeasureQueryLabel(CQUERY* node, HDC dc)
         installed.measureLabel(node, dc);
 }
 
-void FreeLeafArrangements(ArrangementBlock* blocks)
-{
-    if (blocks && installed.freeArrangements)
-        installed.freeArrangements(blocks);
-}
+void FreeLeafArrangements(ArrangementBlock* blocks) { FreeArrangementBlocks(blocks); }
 
 int QueryRecordState(const QueryResult* record)
 {

@@ -1,11 +1,11 @@
 // cquery_services.h: what a logical query node needs from parts that are
 // built elsewhere: the result registry, the variables of the corpus map, the
-// tree windows' thumbnails, the logic diagram and the matcher's arrangements.
+// tree windows' thumbnails and the logic diagram.
 //
 // Each is a hook with a safe default that the owning part installs (and a
 // test installs its double over); Set... returns the hook it replaced.
 // Defaults: nothing is registered, two distinct variables never have the same
-// selection, there is no thumbnail or arrangement to free and no label to
+// selection, there is no thumbnail to free and no label to
 // measure, and a record has no state.
 #pragma once
 
@@ -30,8 +30,6 @@ struct CQueryServices {
     void (*replaceThumbnailTree)(TreeDrawing* thumbnail, TreeNode* fragment, int mode) = nullptr;
     // Measures the node's label again on the display context.
     void (*measureLabel)(CQUERY* node, HDC dc) = nullptr;
-    // Frees the arrangement blocks of a leaf's last match.
-    void (*freeArrangements)(ArrangementBlock* blocks) = nullptr;
     // The registry's state of a record; state 2 keeps its leaves from being
     // prepared for matching.
     int (*recordState)(const QueryResult* record) = nullptr;
@@ -45,6 +43,8 @@ bool VariablesHaveSameSelection(const ABSTREE* a, const ABSTREE* b);
 void FreeQueryThumbnail(TreeDrawing* thumbnail);
 void ReplaceThumbnailTree(TreeDrawing* thumbnail, TreeNode* fragment, int mode);
 void MeasureQueryLabel(CQUERY* node, HDC dc);
+// Frees the arrangement blocks of a leaf's last match (the matcher's own,
+// not a hook).
 void FreeLeafArrangements(ArrangementBlock* blocks);
 // -1 (no state) for no record or without the registry.
 int QueryRecordState(const QueryResult* record);

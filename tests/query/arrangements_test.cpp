@@ -42,27 +42,9 @@ protected:
     int saved_ = 0;
 };
 
-const char* const kCoordination = "PU,NP(coordn)\n"
-                                  " CJ,NP\n"
-                                  "  NPHD,N(prop,sing) {Ann}\n"
-                                  " COOR,CONJUNC {and}\n"
-                                  " CJ,NP\n"
-                                  "  NPHD,N(prop,sing) {Bob}\n"
-                                  " COOR,CONJUNC {and}\n"
-                                  " CJ,NP\n"
-                                  "  NPHD,N(prop,sing) {Cy}\n";
-
-std::string flat_noun_phrase(int nouns)
-{
-    std::string text = "PU,NP\n";
-    for (int i = 0; i < nouns; ++i)
-        text += " NPHD,N(com,sing) {w" + std::to_string(i) + "}\n";
-    return text;
-}
-
 TEST_F(Arrangements, OneNodeWithThreeCandidatesGivesThreeDistinctArrangements)
 {
-    TreePtr tree = ReadTreeText(kCoordination);
+    TreePtr tree = ReadTreeText(kThreeConjoins);
     PreparedFragment f("N\n");
     ASSERT_EQ(collect(f, tree.get()), 3);
     std::set<TreeNode*> nodes;
@@ -119,7 +101,7 @@ TEST_F(Arrangements, SiblingsEitherOrderGiveTwoAndUntestedGiveFour)
 
 TEST_F(Arrangements, EveryNodeWithOneCandidateTakesTheSingleArrangementPath)
 {
-    TreePtr tree = ReadTreeText(kCoordination);
+    TreePtr tree = ReadTreeText(kThreeConjoins);
     PreparedFragment f("NP\n N :{Bob}\n");
     ASSERT_EQ(MatchCandidatesOnly(f, tree.get(), 1), 1);
     EXPECT_TRUE(IsSingleArrangement(f.root()));
@@ -141,7 +123,7 @@ TEST_F(Arrangements, EveryNodeWithOneCandidateTakesTheSingleArrangementPath)
 
 TEST_F(Arrangements, RemovingTheOnlyArrangementEmptiesTheChain)
 {
-    TreePtr tree = ReadTreeText(kCoordination);
+    TreePtr tree = ReadTreeText(kThreeConjoins);
     PreparedFragment f("N :{Cy}\n");
     ASSERT_EQ(collect(f, tree.get()), 1);
     blocks_ = nullptr; // the chain is the enumeration's now
@@ -155,7 +137,7 @@ TEST_F(Arrangements, ChainStaysGaplessAcrossBlocks)
 {
     // 28 nouns, two untested siblings: 784 arrangements of 5 entries, 25 a
     // block, 32 blocks.
-    TreePtr tree = ReadTreeText(flat_noun_phrase(28));
+    TreePtr tree = ReadTreeText(FlatNounPhrase(28));
     PreparedFragment f("NP\n N [N?]\n N\n");
     ASSERT_EQ(f.total(), 5);
     ASSERT_EQ(collect(f, tree.get()), 28 * 28);
@@ -184,7 +166,7 @@ TEST_F(Arrangements, ChainStaysGaplessAcrossBlocks)
 TEST_F(Arrangements, ThirtyFourthBlockStopsTheEnumeration)
 {
     // 29 x 29 = 841 arrangements would need a 34th block of 25.
-    TreePtr tree = ReadTreeText(flat_noun_phrase(29));
+    TreePtr tree = ReadTreeText(FlatNounPhrase(29));
     PreparedFragment f("NP\n N [N?]\n N\n");
     TooManyArrangements = false;
     EXPECT_EQ(collect(f, tree.get()), 0);
@@ -224,7 +206,7 @@ TEST_F(Arrangements, BlendingKeepsMatchesOverTints)
 
 TEST_F(Arrangements, EntriesFromOriginToTopGetMaskThree)
 {
-    TreePtr tree = ReadTreeText(kCoordination);
+    TreePtr tree = ReadTreeText(kThreeConjoins);
     // The origin mark on the second child; the top is the third, which
     // carries the mark too.
     PreparedFragment f("NP\n NP [N+]\n CONJUNC [N+,*]\n NP [*]\n");
@@ -249,7 +231,7 @@ TEST_F(Arrangements, EntriesFromOriginToTopGetMaskThree)
 
 TEST_F(Arrangements, WordsFromOriginToTopTakeTheColourOthersTheTint)
 {
-    TreePtr tree = ReadTreeText(kCoordination);
+    TreePtr tree = ReadTreeText(kThreeConjoins);
     PreparedFragment f("NP\n NP [N+]\n CONJUNC [N+,*]\n NP [*]\n");
     const int count = collect(f, tree.get());
     ASSERT_EQ(count, 4) << "a conjoin, an and after it, a conjoin after that";

@@ -20,6 +20,24 @@ struct QueryDeleter {
 };
 using QueryPtr = std::unique_ptr<CQUERY, QueryDeleter>;
 
+// A fragment leaf made under the current search options and prepared for
+// matching as the search prepares it (an empty text is one bare node); none
+// when it could not be made or prepared.
+inline QueryPtr MatchableFragmentLeaf(const char* text)
+{
+    TreeNode* source = nullptr;
+    if (*text) {
+        source = ReadTreeText(text, TreeModeFragment).release();
+    } else {
+        source = TreeNode::NewCleared();
+        source->ParseFragmentLine("", true);
+    }
+    QueryPtr leaf(CQUERY::ConstructLeaf(QueryFragment, nullptr, source, FragmentTree));
+    if (leaf && (!leaf->workingCopy || CQUERY::PrepareLeavesForMatching(leaf.get()) != 1))
+        leaf.reset();
+    return leaf;
+}
+
 class CQueryTest : public SampleGrammarTrees {
 protected:
     void SetUp() override

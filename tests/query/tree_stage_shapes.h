@@ -8,6 +8,7 @@
 #include "fragment_shapes.h"
 #include "tree_stage_support.h"
 
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -77,10 +78,8 @@ inline const Shape kTreeStageShapes[] = {
     {"CL\n CL\n  NP\n  VP\n", 1},
 };
 
-// Runs every `step`-th shape of both tables over the trees and compares with
-// the brute-force matcher. Answers the number of shapes compared.
-inline int CheckTreeStageAgainstBruteForce(const std::vector<TreeNode*>& trees, int* matchedShapes = nullptr,
-                                           int step = 1)
+// Every `step`-th shape of both tables.
+inline std::vector<Shape> TreeStageShapes(int step = 1)
 {
     std::vector<Shape> shapes;
     int seen = 0;
@@ -90,6 +89,39 @@ inline int CheckTreeStageAgainstBruteForce(const std::vector<TreeNode*>& trees, 
     for (const Shape& shape : kTreeStageShapes)
         if (seen++ % step == 0)
             shapes.push_back(shape);
+    return shapes;
+}
+
+// Our count of the prepared fragment in each tree against the brute-force
+// matcher's under the query's options (trees it cuts off are left out); the
+// first few differences fail the test. True when some tree matched.
+inline bool CountsAgreeWithBruteForce(TreeNode* fragment, int options, const std::vector<TreeNode*>& trees,
+                                      const std::function<int(TreeNode*)>& ours)
+{
+    int wrong = 0;
+    bool any = false;
+    for (TreeNode* tree : trees) {
+        const OracleResult oracle = MatchFragmentByBruteForce(fragment, tree, options);
+        if (oracle.tooMany)
+            continue;
+        TooManyArrangements = false;
+        const int count = ours(tree);
+        any |= count > 0;
+        if (count != oracle.count && ++wrong <= 3)
+            ADD_FAILURE() << "ours " << count << (TooManyArrangements ? " (too many)" : "")
+                          << ", brute force " << oracle.count << " in\n"
+                          << WriteTreeString(tree);
+    }
+    TooManyArrangements = false;
+    return any;
+}
+
+// Runs every `step`-th shape of both tables over the trees and compares with
+// the brute-force matcher. Answers the number of shapes compared.
+inline int CheckTreeStageAgainstBruteForce(const std::vector<TreeNode*>& trees, int* matchedShapes = nullptr,
+                                           int step = 1)
+{
+    const std::vector<Shape> shapes = TreeStageShapes(step);
     int matched = 0;
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(::testing::Message()
@@ -100,22 +132,9 @@ inline int CheckTreeStageAgainstBruteForce(const std::vector<TreeNode*>& trees, 
             ADD_FAILURE() << "the fragment was not read";
             continue;
         }
-        int wrong = 0;
-        bool any = false;
-        for (TreeNode* tree : trees) {
-            const OracleResult oracle = MatchFragmentByBruteForce(f.root(), tree, shape.options);
-            if (oracle.tooMany)
-                continue;
-            TooManyArrangements = false;
-            const int ours = CountArrangements(f, tree, shape.options);
-            any |= ours > 0;
-            if (ours != oracle.count && ++wrong <= 3)
-                ADD_FAILURE() << "ours " << ours << (TooManyArrangements ? " (too many)" : "")
-                              << ", brute force " << oracle.count << " in\n"
-                              << WriteTreeString(tree);
-        }
-        TooManyArrangements = false;
-        matched += any;
+        matched += CountsAgreeWithBruteForce(f.root(), shape.options, trees, [&](TreeNode* tree) {
+            return CountArrangements(f, tree, shape.options);
+        });
     }
     if (matchedShapes)
         *matchedShapes = matched;

@@ -21,6 +21,58 @@
 
 #include <string>
 
+// Hand-made trees the matcher's tests share.
+// A clause with a coordinated subject, an object, a comma and a full stop.
+inline const char* const kChasedSentence = "PU,CL(main,montr,past)\n"
+                                           " SU,NP(coordn)\n"
+                                           "  CJ,NP\n"
+                                           "   NPHD,N(prop,sing) {Ann}\n"
+                                           "  COOR,CONJUNC {and}\n"
+                                           "  CJ,NP\n"
+                                           "   NPHD,N(prop,sing) {Bob}\n"
+                                           " VB,VP(montr,past)\n"
+                                           "  MVB,V(montr,past) {chased}\n"
+                                           " OD,NP\n"
+                                           "  DT,ART(def) {the}\n"
+                                           "  NPHD,N(com,sing) {dog}\n"
+                                           " PUNCT,PUNC(per) {,}\n"
+                                           " A,AVP\n"
+                                           "  AVHD,ADV(ge) {today}\n"
+                                           " PUNCT,PUNC(per) {.}\n";
+// Three conjoined noun phrases of one noun each.
+inline const char* const kThreeConjoins = "PU,NP(coordn)\n"
+                                          " CJ,NP\n"
+                                          "  NPHD,N(prop,sing) {Ann}\n"
+                                          " COOR,CONJUNC {and}\n"
+                                          " CJ,NP\n"
+                                          "  NPHD,N(prop,sing) {Bob}\n"
+                                          " COOR,CONJUNC {and}\n"
+                                          " CJ,NP\n"
+                                          "  NPHD,N(prop,sing) {Cy}\n";
+// A subject whose first conjoin is itself a coordination.
+inline const char* const kNestedCoordination = "PU,CL\n"
+                                               " SU,NP(coordn)\n"
+                                               "  CJ,NP(coordn)\n"
+                                               "   CJ,NP\n"
+                                               "    NPHD,N(prop,sing) {Ann}\n"
+                                               "   COOR,CONJUNC {and}\n"
+                                               "   CJ,NP\n"
+                                               "    NPHD,N(prop,sing) {Bob}\n"
+                                               "  COOR,CONJUNC {or}\n"
+                                               "  CJ,NP\n"
+                                               "   NPHD,N(prop,sing) {Cy}\n"
+                                               " VB,VP\n"
+                                               "  MVB,V(intr,past) {left}\n";
+
+// A noun phrase of `nouns` nouns side by side.
+inline std::string FlatNounPhrase(int nouns)
+{
+    std::string text = "PU,NP\n";
+    for (int i = 0; i < nouns; ++i)
+        text += " NPHD,N(com,sing) {w" + std::to_string(i) + "}\n";
+    return text;
+}
+
 // A prepared fragment with its order records.
 class PreparedFragment {
 public:

@@ -23,23 +23,6 @@ protected:
     int saved_ = 0;
 };
 
-const char* const kSentence = "PU,CL(main,montr,past)\n"
-                              " SU,NP(coordn)\n"
-                              "  CJ,NP\n"
-                              "   NPHD,N(prop,sing) {Ann}\n"
-                              "  COOR,CONJUNC {and}\n"
-                              "  CJ,NP\n"
-                              "   NPHD,N(prop,sing) {Bob}\n"
-                              " VB,VP(montr,past)\n"
-                              "  MVB,V(montr,past) {chased}\n"
-                              " OD,NP\n"
-                              "  DT,ART(def) {the}\n"
-                              "  NPHD,N(com,sing) {dog}\n"
-                              " PUNCT,PUNC(per) {,}\n"
-                              " A,AVP\n"
-                              "  AVHD,ADV(ge) {today}\n"
-                              " PUNCT,PUNC(per) {.}\n";
-
 TreeNode* find_word_leaf(TreeNode* node, const char* text)
 {
     if (node->word && node->word->text && std::strcmp(node->word->text, text) == 0)
@@ -54,7 +37,7 @@ TreeNode* find_word_leaf(TreeNode* node, const char* text)
 // matches; the brute-force matcher must agree on every case.
 TEST_F(TreeStage, EveryRelationGivesTheMatchesItAllows)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     struct Case {
         const char* fragment;
         int options;
@@ -107,7 +90,7 @@ TEST_F(TreeStage, EveryRelationGivesTheMatchesItAllows)
 // the query asks for skipping and the user's options name punctuation.
 TEST_F(TreeStage, PunctuationBreaksImmediateSiblingsUnlessBothAskForSkipping)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     struct Case {
         int query;
         int programWide;
@@ -129,19 +112,7 @@ TEST_F(TreeStage, PunctuationBreaksImmediateSiblingsUnlessBothAskForSkipping)
 // takes gets a cell of depth 2 beside the cells of the levels between.
 TEST_F(TreeStage, ConjoinTwoLevelsDownInheritsWithDepthTwo)
 {
-    TreePtr tree = ReadTreeText("PU,CL\n"
-                                " SU,NP(coordn)\n"
-                                "  CJ,NP(coordn)\n"
-                                "   CJ,NP\n"
-                                "    NPHD,N(prop,sing) {Ann}\n"
-                                "   COOR,CONJUNC {and}\n"
-                                "   CJ,NP\n"
-                                "    NPHD,N(prop,sing) {Bob}\n"
-                                "  COOR,CONJUNC {or}\n"
-                                "  CJ,NP\n"
-                                "   NPHD,N(prop,sing) {Cy}\n"
-                                " VB,VP\n"
-                                "  MVB,V(intr,past) {left}\n");
+    TreePtr tree = ReadTreeText(kNestedCoordination);
     PreparedFragment f("#SU,NP\n");
     ASSERT_EQ(MatchCandidatesOnly(f, tree.get(), 1), 1);
     TreeNode* ann = find_word_leaf(tree.get(), "Ann");
@@ -163,7 +134,7 @@ TEST_F(TreeStage, ConjoinTwoLevelsDownInheritsWithDepthTwo)
 // does not search; a query that searches both kinds of material does not.
 TEST_F(TreeStage, LastChildPassesOverUnsearchedMaterial)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     TreeNode* stop = find_word_leaf(tree.get(), ".");
     ASSERT_NE(stop, nullptr);
     stop->ignored = 1;
@@ -196,7 +167,7 @@ TEST_F(TreeStage, RequiredLeafIsGatheredFromTheWords)
 // The pairwise relations of two single candidates, by table.
 TEST_F(TreeStage, NextLinkHoldsByCode)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     SearchOptionWord = 8;
     MatcherMask = 1 | 8;
     TreeNode* su = tree->firstChild;
