@@ -1,10 +1,12 @@
 // tree_stage_bench: the matcher's tree stage over the trees of the benchmark
-// corpus, for a one-node, a two-node and a five-node fragment. Ours gathers,
-// prunes and arranges candidates (MatchTreeStage); the baseline is the
-// brute-force matcher of the tests, which tries every assignment of corpus
-// nodes to fragment nodes, over the same trees held in memory. Loading the
-// trees from the corpus files is measured apart, as is where our time goes
-// (loading, gathering and pruning, arranging), in the summary lines.
+// corpus, for a one-node, a two-node and a five-node fragment leaf. Ours is
+// the leaf's own match (CQUERY::MatchTree: gathering, pruning and arranging
+// candidates, the arrangements kept on the leaf until its next match); the
+// baseline is the brute-force matcher of the tests, which tries every
+// assignment of corpus nodes to fragment nodes, over the same trees held in
+// memory. Loading the trees from the corpus files is measured apart, and the
+// summary lines tell where our time goes: bringing the trees in, gathering,
+// pruning and arranging.
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
@@ -24,8 +26,7 @@
 #include "corpus/word_record.h"
 #include "platform/file_paths.h"
 #include "query/arrangements.h"
-#include "query/fragment_order.h"
-#include "query/fragment_prep.h"
+#include "query/cquery.h"
 #include "query/tree_stage.h"
 #include "support/fragment_oracle.h"
 
@@ -116,39 +117,27 @@ TreeNode* read_fragment(const char* text)
     return root;
 }
 
-struct Fragment {
-    TreeNode* root = nullptr;
-    OrderRecord* records = nullptr;
-    int total = 0;
-    int nodes = 0;
-    WordRecord* firstWord = nullptr;
-    ArrangementOwner owner;
+// A fragment leaf made and prepared as the search prepares it.
+struct Leaf {
+    CQUERY* leaf = nullptr;
 
-    explicit Fragment(const char* text)
+    explicit Leaf(const char* text)
     {
-        TreeNode* source = read_fragment(text);
-        root = source ? CopyFragmentForSearch(source) : nullptr;
-        TreeNode::DeleteTree(source);
-        if (!root)
+        SearchOptionWord = 1;
+        TreeNode* fragment = read_fragment(text);
+        if (!fragment)
             return;
-        records = OrderFragmentNodes(root, &total, &nodes, 0);
-        WordRecord* last = nullptr;
-        firstWord = root->LinkLeafWords(last);
-        FindFragmentAnchors(root, &owner.originNode, &owner.topNode);
+        leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, fragment, FragmentTree);
+        if (leaf && (!leaf->workingCopy || !CQUERY::PrepareLeavesForMatching(leaf))) {
+            CQUERY::Delete(leaf);
+            leaf = nullptr;
+        }
     }
-    ~Fragment()
-    {
-        FreeOrderRecords(records);
-        TreeNode::DeleteTree(root);
-    }
-    Fragment(const Fragment&) = delete;
-    Fragment& operator=(const Fragment&) = delete;
+    ~Leaf() { CQUERY::Delete(leaf); }
+    Leaf(const Leaf&) = delete;
+    Leaf& operator=(const Leaf&) = delete;
 
-    int match(const LoadedTree& t) const
-    {
-        return MatchTreeStage(root, firstWord, records, total, nodes, t.tree, t.firstWord, 1, &owner,
-                              nullptr);
-    }
+    int match(const LoadedTree& t) const { return leaf->MatchTree(t.tree, t.firstWord); }
 };
 
 const char* const kFragments[] = {
@@ -165,10 +154,9 @@ void BM_TreeStage(benchmark::State& state)
         state.SkipWithError("no benchmark corpus");
         return;
     }
-    SearchOptionWord = 1;
     const int which = static_cast<int>(state.range(0));
-    Fragment f(kFragments[which]);
-    if (!f.root) {
+    Leaf f(kFragments[which]);
+    if (!f.leaf) {
         state.SkipWithError("the fragment was not read");
         return;
     }
@@ -185,7 +173,7 @@ void BM_TreeStage(benchmark::State& state)
             [&] {
                 baseline = 0;
                 for (std::size_t i = 0; i < n; ++i)
-                    baseline += MatchFragmentByBruteForce(f.root, c.trees[i].tree, 1).count;
+                    baseline += MatchFragmentByBruteForce(f.leaf->workingCopy, c.trees[i].tree, 1).count;
             });
     bench::Report(state, comparison, "trees/s", static_cast<double>(n));
     if (ours != baseline)
@@ -193,8 +181,9 @@ void BM_TreeStage(benchmark::State& state)
     state.SetLabel(kNames[which]);
 }
 
-// Our stage over every tree of the corpus, split into the candidate lists
-// (gathering and pruning) and the arrangements, beside the loading.
+// Our stage over every tree of the corpus: the leaf's whole match, then the
+// same work timed by halves (gathering, pruning, arranging), beside the
+// loading of the trees.
 void BM_TreeStageFullPass(benchmark::State& state)
 {
     Corpus& c = corpus();
@@ -202,46 +191,64 @@ void BM_TreeStageFullPass(benchmark::State& state)
         state.SkipWithError("no benchmark corpus");
         return;
     }
-    SearchOptionWord = 1;
     const int which = static_cast<int>(state.range(0));
-    Fragment f(kFragments[which]);
-    if (!f.root) {
+    Leaf f(kFragments[which]);
+    if (!f.leaf) {
         state.SkipWithError("the fragment was not read");
         return;
     }
-    std::vector<double> candidateNs, arrangeNs;
-    long matches = 0;
+    CQUERY* leaf = f.leaf;
+    const ArrangementOwner owner{leaf, leaf->originNode, leaf->topNode};
+    std::vector<double> wholeNs, gatherNs, pruneNs, arrangeNs;
+    long matches = 0, split = 0;
     for (auto _ : state) {
-        double lists = 0, arranging = 0;
         matches = 0;
+        wholeNs.push_back(bench::Timed([&] {
+            for (const LoadedTree& t : c.trees)
+                matches += f.match(t);
+        }));
+        double gathering = 0, pruning = 0, arranging = 0;
+        split = 0;
         for (const LoadedTree& t : c.trees) {
             const auto t0 = bench::Clock::now();
-            const int ok =
-                MatchFragmentInTree(t.tree, f.root, f.firstWord, f.records, f.total, t.firstWord, 1);
+            int ok = GatherFragmentCandidates(t.tree, leaf->orderRecords, leaf->orderCount, t.firstWord,
+                                              static_cast<int>(leaf->options));
             const auto t1 = bench::Clock::now();
-            lists += std::chrono::duration<double, std::nano>(t1 - t0).count();
+            gathering += std::chrono::duration<double, std::nano>(t1 - t0).count();
+            if (!ok)
+                continue;
+            ok = PruneFragmentCandidates(leaf->workingCopy, leaf->firstWord, leaf->orderCount);
+            const auto t2 = bench::Clock::now();
+            pruning += std::chrono::duration<double, std::nano>(t2 - t1).count();
             if (!ok)
                 continue;
             int count = 0;
-            ArrangementBlock* blocks =
-                CollectArrangements(f.root, f.firstWord, count, f.total, f.nodes, &f.owner);
-            FreeArrangementBlocks(blocks);
-            arranging += std::chrono::duration<double, std::nano>(bench::Clock::now() - t1).count();
-            matches += count;
+            FreeArrangementBlocks(CollectArrangements(leaf->workingCopy, leaf->firstWord, count,
+                                                      leaf->orderCount, leaf->orderExtra, &owner));
+            arranging += std::chrono::duration<double, std::nano>(bench::Clock::now() - t2).count();
+            split += count;
         }
-        candidateNs.push_back(lists);
+        gatherNs.push_back(gathering);
+        pruneNs.push_back(pruning);
         arrangeNs.push_back(arranging);
     }
-    const double lists = bench::Median(candidateNs), arranging = bench::Median(arrangeNs);
+    if (split != matches) {
+        state.SkipWithError("the timed halves counted other matches than the leaf");
+        return;
+    }
+    const double whole = bench::Median(wholeNs), gathering = bench::Median(gatherNs),
+                 pruning = bench::Median(pruneNs), arranging = bench::Median(arrangeNs);
     const double trees = static_cast<double>(c.trees.size());
-    state.counters["trees/s"] = trees / ((lists + arranging) / 1e9);
+    const double parts = gathering + pruning + arranging;
+    state.counters["trees/s"] = trees / (whole / 1e9);
     state.counters["matches"] = static_cast<double>(matches);
-    char line[300];
-    std::snprintf(line, sizeof line,
-                  "tree_stage %-10s full pass of %.0f trees: %.1f ms (%.0f trees/s); lists %.1f ms, "
-                  "arrangements %.1f ms; loading %.1f ms",
-                  kNames[which], trees, (lists + arranging) / 1e6, trees / ((lists + arranging) / 1e9),
-                  lists / 1e6, arranging / 1e6, c.loadNs / 1e6);
+    char line[400];
+    std::snprintf(
+        line, sizeof line,
+        "tree_stage %-10s %.0f trees, %ld matches: %.1f ms, %.0f trees/s (with loading %.0f trees/s); "
+        "gathering %.0f%%, pruning %.0f%%, arranging %.0f%% of the stage; loading %.1f ms",
+        kNames[which], trees, matches, whole / 1e6, trees / (whole / 1e9), trees / ((whole + c.loadNs) / 1e9),
+        100 * gathering / parts, 100 * pruning / parts, 100 * arranging / parts, c.loadNs / 1e6);
     bench::SummaryLines().push_back(line);
     state.SetLabel(kNames[which]);
 }

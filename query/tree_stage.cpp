@@ -699,8 +699,8 @@ int PruneToFixedPoint(TreeNode* fragment)
 // ---------------------------------------------------------------------------
 // The stage
 
-int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFragmentWord,
-                        const OrderRecord* records, int recordCount, WordRecord* firstCorpusWord, int options)
+int GatherFragmentCandidates(TreeNode* tree, const OrderRecord* records, int recordCount,
+                             WordRecord* firstCorpusWord, int options)
 {
     ComparisonOptions = static_cast<std::uint8_t>(options >> 6);
     MatcherMask = static_cast<std::uint8_t>(options & 63);
@@ -708,7 +708,7 @@ int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFra
     for (WordRecord* word = firstCorpusWord; word; word = word->next)
         word->index = index++;
     MatchMarkBit = 0;
-    if (!tree || !fragment || !records)
+    if (!tree || !records)
         return 0;
     for (int i = 0; i < recordCount; ++i) {
         if (TreeNode* node = records[i].node()) {
@@ -728,6 +728,11 @@ int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFra
                 return 0;
         }
     }
+    return 1;
+}
+
+int PruneFragmentCandidates(TreeNode* fragment, WordRecord* firstFragmentWord, int recordCount)
+{
     if (recordCount < 2)
         return 1;
     if (!PruneToFixedPoint(fragment))
@@ -742,6 +747,16 @@ int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFra
         if (!PruneCandidatesByNextWord(word))
             return 0;
     return 1;
+}
+
+int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFragmentWord,
+                        const OrderRecord* records, int recordCount, WordRecord* firstCorpusWord, int options)
+{
+    // Without a fragment nothing is gathered, but the options and the word
+    // numbers are set all the same.
+    return GatherFragmentCandidates(fragment ? tree : nullptr, records, recordCount, firstCorpusWord,
+                                    options) &&
+           PruneFragmentCandidates(fragment, firstFragmentWord, recordCount);
 }
 
 int MatchTreeStage(TreeNode* fragment, WordRecord* firstFragmentWord, const OrderRecord* records,

@@ -57,6 +57,14 @@ TreeNode* LiftedNode(const MatchCandidate* cell);
 int MatchFragmentInTree(TreeNode* tree, TreeNode* fragment, WordRecord* firstFragmentWord,
                         const OrderRecord* records, int recordCount, WordRecord* firstCorpusWord,
                         int options);
+// The two halves of MatchFragmentInTree. Gathering sets the matcher's
+// options, numbers the corpus words and fills every list the records name,
+// in their order; 0 as soon as one stays empty. Pruning (nothing to prune
+// with fewer than 2 records) runs the relations to a fixed point, then the
+// forward and backward word passes; 0 when some list became empty.
+int GatherFragmentCandidates(TreeNode* tree, const OrderRecord* records, int recordCount,
+                             WordRecord* firstCorpusWord, int options);
+int PruneFragmentCandidates(TreeNode* fragment, WordRecord* firstFragmentWord, int recordCount);
 // Fills the fragment node's list: the tree root only for a required root;
 // the leaves of the corpus words for a required leaf; the parents of a
 // child's candidates, or the children of the parent's, where an immediate
