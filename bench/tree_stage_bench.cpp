@@ -181,9 +181,10 @@ void BM_TreeStage(benchmark::State& state)
     state.SetLabel(kNames[which]);
 }
 
-// Our stage over every tree of the corpus: the leaf's whole match, then the
-// same work timed by halves (gathering, pruning, arranging), beside the
-// loading of the trees.
+// Our stage over every tree of the corpus as the search meets them: each
+// tree brought in from the files (and freed again), then matched by the
+// leaf while it is fresh; then the same work again on that tree timed by
+// halves (gathering, pruning, arranging) for the shares.
 void BM_TreeStageFullPass(benchmark::State& state)
 {
     Corpus& c = corpus();
@@ -199,35 +200,51 @@ void BM_TreeStageFullPass(benchmark::State& state)
     }
     CQUERY* leaf = f.leaf;
     const ArrangementOwner owner{leaf, leaf->originNode, leaf->topNode};
-    std::vector<double> wholeNs, gatherNs, pruneNs, arrangeNs;
-    long matches = 0, split = 0;
+    const auto since = [](bench::Clock::time_point from) {
+        return std::chrono::duration<double, std::nano>(bench::Clock::now() - from).count();
+    };
+    std::vector<double> loadNs, wholeNs, gatherNs, pruneNs, arrangeNs;
+    long matches = 0, split = 0, trees = 0;
     for (auto _ : state) {
-        matches = 0;
-        wholeNs.push_back(bench::Timed([&] {
-            for (const LoadedTree& t : c.trees)
-                matches += f.match(t);
-        }));
-        double gathering = 0, pruning = 0, arranging = 0;
-        split = 0;
-        for (const LoadedTree& t : c.trees) {
-            const auto t0 = bench::Clock::now();
-            int ok = GatherFragmentCandidates(t.tree, leaf->orderRecords, leaf->orderCount, t.firstWord,
+        double loading = 0, whole = 0, gathering = 0, pruning = 0, arranging = 0;
+        matches = split = trees = 0;
+        CorpusFileState files;
+        for (SentencePosition position : c.positions) {
+            auto t0 = bench::Clock::now();
+            WordRecord* first = nullptr;
+            TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, files);
+            loading += since(t0);
+            if (!tree)
+                continue;
+            ++trees;
+            t0 = bench::Clock::now();
+            matches += leaf->MatchTree(tree, first);
+            whole += since(t0);
+
+            t0 = bench::Clock::now();
+            int ok = GatherFragmentCandidates(tree, leaf->orderRecords, leaf->orderCount, first,
                                               static_cast<int>(leaf->options));
-            const auto t1 = bench::Clock::now();
-            gathering += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            if (!ok)
-                continue;
-            ok = PruneFragmentCandidates(leaf->workingCopy, leaf->firstWord, leaf->orderCount);
-            const auto t2 = bench::Clock::now();
-            pruning += std::chrono::duration<double, std::nano>(t2 - t1).count();
-            if (!ok)
-                continue;
-            int count = 0;
-            FreeArrangementBlocks(CollectArrangements(leaf->workingCopy, leaf->firstWord, count,
-                                                      leaf->orderCount, leaf->orderExtra, &owner));
-            arranging += std::chrono::duration<double, std::nano>(bench::Clock::now() - t2).count();
-            split += count;
+            gathering += since(t0);
+            if (ok) {
+                t0 = bench::Clock::now();
+                ok = PruneFragmentCandidates(leaf->workingCopy, leaf->firstWord, leaf->orderCount);
+                pruning += since(t0);
+            }
+            if (ok) {
+                t0 = bench::Clock::now();
+                int count = 0;
+                FreeArrangementBlocks(CollectArrangements(leaf->workingCopy, leaf->firstWord, count,
+                                                          leaf->orderCount, leaf->orderExtra, &owner));
+                arranging += since(t0);
+                split += count;
+            }
+            t0 = bench::Clock::now();
+            TreeNode::DeleteTree(tree);
+            loading += since(t0);
         }
+        CloseCorpusFiles(files);
+        loadNs.push_back(loading);
+        wholeNs.push_back(whole);
         gatherNs.push_back(gathering);
         pruneNs.push_back(pruning);
         arrangeNs.push_back(arranging);
@@ -236,19 +253,21 @@ void BM_TreeStageFullPass(benchmark::State& state)
         state.SkipWithError("the timed halves counted other matches than the leaf");
         return;
     }
-    const double whole = bench::Median(wholeNs), gathering = bench::Median(gatherNs),
-                 pruning = bench::Median(pruneNs), arranging = bench::Median(arrangeNs);
-    const double trees = static_cast<double>(c.trees.size());
+    const double loading = bench::Median(loadNs), whole = bench::Median(wholeNs),
+                 gathering = bench::Median(gatherNs), pruning = bench::Median(pruneNs),
+                 arranging = bench::Median(arrangeNs);
     const double parts = gathering + pruning + arranging;
     state.counters["trees/s"] = trees / (whole / 1e9);
     state.counters["matches"] = static_cast<double>(matches);
     char line[400];
     std::snprintf(
         line, sizeof line,
-        "tree_stage %-10s %.0f trees, %ld matches: %.1f ms, %.0f trees/s (with loading %.0f trees/s); "
-        "gathering %.0f%%, pruning %.0f%%, arranging %.0f%% of the stage; loading %.1f ms",
-        kNames[which], trees, matches, whole / 1e6, trees / (whole / 1e9), trees / ((whole + c.loadNs) / 1e9),
-        100 * gathering / parts, 100 * pruning / parts, 100 * arranging / parts, c.loadNs / 1e6);
+        "tree_stage %-10s %ld trees, %ld matches: stage %.1f ms, %.0f trees/s; bringing the trees in %.1f "
+        "ms, "
+        "%.0f trees/s; both %.0f trees/s; of the stage gathering %.0f%%, pruning %.0f%%, arranging %.0f%%",
+        kNames[which], trees, matches, whole / 1e6, trees / (whole / 1e9), loading / 1e6,
+        trees / (loading / 1e9), trees / ((whole + loading) / 1e9), 100 * gathering / parts,
+        100 * pruning / parts, 100 * arranging / parts);
     bench::SummaryLines().push_back(line);
     state.SetLabel(kNames[which]);
 }
@@ -256,6 +275,6 @@ void BM_TreeStageFullPass(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TreeStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TreeStageFullPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TreeStageFullPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return bench::Main(argc, argv); }
