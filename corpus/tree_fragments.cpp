@@ -33,8 +33,11 @@ void TreeNode::InitFragmentFromNode(const TreeNode* source, TreeNode* parentNode
     if (!(own & kLeavesFollowOptions) && !source->firstChild)
         own &= ~kExcludeParts;
     if (spec && spec->logic && source->label)
-        SetWildPropFromLabel(spec->logic, source->label, source->firstChild != nullptr, static_cast<int>(own),
-                             static_cast<int>(labelOptions));
+        // Only the leave-out bits reach the label's set form: the builder's
+        // 0x800 means "keep ignored elements" and must not fix the ignored
+        // class by the node's place (inner nodes would then ask to be ignored).
+        SetWildPropFromLabel(spec->logic, source->label, source->firstChild != nullptr,
+                             static_cast<int>(own & kExcludeParts), static_cast<int>(labelOptions));
     ignored = source->ignored;
     CopyLinkRecord(source);
     if (spec && (options & kMarkShape))
