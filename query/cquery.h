@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 class TreeNode;
 class WILD_PROP;
@@ -209,6 +210,16 @@ public:
     static CQUERY* FindLeafByRecord(CQUERY* root, const QueryResult* record);
     // The leaf's record is still being searched (progress below 100).
     bool IsSearchPending() const;
+
+    // ---- mark-up export (markup_export.cpp) ----
+    // Numbers every node of the query that has a working copy from 1, in
+    // pre-order; the number goes into every specification of that copy.
+    static void NumberFragmentLeaves(CQUERY* query);
+    // The node as an "eQuery" element at the indentation, its fragment (if
+    // any) through the tree writer, then its children.
+    static void WriteQueryMarkup(const CQUERY* node, std::FILE* file, int depth);
+    // The link groups of the arrangements of the node and of every node below.
+    static void WriteLinkGroups(CQUERY* node, std::FILE* file);
 
     // ---- one-line text (cquery_text.cpp) ----
     // Appends the query to the shared expression buffer; 0 when the length
