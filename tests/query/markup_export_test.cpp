@@ -280,4 +280,41 @@ TEST_F(MarkupExport, LinkGroupsOfDittoChainAndSecondFragment)
     expect_golden("links_ditto.txt", out.text());
 }
 
+// The whole export of a query matched by the matcher itself: the fragment
+// node standing for a word-less leaf matches the ditto chain as one entry
+// and links every part; each matched node carries its id in the sentence.
+TEST_F(MarkupExport, ExportOfMatchedQuery)
+{
+    TreePtr tree = ReadTreeText("[<#3:1:A>]\n"
+                                "PU,CL\n"
+                                " SU,NP\n"
+                                "  NPHD,N(com,sing) {ice}\n"
+                                "  NPHD,N(com,sing) {cream}\n"
+                                "  NPHD,N(com,sing) {cone}\n"
+                                " VB,VP\n"
+                                "  MVB,V {melts}\n");
+    TreeNode* np = tree->firstChild;
+    ASSERT_TRUE(np->firstChild->LinkDitto(np->firstChild->nextSibling));
+    ASSERT_TRUE(np->firstChild->nextSibling->LinkDitto(np->firstChild->nextSibling->nextSibling));
+    np->NumberDittoChains();
+    number_nodes(tree.get());
+    QueryPtr query = Group(false, {FragmentLeaf("VP\n V\n").release(), FragmentLeaf("NP\n N\n").release()});
+    ASSERT_EQ(CQUERY::PrepareLeavesForMatching(query.get()), 1);
+    CQUERY::NumberFragmentLeaves(query.get());
+    WordRecord* last = nullptr;
+    WordRecord* first = tree->LinkLeafWords(last);
+    int slot = 0;
+    for (ABSTREE* child = query->firstChild; child; child = child->nextSibling, ++slot) {
+        auto* leaf = static_cast<CQUERY*>(child);
+        ASSERT_EQ(leaf->MatchTree(tree.get(), first), 1);
+        HighlightArrangementEntries(leaf->arrangements, 0, true, slot);
+    }
+    OutputText out;
+    CQUERY::WriteQueryMarkup(query.get(), out.get(), 0);
+    WriteSentenceSgml(tree.get(), out.get(), first, 1, WriteTreeText);
+    CQUERY::WriteLinkGroups(query.get(), out.get());
+    FreeMatchRecords(tree.get());
+    expect_golden("links_matched.txt", out.text());
+}
+
 } // namespace
