@@ -17,19 +17,12 @@ char ResultFilePath[ResultFilePathSize] = {};
 
 namespace {
 
-std::int32_t take_colour()
-{
-    const std::int32_t colour = ColourCounter;
-    ColourCounter = (ColourCounter + 1) % ResultColourCount;
-    return colour;
-}
-
 // Fragment-like records show their hits in a colour of their own.
 void give_colour_when_missing(QueryResult* record)
 {
     if (record->colourSlot == NoColourSlot && record->prototype &&
         IsFragmentLikeKind(record->prototype->type))
-        record->colourSlot = take_colour();
+        record->colourSlot = TakeColourSlot();
 }
 
 bool skipped_by_flags(std::int32_t kind, int flags)
@@ -69,6 +62,13 @@ void registry_unregister_leaves(CQUERY* root, int flags) { CQUERY::UnregisterLea
 int registry_record_state(const QueryResult* record) { return QueryResultState(record); }
 
 } // namespace
+
+std::int32_t TakeColourSlot()
+{
+    const std::int32_t colour = ColourCounter;
+    ColourCounter = (ColourCounter + 1) % ResultColourCount;
+    return colour;
+}
 
 QueryResult* RegisterQueryResult(CQUERY* leaf, int flags)
 {
@@ -337,9 +337,14 @@ void SetResultFileLabel(QueryResult* record, const char* path)
     record->filePath = DupString(path);
     if (!record->filePath)
         return;
+    // The name after the last separator (a path the desktop's dialog gives
+    // may use either kind), else after a drive's colon.
     const char* name = record->filePath;
-    if (const char* slash = std::strrchr(name, '\\'))
-        name = slash + 1;
+    const char* backslash = std::strrchr(name, '\\');
+    const char* slash = std::strrchr(name, '/');
+    const char* last = backslash > slash ? backslash : slash;
+    if (last)
+        name = last + 1;
     else if (const char* colon = std::strchr(name, ':'))
         name = colon + 1;
     record->fileName = name;

@@ -86,6 +86,8 @@ extern char ResultFilePath[];
 inline constexpr std::size_t ResultFilePathSize = 260;
 
 // ---- registration (query_registry.cpp) ----
+// ColourCounter's slot, the counter moved on (after 11 comes 0).
+std::int32_t TakeColourSlot();
 // Shares an equal record or makes a new one at the head; the leaf's record.
 QueryResult* RegisterQueryResult(CQUERY* leaf, int flags);
 // Fills a new record (a cleared or raw block) for the leaf and returns it;

@@ -228,7 +228,11 @@ TEST_F(QueryRegistry, PendingFileNameGoesToTheNextRecord)
     struct Case {
         const char* path;
         const char* name;
-    } cases[] = {{"c:cats.qtf", "cats.qtf"}, {"cats.qtf", "cats.qtf"}, {"a\\b:c\\d.sel", "d.sel"}};
+    } cases[] = {{"c:cats.qtf", "cats.qtf"},
+                 {"cats.qtf", "cats.qtf"},
+                 {"a\\b:c\\d.sel", "d.sel"},
+                 {"/home/me/q/d.rnd", "d.rnd"},
+                 {"a/b\\c.qtf", "c.qtf"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         SetResultFileLabel(a->record, c.path);
