@@ -169,6 +169,29 @@ void settle(FormulaState& state)
     state.ambiguous = false;
 }
 
+// Does the combination set admit one of the combinations a label can have.
+bool admits_a_combination(const FeatureSet* set)
+{
+    for (const std::uint32_t code : AllowedCombinationCodes)
+        if (set->HasBit(code + 1))
+            return true;
+    return false;
+}
+
+// The leaf becomes the constant False, as the text "False" reads.
+void make_false(WILD_PROP* node)
+{
+    FreeTermCells(node->functions);
+    FreeTermCells(node->categories);
+    FreeTermCells(node->features);
+    node->functions = node->categories = node->features = nullptr;
+    FeatureSet::Delete(node->combinationSet);
+    node->combinationSet = nullptr;
+    node->formFlags &= ~WildFormExact;
+    UpdateListFlags(node);
+    PROPOSITION::SetType(node, PropFalse);
+}
+
 // The feature part, after its "(": items until an empty one or a closing bracket.
 int read_feature_part(FormulaState& state, const char** cursor)
 {
@@ -232,6 +255,12 @@ int read_feature_part(FormulaState& state, const char** cursor)
             ChooseCombinationForClass(lastClass);
             node->combinationSet->RebuildFromClassSummary();
         }
+        // A class named both present and absent leaves no combination: the
+        // leaf admits no node. The class summary the writer describes cannot
+        // say so (it would write no class, which admits every node), so the
+        // leaf becomes False, which every later step reads the same way.
+        if (!admits_a_combination(node->combinationSet))
+            make_false(node);
     } else {
         FeatureSet::Delete(node->combinationSet);
         node->combinationSet = nullptr;
@@ -349,6 +378,9 @@ int read_expression(WILD_PROP* node, const char** cursor, int functionsAllowed, 
     int delimiter = 0;
     char token[TokenBufferSize];
     std::snprintf(token, sizeof token, "%s", ReadTokenUntil(cursor, kEveryDelimiter, &delimiter));
+    // A "~" ends a token: after one, the name that follows decides.
+    if (!*token && delimiter == '~')
+        std::snprintf(token, sizeof token, "%s", ReadTokenUntil(cursor, kEveryDelimiter, &delimiter));
     *cursor = remembered;
     const char* name = token;
     if (*name == '~' || *name == '!' || *name == '=' || *name == '+')

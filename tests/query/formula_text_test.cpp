@@ -188,6 +188,55 @@ TEST_F(FormulaTextTest, ConstantsWriteAndReadBack)
     EXPECT_EQ(f->type, PropFalse);
 }
 
+TEST_F(FormulaTextTest, CombinationClassAndItsNegationAdmitNothing)
+{
+    // The items of a feature bracket all hold: a combination class both
+    // present and absent leaves no combination, and the leaf admits no node.
+    // It reads as False, which writes and reads back as itself.
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    for (const Case c : {Case{"(lexical,~lexical", "False"}, Case{"(lexical,~lexical)", "False"},
+                         Case{"(~lexical,lexical)", "False"}, Case{",NP(sing,ignore,~ignore)", "False"},
+                         Case{"~SU,NP(lexical,~lexical)", "~False"},
+                         Case{"(SU,NP(lexical,~lexical) or OD,NP)", "(False or OD,NP)"}}) {
+        SCOPED_TRACE(c.text);
+        Tree node = Read(c.text);
+        const std::string written = Write(node.get(), FormulaStoredMode, 900);
+        EXPECT_EQ(written, c.written);
+        Tree again = Read(written.c_str());
+        EXPECT_EQ(Write(again.get(), FormulaStoredMode, 900), written);
+        EXPECT_TRUE(PROPOSITION::Equals(node.get(), again.get()));
+    }
+    Tree node = Read("(lexical,~lexical)");
+    EXPECT_EQ(node->type, PropFalse);
+    EXPECT_EQ(node->combinationSet, nullptr);
+    for (std::uint32_t code : AllowedCombinationCodes) {
+        Tree expanded = Expanded(node.get());
+        EXPECT_FALSE(Matches(expanded.get(), Label("SU", "NP", {}, code))) << code;
+    }
+}
+
+TEST_F(FormulaTextTest, BracketOpeningWithANegatedFeatureIsAFeaturePart)
+{
+    // "~" ends the look-ahead's first token: the name after it decides.
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    for (const Case c : {Case{"(~lexical)", ",(~lexical)"}, Case{"(~sing)", ",(~sing)"},
+                         Case{"(~ignore,sing)", ",(sing,~ignore)"}, Case{"(~NP or VP)", "(~,NP or ,VP)"}}) {
+        SCOPED_TRACE(c.text);
+        Tree node = Read(c.text);
+        EXPECT_EQ(Write(node.get(), FormulaStoredMode, 900), c.written);
+    }
+    Tree node = Read("(~lexical)");
+    Tree expanded = Expanded(node.get());
+    EXPECT_TRUE(Matches(expanded.get(), Label("SU", "NP", {}, 0)));
+    EXPECT_FALSE(Matches(expanded.get(), Label("SU", "NP", {}, 1)));
+}
+
 TEST_F(FormulaTextTest, ReaderLeavesTheDataFilesPushedBackTokenAlone)
 {
     std::snprintf(TokenBuffer, TokenBufferSize, "pending");
