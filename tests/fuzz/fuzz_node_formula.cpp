@@ -9,10 +9,10 @@
 // which is the size of the answer (the simplifier's own benchmark and tests
 // watch its time), not a fault of the reader.
 #include "fuzz_support.h"
+#include "sample_grammar.h"
 
 #include "core/abstree.h"
 #include "corpus/feature_slots.h"
-#include "corpus/grammar_files.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "query/formula_text.h"
@@ -25,17 +25,6 @@
 #include <vector>
 
 namespace {
-
-void load_sample_grammar()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    std::string grammar = fuzz::SourcePath("sample/kavdata");
-    ReadGrammarFiles(grammar.c_str(), grammar.c_str());
-    fuzz::TakeErrorCount();
-}
 
 WILD_PROP* read_formula(const std::string& text, int functionsAllowed)
 {
@@ -88,7 +77,7 @@ int count_nodes(const ABSTREE* node)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();
-    load_sample_grammar();
+    fuzz::LoadSampleGrammar();
     fuzz::InputReader input(data, size);
     const std::uint8_t options = input.byte();
     std::string text(input.rest());

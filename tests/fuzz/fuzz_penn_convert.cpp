@@ -8,8 +8,8 @@
 // reader reads back whole: as many trees, nodes and words as it counted, and
 // no error box.
 #include "fuzz_support.h"
+#include "sample_grammar.h"
 
-#include "corpus/grammar_files.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader.h"
 #include "corpus/tree_reader_state.h"
@@ -81,12 +81,7 @@ Counts read_back(const char* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();
-    static const bool grammar = [] {
-        const std::string folder = fuzz::SourcePath("sample/kavdata");
-        ReadGrammarFiles(folder.c_str(), folder.c_str());
-        return true;
-    }();
-    (void)grammar;
+    fuzz::LoadSampleGrammar();
     fuzz::TakeErrorCount();
 
     fuzz::InputReader input(data, size);

@@ -12,15 +12,14 @@
 // same way again. Corpus trees also go through the finishing pass of the
 // loader, which must leave them whole.
 #include "fuzz_support.h"
+#include "sample_grammar.h"
 
-#include "corpus/grammar_files.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_pane_reader.h"
 #include "corpus/tree_reader.h"
 #include "corpus/tree_reader_state.h"
 #include "corpus/tree_records.h"
 #include "corpus/tree_writer.h"
-#include "corpus/word_class_ids.h"
 #include "corpus/word_record.h"
 
 #include <cstdio>
@@ -172,13 +171,7 @@ void read_files(std::string_view text, Reader reader)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();
-    static const bool grammar = [] {
-        const std::string folder = fuzz::SourcePath("sample/kavdata");
-        ReadGrammarFiles(folder.c_str(), folder.c_str());
-        CacheWordClassIds();
-        return true;
-    }();
-    (void)grammar;
+    fuzz::LoadSampleGrammar();
 
     fuzz::InputReader input(data, size);
     const std::uint8_t choice = input.byte();
