@@ -120,14 +120,31 @@ TreePtr read_one(std::string_view text, Reader reader)
     return root;
 }
 
+// A corpus node whose line named no function (a name that is none): the
+// writer leaves the name out, and the empty name reads as the function "0"
+// (or the category's one linked function), the format having no text for
+// "no function".
+bool has_unset_function(const TreeNode* node)
+{
+    for (; node; node = node->nextSibling)
+        if ((!node->spec && node->label && !node->FunctionTerm()) || has_unset_function(node->firstChild))
+            return true;
+    return false;
+}
+
 // What the writer makes of the tree reads back to a tree that the writer
-// writes the same way.
+// writes the same way (from the second writing on when a node had no function).
 void check_round_trip(TreeNode* root, Reader reader, std::size_t limit)
 {
-    const std::string first = written(root, reader);
+    std::string first = written(root, reader);
     TreePtr again = read_one(first, reader);
     check_structure(again.get(), nullptr, limit + first.size() + 1);
-    const std::string second = written(again.get(), reader);
+    std::string second = written(again.get(), reader);
+    if (has_unset_function(root)) {
+        first = second;
+        again = read_one(first, reader);
+        second = written(again.get(), reader);
+    }
     if (first != second) {
         std::fprintf(stderr, "written:\n%s\nread back and written again:\n%s\n", first.c_str(),
                      second.c_str());
