@@ -132,15 +132,35 @@ bool has_unset_function(const TreeNode* node)
     return false;
 }
 
-// What the writer makes of the tree reads back to a tree that the writer
-// writes the same way (from the second writing on when a node had no function).
+// The texts of the tree's words, left to right.
+void collect_words(const TreeNode* node, std::vector<std::string>& words)
+{
+    for (; node; node = node->nextSibling) {
+        if (node->word && node->word->text)
+            words.emplace_back(node->word->text);
+        collect_words(node->firstChild, words);
+    }
+}
+
+std::vector<std::string> words_of(const TreeNode* root)
+{
+    std::vector<std::string> words;
+    collect_words(root, words);
+    return words;
+}
+
+// What the writer makes of the tree reads back to the same words, and to a
+// tree that the writer writes the same way. That holds from the second
+// writing on when a node had no function, and for the sentence text, where a
+// word without a tag followed by mark-up reads back with that mark-up as its tag.
 void check_round_trip(TreeNode* root, Reader reader, std::size_t limit)
 {
     std::string first = written(root, reader);
     TreePtr again = read_one(first, reader);
     check_structure(again.get(), nullptr, limit + first.size() + 1);
+    FUZZ_CHECK(words_of(again.get()) == words_of(root));
     std::string second = written(again.get(), reader);
-    if (has_unset_function(root)) {
+    if (reader == Reader::SentencePane || has_unset_function(root)) {
         first = second;
         again = read_one(first, reader);
         second = written(again.get(), reader);
