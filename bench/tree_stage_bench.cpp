@@ -13,6 +13,7 @@
 #include "bench/bench_support.h"
 
 #include "core/charset_compare.h"
+#include "core/pool.h"
 #include "corpus/cix_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
@@ -66,6 +67,7 @@ Corpus& corpus()
                                             " (build the target bench_corpus): nothing measured");
             return result;
         }
+        CreatePool(); // trees, candidates and arrangements come from the pool, as in the program
         SetDefaultPaths();
         ReadSettings(("-" + path).c_str());
         if (!ReadCorpusDefinition())
