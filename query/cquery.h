@@ -174,6 +174,32 @@ public:
     static int PrepareLeavesForMatching(CQUERY* query);
     // The leaf's match anchors (originNode, topNode) in its working copy.
     void FindOriginNode();
+    // Frees the arrangements of the leaf's last match (a tree-walk callback; 0).
+    int FreeMatchArrangements();
+
+    // ---- highlights of the last match (cquery_highlight.cpp) ----
+    // Marks the nodes of arrangement k in the colour of the leaf's record.
+    void HighlightArrangementAt(int k);
+    // Marks every arrangement with `on`; when not on, the current one (k =
+    // current) is passed over.
+    void HighlightOtherArrangements(int current, bool on, int slot);
+    // The leaf's share of a marked tree. With `isCounting` and `current`:
+    // arrangement `index` (when it is one of the leaf's) in the leaf's colour,
+    // its words handed out, the others in its light tint; then `index` is
+    // lowered by the leaf's match count, so that one index runs over the
+    // arrangements of several leaves. Otherwise every arrangement is marked
+    // (as a tint when current).
+    void HighlightArrangements(int& index, bool current, bool isCounting, WordRecord** firstWordOut,
+                               WordRecord** lastWordOut);
+    // Matches every prepared fragment leaf of a query in normal form (an or
+    // of and-groups) in the tree and marks the arrangements of each group
+    // that matched (of every group with `all`). Answers the sum over the
+    // matched groups of the product of their leaves' match counts. The
+    // selection mask gets the colour-slot bit of every selection list that
+    // holds the unit.
+    static int MatchAndMarkTree(CQUERY* query, TreeNode* tree, WordRecord* firstCorpusWord,
+                                std::uint32_t unit, int& index, bool current, WordRecord** firstWordOut,
+                                WordRecord** lastWordOut, std::uint32_t& selectionMask, bool all);
 
     // ---- the result registry (query_registry.cpp, query_file_save.cpp) ----
     // Registers every leaf of kinds 8 to 63 of the tree in pre-order, with the

@@ -26,6 +26,14 @@ int CQUERY::MatchTree(TreeNode* tree, WordRecord* firstCorpusWord)
     return matchCount;
 }
 
+int CQUERY::FreeMatchArrangements()
+{
+    FreeLeafArrangements(arrangements);
+    arrangements = nullptr;
+    matchCount = 0;
+    return 0;
+}
+
 void CQUERY::FindOriginNode() { FindFragmentAnchors(workingCopy, &originNode, &topNode); }
 
 int CQUERY::PrepareLeavesForMatching(CQUERY* query)

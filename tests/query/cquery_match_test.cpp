@@ -50,9 +50,7 @@ TEST_F(CQueryMatch, LeafAgreesWithBruteForceOnEverySampleSentence)
 {
     std::vector<TreePtr> owned = ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
     ASSERT_GT(owned.size(), 100u) << "the sample's trees were not read";
-    std::vector<TreeNode*> trees;
-    for (TreePtr& tree : owned)
-        trees.push_back(tree.get());
+    const std::vector<TreeNode*> trees = TreesOf(owned);
     const std::vector<Shape> shapes = TreeStageShapes();
     ASSERT_GE(shapes.size(), 100u);
     int matchedShapes = 0;

@@ -1,7 +1,7 @@
 // The brute-force fragment matcher of the test support, on hand-made trees:
 // it is the reference the index stage and the tree stage are held to, so its
 // own rules are checked here case by case.
-#include "corpus/tree_test_support.h"
+#include "tree_stage_support.h"
 
 #include "corpus/user_options.h"
 #include "query/fragment_prep.h"
@@ -30,26 +30,9 @@ protected:
     int saved_ = 0;
 };
 
-const char* const kSentence = "PU,CL(main,montr,past)\n"
-                              " SU,NP(coordn)\n"
-                              "  CJ,NP\n"
-                              "   NPHD,N(prop,sing) {Ann}\n"
-                              "  COOR,CONJUNC {and}\n"
-                              "  CJ,NP\n"
-                              "   NPHD,N(prop,sing) {Bob}\n"
-                              " VB,VP(montr,past)\n"
-                              "  MVB,V(montr,past) {chased}\n"
-                              " OD,NP\n"
-                              "  DT,ART(def) {the}\n"
-                              "  NPHD,N(com,sing) {dog}\n"
-                              " PUNCT,PUNC(per) {,}\n"
-                              " A,AVP\n"
-                              "  AVHD,ADV(ge) {today}\n"
-                              " PUNCT,PUNC(per) {.}\n";
-
 TEST_F(FragmentOracle, CountsEmbeddingsAsArrangementsAreCounted)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     struct Case {
         const char* fragment;
         int options;
@@ -91,7 +74,7 @@ TEST_F(FragmentOracle, CountsEmbeddingsAsArrangementsAreCounted)
 
 TEST_F(FragmentOracle, MaterialOfTheQueryDecidesWhichNodesCount)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     // The adverb phrase in ignored material: a normal-material query no
     // longer finds it, an ignored-material one finds only it.
     TreeNode* avp = tree->firstChild;
@@ -113,7 +96,7 @@ TEST_F(FragmentOracle, MaterialOfTheQueryDecidesWhichNodesCount)
 // fragment's leaves take could be chosen to fit.
 TEST_F(FragmentOracle, SiblingWordOrderIsTestedOnTheCorpusNodes)
 {
-    TreePtr tree = ReadTreeText(kSentence);
+    TreePtr tree = ReadTreeText(kChasedSentence);
     struct Case {
         const char* fragment;
         int count;

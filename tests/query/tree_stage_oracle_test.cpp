@@ -23,9 +23,7 @@ TEST_F(TreeStageSample, AgreesWithBruteForceOnEverySentence)
 {
     std::vector<TreePtr> owned = ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
     ASSERT_GT(owned.size(), 100u) << "the sample's trees were not read";
-    std::vector<TreeNode*> trees;
-    for (TreePtr& t : owned)
-        trees.push_back(t.get());
+    const std::vector<TreeNode*> trees = TreesOf(owned);
     int matched = 0;
     EXPECT_GE(CheckTreeStageAgainstBruteForce(trees, &matched), 100);
     EXPECT_GE(matched, 60) << "most shapes occur in the sample";

@@ -78,6 +78,15 @@ inline const Shape kTreeStageShapes[] = {
     {"CL\n CL\n  NP\n  VP\n", 1},
 };
 
+// The trees of an owning list, for the comparisons below.
+inline std::vector<TreeNode*> TreesOf(const std::vector<TreePtr>& owned)
+{
+    std::vector<TreeNode*> trees;
+    for (const TreePtr& tree : owned)
+        trees.push_back(tree.get());
+    return trees;
+}
+
 // Every `step`-th shape of both tables.
 inline std::vector<Shape> TreeStageShapes(int step = 1)
 {

@@ -35,9 +35,7 @@ TEST_F(TreeStageTreebank, AgreesWithBruteForceOnEveryTree)
     std::vector<TreePtr> owned = ConvertPennFiles(treebank_folder() + "/gum/const", ".ptb", 5);
     for (TreePtr& t : ConvertPennFiles(treebank_folder() + "/craft", ".tree", 5))
         owned.push_back(std::move(t));
-    std::vector<TreeNode*> trees;
-    for (TreePtr& t : owned)
-        trees.push_back(t.get());
+    const std::vector<TreeNode*> trees = TreesOf(owned);
     ASSERT_GT(trees.size(), 3000u);
     int matched = 0;
     EXPECT_GE(CheckTreeStageAgainstBruteForce(trees, &matched, 5), 20);

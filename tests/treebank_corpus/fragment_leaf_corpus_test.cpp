@@ -44,9 +44,7 @@ TEST_F(TreebankFragmentLeaves, AgreeWithBruteForceOnTheCorpusTrees)
     const int savedOptions = SearchOptionWord;
     std::vector<TreePtr> trees = load_sentences(8);
     ASSERT_GT(trees.size(), 3000u);
-    std::vector<TreeNode*> loaded;
-    for (TreePtr& tree : trees)
-        loaded.push_back(tree.get());
+    const std::vector<TreeNode*> loaded = TreesOf(trees);
     const std::vector<Shape> shapes = TreeStageShapes(5);
     ASSERT_GE(shapes.size(), 20u);
     int matchedShapes = 0;
