@@ -4,9 +4,10 @@
 // marked in one tree for the views.
 #include "query/cquery.h"
 
+#include "corpus/hitset.h"
 #include "query/arrangements.h"
-#include "query/cquery_services.h"
 #include "query/highlight.h"
+#include "query/query_registry.h"
 
 #include <climits>
 
@@ -40,6 +41,17 @@ void for_each_group(CQUERY* query, F f)
         f(Q(child));
 }
 
+// The colour slot of the leaf's record; -1 (no colour) without one.
+int colour_slot(const QueryResult* record) { return record ? record->colourSlot : NoColourSlot; }
+
+// The set the windows last showed for a selection list holds the unit.
+bool shows_unit(QueryResult* record, std::uint32_t unit)
+{
+    HitSetChunk* chunk = nullptr;
+    std::uint32_t index = 0;
+    return record && record->shownSet && HitSetContains(record->shownSet, unit, chunk, index);
+}
+
 int saturating_product(int a, int b)
 {
     if (a > 0 && b > INT_MAX / a)
@@ -51,7 +63,7 @@ int saturating_product(int a, int b)
 
 void CQUERY::HighlightArrangementAt(int k)
 {
-    HighlightArrangementEntries(arrangements, k, true, QueryColourSlot(record));
+    HighlightArrangementEntries(arrangements, k, true, colour_slot(record));
 }
 
 void CQUERY::HighlightOtherArrangements(int current, bool on, int slot)
@@ -64,7 +76,7 @@ void CQUERY::HighlightArrangements(int& index, bool current, bool isCounting, Wo
 {
     if (!workingCopy || !arrangements)
         return;
-    const int slot = QueryColourSlot(record);
+    const int slot = colour_slot(record);
     if (isCounting && current) {
         if (index >= 0 && index < matchCount) {
             MixCurrentArrangementWords(originNode, topNode, arrangements, index, firstWordOut, lastWordOut,
@@ -102,8 +114,8 @@ int CQUERY::MatchAndMarkTree(CQUERY* query, TreeNode* tree, WordRecord* firstCor
         for_each_leaf(group, [&](CQUERY* leaf) {
             if (leaf->matchCount == 0) {
                 if (leaf->IsSelectionList() && !(leaf->flags & PropNegated) &&
-                    QueryRecordShowsUnit(leaf->record, unit)) {
-                    const int slot = QueryColourSlot(leaf->record);
+                    shows_unit(leaf->record, unit)) {
+                    const int slot = colour_slot(leaf->record);
                     if (slot >= 0 && slot < 32)
                         selectionMask |= 1u << slot;
                 }

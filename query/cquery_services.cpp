@@ -53,15 +53,3 @@ int QueryRecordState(const QueryResult* record)
         return -1;
     return installed.recordState(record);
 }
-
-int QueryColourSlot(const QueryResult* record)
-{
-    if (!record || !installed.colourSlot)
-        return -1;
-    return installed.colourSlot(record);
-}
-
-bool QueryRecordShowsUnit(QueryResult* record, std::uint32_t unit)
-{
-    return record && installed.showsUnit && installed.showsUnit(record, unit);
-}

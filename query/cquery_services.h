@@ -6,12 +6,10 @@
 // test installs its double over); Set... returns the hook it replaced.
 // Defaults: nothing is registered, two distinct variables never have the same
 // selection, there is no thumbnail to free and no label to
-// measure, and a record has no state, no colour and no shown set.
+// measure, and a record has no state.
 #pragma once
 
 #include "platform/gdi_types.h"
-
-#include <cstdint>
 
 class ABSTREE;
 class CQUERY;
@@ -35,10 +33,6 @@ struct CQueryServices {
     // The registry's state of a record; state 2 keeps its leaves from being
     // prepared for matching.
     int (*recordState)(const QueryResult* record) = nullptr;
-    // The colour slot (0 to 11) the registry gave a record.
-    int (*colourSlot)(const QueryResult* record) = nullptr;
-    // The record's shown set holds the unit.
-    bool (*showsUnit)(QueryResult* record, std::uint32_t unit) = nullptr;
 };
 
 CQueryServices SetCQueryServices(const CQueryServices& services);
@@ -54,7 +48,3 @@ void MeasureQueryLabel(CQUERY* node, HDC dc);
 void FreeLeafArrangements(ArrangementBlock* blocks);
 // -1 (no state) for no record or without the registry.
 int QueryRecordState(const QueryResult* record);
-// -1 (no colour) for no record or without the registry.
-int QueryColourSlot(const QueryResult* record);
-// False for no record or without the registry.
-bool QueryRecordShowsUnit(QueryResult* record, std::uint32_t unit);

@@ -3,33 +3,27 @@
 #include "cquery_test_support.h"
 #include "tree_stage_support.h"
 
+#include "corpus/hitset.h"
 #include "query/highlight_record.h"
+#include "query/query_registry.h"
 
 #include <cstring>
 
 namespace {
 
-// The registry's colour slots and shown sets, as a test sets them.
-struct RecordDouble {
-    int slot = -1;
-    std::uint32_t shownUnit = 0;
-};
-
-QueryResult* as_record(RecordDouble& record) { return reinterpret_cast<QueryResult*>(&record); }
+// A record of the registry with its colour slot (the leaves never register).
+QueryResult record_of_slot(int slot)
+{
+    QueryResult record{};
+    record.colourSlot = slot;
+    return record;
+}
 
 class CQueryHighlight : public CQueryTest {
 protected:
     void SetUp() override
     {
         CQueryTest::SetUp();
-        CQueryServices services;
-        services.colourSlot = [](const QueryResult* r) {
-            return reinterpret_cast<const RecordDouble*>(r)->slot;
-        };
-        services.showsUnit = [](QueryResult* r, std::uint32_t unit) {
-            return reinterpret_cast<RecordDouble*>(r)->shownUnit == unit;
-        };
-        SetCQueryServices(services);
         tree_ = ReadTreeText(kChasedSentence);
         firstWord_ = ChainCorpusWords(tree_.get());
     }
@@ -40,14 +34,13 @@ protected:
         CQueryTest::TearDown();
     }
 
-    // A prepared fragment leaf answered by the record double (which the
-    // leaf never follows itself); the caller owns it.
-    static CQUERY* Answered(const char* fragment, RecordDouble& record)
+    // A prepared fragment leaf answered by the record; the caller owns it.
+    static CQUERY* Answered(const char* fragment, QueryResult& record)
     {
         CQUERY* leaf = MatchableFragmentLeaf(fragment).release();
         EXPECT_NE(leaf, nullptr) << fragment;
         if (leaf)
-            leaf->record = as_record(record);
+            leaf->record = &record;
         return leaf;
     }
     TreeNode* NodeOfWord(const char* text) const
@@ -65,7 +58,7 @@ protected:
 // The noun phrases of Ann, Bob and the dog: arrangements 0, 1 and 2.
 TEST_F(CQueryHighlight, CurrentArrangementTakesTheColourAndTheOthersTheTint)
 {
-    RecordDouble record{2, 0};
+    QueryResult record = record_of_slot(2);
     QueryPtr leaf(Answered("NP\n N\n", record));
     ASSERT_EQ(leaf->MatchTree(tree_.get(), firstWord_), 3);
     TreeNode* phrases[] = {NodeOfWord("Ann")->parent, NodeOfWord("Bob")->parent, NodeOfWord("dog")->parent};
@@ -122,12 +115,17 @@ TEST_F(CQueryHighlight, CurrentArrangementTakesTheColourAndTheOthersTheTint)
 // a selection list that holds the unit sets its slot's bit.
 TEST_F(CQueryHighlight, QueryCountsProductsOfMatchedGroups)
 {
-    RecordDouble phrases{0, 0}, verbs{1, 0}, adverbs{2, 0}, missing{3, 0}, list{5, 42};
+    QueryResult phrases = record_of_slot(0), verbs = record_of_slot(1), adverbs = record_of_slot(2),
+                missing = record_of_slot(3), list = record_of_slot(5);
+    list.shownSet = NewHitSet();
+    ASSERT_NE(list.shownSet, nullptr);
+    for (SentencePosition unit : {7u, 42u, 99u})
+        AppendToHitSet(list.shownSet, unit, 1);
     QueryPtr query =
         Group(false, {Group(true, {Answered("NP\n N\n", phrases), Answered("VP\n", verbs)}).release(),
                       Answered("AVP\n", adverbs)});
     CQUERY* selection = Leaf(QuerySelectionList, "list", nullptr, SelectionListField).release();
-    selection->record = as_record(list);
+    selection->record = &list;
     QueryPtr failing = Group(
         false, {Group(true, {Answered("PP\n", missing), selection}).release(), Answered("AVP\n", adverbs)});
 
