@@ -713,7 +713,11 @@ bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b)
     }
 }
 
-int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count)
+namespace {
+
+// Appends an entry at the end; with `merge`, a position equal to the last
+// one adds its count to that entry instead.
+int append_hit(HitSetChunk* set, SentencePosition position, std::uint32_t count, bool merge)
 {
     if (!set)
         return 0;
@@ -729,7 +733,7 @@ int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t co
     }
     while (last->next)
         last = last->next;
-    if (last->used > 0 && last->positions[last->used - 1] == position) {
+    if (merge && last->used > 0 && last->positions[last->used - 1] == position) {
         last->counts[last->used - 1] += count;
         last->total += count;
         return 0;
@@ -742,6 +746,18 @@ int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t co
     fill_optional(last, i);
     last->total += count;
     return 1;
+}
+
+} // namespace
+
+int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count)
+{
+    return append_hit(set, position, count, true);
+}
+
+int AppendRepeatedHit(HitSetChunk* set, SentencePosition position, std::uint32_t count)
+{
+    return append_hit(set, position, count, false);
 }
 
 int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last)

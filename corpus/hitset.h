@@ -95,6 +95,9 @@ bool HitSetsEqual(const HitSetChunk* a, const HitSetChunk* b);
 
 // Insertion and removal. AppendToHitSet takes constant time (amortised).
 int AppendToHitSet(HitSetChunk* set, SentencePosition position, std::uint32_t count);
+// The same, but an equal last position gets an entry of its own (for the
+// value sets of HitOrder::Repeats, which are only walked in order).
+int AppendRepeatedHit(HitSetChunk* set, SentencePosition position, std::uint32_t count);
 int ReserveHitSetSlot(HitSetChunk*& set, HitSetChunk*& last);
 HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk);
 // Links `added` (a chunk of no chain: new, or one RecycleHitSetChunk gave

@@ -198,7 +198,7 @@ HitSetChunk* refuse(Fault fault, HitSetChunk* chunk, bool own_record, std::uint3
 
 template <typename Source>
 HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& count, std::uint32_t& total,
-                            SentencePosition limit)
+                            SentencePosition limit, HitOrder order = HitOrder::Strict)
 {
     count = 0;
     total = 0;
@@ -222,8 +222,9 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
     if (c == '~')
         c = source.get();
     // Positions ascend, so a set never holds more entries than there are
-    // positions up to the limit.
-    if (wanted > static_cast<std::int64_t>(limit)) {
+    // positions up to the limit (a set that repeats positions, than a count
+    // can say).
+    if (wanted > static_cast<std::int64_t>(order == HitOrder::Strict ? limit : MaxHitPosition)) {
         source.unget(c);
         return refuse(Fault::Count, chunk, own_record, count, total);
     }
@@ -287,7 +288,7 @@ HitSetChunk* decode_hit_set(HitSetChunk* chunk, Source& source, std::uint32_t& c
             fault = Fault::Code;
             break;
         }
-        if (difference < 0 || (difference == 0 && read > 0)) {
+        if (difference < 0 || (difference == 0 && read > 0 && order == HitOrder::Strict)) {
             fault = Fault::Order;
             break;
         }
@@ -449,10 +450,10 @@ SentencePosition CorpusPositionLimit()
 }
 
 HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total,
-                        SentencePosition limit)
+                        SentencePosition limit, HitOrder order)
 {
     FileSource source{stream};
-    return decode_hit_set(chunk, source, count, total, limit);
+    return decode_hit_set(chunk, source, count, total, limit, order);
 }
 
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,

@@ -41,8 +41,14 @@ SentencePosition CorpusPositionLimit();
 // has said so; what was read goes straight back to the system and there is
 // no set either. A failed read of the stream, unlike its end, is reported
 // (ReportReadError) and gives no set.
+//
+// With HitOrder::Repeats a position may follow itself (a difference of 0),
+// each entry keeping its own count: the value sets of the variables hold a
+// text once per subtext or speaker that has the value. Such a set is only
+// walked in order, never looked up or combined.
+enum class HitOrder { Strict, Repeats };
 HitSetChunk* ReadHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_t& count, std::uint32_t& total,
-                        SentencePosition limit = CorpusPositionLimit());
+                        SentencePosition limit = CorpusPositionLimit(), HitOrder order = HitOrder::Strict);
 // The same from memory: reads from `cursor` up to `end`, never beyond, and
 // leaves `cursor` after what was read.
 HitSetChunk* ReadHitSetFromMemory(HitSetChunk* chunk, const char*& cursor, const char* end,

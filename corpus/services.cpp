@@ -121,3 +121,49 @@ bool TextHasRecordings(int text)
 }
 
 int PlayingRecordingText() { return g_recordings.playingText ? g_recordings.playingText() : -1; }
+
+ABSTREE* VariablesTree = nullptr;
+
+namespace {
+VariableServices g_variables;
+void no_audio_tables() {}
+AudioTablesService g_audio_tables = no_audio_tables;
+ScreenFontService g_screen_fonts;
+TreeEditorLoadService g_tree_editor_load;
+
+template <typename Services>
+Services swap_services(Services& slot, Services services)
+{
+    Services old = slot;
+    slot = services;
+    return old;
+}
+} // namespace
+
+VariableServices SetVariableServices(VariableServices services)
+{
+    return swap_services(g_variables, services);
+}
+
+const VariableServices& InstalledVariableServices() { return g_variables; }
+
+AudioTablesService SetAudioTablesService(AudioTablesService service)
+{
+    return replace(g_audio_tables, service, &no_audio_tables);
+}
+
+void InitAudio() { g_audio_tables(); }
+
+ScreenFontService SetScreenFontService(ScreenFontService service)
+{
+    return swap_services(g_screen_fonts, service);
+}
+
+const ScreenFontService& InstalledScreenFontService() { return g_screen_fonts; }
+
+TreeEditorLoadService SetTreeEditorLoadService(TreeEditorLoadService service)
+{
+    return swap_services(g_tree_editor_load, service);
+}
+
+const TreeEditorLoadService& InstalledTreeEditorLoadService() { return g_tree_editor_load; }

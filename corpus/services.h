@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
+class ABSTREE;
 class TreeNode;
 struct HitSetChunk;
 
@@ -93,3 +95,59 @@ SoundRecordingService SetSoundRecordingService(SoundRecordingService service);
 void SentenceRecordingName(int text, int sentence, char* name, std::size_t size);
 bool TextHasRecordings(int text);
 int PlayingRecordingText();
+
+// ---------------------------------------------------------------------------
+// What the corpus loading at start-up and its release at exit need from above
+// (corpus/corpus_loading.cpp).
+
+// The tree of the corpus's sociolinguistic variables, made from
+// "HEADER.VAR" at load (none without the file, or without the variables'
+// service); its nodes are the variables' own class.
+extern ABSTREE* VariablesTree;
+
+// The variables and their statistics captions, as the corpus map keeps them:
+// reading the variable header from an open file (making it the token
+// stream, numbering the namesakes) into a new root; freeing that tree; the
+// per-text value arrays hung on TextInfo for `variables` variables, filled
+// from the open "HEADER.SSO" and freed; the captions of the statistics
+// columns loaded from the string table. The corpus map installs it. Default:
+// no variables are read, no captions loaded.
+struct VariableServices {
+    ABSTREE* (*readVariableTree)(std::FILE* file) = nullptr;
+    void (*freeVariableTree)(ABSTREE* root) = nullptr;
+    void (*allocTextValueArrays)(int variables) = nullptr;
+    void (*loadVariableValueTables)(std::FILE* file) = nullptr;
+    void (*freeTextValueArrays)() = nullptr;
+    void (*loadStatCaptions)() = nullptr;
+};
+VariableServices SetVariableServices(VariableServices services);
+const VariableServices& InstalledVariableServices();
+
+// The sound indexes and recordings tables of the sound player, read when the
+// corpus is loaded (after the grammar and variables, before the index files).
+// Default: there are none.
+using AudioTablesService = void (*)();
+AudioTablesService SetAudioTablesService(AudioTablesService service);
+void InitAudio();
+
+// The screen fonts of the windows: `load` adds the program's own font file
+// privately (answering whether it is present and is the symbol set) and
+// makes the font records; `free` frees the records and removes the file.
+// Default: no fonts, the own font absent.
+struct ScreenFontService {
+    bool (*load)() = nullptr;
+    void (*free)() = nullptr;
+};
+ScreenFontService SetScreenFontService(ScreenFontService service);
+const ScreenFontService& InstalledScreenFontService();
+
+// The tree editor's part of loading: its drawing direction recomputed from
+// the loaded TreeOrientation (`setTreeOrientation(-1)`), the top-tag sources
+// opened with the indexes and closed at exit. Default: nothing to do.
+struct TreeEditorLoadService {
+    void (*setTreeOrientation)(int orientation) = nullptr;
+    void (*openTopTagSources)() = nullptr;
+    void (*closeTopTagSources)() = nullptr;
+};
+TreeEditorLoadService SetTreeEditorLoadService(TreeEditorLoadService service);
+const TreeEditorLoadService& InstalledTreeEditorLoadService();

@@ -631,6 +631,8 @@ BuildResult Builder::Run(const std::vector<BuildStep>& steps)
 
 } // namespace
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes) { return write_file(path, bytes); }
+
 BuildResult BuildCorpus(const BuildOptions& options, const std::vector<BuildStep>& steps,
                         const FaultSink& faults, BuildReport& report)
 {

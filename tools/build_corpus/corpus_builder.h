@@ -11,6 +11,8 @@
 //   offsets/CODE.CIX     each text's sentence offsets
 //   vars/corpus.SSI      every sentence of the corpus
 //   vars/TEXTINFO.TIO    subtexts and speakers, with vars/textinfo.SSI
+//   vars/HEADER.VAR      the variables, with vars/HEADER.SSO and vars/header.SSI
+//                        (the variables step, when a variables file is given)
 //   ldb/maxl.dat         the longest word, at most 40
 //   edits/               the empty sentence sets changed, red and green
 //   nodal/ markup/ lexical/   the index folders, for the index steps
@@ -85,6 +87,9 @@ enum class BuildResult {
     BuiltWithFaults, // the corpus is in place; faults were reported and texts left empty
     Failed,          // nothing was put in place
 };
+
+// Writes a file whole (made or truncated); false when any write failed.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 BuildResult BuildCorpus(const BuildOptions& options, const std::vector<BuildStep>& steps,
                         const FaultSink& faults, BuildReport& report);

@@ -249,3 +249,60 @@ bool ReadTextSpec(const std::string& path, TextSpec& spec, const FaultSink& faul
 }
 
 } // namespace build
+
+namespace build {
+
+bool ReadVariablesSpec(const std::string& path, std::vector<VariableNodeSpec>& variables,
+                       const FaultSink& faults)
+{
+    variables.clear();
+    std::vector<std::string> lines;
+    if (!read_lines(path, lines)) {
+        faults(Fault{path, 0, "cannot be read"});
+        return false;
+    }
+    bool ok = true;
+    auto fault = [&](int line, const std::string& message) {
+        faults(Fault{path, line, message});
+        ok = false;
+    };
+    // The open value of each indentation depth (1: a value of the variable).
+    std::vector<VariableNodeSpec*> open;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
+        const std::string& line = lines[i];
+        if (skipped(line))
+            continue;
+        if (line.rfind("@variable", 0) == 0) {
+            const std::vector<std::string> parts = split_bars(line.substr(9));
+            static const char* const levels[] = {"text", "subtext", "speaker"};
+            int level = 0;
+            for (int k = 0; k < 3; ++k)
+                if (parts.size() == 2 && parts[1] == levels[k])
+                    level = k + 1;
+            if (parts[0].empty() || level == 0) {
+                fault(number, "a variable is \"@variable NAME | text\", \"subtext\" or \"speaker\"");
+                open.clear();
+                continue;
+            }
+            variables.push_back({parts[0], level, {}, {}, {}});
+            open.assign(1, &variables.back());
+            continue;
+        }
+        std::size_t indent = 0;
+        while (indent < line.size() && line[indent] == ' ')
+            ++indent;
+        const std::size_t depth = indent / 2;
+        if (open.empty() || indent % 2 != 0 || depth == 0 || depth > open.size()) {
+            fault(number, "a value stands under a variable, two blanks deeper than the value it belongs to");
+            continue;
+        }
+        open.resize(depth);
+        VariableNodeSpec* parent = open.back();
+        parent->children.push_back({trim(line), parent->level, {}, {}, {}});
+        open.push_back(&parent->children.back());
+    }
+    return ok;
+}
+
+} // namespace build

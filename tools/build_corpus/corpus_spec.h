@@ -18,6 +18,8 @@
 // speakers.
 #pragma once
 
+#include "cmap/variable_files.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -74,5 +76,10 @@ struct CorpusSpec {
 bool ReadCorpusSpec(const std::string& path, CorpusSpec& spec, const FaultSink& faults);
 // Reads one text file; false (with faults given) when it cannot be used.
 bool ReadTextSpec(const std::string& path, TextSpec& spec, const FaultSink& faults);
+// Reads the variables file (sample/source/FORMAT.md): each variable with
+// its level and its values as a tree, without units; false (with faults
+// given) when a line cannot be placed.
+bool ReadVariablesSpec(const std::string& path, std::vector<VariableNodeSpec>& variables,
+                       const FaultSink& faults);
 
 } // namespace build

@@ -2,11 +2,13 @@
 // and a description of the corpus and its texts.
 //
 //   build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER
-//                [--texts FOLDER] [--ext EXT] [--lexical] [-q]
+//                [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [-q]
 //
 //   --corpus FILE     the corpus description (name, sections, patterns, capacity)
 //   --texts FOLDER    the text descriptions CODE.txt (subtexts, speakers,
 //                     sentences); without it each text is one subtext
+//   --variables FILE  the variables and their values (sample/source/FORMAT.md),
+//                     whose values the texts and speakers give
 //   --trees FOLDER    the tree files CODE.trees, one tree per sentence
 //   --ext EXT         the extension of the tree files (.trees)
 //   --grammar FOLDER  the grammar files, copied into the corpus
@@ -19,15 +21,18 @@
 // built with texts left empty, 2 when nothing was built.
 #include "tools/build_corpus/corpus_builder.h"
 #include "tools/build_corpus/index_step.h"
+#include "tools/build_corpus/variables_step.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char* const kUsage = "usage: build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER\n"
-                           "                    [--texts FOLDER] [--ext EXT] [--lexical] [-q]\n";
+const char* const kUsage =
+    "usage: build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER\n"
+    "                    [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [-q]\n";
 
 int usage_error(const char* message, const char* detail = "")
 {
@@ -42,6 +47,7 @@ int main(int argc, char** argv)
     build::BuildOptions options;
     options.progress = stderr;
     bool lexical = false;
+    std::string variables;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -56,13 +62,14 @@ int main(int argc, char** argv)
             options.progress = nullptr;
             continue;
         }
-        std::string* value = arg == "--corpus"    ? &options.corpusFile
-                             : arg == "--texts"   ? &options.textsFolder
-                             : arg == "--trees"   ? &options.treesFolder
-                             : arg == "--ext"     ? &options.treeExtension
-                             : arg == "--grammar" ? &options.grammarFolder
-                             : arg == "--out"     ? &options.outFolder
-                                                  : nullptr;
+        std::string* value = arg == "--corpus"      ? &options.corpusFile
+                             : arg == "--texts"     ? &options.textsFolder
+                             : arg == "--variables" ? &variables
+                             : arg == "--trees"     ? &options.treesFolder
+                             : arg == "--ext"       ? &options.treeExtension
+                             : arg == "--grammar"   ? &options.grammarFolder
+                             : arg == "--out"       ? &options.outFolder
+                                                    : nullptr;
         if (!value)
             return usage_error("unknown option ", arg.c_str());
         if (i + 1 >= argc)
@@ -73,10 +80,13 @@ int main(int argc, char** argv)
         options.outFolder.empty())
         return usage_error("--corpus, --trees, --grammar and --out are needed");
 
+    std::vector<build::BuildStep> steps{build::MakeIndexStep(lexical)};
+    if (!variables.empty())
+        steps.push_back(build::MakeVariablesStep(variables));
     build::BuildReport report;
     const build::BuildResult result = build::BuildCorpus(
-        options, {build::MakeIndexStep(lexical)},
-        [](const build::Fault& fault) { std::fprintf(stderr, "%s\n", fault.Text().c_str()); }, report);
+        options, steps, [](const build::Fault& fault) { std::fprintf(stderr, "%s\n", fault.Text().c_str()); },
+        report);
     if (options.progress || result != build::BuildResult::Built)
         std::fprintf(stderr, "build_corpus: %d texts built, %d left empty, %ld trees, %d faults, %.2f s%s\n",
                      report.texts, report.emptyTexts, report.trees, report.faults, report.seconds,

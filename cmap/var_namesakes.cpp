@@ -1,0 +1,81 @@
+// var_namesakes.cpp: the numbering of values that share a name within one
+// variable, and the reading and release of the whole variable tree.
+#include "cmap/var.h"
+
+#include "core/text_util.h"
+#include "core/token_reader.h"
+#include "corpus/services.h"
+
+namespace {
+
+// The variable (child of the root) whose values the walk is in.
+VAR* g_current_variable = nullptr;
+
+int depth_of(const ABSTREE* node)
+{
+    int depth = 0;
+    for (; node->parent; node = node->parent)
+        ++depth;
+    return depth;
+}
+
+// The next node after `node` in pre-order within the subtree of `top`.
+VAR* next_within(VAR* node, const VAR* top)
+{
+    if (node->firstChild)
+        return node->FirstChild();
+    for (; node && node != top; node = node->Parent())
+        if (node->nextSibling)
+            return node->Next();
+    return nullptr;
+}
+
+} // namespace
+
+int MarkNamesakesVisitor(ABSTREE* tree_node)
+{
+    VAR* node = static_cast<VAR*>(tree_node);
+    const int depth = depth_of(node);
+    if (depth == 0)
+        return 0;
+    if (depth == 1) {
+        g_current_variable = node;
+        return 0;
+    }
+    if (node->namesake != 0 || !g_current_variable || !node->label)
+        return 0;
+    std::uint32_t k = 0;
+    for (VAR* other = g_current_variable; other; other = next_within(other, g_current_variable))
+        if (other == node || (other->label && SameTextIgnoringCase(other->label, node->label)))
+            other->namesake = ++k;
+    if (k == 1)
+        node->namesake = 0;
+    return 0;
+}
+
+VAR* CurrentVariables() { return static_cast<VAR*>(VariablesTree); }
+
+VAR* ReadVariablesFile(std::FILE* file)
+{
+    VAR* root = new VAR;
+    if (!root)
+        return nullptr;
+    root->ClearFields();
+    SetTokenStream(file);
+    root->ReadVariableTree(file);
+    g_current_variable = nullptr;
+    ABSTREE::ForEach(root, MarkNamesakesVisitor);
+    g_current_variable = nullptr;
+    return root;
+}
+
+void FreeVariableTree(VAR* root)
+{
+    if (!root)
+        return;
+    ABSTREE::DeleteChildren(root);
+    root->FreeMembers();
+    root->firstChild = nullptr;
+    root->childCount = 0;
+    ABSTREE::DeleteNode(root);
+}
