@@ -1,22 +1,29 @@
 // main.cpp: the program entry of vorlan3 and vorlan3-xp.
 //
-// Start-up as far as this build goes: the pool, the default paths, the settings
-// file (a command line that begins with a minus sign names the folder to change
-// to first), the corpus description, the grammar files and the predefined
-// character sets. A missing corpus description ends the program with code -1
-// ("Corpus not found!"), a missing grammar file with code 1. The corpus index
-// and the windows are not part of this build yet, so after loading the grammar
-// the program says what it loaded and ends.
-#include "core/data_file.h"
-#include "core/fatal.h"
+// Start-up as far as this build goes: the application (settings, pool,
+// letter classes, statistics captions; a command line that begins with a
+// minus sign names the folder to change to first), the per-user settings,
+// then the loading the start-up box runs: the corpus description, the
+// grammar files, the predefined character sets, the variables with the text
+// information and their value tables, and the corpus index files. A missing
+// corpus description ends the program with code -1 ("Corpus not found!"), a
+// missing grammar file with code 1. The windows are not part of this build
+// yet, so the program says what it loaded, releases the corpus as at the end
+// of a run (which writes the per-user settings) and ends.
+#include "cmap/stat_captions.h"
+#include "cmap/variable_services.h"
+#include "core/abstree.h"
 #include "core/pool.h"
 #include "corpus/corpus_description.h"
-#include "corpus/grammar_files.h"
+#include "corpus/corpus_index.h"
+#include "corpus/corpus_loading.h"
 #include "corpus/grammar_state.h"
-#include "corpus/settings.h"
-#include "corpus/settings_paths.h"
+#include "corpus/services.h"
+#include "corpus/text_info.h"
+#include "corpus/user_options.h"
 #include "platform/sdl_backend.h"
 #include "query/predefined_sets.h"
+#include "query/word_pattern.h"
 
 #include <cstdio>
 #include <string>
@@ -33,6 +40,18 @@ std::string command_line(int argc, char** argv)
     }
     return line;
 }
+
+// The index files that opened, named by their folders.
+std::string opened_indexes()
+{
+    const std::pair<CorpusIndex*, const char*> indexes[] = {
+        {NodalIndex, "nodal"}, {MarkupIndex, "mark-up"}, {LdbIndex, "ldb"}, {LexicalIndex, "lexical"}};
+    std::string names;
+    for (const auto& [index, name] : indexes)
+        if (index)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+    return names.empty() ? "none" : names;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,25 +61,19 @@ int main(int argc, char** argv)
     // The XP build's platform has no horizontal mouse wheel.
     platform::SetHorizontalWheelMessages(false);
 #endif
-    CreatePool();
-    SetDefaultPaths();
-    ReadSettings(command_line(argc, argv).c_str());
-    ReadCorpusDefinitionOrExit();
-    ReadGrammarFiles(DataFolder, SupportFolder);
-    // The predefined character sets hang on the grammar's entities, so they
-    // come after it, from the support folder.
-    DataFolderPrefix = SupportFolder;
-    ReadPredefsFile();
-    DataFolderPrefix = nullptr;
+    InstallVariableServices();
+    InitApplication(command_line(argc, argv).c_str());
+    ReadUserConfig();
+    LoadCorpus();
 
     std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
-                "%d features; %d predefined character sets.\nThe windows of the program are not part of this "
-                "build yet.\n",
-                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount);
-    FreePredefs();
-    FreeGrammarData();
-    FreeCorpusDefinition();
-    FreeSettings();
-    DestroyPool();
+                "%d features; %d predefined character sets; %d variables%s; indexes: %s; editing %s.\n"
+                "The windows of the program are not part of this build yet.\n",
+                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount,
+                VariablesTree ? VariablesTree->childCount : 0, TextInfo ? " with text information" : "",
+                opened_indexes().c_str(), EditAllowed ? "allowed" : "not allowed");
+
+    FreeStatCaptions();
+    CloseCorpusAtExit();
     return 0;
 }

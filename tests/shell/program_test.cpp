@@ -72,3 +72,20 @@ TEST(Program, MissingGrammarFileEndsWithStatus1AndNamesTheFile)
     EXPECT_NE(run.output.find("Could not open file \""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("link.dat\""), std::string::npos) << run.output;
 }
+
+#ifdef VORLAN_SAMPLE_CORPUS
+TEST(Program, SampleCorpusLoadsWithItsVariablesAndIndexesAndSavesTheUserSettings)
+{
+    TempFolder folder, config;
+    const std::filesystem::path corpus = folder.path() / "corpus";
+    std::filesystem::copy(VORLAN_SAMPLE_CORPUS, corpus, std::filesystem::copy_options::recursive);
+    ProgramRun run = run_program("'-" + corpus.string() + "'", config);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("VORLAN Sample\"\": 40 texts;"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(
+                  "7 variables with text information; indexes: nodal, mark-up, ldb; editing not allowed."),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(corpus / "vorlan3.cfg"));
+}
+#endif
