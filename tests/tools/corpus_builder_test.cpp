@@ -2,9 +2,13 @@
 // text with subtexts and speakers, faults reported with their file and line
 // while the other texts are built, and a build that fails leaving the old
 // corpus as it was.
+#include "cmap/var.h"
 #include "corpus/cix_file.h"
+#include "corpus/hitset.h"
+#include "corpus/settings_paths.h"
 #include "support/temp_folder.h"
 #include "tools/build_corpus/corpus_builder.h"
+#include "tools/build_corpus/variables_step.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +153,94 @@ TEST_F(CorpusBuilder, TextsThatDoNotFitTheirFilesAreRefused)
     EXPECT_EQ(Build(), build::BuildResult::BuiltWithFaults);
     ASSERT_EQ(faults_.size(), 1u);
     EXPECT_NE(faults_.front().find("4 trees: a text holds at most 3"), std::string::npos) << faults_.front();
+}
+
+} // namespace
+
+namespace {
+
+// The variables step: the header with both sets of every node, and the
+// faults of values that the variables do not have.
+class CorpusBuilderVariables : public CorpusBuilder {
+protected:
+    build::BuildResult BuildWithVariables(const std::string& variables)
+    {
+        folder_.write("variables.txt", variables);
+        faults_.clear();
+        return build::BuildCorpus(
+            options_, {build::MakeVariablesStep((folder_.path() / "variables.txt").string())},
+            [this](const build::Fault& f) { faults_.push_back(f.Text()); }, report_);
+    }
+};
+
+TEST_F(CorpusBuilderVariables, WritesTheHeaderAndTheValueSetsOfEveryNode)
+{
+    ASSERT_EQ(BuildWithVariables("@variable role | speaker\n  people\n    x\n  y\n"),
+              build::BuildResult::Built)
+        << (faults_.empty() ? "" : faults_.front());
+    // Read back as the program reads them.
+    std::FILE* file = std::fopen((folder_.path() / "out/vars/HEADER.VAR").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    VAR* root = ReadVariablesFile(file);
+    std::fclose(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->label, "Tiny");
+    VAR* role = root->FindChildByName("role", true);
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(role->level, 3u);
+    VAR* people = role->FindChildByName("people", true);
+    ASSERT_NE(people, nullptr);
+    VAR* x = people->FindChildByName("x", true);
+    VAR* y = role->FindChildByName("y", true);
+    ASSERT_TRUE(x && y);
+
+    SetDefaultPaths();
+    ReplaceText(&VariablesFolder, (folder_.path() / "out" / "vars").string().c_str());
+    auto counts = [](const VAR* node, int kind) {
+        std::uint32_t count = 0;
+        HitSetChunk* set = node->LoadValueSet(count, kind);
+        std::vector<std::uint32_t> values;
+        for (HitSetChunk* chunk = set; chunk; chunk = chunk->next)
+            for (std::uint32_t i = 0; i < chunk->used; ++i)
+                values.push_back(kind == VarSetFileSso ? chunk->counts[i] : chunk->positions[i]);
+        DeleteHitSet(set);
+        return values;
+    };
+    // Speaker A says sentences 1 (subtext 1) and 3 (subtext 2) of text 0,
+    // speaker B sentence 2: pairs of subtext and speaker code per text.
+    EXPECT_EQ(counts(x, VarSetFileSso), (std::vector<std::uint32_t>{1, 'A', 2, 'A'}));
+    EXPECT_EQ(counts(y, VarSetFileSso), (std::vector<std::uint32_t>{1, 'B'}));
+    EXPECT_EQ(counts(people, VarSetFileSso), counts(x, VarSetFileSso)) << "a group has its values' units";
+    EXPECT_EQ(counts(role, VarSetFileSso), (std::vector<std::uint32_t>{1, 'A', 1, 'B', 2, 'A'}));
+    EXPECT_EQ(counts(x, VarSetFileSsi), (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(counts(root, VarSetFileSsi), (std::vector<std::uint32_t>{1, 2, 3}));
+    FreeSettings();
+    FreeVariableTree(root);
+}
+
+TEST_F(CorpusBuilderVariables, ValuesTheVariablesDoNotHaveAreFaults)
+{
+    struct Case {
+        const char* variables;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"@variable role | speaker\n  x\n", "speaker B gives \"y\", which is no value of \"role\""},
+        {"@variable role | speaker\n  group\n    x\n  y\n  group2\n", ""},
+        {"@variable role | speaker\n  x\n   y\n", "two blanks deeper"},
+        {"@variable role | everyone\n  x\n", "a variable is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variables);
+        const build::BuildResult result = BuildWithVariables(c.variables);
+        if (*c.fault == 0) {
+            EXPECT_EQ(result, build::BuildResult::Built) << (faults_.empty() ? "" : faults_.front());
+            continue;
+        }
+        EXPECT_NE(result, build::BuildResult::Built);
+        ASSERT_FALSE(faults_.empty());
+        EXPECT_NE(faults_.front().find(c.fault), std::string::npos) << faults_.front();
+    }
 }
 
 } // namespace

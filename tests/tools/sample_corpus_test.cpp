@@ -20,6 +20,7 @@
 #include "support/temp_folder.h"
 #include "tools/build_corpus/corpus_builder.h"
 #include "tools/build_corpus/index_step.h"
+#include "tools/build_corpus/variables_step.h"
 
 #include <gtest/gtest.h>
 
@@ -213,9 +214,11 @@ TEST(SampleCorpusBuild, TwoBuildsAreByteForByteTheSameAsTheBuildFolders)
         options.outFolder = (folder.path() / name).string();
         build::BuildReport report;
         std::vector<std::string> faults;
-        // The same steps as the program's: the indexes too.
+        // The same steps as the sample's build: the indexes and the variables.
         EXPECT_EQ(build::BuildCorpus(
-                      options, {build::MakeIndexStep(false)},
+                      options,
+                      {build::MakeIndexStep(false),
+                       build::MakeVariablesStep(VORLAN_SOURCE_DIR "/sample/source/variables.txt")},
                       [&](const build::Fault& f) { faults.push_back(f.Text()); }, report),
                   build::BuildResult::Built)
             << (faults.empty() ? "" : faults.front());
@@ -225,7 +228,11 @@ TEST(SampleCorpusBuild, TwoBuildsAreByteForByteTheSameAsTheBuildFolders)
     EXPECT_FALSE(fs::exists(folder.path() / "first.partial"));
     ASSERT_EQ(builds[0].size(), builds[1].size());
     EXPECT_TRUE(builds[0] == builds[1]);
-    EXPECT_TRUE(builds[0] == folder_bytes(VORLAN_SAMPLE_CORPUS)) << "the build folder's sample is the same";
+    // The program started on the build folder's sample leaves its per-user
+    // file there, which no build makes.
+    std::map<std::string, std::string> sample = folder_bytes(VORLAN_SAMPLE_CORPUS);
+    sample.erase("vorlan3.cfg");
+    EXPECT_TRUE(builds[0] == sample) << "the build folder's sample is the same";
     EXPECT_GT(builds[0].size(), 90u);
 }
 #endif
