@@ -11,6 +11,8 @@
 #include "query/wild_prop.h"
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 WILD_PROP* CurrentMapProposition = nullptr;
 
@@ -68,12 +70,20 @@ bool MatchWordText(const WILD_PROP* tree, const char* text)
     SetSymbolMode(true, 0);
     if (!text)
         return EvaluateWildTree(tree, nullptr, 0);
-    CharCode* codes = NewCodeString(text);
+    // A text never has more codes than bytes: most words fit the buffer on
+    // the stack (the tree stage tests every word of every tree), a longer
+    // one gets its own block.
+    CharCode local[64];
+    const bool fits = std::strlen(text) < std::size(local);
+    CharCode* codes = fits ? local : NewCodeString(text);
     if (!codes)
         return false;
+    if (fits)
+        ToCodeString(local, text);
     FoldCodeString(codes);
     const bool value = EvaluateWildTree(tree, codes, CodeStringLength(codes));
-    FreeBlock(codes);
+    if (!fits)
+        FreeBlock(codes);
     return value;
 }
 

@@ -110,6 +110,28 @@ TEST_F(WildPropTest, WordsMatchTheirFormula)
     }
 }
 
+// Words are matched on their codes whatever their length: on either side of
+// the length that still fits the matcher's buffer on the stack, a word
+// matches its own text, its other case, a star pattern ending in its last
+// letter, and not the word one letter shorter.
+TEST_F(WildPropTest, LongWordsMatchLikeShortOnes)
+{
+    for (std::size_t length : {1u, 62u, 63u, 64u, 65u, 300u}) {
+        SCOPED_TRACE(length);
+        std::string word(length - 1, 'a');
+        word += 'z';
+        std::string upper = word;
+        for (char& c : upper)
+            c = static_cast<char>(c - 'a' + 'A');
+        Tree own = from_text(word.c_str());
+        EXPECT_TRUE(MatchWordText(child_at(own.get(), 0), word.c_str()));
+        EXPECT_TRUE(MatchWordText(child_at(own.get(), 0), upper.c_str()));
+        EXPECT_FALSE(MatchWordText(child_at(own.get(), 0), word.substr(1).c_str()));
+        Tree star = from_text("a*z");
+        EXPECT_EQ(MatchWordText(child_at(star.get(), 0), word.c_str()), length > 1);
+    }
+}
+
 TEST_F(WildPropTest, NoWordMatchesOnlyALoneStar)
 {
     struct Case {
