@@ -54,6 +54,8 @@ const Corpus& corpus()
                                             " (build the target bench_corpus): nothing measured");
             return result;
         }
+        // The program reads its trees with the pool in place (shell/main.cpp).
+        CreatePool();
         SetDefaultPaths();
         ReadSettings(("-" + path).c_str());
         if (!ReadCorpusDefinition())

@@ -114,6 +114,7 @@ void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
     CheckLabelCodeRange();
 
     DataFolderPrefix = nullptr;
+    ++GrammarGeneration;
 }
 
 void FreeGrammarData()

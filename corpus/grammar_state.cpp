@@ -37,6 +37,7 @@ std::uint32_t NoValueId = 255;
 std::uint32_t SpecialId1 = 256;
 std::uint32_t SpecialId2 = 257;
 std::uint32_t IdSetSize = 258;
+std::uint64_t GrammarGeneration = 0;
 
 void SetGrammarIds()
 {
@@ -45,6 +46,7 @@ void SetGrammarIds()
     SpecialId1 = NoValueId + 1;
     SpecialId2 = NoValueId + 2;
     IdSetSize = NoValueId + 3;
+    ++GrammarGeneration;
 }
 
 void ResetGrammarIds()
@@ -53,6 +55,7 @@ void ResetGrammarIds()
     SpecialId1 = 256;
     SpecialId2 = 257;
     IdSetSize = 258;
+    ++GrammarGeneration;
 }
 
 EL* GetTermById(std::uint32_t id, int kind)

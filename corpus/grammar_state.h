@@ -58,6 +58,11 @@ extern std::uint32_t SpecialId1;
 extern std::uint32_t SpecialId2;
 extern std::uint32_t IdSetSize;
 
+// Counts the changes of the loaded grammar: moved on whenever its ids are
+// fixed or reset and when a grammar has been read, so that what is worked out
+// from the grammar's terms can tell when to work it out again.
+extern std::uint64_t GrammarGeneration;
+
 // Fixes NoValueId, SpecialId1, SpecialId2 and IdSetSize from the counts.
 void SetGrammarIds();
 // Puts the ids back to their values before loading (255, 256, 257, 258).

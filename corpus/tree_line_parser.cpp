@@ -14,6 +14,7 @@
 #include "corpus/grammar_terms.h"
 #include "corpus/label_text.h"
 #include "corpus/term_lists.h"
+#include "corpus/tree_label_cache.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader_state.h"
 #include "corpus/word_record.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -166,6 +168,94 @@ std::string read_codes(const char*& cursor)
     return codes;
 }
 
+// ---- labels of the plain shape, through the label cache ----
+//
+// Most corpus lines read "FUNC,CAT(feature,feature) {word}". Where a line has
+// exactly that shape (names of letters, digits and the few marks below; the
+// features and the word optional) the parse of the whole line is the parse of
+// its label text followed by the word: no byte of the label text is a
+// delimiter the parser could read differently, so the label parsed once from
+// that text alone stands for every line that carries it.
+
+constexpr bool is_plain_name_char(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '+' || c == '!' || c == '?' || c == '*' || c == '/' || c == '\'' || c == '=' ||
+           c == '$' || c == '%' || c == '@';
+}
+
+const char* skip_plain_name(const char* p)
+{
+    const char* start = p;
+    while (is_plain_name_char(static_cast<unsigned char>(*p)))
+        ++p;
+    return p == start ? nullptr : p;
+}
+
+// The length of the label text when the line has the plain shape (then
+// `word` is its "{", or none when only blanks follow the label), else 0.
+std::size_t plain_label_length(const char* text, const char*& word)
+{
+    const char* p = skip_plain_name(text);
+    if (!p || *p != ',' || !(p = skip_plain_name(p + 1)))
+        return 0;
+    if (*p == '(') {
+        do
+            if (!(p = skip_plain_name(p + 1)))
+                return 0;
+        while (*p == ',');
+        if (*p != ')')
+            return 0;
+        ++p;
+    }
+    const std::size_t length = static_cast<std::size_t>(p - text);
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0' && *p != '{')
+        return 0;
+    word = *p == '{' ? p : nullptr;
+    return length;
+}
+
+int parse_tree_line(TreeNode* node, const char* text);
+
+// ParseTreeLine for a bare node and a line of the plain shape; false (nothing
+// done) for any other.
+bool parse_plain_tree_line(TreeNode* node, const char* text)
+{
+    if (node->label || node->extraFeatures || node->link || node->spec || node->ignored != 0)
+        return false;
+    const char* word = nullptr;
+    const std::size_t length = plain_label_length(text, word);
+    if (length == 0)
+        return false;
+    const std::string_view label_text(text, length);
+    const CachedLabel* entry = FindCachedLabel(label_text);
+    if (!entry) {
+        TreeNode parsed;
+        parse_tree_line(&parsed, std::string(label_text).c_str());
+        entry = StoreCachedLabel(label_text, parsed);
+        parsed.Destroy();
+        if (!entry)
+            return false;
+    }
+    if (!ApplyCachedLabel(node, *entry))
+        return false;
+    std::uint32_t flags = LabelFlagBits(node->label);
+    if (word) {
+        const char* cursor = word + 1;
+        bool several = false;
+        if (read_word(node, cursor, several)) {
+            flags |= LabelBitWord;
+            if (several)
+                flags |= LabelBitSeveralWords;
+        }
+    }
+    if (node->label)
+        node->label[LabelFlagField] = flags + 1;
+    return true;
+}
+
 } // namespace
 
 std::uint32_t TreeNode::ParseFeatureList(const CAT* category, const char** cursor)
@@ -218,8 +308,19 @@ std::uint32_t TreeNode::ParseFeatureList(const CAT* category, const char** curso
 
 int TreeNode::ParseTreeLine(const char* text)
 {
+    if (text && parse_plain_tree_line(this, text))
+        return 1;
+    return parse_tree_line(this, text);
+}
+
+int TreeNode::ParseTreeLineFully(const char* text) { return parse_tree_line(this, text); }
+
+namespace {
+
+int parse_tree_line(TreeNode* node, const char* text)
+{
     if (!text || text[std::strspn(text, " \t\r\n")] == '\0') {
-        grammarCheck = 1;
+        node->grammarCheck = 1;
         return 0;
     }
     const char* cursor = text;
@@ -233,13 +334,13 @@ int TreeNode::ParseTreeLine(const char* text)
         EL* function = nullptr;
         if (first.empty() || first == "FUNC") {
             function = find_term(FunctionIndex, FunctionList, "0");
-            SetFunctionId(function);
+            node->SetFunctionId(function);
         } else if ((function = find_term(FunctionIndex, FunctionList, first.c_str()))) {
-            SetFunctionId(function);
+            node->SetFunctionId(function);
         } else {
-            SetFunctionId(nullptr);
+            node->SetFunctionId(nullptr);
             if (CAT* category = find_category(first.c_str())) {
-                SetCategoryId(category);
+                node->SetCategoryId(category);
                 namedCategory = true;
             }
         }
@@ -248,45 +349,47 @@ int TreeNode::ParseTreeLine(const char* text)
             std::string name = trimmed(ReadTokenUntil(&cursor, DelimitBlank | DelimitOpening, &second));
             delimiter = second;
             if (CAT* category = find_category(name.c_str())) {
-                SetCategoryId(category);
+                node->SetCategoryId(category);
                 namedCategory = true;
             }
         }
-        CAT* category = CategoryTerm();
+        CAT* category = node->CategoryTerm();
         if (category && function && function == LastFunction)
             if (EL* only = only_linked_function(category))
-                SetFunctionId(only);
+                node->SetFunctionId(only);
         bool features = delimiter == '(';
         if (!features && delimiter != '{' && delimiter != '[' && peek_non_blank(cursor) == '(') {
             ++cursor;
             features = true;
         }
         if (features)
-            flags |= ParseFeatureList(category, &cursor);
+            flags |= node->ParseFeatureList(category, &cursor);
     }
     if (namedCategory)
-        PlaceFeaturesInSlots();
+        node->PlaceFeaturesInSlots();
     if (delimiter != '{')
         delimiter = skip_to_opening(cursor);
     if (delimiter == '{') {
         bool several = false;
-        if (read_word(this, cursor, several)) {
+        if (read_word(node, cursor, several)) {
             flags |= LabelBitWord;
             if (several)
                 flags |= LabelBitSeveralWords;
             if (skip_to_opening(cursor) == '[') {
                 std::string codes = read_codes(cursor);
-                if (spec)
-                    ParseNodeSpecCodes(spec, codes.c_str());
+                if (node->spec)
+                    ParseNodeSpecCodes(node->spec, codes.c_str());
             }
         }
     }
-    CreateLabel();
-    if (label)
-        label[LabelFlagField] = flags + 1;
-    CheckGrammar();
+    node->CreateLabel();
+    if (node->label)
+        node->label[LabelFlagField] = flags + 1;
+    node->CheckGrammar();
     return 1;
 }
+
+} // namespace
 
 int TreeNode::ParseCategoryLabel(const char* text)
 {

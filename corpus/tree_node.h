@@ -211,7 +211,11 @@ public:
     bool CheckDittoChains();
 
     // ---- Line parsers (tree_line_parser.cpp) ----
+    // Lines of the plain shape "FUNC,CAT(features) {word}" take their label
+    // from the label cache (tree_label_cache.h) when the node is bare.
     int ParseTreeLine(const char* text);
+    // The whole parse, past the label cache.
+    int ParseTreeLineFully(const char* text);
     int ParseFragmentLine(const char* text, bool readerFlag);
     int ParseCategoryLabel(const char* text);
     std::uint32_t ParseFeatureList(const CAT* category, const char** cursor);

@@ -12,12 +12,57 @@
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader_state.h"
 #include "corpus/word_record.h"
+#include "platform/stream_buffer.h"
 
 #include <cstring>
 
 namespace {
 
-int read_byte(std::FILE* file) { return ReadTextByte(file); }
+// The next byte as ReadTextByte reads it: taken straight from the stream's
+// buffer when that shows a byte that reads as itself, so that a line costs
+// no call per byte; a CR (perhaps the start of a line end of two bytes) and
+// the buffer's end are left to ReadTextByte.
+inline int read_byte(std::FILE* file)
+{
+    const StreamAhead ahead = BufferedAhead(file);
+    if (ahead.begin < ahead.end && *ahead.begin != '\r') {
+        TakeBuffered(file, ahead.begin + 1);
+        return *ahead.begin;
+    }
+    return ReadTextByte(file);
+}
+
+// Appends the buffered bytes from the reading place up to the first line feed
+// or CR to `text` and takes them; true when a line feed ended the run (it is
+// taken too).
+bool take_buffered_line(std::FILE* file, std::string& text)
+{
+    const StreamAhead ahead = BufferedAhead(file);
+    const unsigned char* p = ahead.begin;
+    while (p < ahead.end && *p != '\n' && *p != '\r')
+        ++p;
+    text.append(reinterpret_cast<const char*>(ahead.begin), static_cast<std::size_t>(p - ahead.begin));
+    const bool ended = p < ahead.end && *p == '\n';
+    if (p != ahead.begin || ended)
+        TakeBuffered(file, ended ? p + 1 : p);
+    return ended;
+}
+
+// Reads up to the line feed (consumed, not stored) or the end of the file
+// into `text`, after what it holds; false when the end came first.
+bool read_to_line_end(std::FILE* file, std::string& text)
+{
+    for (;;) {
+        if (take_buffered_line(file, text))
+            return true;
+        const int c = ReadTextByte(file);
+        if (c == EOF)
+            return false;
+        if (c == '\n')
+            return true;
+        text.push_back(static_cast<char>(c));
+    }
+}
 
 void unread_byte(int c, std::FILE* file)
 {
@@ -40,26 +85,11 @@ std::string read_text_line(std::FILE* file)
         c = read_byte(file);
     while (c != EOF && IsBlankChar(c));
     std::string text;
-    while (c != EOF && c != '\n') {
+    if (c != EOF) {
         text.push_back(static_cast<char>(c));
-        c = read_byte(file);
+        read_to_line_end(file, text);
     }
     return text;
-}
-
-// Reads the rest of a line up to its line feed (consumed); false at the end
-// of the file with nothing read.
-bool read_rest_of_line(std::FILE* file, std::string& line)
-{
-    line.clear();
-    int c = read_byte(file);
-    if (c == EOF)
-        return false;
-    while (c != EOF && c != '\n') {
-        line.push_back(static_cast<char>(c));
-        c = read_byte(file);
-    }
-    return true;
 }
 
 // Skips to the end of the line that holds the next "#" (a "^" comment).
@@ -143,12 +173,15 @@ void ReadTreeTextLines(TreeNode* node, std::FILE* file)
     }
 }
 
-std::string ReadTreeLine(TreeNode* node, std::FILE* file)
+namespace {
+
+// ReadTreeLine into `line`, whose memory is kept from line to line.
+void read_tree_line(TreeNode* node, std::FILE* file, std::string& line)
 {
     DLLIST::DeleteList(node->textBefore);
     node->textBefore = nullptr;
     ReadTreeTextLines(node, file);
-    std::string line;
+    line.clear();
     while (!ReaderTreeEnded) {
         int indent = 0;
         int c = read_byte(file);
@@ -156,10 +189,13 @@ std::string ReadTreeLine(TreeNode* node, std::FILE* file)
             indent += c == '\t' ? 3 : 1;
         node->number = indent;
         if (c == EOF)
-            return std::string();
-        unread_byte(c, file);
-        if (!read_rest_of_line(file, line))
-            return std::string();
+            break;
+        // The byte that ended the indentation begins the line.
+        line.clear();
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            read_to_line_end(file, line);
+        }
         if (line.find_first_not_of(" \t\r") == std::string::npos) {
             // A line of blanks only: the next line may hold text lines again.
             ReadTreeTextLines(node, file);
@@ -171,9 +207,18 @@ std::string ReadTreeLine(TreeNode* node, std::FILE* file)
             continue;
         }
         unread_byte('\n', file);
-        return line;
+        return;
     }
-    return std::string();
+    line.clear();
+}
+
+} // namespace
+
+std::string ReadTreeLine(TreeNode* node, std::FILE* file)
+{
+    std::string line;
+    read_tree_line(node, file, line);
+    return line;
 }
 
 int AttachNodeByIndent(TreeNode* node, TreeNode* previous)
@@ -224,7 +269,8 @@ TreeNode* ReadTree(TreeNode* root, std::FILE* file, int mode)
     if (c == EOF)
         return root;
     unread_byte(c, file);
-    std::string text = ReadTreeLine(root, file);
+    std::string text;
+    read_tree_line(root, file, text);
     parse_node(root, text, mode);
     if (root->number > 0)
         root->number = 0;
@@ -233,7 +279,7 @@ TreeNode* ReadTree(TreeNode* root, std::FILE* file, int mode)
         TreeNode* node = TreeNode::NewCleared();
         if (!node)
             break;
-        text = ReadTreeLine(node, file);
+        read_tree_line(node, file, text);
         if (text.empty() || parse_node(node, text, mode) == 0) {
             PrependTextList(root->textAfter, node->textBefore);
             node->DestroyAndFree();

@@ -4,7 +4,10 @@
 #include "treebank_corpus_support.h"
 
 #include "corpus/cix_file.h"
+#include "corpus/grammar_terms.h"
 #include "corpus/hitset_encoding.h"
+#include "corpus/node_label.h"
+#include "corpus/term_cell.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
 #include "corpus/tree_loader.h"
@@ -96,6 +99,54 @@ TEST_F(TreebankTreeFiles, EverySentenceLoadsThroughItsOffsetAndEqualsTheTreeRead
     EXPECT_EQ(units, sentences);
     FreeTextInfoTable(&table);
     EXPECT_TRUE(errors_.boxes().empty());
+}
+
+// What a parse leaves on a fresh node: the label block, the extra features,
+// the link, the ignored state, the grammar check and the word.
+std::string parse_result(const std::string& line, bool whole)
+{
+    ResetTreeReader();
+    TreeNode* node = TreeNode::NewCleared();
+    const int result = whole ? node->ParseTreeLineFully(line.c_str()) : node->ParseTreeLine(line.c_str());
+    std::string out = std::to_string(result);
+    if (node->label)
+        for (int i = 0; i < NodeLabelCapacity(node->label); ++i)
+            out += " " + std::to_string(node->label[i]);
+    for (const TermCell* cell = node->extraFeatures; cell; cell = cell->next)
+        out += std::string(" +") + cell->value->identifier + "/" + std::to_string(cell->flag);
+    out += " " + std::to_string(node->Discontinuity()) + " " + std::to_string(node->ignored) + " " +
+           std::to_string(node->grammarCheck);
+    if (node->word && node->word->text)
+        out += std::string(" {") + node->word->text + "}";
+    TreeNode::DeleteTree(node);
+    ResetTreeReader();
+    return out;
+}
+
+// Node lines go through the label cache: every node line of every tree file
+// gives what the whole parse gives.
+TEST_F(TreebankTreeFiles, EveryNodeLineParsesThroughTheLabelCacheAsInWhole)
+{
+    long lines = 0;
+    for (int t = 0; t < TotalTexts; ++t) {
+        std::FILE* file = FileOpen(TextFilePath(CorpusFileFolder, t, "COR").c_str(), "rb");
+        ASSERT_NE(file, nullptr) << t;
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, file)) {
+            std::string line = buffer;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            const std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || line[start] == '[')
+                continue;
+            line.erase(0, start);
+            const std::string whole = parse_result(line, true);
+            ASSERT_EQ(parse_result(line, false), whole) << "text " << t << ": " << line;
+            ++lines;
+        }
+        std::fclose(file);
+    }
+    EXPECT_GT(lines, 500000);
 }
 
 } // namespace
