@@ -123,6 +123,10 @@ void DecodeEntities(const char* text, char** out, int mode)
     *out = nullptr;
     if (!text)
         return;
+    // Only a reference or a line-break mark is ever replaced: a text without
+    // their first byte stays as it is.
+    if (!std::strpbrk(text, (mode & DecodeLineBreaks) ? "&<" : "&"))
+        return;
     const bool pattern = (mode & DecodePatternMode) != 0;
     std::string result;
     result.reserve(std::strlen(text));

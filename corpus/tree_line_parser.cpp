@@ -177,17 +177,28 @@ std::string read_codes(const char*& cursor)
 // delimiter the parser could read differently, so the label parsed once from
 // that text alone stands for every line that carries it.
 
-constexpr bool is_plain_name_char(unsigned char c)
+constexpr bool is_plain_name_char(int c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '+' || c == '!' || c == '?' || c == '*' || c == '/' || c == '\'' || c == '=' ||
-           c == '$' || c == '%' || c == '@';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != 0 && std::string_view("_-+!?*/'=$%@").find(static_cast<char>(c)) != std::string_view::npos);
 }
+
+struct PlainNameTable {
+    bool name[256];
+};
+constexpr PlainNameTable make_plain_name_table()
+{
+    PlainNameTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.name[c] = is_plain_name_char(c);
+    return table;
+}
+constexpr PlainNameTable kPlainName = make_plain_name_table();
 
 const char* skip_plain_name(const char* p)
 {
     const char* start = p;
-    while (is_plain_name_char(static_cast<unsigned char>(*p)))
+    while (kPlainName.name[static_cast<unsigned char>(*p)])
         ++p;
     return p == start ? nullptr : p;
 }

@@ -38,14 +38,39 @@ inline int read_byte(std::FILE* file)
 bool take_buffered_line(std::FILE* file, std::string& text)
 {
     const StreamAhead ahead = BufferedAhead(file);
-    const unsigned char* p = ahead.begin;
-    while (p < ahead.end && *p != '\n' && *p != '\r')
-        ++p;
-    text.append(reinterpret_cast<const char*>(ahead.begin), static_cast<std::size_t>(p - ahead.begin));
-    const bool ended = p < ahead.end && *p == '\n';
-    if (p != ahead.begin || ended)
-        TakeBuffered(file, ended ? p + 1 : p);
+    if (ahead.begin >= ahead.end)
+        return false;
+    const std::size_t size = static_cast<std::size_t>(ahead.end - ahead.begin);
+    const auto* feed = static_cast<const unsigned char*>(std::memchr(ahead.begin, '\n', size));
+    const unsigned char* stop = feed ? feed : ahead.end;
+    if (const void* cr = std::memchr(ahead.begin, '\r', static_cast<std::size_t>(stop - ahead.begin)))
+        stop = static_cast<const unsigned char*>(cr);
+    text.append(reinterpret_cast<const char*>(ahead.begin), static_cast<std::size_t>(stop - ahead.begin));
+    const bool ended = stop == feed;
+    TakeBuffered(file, ended ? stop + 1 : stop);
     return ended;
+}
+
+// Reads the indentation of a line (a blank counts 1, a tab 3) and returns the
+// byte after it, taken (EOF at the end).
+int read_indent(std::FILE* file, int& indent)
+{
+    for (;;) {
+        const StreamAhead ahead = BufferedAhead(file);
+        const unsigned char* p = ahead.begin;
+        for (; p < ahead.end && (*p == ' ' || *p == '\t'); ++p)
+            indent += *p == '\t' ? 3 : 1;
+        if (p < ahead.end && *p != '\r') {
+            TakeBuffered(file, p + 1);
+            return *p;
+        }
+        if (p != ahead.begin)
+            TakeBuffered(file, p);
+        const int c = ReadTextByte(file);
+        if (c != ' ' && c != '\t')
+            return c;
+        indent += c == '\t' ? 3 : 1;
+    }
 }
 
 // Reads up to the line feed (consumed, not stored) or the end of the file
@@ -66,7 +91,7 @@ bool read_to_line_end(std::FILE* file, std::string& text)
 
 void unread_byte(int c, std::FILE* file)
 {
-    if (c != EOF)
+    if (c != EOF && !PutBackBuffered(file, c))
         std::ungetc(c, file);
 }
 
@@ -184,9 +209,7 @@ void read_tree_line(TreeNode* node, std::FILE* file, std::string& line)
     line.clear();
     while (!ReaderTreeEnded) {
         int indent = 0;
-        int c = read_byte(file);
-        for (; c == ' ' || c == '\t'; c = read_byte(file))
-            indent += c == '\t' ? 3 : 1;
+        const int c = read_indent(file, indent);
         node->number = indent;
         if (c == EOF)
             break;

@@ -30,6 +30,26 @@ inline StreamAhead BufferedAhead(std::FILE* file)
 #endif
 }
 
+// Puts back the byte just taken when the buffer still holds it before the
+// reading place, as ungetc would (the end-of-file mark cleared too); false,
+// with nothing done, when ungetc has to be asked.
+inline bool PutBackBuffered(std::FILE* file, int c)
+{
+#if defined(__GLIBC__)
+    if (file->_IO_read_ptr > file->_IO_read_base &&
+        static_cast<unsigned char>(file->_IO_read_ptr[-1]) == static_cast<unsigned char>(c)) {
+        --file->_IO_read_ptr;
+        file->_flags &= ~_IO_EOF_SEEN;
+        return true;
+    }
+    return false;
+#else
+    (void)file;
+    (void)c;
+    return false;
+#endif
+}
+
 // Takes the buffered bytes before `to`, a place within what BufferedAhead gave.
 inline void TakeBuffered(std::FILE* file, const unsigned char* to)
 {
