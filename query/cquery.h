@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class TreeNode;
 class WILD_PROP;
@@ -236,6 +237,23 @@ public:
     static CQUERY* FindLeafByRecord(CQUERY* root, const QueryResult* record);
     // The leaf's record is still being searched (progress below 100).
     bool IsSearchPending() const;
+
+    // ---- finders, collectors and the counting chooser (cquery_leaf_lists.cpp) ----
+    bool UsesRecord(const QueryResult* key) const { return record == key; }
+    // Visitors for ABSTREE::ForEach: clears `counting`; takes the leaf's
+    // record out of the running search. Both answer 0.
+    static int ClearCountingFlag(ABSTREE* node);
+    static int StopLeafSearch(ABSTREE* node);
+    // Appends every leaf whose record is search-pending, each once.
+    static void CollectPendingLeaves(CQUERY* root, std::vector<CQUERY*>& leaves);
+    // Appends every record below 100 per cent that is not search-pending, each once.
+    static void CollectUnsearchedRecords(CQUERY* root, std::vector<QueryResult*>& records);
+    // Lists the group's countable leaves in the combo box (label as text, the
+    // leaf as item data), the first selected, enabled with two or more; their number.
+    static int FillFragmentCombo(CQUERY* group, HWND combo);
+    // One combo box per fragment group, in group order, with each count
+    // stored; at most `size` groups.
+    static void FillFragmentCombos(CQUERY* root, const HWND* combos, int* counts, int size);
 
     // ---- mark-up export (markup_export.cpp) ----
     // Numbers every node of the query that has a working copy from 1, in

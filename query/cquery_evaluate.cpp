@@ -67,13 +67,6 @@ void move_to_front(CQUERY* leaf)
     oldFirst->flags |= PropAnd;
 }
 
-void clear_counting(CQUERY* node)
-{
-    node->counting = 0;
-    for (CQUERY* child = first_child(node); child; child = next_sibling(child))
-        clear_counting(child);
-}
-
 bool is_fragment_group(const CQUERY* node)
 {
     for (const CQUERY* child = first_child(node); child; child = next_sibling(child))
@@ -175,7 +168,7 @@ void CQUERY::ChooseCountingLeaves(CQUERY* root)
 {
     if (!root)
         return;
-    clear_counting(root);
+    ABSTREE::ForEach(root, CQUERY::ClearCountingFlag);
     for (CQUERY* group = first_child(root); group; group = next_sibling(group))
         PickCountingLeaf(group);
 }

@@ -6,6 +6,7 @@
 #include "corpus/hitset.h"
 #include "query/cquery.h"
 #include "query/cquery_services.h"
+#include "query/fragment_compare.h"
 #include "query/query_registry_services.h"
 
 #include <cstring>
@@ -285,6 +286,22 @@ QueryResult* MergeQueryResults(QueryResult* record)
         equal->refCount += MergeQueryUserLists(equal, record->users);
     free_record(record);
     return ResultRegistry;
+}
+
+int LinkedFragmentDiffers(HWND window, const TreeNode* fragment)
+{
+    for (const QueryResult* record = ResultRegistry; record; record = record->next) {
+        if (!record->prototype || !record->prototype->searchCopy)
+            continue;
+        for (const QueryUserBlock* block = record->users; block; block = block->next)
+            for (int i = 0; i < block->used && i < QueryUserSlots; ++i) {
+                const CQUERY* leaf = block->leaves[i];
+                if (leaf && leaf->title && leaf->linkWindow == window &&
+                    !(leaf->fragment && fragment && FragmentsEqual(leaf->fragment, fragment, true)))
+                    return 1;
+            }
+    }
+    return 0;
 }
 
 int QueryResultState(const QueryResult* record) { return record ? record->flags : -1; }

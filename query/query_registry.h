@@ -12,6 +12,7 @@
 #pragma once
 
 #include "corpus/sentence_position.h"
+#include "platform/win_handles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,9 @@ void DestroyQueryResult(QueryResult* record);
 // into an equal record when there is one, which keeps the larger result;
 // the registry's new head.
 QueryResult* MergeQueryResults(QueryResult* record);
+// 1 when some registered fragment leaf linked to the window (and titled)
+// holds a fragment other than the given one.
+int LinkedFragmentDiffers(HWND window, const TreeNode* fragment);
 // The registry's state of a record for the logical query node (its flags).
 int QueryResultState(const QueryResult* record);
 // Installs the registry into the logical query node's seam.
