@@ -36,17 +36,14 @@ void keep_set(QueryResult* record, HitSetChunk* set, std::uint32_t count, std::u
     record->hitCount = total;
 }
 
-// A copy of the "changed" set read afresh, with its count; none when the set
-// cannot be read or is empty.
-HitSetChunk* read_changed_sentences(bool& readable, std::uint32_t& count)
+// A copy of the "changed" set read afresh, packed, with its count; none when
+// the set cannot be read or is empty.
+HitSetChunk* read_changed_sentences(std::uint32_t& count)
 {
     int markersApplied = 0;
     count = 0;
     HitSetChunk* changed = ReadSentenceSet(ChangedSentenceSet, markersApplied, false);
-    readable = changed != nullptr || SentenceSetCounts[ChangedSentenceSet] == 0;
-    if (!changed)
-        return nullptr;
-    HitSetChunk* copy = CopyHitSet(nullptr, changed);
+    HitSetChunk* copy = changed ? CopyHitSet(nullptr, changed) : nullptr;
     if (!copy)
         return nullptr;
     count = CompactHitSet(copy);
@@ -154,9 +151,8 @@ int EvaluateFragmentResult(QueryResult* record, TreeNode* searchCopy)
 
 int SearchChangedTreesOnly(QueryResult* record)
 {
-    bool readable = false;
     std::uint32_t count = 0;
-    HitSetChunk* changed = read_changed_sentences(readable, count);
+    HitSetChunk* changed = read_changed_sentences(count);
     if (!changed)
         return 1;
     DeleteHitSet(record->candidates);
@@ -177,9 +173,8 @@ int SearchChangedTreesOnly(QueryResult* record)
 
 int SearchCandidateTrees(QueryResult* record)
 {
-    bool readable = false;
     std::uint32_t count = 0;
-    if (HitSetChunk* changed = read_changed_sentences(readable, count)) {
+    if (HitSetChunk* changed = read_changed_sentences(count)) {
         std::uint32_t total = 0;
         if (record->candidates) {
             std::uint32_t left = record->candidatesLeft;
