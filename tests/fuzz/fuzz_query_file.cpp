@@ -1,5 +1,6 @@
 // Fuzz target: query files (".qtf", ".rnd", ".sel"), the whole input one
-// file, read under the sample grammar. A file is either refused with a message
+// file, read from memory under the sample grammar (the writing of the files
+// to the disk has tests of its own; here the bytes it would write are read). A file is either refused with a message
 // and nothing made, or gives a leaf of the kind its first byte names; a
 // random sample and a selection list written back read back the same, a
 // fragment written back reads back as a fragment, and a fragment's record
@@ -14,7 +15,6 @@
 #include "query/query_registry.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -31,21 +31,22 @@ void load_sample_grammar()
     fuzz::TakeErrorCount();
 }
 
-bool read_file(const std::string& path, QueryFile& contents)
+// Reads query-file bytes from memory, as the opener reads a file.
+bool read_bytes(const void* data, std::size_t size, QueryFile& contents)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = size ? fmemopen(const_cast<void*>(data), size, "rb") : std::tmpfile();
     FUZZ_CHECK(file != nullptr);
-    const bool read = ReadQueryFile(file, path.c_str(), "Selection #1", contents);
+    const bool read = ReadQueryFile(file, "query.qtf", "Selection #1", contents);
     std::fclose(file);
     return read;
 }
 
-// The record's file written to the path and read back.
-bool written_and_read(QueryResult* record, const std::string& path, QueryFile& again)
+// The record's file as it would be written, read back.
+bool written_and_read(QueryResult* record, QueryFile& again)
 {
-    SetResultFileLabel(record, path.c_str());
-    FUZZ_CHECK(WriteQueryResultFile(record) == FileStatus::Ok);
-    return read_file(path, again);
+    std::string text;
+    FUZZ_CHECK(FormatQueryResultFile(record, text));
+    return read_bytes(text.data(), text.size(), again);
 }
 
 std::int32_t kind_of_first_byte(std::uint8_t first)
@@ -59,11 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::Setup();
     load_sample_grammar();
-    const std::string path = fuzz::WriteFile("query.qtf", std::span<const std::uint8_t>(data, size));
-    const std::string copy = fuzz::WorkFolder() + "/again.qtf";
-
     QueryFile contents;
-    const bool read = read_file(path, contents);
+    const bool read = read_bytes(data, size, contents);
     const int errors = fuzz::TakeErrorCount();
     if (!read) {
         FUZZ_CHECK(!contents.leaf && !contents.record && !contents.set);
@@ -89,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     QueryFile again;
-    FUZZ_CHECK(written_and_read(record, copy, again));
+    FUZZ_CHECK(written_and_read(record, again));
     FUZZ_CHECK(again.kind == contents.kind);
     LeafCompareStrict = 1;
     if (contents.kind == QueryRandom)
