@@ -87,8 +87,11 @@ bool parse_sample_line(const std::string& line, std::string& label, std::int32_t
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(rest.c_str(), &end, 10);
-    if (errno || end == rest.c_str() || *end || value < INT_MIN || value > INT_MAX || rest[0] == ' ' ||
-        rest[0] == '+')
+    // Digits with an optional minus sign, nothing else.
+    const std::size_t digits = rest[0] == '-' ? 1 : 0;
+    if (digits >= rest.size() || rest[digits] < '0' || rest[digits] > '9')
+        return false;
+    if (errno || *end || value < INT_MIN || value > INT_MAX)
         return false;
     seed = static_cast<std::int32_t>(value);
     return true;

@@ -117,7 +117,7 @@ int EvaluateQueryResult(QueryResult* record)
             return 1;
         }
         case QueryFragment: return EvaluateFragmentResult(record, prototype->searchCopy);
-        case 96: {
+        case PropTrue: {
             HitSetChunk* set = ReadCorpusUniverseSet(count);
             keep_set(record, set, count, count);
             return 1;

@@ -182,6 +182,8 @@ TEST_F(QueryFiles, DamagedFilesGiveAMessageAndNoQuery)
         {"sample with letters", "%1a%1\n"},
         {"sample with a seed too large", "%10%99999999999\n"},
         {"sample with a trailing word", "%10%4711 x\n"},
+        {"sample with a blank before its seed", "%10%\t4711\n"},
+        {"sample with a bare minus", "%10%-\n"},
         {"sample line too long", "%10%" + std::string(200, '1') + "\n"},
         {"selection not a set", "*hello\n"},
         {"selection out of order", "*2[2]ab\n"},
