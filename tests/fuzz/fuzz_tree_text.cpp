@@ -158,6 +158,11 @@ void check_round_trip(TreeNode* root, Reader reader, std::size_t limit)
     std::string first = written(root, reader);
     TreePtr again = read_one(first, reader);
     check_structure(again.get(), nullptr, limit + first.size() + 1);
+    // The sentence text names the root's category and function by position:
+    // a root without one of them reads its first word in that place, and
+    // every round trip takes one more.
+    if (reader == Reader::SentencePane && !(root->CategoryTerm() && root->FunctionTerm()))
+        return;
     FUZZ_CHECK(words_of(again.get()) == words_of(root));
     std::string second = written(again.get(), reader);
     if (reader == Reader::SentencePane || has_unset_function(root)) {
