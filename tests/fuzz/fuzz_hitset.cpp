@@ -2,10 +2,11 @@
 // The first byte picks the form (odd: the keyed form of sort orders; even:
 // the plain form, read set after set from memory and from a file alike and
 // loaded as a set file) and the position space (bit 1: positions up to 5000,
-// else every position a set can hold). A set read must keep the hit set's
-// invariants within the space, or the text is refused with no set; in the
-// plain form both readers must agree, on the set and on where it ends, and
-// what the writer makes of a set must read back equal.
+// else every position a set can hold, with runs of 2^22 entries at most). A
+// set read must keep the hit set's invariants within the space, or the text
+// is refused with no set; in the plain form both readers must agree, on the
+// set and on where it ends, and what the writer makes of a set must read
+// back equal.
 #include "fuzz_support.h"
 
 #include "corpus/hitset.h"
@@ -86,6 +87,27 @@ void read_sets(const std::string& text, const std::string& path)
     std::fclose(file);
 }
 
+// A run "*k*" stands for k entries in a few bytes: within the whole position
+// space runs may rightly ask for billions of them, gigabytes that no corpus
+// of the program's size would hold. Texts whose runs ask for more than 2^22
+// entries in all are left out; every position, the highest included, stays
+// reachable through the differences.
+constexpr std::uint64_t kMostRunEntries = 1u << 22;
+
+bool runs_ask_too_much(const std::string& text)
+{
+    std::uint64_t entries = 0;
+    for (std::size_t at = text.find('*'); at != std::string::npos; at = text.find('*', at + 1)) {
+        std::uint64_t run = 0;
+        for (std::size_t i = at + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if ((run = run * 10 + static_cast<std::uint64_t>(text[i] - '0')) > kMostRunEntries)
+                return true;
+        if ((entries += run) > kMostRunEntries)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -97,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A small position space now and then, so that the limit is met often.
     g_limit = (form & 2) ? 5000 : MaxHitPosition;
     std::string text(input.rest());
+    if (g_limit > kMostRunEntries && runs_ask_too_much(text))
+        return 0;
     std::string path = fuzz::WriteFile("hits.set", text);
     std::uint32_t count = 0, total = 0;
     if (!keyed_form) {
