@@ -51,6 +51,29 @@ TreeNode* find_node(TreeNode* node, int number)
     return nullptr;
 }
 
+// A sentence whose subject is one word in three ditto parts ("ice cream
+// cone"), numbered; the parts in order.
+TreePtr ditto_sentence(TreeNode* (&parts)[3])
+{
+    TreePtr tree = ReadTreeText("[<#3:1:A>]\n"
+                                "PU,CL\n"
+                                " SU,NP\n"
+                                "  NPHD,N(com,sing) {ice}\n"
+                                "  NPHD,N(com,sing) {cream}\n"
+                                "  NPHD,N(com,sing) {cone}\n"
+                                " VB,VP\n"
+                                "  MVB,V {melts}\n");
+    TreeNode* np = tree->firstChild;
+    parts[0] = np->firstChild;
+    parts[1] = parts[0]->nextSibling;
+    parts[2] = parts[1]->nextSibling;
+    parts[0]->LinkDitto(parts[1]);
+    parts[1]->LinkDitto(parts[2]);
+    np->NumberDittoChains();
+    number_nodes(tree.get());
+    return tree;
+}
+
 char kSectionCode[] = "SCV";
 char kSectionName[] = "Spoken";
 
@@ -233,21 +256,10 @@ TEST_F(MarkupExport, SentenceWithMarker)
 // the query names fragment 2 in its groups.
 TEST_F(MarkupExport, LinkGroupsOfDittoChainAndSecondFragment)
 {
-    TreePtr tree = ReadTreeText("[<#3:1:A>]\n"
-                                "PU,CL\n"
-                                " SU,NP\n"
-                                "  NPHD,N(com,sing) {ice}\n"
-                                "  NPHD,N(com,sing) {cream}\n"
-                                "  NPHD,N(com,sing) {cone}\n"
-                                " VB,VP\n"
-                                "  MVB,V {melts}\n");
+    TreeNode* parts[3];
+    TreePtr tree = ditto_sentence(parts);
     TreeNode* np = tree->firstChild;
-    TreeNode* parts[3] = {np->firstChild, np->firstChild->nextSibling,
-                          np->firstChild->nextSibling->nextSibling};
-    ASSERT_TRUE(parts[0]->LinkDitto(parts[1]));
-    ASSERT_TRUE(parts[1]->LinkDitto(parts[2]));
-    np->NumberDittoChains();
-    number_nodes(tree.get());
+    ASSERT_EQ(parts[2]->LinkRecord()->position, 3);
 
     QueryPtr other = FragmentLeaf("V\n");
     QueryPtr leaf = FragmentLeaf("NP\n N\n");
@@ -285,19 +297,9 @@ TEST_F(MarkupExport, LinkGroupsOfDittoChainAndSecondFragment)
 // and links every part; each matched node carries its id in the sentence.
 TEST_F(MarkupExport, ExportOfMatchedQuery)
 {
-    TreePtr tree = ReadTreeText("[<#3:1:A>]\n"
-                                "PU,CL\n"
-                                " SU,NP\n"
-                                "  NPHD,N(com,sing) {ice}\n"
-                                "  NPHD,N(com,sing) {cream}\n"
-                                "  NPHD,N(com,sing) {cone}\n"
-                                " VB,VP\n"
-                                "  MVB,V {melts}\n");
-    TreeNode* np = tree->firstChild;
-    ASSERT_TRUE(np->firstChild->LinkDitto(np->firstChild->nextSibling));
-    ASSERT_TRUE(np->firstChild->nextSibling->LinkDitto(np->firstChild->nextSibling->nextSibling));
-    np->NumberDittoChains();
-    number_nodes(tree.get());
+    TreeNode* parts[3];
+    TreePtr tree = ditto_sentence(parts);
+    ASSERT_EQ(parts[2]->LinkRecord()->position, 3);
     QueryPtr query = Group(false, {FragmentLeaf("VP\n V\n").release(), FragmentLeaf("NP\n N\n").release()});
     ASSERT_EQ(CQUERY::PrepareLeavesForMatching(query.get()), 1);
     CQUERY::NumberFragmentLeaves(query.get());
