@@ -1,0 +1,186 @@
+// search_manager_test_support.h: the search driver's fixture: the built
+// sample corpus with its indexes, a headless frame window that logs the
+// driver's reports (and may act on them), and records made from fragments
+// with their candidates from the index stage or from a list of units.
+#pragma once
+
+#include "query/built_corpus.h"
+
+#include "core/charset_compare.h"
+#include "corpus/hitset.h"
+#include "corpus/user_options.h"
+#include "query/cquery.h"
+#include "query/query_registry.h"
+#include "query/search_manager.h"
+#include "support/fragment_oracle.h"
+#include "support/headless_test.h"
+#include "support/message_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RecordDeleter {
+    void operator()(QueryResult* record) const
+    {
+        DestroyQueryResult(record);
+        delete record;
+    }
+};
+using RecordPtr = std::unique_ptr<QueryResult, RecordDeleter>;
+
+// One report the frame received.
+struct SearchReport {
+    UINT message;
+    std::int32_t state;    // +53: the cell's state
+    QueryResult* record;   // the record reported on
+    SentencePosition unit; // +54: lastUnit
+    std::uint8_t count;    // +54: lastCount
+};
+
+inline HitSetChunk* MakeUnitSet(const std::vector<SentencePosition>& units)
+{
+    if (units.empty())
+        return nullptr;
+    HitSetChunk* set = NewHitSet();
+    for (SentencePosition unit : units)
+        AppendToHitSet(set, unit, 1);
+    return set;
+}
+
+inline std::map<SentencePosition, std::uint32_t> SetEntries(const HitSetChunk* set)
+{
+    std::map<SentencePosition, std::uint32_t> entries;
+    for (; set; set = set->next)
+        for (std::uint32_t i = 0; i < set->used; ++i)
+            entries[set->positions[i]] = set->counts[i];
+    return entries;
+}
+
+class SearchOnSampleCorpus : public HeadlessTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        corpus_ = std::make_unique<BuiltCorpus>();
+        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+    }
+    static void TearDownTestSuite() { corpus_.reset(); }
+
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(opened_) << why_;
+        ASSERT_GT(corpus_->positions.size(), 40u);
+        savedOptions_ = SearchOptionWord;
+        savedComparison_ = ComparisonOptions;
+        SearchOptionWord = 1;
+        errors_ = std::make_unique<ErrorServiceDouble>();
+        RegisterRecorderClasses();
+        SearchFrameWindow =
+            CreateRecorder("Frame", 0, 0, 0, 100, 100, nullptr, 0,
+                           [this](HWND, UINT message, WPARAM, LPARAM lparam) -> std::optional<LRESULT> {
+                               OnReport(message, lparam);
+                               return std::nullopt;
+                           });
+    }
+    void TearDown() override
+    {
+        SearchFrameWindow = nullptr;
+        records_.clear();
+        errors_.reset();
+        SearchOptionWord = savedOptions_;
+        ComparisonOptions = savedComparison_;
+        HeadlessTest::TearDown();
+    }
+
+    void OnReport(UINT message, LPARAM lparam)
+    {
+        if (message == SearchStateMessage) {
+            const auto* cell = reinterpret_cast<const SearchCell*>(lparam);
+            reports.push_back({message, cell->state, cell->record, 0, 0});
+        } else if (message == SearchHitMessage) {
+            auto* record = reinterpret_cast<QueryResult*>(lparam);
+            reports.push_back({message, -1, record, record->lastUnit, record->lastCount});
+        } else {
+            return;
+        }
+        if (onReport)
+            onReport(reports.back());
+    }
+
+    // A record of the fragment whose candidates are the units given, or with
+    // none given the index stage's candidates.
+    QueryResult* Record(const char* fragment, const std::vector<SentencePosition>* units = nullptr)
+    {
+        TreePtr tree = ReadTreeText(fragment, TreeModeFragment);
+        auto* record = new QueryResult{};
+        records_.emplace_back(record);
+        record->colourSlot = -1;
+        record->progress = 100;
+        record->prototype = CQUERY::ConstructLeaf(QueryFragment, nullptr, tree.release(), FragmentTree);
+        std::uint32_t count = 0, total = 0;
+        if (units) {
+            record->candidates = MakeUnitSet(*units);
+            count = static_cast<std::uint32_t>(units->size());
+        } else {
+            record->candidates =
+                CollectFragmentCandidates(record->prototype->searchCopy, count, total,
+                                          static_cast<int>(record->prototype->options), nullptr, 1);
+        }
+        record->candidatesLeft = record->candidateTotal = count;
+        record->progress = 0;
+        record->flags = ResultSearching;
+        return record;
+    }
+
+    // What the brute-force matcher finds in every tree of the corpus, with
+    // counts as the record keeps them.
+    static std::map<SentencePosition, std::uint32_t> BruteForceAnswer(const QueryResult* record)
+    {
+        std::map<SentencePosition, std::uint32_t> answer;
+        const CQUERY* leaf = record->prototype;
+        for (std::size_t i = 0; i < corpus_->trees.size(); ++i) {
+            const OracleResult r = MatchFragmentByBruteForce(leaf->searchCopy, corpus_->trees[i].get(),
+                                                             static_cast<int>(leaf->options));
+            if (r.count > 0 && !r.tooMany)
+                answer[corpus_->positions[i]] = static_cast<std::uint32_t>(std::min(r.count, 255));
+        }
+        return answer;
+    }
+
+    // Steps the manager to the end of its pass; the units stepped, in order.
+    static std::vector<SentencePosition> RunPass(SearchManager& manager,
+                                                 std::function<void(int)> beforeStep = {})
+    {
+        std::vector<SentencePosition> stepped;
+        for (int step = 0; manager.cursor.chunk && manager.mergedCount > 0 && step < 100000; ++step) {
+            if (beforeStep)
+                beforeStep(step);
+            int work = 0;
+            const bool over = StepSearchManager(&manager, work) != 0;
+            stepped.push_back(manager.currentUnit);
+            if (over)
+                break;
+        }
+        return stepped;
+    }
+
+    static SentencePosition Unit(std::size_t i) { return corpus_->positions[i]; }
+
+    static inline std::unique_ptr<BuiltCorpus> corpus_;
+    static inline bool opened_ = false;
+    static inline std::string why_;
+
+    std::vector<SearchReport> reports;
+    std::function<void(const SearchReport&)> onReport;
+    std::unique_ptr<ErrorServiceDouble> errors_;
+
+private:
+    std::vector<RecordPtr> records_;
+    int savedOptions_ = 0;
+    std::uint8_t savedComparison_ = 0;
+};
