@@ -34,6 +34,7 @@
 #include "query/cquery.h"
 #include "query/index_stage.h"
 #include "query/index_stage_services.h"
+#include "query/query_file.h"
 #include "query/query_registry.h"
 #include "query/search_manager.h"
 #include "support/fragment_oracle.h"
@@ -45,10 +46,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,20 +161,17 @@ void load_all_trees(Corpus& corpus)
     CloseCorpusFiles(files);
 }
 
-// A query's fragment text: a .qtf file's tree (what follows the tree is its
-// label), or the argument itself with "\n" for line ends.
+bool is_query_file(const std::string& argument)
+{
+    return argument.size() > 4 && argument.compare(argument.size() - 4, 4, ".qtf") == 0;
+}
+
+// A query as given: a fragment file's path, or a fragment's text with "\n"
+// (two characters) for its line ends.
 std::string query_text(const std::string& argument)
 {
-    if (argument.size() > 4 && argument.compare(argument.size() - 4, 4, ".qtf") == 0) {
-        std::ifstream file(argument);
-        if (!file) {
-            std::fprintf(stderr, "search_bench: cannot read %s\n", argument.c_str());
-            return {};
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    if (is_query_file(argument))
+        return argument;
     std::string text;
     for (std::size_t i = 0; i < argument.size(); ++i) {
         if (argument[i] == '\\' && i + 1 < argument.size() && argument[i + 1] == 'n') {
@@ -190,8 +186,26 @@ std::string query_text(const std::string& argument)
     return text;
 }
 
+// The fragment leaf of a query: read from its file as the program opens a
+// fragment file, or from its text.
 CQUERY* make_leaf(const std::string& text)
 {
+    if (is_query_file(text)) {
+        std::FILE* file = std::fopen(text.c_str(), "rb");
+        if (!file) {
+            std::fprintf(stderr, "search_bench: cannot read %s\n", text.c_str());
+            return nullptr;
+        }
+        QueryFile contents;
+        CQUERY* leaf = nullptr;
+        if (ReadQueryFile(file, text.c_str(), "User", contents) && contents.kind == QueryFragment) {
+            leaf = contents.leaf;
+            contents.leaf = nullptr;
+        }
+        FreeQueryFile(contents);
+        std::fclose(file);
+        return leaf;
+    }
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (!file)
         return nullptr;
