@@ -116,6 +116,12 @@ public:
 // variable itself counting), leaving 0 on a name that occurs once.
 int MarkNamesakesVisitor(ABSTREE* node);
 
+// The value a reference "NAME = VALUE" names (the variable's name, one
+// separator, "=", one separator, the value's name) in the tree of variables
+// below `root`; `variable` is set to the variable found by its name. None
+// (variable none too) when there is no such variable or value.
+VAR* FindVariableValue(VAR* root, VAR*& variable, const char* reference);
+
 // The tree of the open corpus's variables, made at start-up from
 // "HEADER.VAR" (none without the file).
 VAR* CurrentVariables();

@@ -1,10 +1,13 @@
 // var_namesakes.cpp: the numbering of values that share a name within one
-// variable, and the reading and release of the whole variable tree.
+// variable, the lookup of a value by name, and the reading and release of
+// the whole variable tree.
 #include "cmap/var.h"
 
 #include "core/text_util.h"
 #include "core/token_reader.h"
+
 #include "corpus/services.h"
+#include <string>
 
 namespace {
 
@@ -51,6 +54,31 @@ int MarkNamesakesVisitor(ABSTREE* tree_node)
     if (k == 1)
         node->namesake = 0;
     return 0;
+}
+
+VAR* FindVariableValue(VAR* root, VAR*& variable, const char* reference)
+{
+    variable = nullptr;
+    if (!root || !reference)
+        return nullptr;
+    // The "=" with one separator on each side; the name before, the value after.
+    const std::string text(reference);
+    std::size_t equals = text.find('=');
+    while (equals != std::string::npos && (equals < 1 || equals + 1 >= text.size()))
+        equals = text.find('=', equals + 1);
+    if (equals == std::string::npos)
+        return nullptr;
+    const std::string name = text.substr(0, equals - 1);
+    const std::string value = text.substr(equals + 2);
+    variable = root->FindChildByName(name.c_str(), true);
+    if (!variable)
+        variable = root->FindChildByName(name.c_str(), false);
+    if (!variable)
+        return nullptr;
+    for (VAR* node = variable->FirstChild(); node; node = next_within(node, variable))
+        if (node->label && value == node->label)
+            return node;
+    return nullptr;
 }
 
 VAR* CurrentVariables() { return static_cast<VAR*>(VariablesTree); }

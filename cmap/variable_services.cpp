@@ -13,6 +13,15 @@ ABSTREE* read_variable_tree(std::FILE* file) { return ReadVariablesFile(file); }
 
 void free_variable_tree(ABSTREE* root) { FreeVariableTree(static_cast<VAR*>(root)); }
 
+// The sentences of the value a reference names, from the sentence-set file.
+HitSetChunk* reference_hits(const char* reference, std::uint32_t& count)
+{
+    count = 0;
+    VAR* variable = nullptr;
+    VAR* value = FindVariableValue(CurrentVariables(), variable, reference);
+    return value ? value->LoadValueSet(count, VarSetFileSsi) : nullptr;
+}
+
 } // namespace
 
 void InstallVariableServices()
@@ -25,6 +34,11 @@ void InstallVariableServices()
     services.freeTextValueArrays = FreeTextValueArrays;
     services.loadStatCaptions = LoadStatCaptions;
     SetVariableServices(services);
+    SetVariableReferenceService(reference_hits);
 }
 
-void RemoveVariableServices() { SetVariableServices({}); }
+void RemoveVariableServices()
+{
+    SetVariableServices({});
+    SetVariableReferenceService(nullptr);
+}

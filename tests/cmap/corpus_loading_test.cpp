@@ -10,6 +10,7 @@
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_loading.h"
 #include "corpus/grammar_state.h"
+#include "corpus/hitset.h"
 #include "corpus/services.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
@@ -330,6 +331,29 @@ TEST_F(CorpusLoading, SampleVariablesComeBackWithTheirValues)
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+TEST_F(CorpusLoading, AReferenceToAValueGivesItsSentences)
+{
+    Start();
+    std::uint32_t spoken_sentences = 0;
+    for (const std::string& file : sample::TextFileNames()) {
+        const sample::TextSource text = sample::ReadTextSource(sample::SourceFolder() + "/texts/" + file);
+        if (text.Value("mode") == "spoken")
+            spoken_sentences += static_cast<std::uint32_t>(text.Sentences().size());
+    }
+    ASSERT_GT(spoken_sentences, 0u);
+    std::uint32_t count = 0;
+    HitSetChunk* set = VariableReferenceHits("mode = spoken", count);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(count, spoken_sentences);
+    DeleteHitSet(set);
+    for (const char* reference : {"mode = sung", "tone = spoken", "mode", "mode =", ""}) {
+        SCOPED_TRACE(reference);
+        count = 7;
+        EXPECT_EQ(VariableReferenceHits(reference, count), nullptr);
+        EXPECT_EQ(count, 0u);
+    }
 }
 
 } // namespace
