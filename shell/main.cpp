@@ -1,7 +1,7 @@
 // main.cpp: the program entry of vorlan3 and vorlan3-xp.
 //
 // Start-up as far as this build goes: the application (settings, pool,
-// letter classes, statistics captions; a command line that begins with a
+// letter classes, the own screen font beside the program, statistics captions; a command line that begins with a
 // minus sign names the folder to change to first), the per-user settings,
 // then the loading the start-up box runs: the corpus description, the
 // grammar files, the predefined character sets, the variables with the text
@@ -24,6 +24,7 @@
 #include "platform/sdl_backend.h"
 #include "query/predefined_sets.h"
 #include "query/word_pattern.h"
+#include "shell/screen_fonts.h"
 
 #include <cstdio>
 #include <string>
@@ -62,16 +63,19 @@ int main(int argc, char** argv)
     platform::SetHorizontalWheelMessages(false);
 #endif
     InstallVariableServices();
+    InstallScreenFontService();
     InitApplication(command_line(argc, argv).c_str());
     ReadUserConfig();
     LoadCorpus();
 
     std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
-                "%d features; %d predefined character sets; %d variables%s; indexes: %s; editing %s.\n"
+                "%d features; %d predefined character sets; %d variables%s; indexes: %s; editing %s; own "
+                "screen font %s.\n"
                 "The windows of the program are not part of this build yet.\n",
                 CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount,
                 VariablesTree ? VariablesTree->childCount : 0, TextInfo ? " with text information" : "",
-                opened_indexes().c_str(), EditAllowed ? "allowed" : "not allowed");
+                opened_indexes().c_str(), EditAllowed ? "allowed" : "not allowed",
+                PrivateFontPresent ? "loaded" : "not found");
 
     FreeStatCaptions();
     CloseCorpusAtExit();

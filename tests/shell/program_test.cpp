@@ -83,7 +83,8 @@ TEST(Program, SampleCorpusLoadsWithItsVariablesAndIndexesAndSavesTheUserSettings
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("VORLAN Sample\"\": 40 texts;"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(
-                  "7 variables with text information; indexes: nodal, mark-up, ldb; editing not allowed."),
+                  "7 variables with text information; indexes: nodal, mark-up, ldb; editing not allowed; own "
+                  "screen font loaded."),
               std::string::npos)
         << run.output;
     EXPECT_TRUE(std::filesystem::exists(corpus / "vorlan3.cfg"));
