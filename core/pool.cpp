@@ -158,6 +158,15 @@ void forget_entry_cache()
     g_entry_cache_root = nullptr;
 }
 
+// FindSizeBucket on the pool's root, its common answer taken here without a call.
+inline PoolSizeEntry* pool_size_entry(std::size_t size)
+{
+    if (size < kDirectSizes && g_entry_cache_root == PoolRoot)
+        if (PoolSizeEntry* entry = g_entry_by_size[size])
+            return entry;
+    return FindSizeBucket(PoolRoot, size);
+}
+
 // A slot block for an entry: the first spare, else a new one from the system.
 PoolSlotBlock* take_slot_block(PoolSlotBlock** spare)
 {
@@ -245,7 +254,7 @@ void* PoolAlloc(std::size_t size)
         return nullptr;
     if (!pool_active())
         return AllocBlock(size);
-    PoolSizeEntry* entry = FindSizeBucket(PoolRoot, size);
+    PoolSizeEntry* entry = pool_size_entry(size);
     if (entry && entry->newest) {
         PoolSlotBlock* slots = entry->newest;
         void* block = slots->slots[--slots->count];
@@ -283,7 +292,7 @@ void PoolFree(void* block)
         release_to_system(block);
         return;
     }
-    PoolSizeEntry* entry = FindSizeBucket(PoolRoot, BlockSize(block));
+    PoolSizeEntry* entry = pool_size_entry(BlockSize(block));
     if (!entry) {
         report_slot_failure(block);
         return;
@@ -295,7 +304,10 @@ void PoolFree(void* block)
             return;
         }
     }
-    if (!PushFreeSlot(entry->newest, block, entry, &PoolRoot->spare))
+    PoolSlotBlock* slots = entry->newest;
+    if (slots->count < PoolSlotsPerBlock)
+        slots->slots[slots->count++] = block;
+    else if (!PushFreeSlot(slots, block, entry, &PoolRoot->spare))
         report_slot_failure(block);
 }
 

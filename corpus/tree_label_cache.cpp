@@ -17,9 +17,27 @@ namespace {
 // of labels. Past this many the cache is emptied and filled again.
 constexpr std::size_t kMostEntries = 1 << 16;
 
+// Label texts are short: they are hashed eight bytes at a step, each step
+// one multiply, which costs less than the general string hash.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = text.size() * kMultiplier;
+        const char* p = text.data();
+        std::size_t left = text.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, left);
+        hash = (hash ^ word) * kMultiplier;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
 };
 
 struct Cache {
