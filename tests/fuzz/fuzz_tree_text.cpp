@@ -22,6 +22,7 @@
 #include "corpus/tree_writer.h"
 #include "corpus/word_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -91,6 +92,8 @@ std::vector<std::string> lines_of(std::string_view text)
         std::string line(text.substr(0, end));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // A pane hands its lines out as C strings: a NUL ends one.
+        line.resize(std::min(line.size(), line.find('\0')));
         lines.push_back(std::move(line));
         if (end == std::string_view::npos)
             break;
