@@ -123,14 +123,15 @@ TreePtr read_one(std::string_view text, Reader reader)
     return root;
 }
 
-// A corpus node whose line named no function (a name that is none): the
-// writer leaves the name out, and the empty name reads as the function "0"
-// (or the category's one linked function), the format having no text for
-// "no function".
-bool has_unset_function(const TreeNode* node)
+// A corpus node whose line named no function or no category, or that has no
+// line at all (a tree of text lines only): the writer leaves the name out,
+// and the empty name reads as the term "0" (a function: or the category's one
+// linked function), the format having no text for "none".
+bool has_unset_name(const TreeNode* node)
 {
     for (; node; node = node->nextSibling)
-        if ((!node->spec && node->label && !node->FunctionTerm()) || has_unset_function(node->firstChild))
+        if ((!node->spec && (!node->label || !node->FunctionTerm() || !node->CategoryTerm())) ||
+            has_unset_name(node->firstChild))
             return true;
     return false;
 }
@@ -153,22 +154,16 @@ std::vector<std::string> words_of(const TreeNode* root)
 }
 
 // What the writer makes of the tree reads back to the same words, and to a
-// tree that the writer writes the same way. That holds from the second
-// writing on when a node had no function, and for the sentence text, where a
-// word without a tag followed by mark-up reads back with that mark-up as its tag.
+// tree that the writer writes the same way; from the second writing on when a
+// node had no function or category.
 void check_round_trip(TreeNode* root, Reader reader, std::size_t limit)
 {
     std::string first = written(root, reader);
     TreePtr again = read_one(first, reader);
     check_structure(again.get(), nullptr, limit + first.size() + 1);
-    // The sentence text names the root's category and function by position:
-    // a root without one of them reads its first word in that place, and
-    // every round trip takes one more.
-    if (reader == Reader::SentencePane && !(root->CategoryTerm() && root->FunctionTerm()))
-        return;
     FUZZ_CHECK(words_of(again.get()) == words_of(root));
     std::string second = written(again.get(), reader);
-    if (reader == Reader::SentencePane || has_unset_function(root)) {
+    if (has_unset_name(root)) {
         first = second;
         again = read_one(first, reader);
         second = written(again.get(), reader);
@@ -184,7 +179,13 @@ void check_tree(TreeNode* root, Reader reader, std::size_t limit)
 {
     const std::size_t nodes = check_structure(root, nullptr, limit);
     check_word_chain(ReaderFirstWord, nodes);
-    check_round_trip(root, reader, limit);
+    // The sentence text is a display form: the root's names stand by
+    // position, a word without a tag takes the mark-up after it as its tag,
+    // and mark-up is cut into tokens anew on reading, so what is written of
+    // any text need not read back the same. Its round trip is tested on the
+    // texts the writer makes of tagged trees.
+    if (reader != Reader::SentencePane)
+        check_round_trip(root, reader, limit);
     if (reader == Reader::CorpusFile) {
         // The loader's pass splits compounds into more leaves: at most one a byte.
         const WordRecord* first = FinishLoadedTree(root, true);
