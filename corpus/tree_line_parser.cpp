@@ -292,6 +292,8 @@ std::uint32_t TreeNode::ParseFeatureList(const CAT* category, const char** curso
             flags |= LabelBitWord | LabelBitSeveralWords | LabelBitDiscontinuous;
             pending =
                 token.size() > 4 && token[4] >= '0' && token[4] <= '9' ? std::atoi(token.c_str() + 4) : -1;
+            if (pending == 0) // "disc0" numbers nothing: an unnumbered one, as "disc"
+                pending = -1;
         } else if (EL* feature = find_term(FeatureIndex, FeatureList, token.c_str())) {
             if (!FindTermCell(extraFeatures, feature))
                 append_cell(extraFeatures, feature, 0);

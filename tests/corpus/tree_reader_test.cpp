@@ -92,6 +92,10 @@ TEST_F(TreeReader, DiscontinuityAndIgnoredPseudoFeatures)
         {"NPHD,N(ignore,disc3) {a}\n", 0, (1 | 2) + 1, 1},
         {"NPHD,N(partign) {a}\n", 0, (4 | 1) + 1, -1},
         {"NPHD,N(DISC12) {a}\n", 12, (1 | 8 | 16 | 1) + 1, 0},
+        // A number 0 numbers nothing: "disc0" reads as "disc", and the
+        // ignored state drops it as any other.
+        {"NPHD,N(disc0) {a}\n", -1, (1 | 8 | 16 | 1) + 1, 0},
+        {"NPHD,N(disc0,ignore) {a}\n", 0, (1 | 2) + 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
