@@ -7,10 +7,11 @@
 // the pane readers, its lines).
 //
 // Whatever the text holds, every tree read must hang together (parent links,
-// child counts, words owned by their leaves, a word chain without loops), and
-// what the writer makes of it must read back to a tree the writer writes the
-// same way again. Corpus trees also go through the finishing pass of the
-// loader, which must leave them whole.
+// child counts, words owned by their leaves, a word chain without loops).
+// What the writer makes of a tree (tree text; not the sentence text, see
+// check_tree) must read back to the same words and to a tree the writer
+// writes the same way again. Corpus trees also go through the finishing pass
+// of the loader, which must leave them whole.
 #include "fuzz_support.h"
 #include "sample_grammar.h"
 
