@@ -186,6 +186,25 @@ void FreeBaseSelections()
     }
 }
 
+HitSetChunk* CopyLeafStateRecords(bool leaves, std::uint32_t& count)
+{
+    // The flag words of selection 4 are those of the allowed pseudo-feature
+    // combinations that hold the word: every label of a word carries one.
+    std::uint32_t total = 0;
+    HitSetChunk* words = GetBaseSelection(4, count, total, true);
+    if (leaves)
+        return words;
+    std::uint32_t wordCount = count;
+    HitSetChunk* rest = GetBaseSelection(3, count, total, true);
+    rest = SubtractHitSets(rest, words, count, total, wordCount, 0);
+    if (!rest || count == 0) {
+        DeleteHitSet(rest);
+        count = 0;
+        return nullptr;
+    }
+    return rest;
+}
+
 void ProjectOntoBaseSelection(HitSetChunk*& set, std::uint32_t& count, int kind)
 {
     std::uint32_t n = 0, total = 0;

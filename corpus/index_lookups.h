@@ -48,6 +48,10 @@ HitSetChunk* LookupCodeKeyHits(int which, std::uint32_t& count, int code);
 // neither change nor free.
 HitSetChunk* GetBaseSelection(int kind, std::uint32_t& count, std::uint32_t& total, bool copy);
 void FreeBaseSelections();
+// The NodalIndex records of one leaf state: with `leaves` those whose label
+// carries the word flag (selection 4), else every other record. A new set the
+// caller owns; none with count 0 when no record is of that state.
+HitSetChunk* CopyLeafStateRecords(bool leaves, std::uint32_t& count);
 // Maps the set onto the selection's positions as unit starts and compacts it.
 void ProjectOntoBaseSelection(HitSetChunk*& set, std::uint32_t& count, int kind);
 // The ldb entry offsets of each word start expanded to all the word's entries.

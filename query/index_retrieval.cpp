@@ -70,6 +70,57 @@ void unite(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, Hit
 
 bool has_pattern(const ABSTREE* node) { return node && static_cast<const WILD_PROP*>(node)->pattern; }
 
+// Some element, alternative or the logic itself is negated.
+bool has_negation(const ABSTREE* node)
+{
+    if (!node)
+        return false;
+    if (static_cast<const WILD_PROP*>(node)->flags & 1)
+        return true;
+    for (const ABSTREE* child = node->firstChild; child; child = child->nextSibling)
+        if (has_negation(child))
+            return true;
+    return false;
+}
+
+// The leaf state a fragment node demands: 1 a leaf, 0 not a leaf, -1 either.
+int required_leaf_state(const TreeNode* node)
+{
+    switch (node->spec->structureByte & (StructLeaf | StructNotLeaf)) {
+        case StructLeaf: return 1;
+        case StructNotLeaf: return 0;
+        default: return -1;
+    }
+}
+
+// The postings of the records of one leaf state that the matching entries
+// (consumed) leave: without them when the logic is negated, else those of
+// them that are of the state.
+HitSetChunk* merge_within_leaf_state(HitSetChunk* matching, std::uint32_t& count, std::uint32_t& total,
+                                     bool negated, bool leaves, int mask, PostingTotals* totals)
+{
+    std::uint32_t n = 0, t = 0;
+    HitSetChunk* records = CopyLeafStateRecords(leaves, n);
+    CountHitSet(records, t);
+    HitSetChunk* entries = nullptr;
+    if (negated) {
+        entries = SubtractHitSets(records, matching, n, t, count, 0);
+    } else if (matching && records) {
+        n = count;
+        CountHitSet(matching, t);
+        entries = IntersectHitSets(matching, records, n, t, CombineMin);
+    } else {
+        DeleteHitSet(matching);
+        DeleteHitSet(records);
+    }
+    count = total = 0;
+    if (!entries || n == 0) {
+        DeleteHitSet(entries);
+        return nullptr;
+    }
+    return QueryIndexHits(nullptr, entries, count, total, NodalIndex, mask, totals);
+}
+
 } // namespace
 
 bool IsFlatLogic(const WILD_PROP* logic)
@@ -412,13 +463,19 @@ HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint
             return nullptr;
         }
     }
+    // A node bound to one leaf state carries that state in the patterns of
+    // its logic, inside any negation: the complement of a negated pattern
+    // over every node would also hold every node of the other state. Such a
+    // logic is answered within the records of its state.
+    const int leafState = inherit ? -1 : required_leaf_state(node);
+    const bool withinLeafState = leafState >= 0 && has_negation(logic);
     // Few keys: each looked up in turn, counted exactly. Left to the
     // positional route: logic whose keys cannot say what it admits (a node
     // left without a category or feature, nested alternatives, a negated
     // alternative, inherited labels) and alternatives that may share nodes.
     WILD_PROP* own = node->spec->logic;
     const bool keyed = candidateMode && own && !(own->flags & 1);
-    if (own && !inherit && IsFlatLogic(own) && !AdmitsUndefinedAnywhere(own)) {
+    if (own && !inherit && !withinLeafState && IsFlatLogic(own) && !AdmitsUndefinedAnywhere(own)) {
         const WILD_PROP* lexical = FindFunctionOnlyAlternative(own);
         const bool inverted =
             lexical && ((lexical->flags & 1) || (lexical->pattern->set->flags & FeatureSetComplemented));
@@ -440,6 +497,10 @@ HitSetChunk* SearchNodeWordIndex(TreeNode* node, std::uint32_t& count, std::uint
     HitSetChunk* base = nullptr;
     std::uint32_t baseCount = 0;
     HitSetChunk* offsets = SearchWildTreeInBase(logic, count, negated, base, baseCount, inherit);
+    if (withinLeafState) {
+        DeleteHitSet(base);
+        return merge_within_leaf_state(offsets, count, total, negated, leafState == 1, mask, totals);
+    }
     if (negated && inherit && WildTreeLacksCoordinatorOnly(logic)) {
         DeleteHitSet(offsets);
         DeleteHitSet(base);

@@ -28,6 +28,37 @@
 #include <string>
 #include <vector>
 
+// Opens the node and word indexes the matcher reads, under the stem of a
+// corpus built in the current index folders, and connects the index stage
+// to them; false when the nodal or ldb indexes do not open.
+inline bool OpenMatcherIndexes(const std::string& stem)
+{
+    NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
+    NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
+    NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
+    LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
+    LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+    LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+    if (!NodalIndex || !NodalWordIndex || !LdbIndex)
+        return false;
+    ConnectIndexStage();
+    return true;
+}
+
+// Disconnects the index stage and closes what OpenMatcherIndexes opened.
+inline void CloseMatcherIndexes()
+{
+    SetIndexStageServices(nullptr);
+    ReadIndexEntriesMatching = nullptr;
+    FreeBaseSelections();
+    CloseIndexDataFiles();
+    for (CorpusIndex** index :
+         {&NodalIndex, &NodalNumberIndex, &NodalWordIndex, &LdbIndex, &LdbNumberIndex, &LdbTIndex}) {
+        DeleteCorpusIndex(*index);
+        *index = nullptr;
+    }
+}
+
 class BuiltCorpus {
 public:
     // Opens the corpus in `folder`; false with the reason when it does not.
@@ -48,18 +79,10 @@ public:
         }
         ReadGrammarFiles(DataFolder, SupportFolder);
         CacheWordClassIds();
-        const std::string stem = CorpusShortName;
-        NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
-        NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
-        NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
-        LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
-        LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-        LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-        if (!NodalIndex || !NodalWordIndex || !LdbIndex) {
+        if (!OpenMatcherIndexes(CorpusShortName)) {
             why = "the corpus's node indexes do not open";
             return false;
         }
-        ConnectIndexStage();
         std::uint32_t count = 0;
         HitSetChunk* all = ReadCorpusUniverseSet(count);
         std::uint32_t seen = 0;
@@ -91,15 +114,7 @@ public:
         open_ = false;
         trees.clear();
         positions.clear();
-        SetIndexStageServices(nullptr);
-        ReadIndexEntriesMatching = nullptr;
-        FreeBaseSelections();
-        CloseIndexDataFiles();
-        for (CorpusIndex** index :
-             {&NodalIndex, &NodalNumberIndex, &NodalWordIndex, &LdbIndex, &LdbNumberIndex, &LdbTIndex}) {
-            DeleteCorpusIndex(*index);
-            *index = nullptr;
-        }
+        CloseMatcherIndexes();
         CloseCorpusFiles(state_);
         FreeGrammarData();
         CacheWordClassIds();

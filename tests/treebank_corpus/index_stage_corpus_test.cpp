@@ -11,11 +11,8 @@
 
 namespace {
 
-// One shape is answered with a sentence too many on these trees, and taken
-// as index-only: "not an adjective, a leaf" holds a one-word sentence whose
-// only leaf is ADJ(edp). Its cause is not found yet; every other shape
-// answers exactly.
-const std::set<std::string> kLookupGaps = {"~ADJ [L+]\n"};
+// Every shape is answered soundly on these trees: no shape is set aside.
+const std::set<std::string> kLookupGaps = {};
 
 TEST(IndexStageOnBenchmarkCorpus, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
 {
