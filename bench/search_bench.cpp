@@ -455,6 +455,9 @@ int main(int argc, char** argv)
                     best.candidates, best.indexMs, best.treeMs, best_ms, units_per_s,
                     percentile(best.stepUs, 0.5), percentile(best.stepUs, 0.99), percentile(best.stepUs, 1.0),
                     comparison.Ratio(), rss_after - rss_before, peak_mb());
+        if (record->candidatesLeft > 0)
+            std::printf(" [ended with %u units unsearched: the matches of a tree overflowed the store]",
+                        record->candidatesLeft);
         if (best.treesLoaded != best.steps && !best.indexOnly)
             std::printf(" [%u trees loaded in %u steps]", best.treesLoaded, best.steps);
         if (check) {
