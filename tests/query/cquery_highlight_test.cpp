@@ -8,6 +8,7 @@
 #include "query/query_registry.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -117,8 +118,12 @@ TEST_F(CQueryHighlight, QueryCountsProductsOfMatchedGroups)
 {
     QueryResult phrases = record_of_slot(0), verbs = record_of_slot(1), adverbs = record_of_slot(2),
                 missing = record_of_slot(3), list = record_of_slot(5);
-    list.shownSet = NewHitSet();
-    ASSERT_NE(list.shownSet, nullptr);
+    struct SetDeleter {
+        void operator()(HitSetChunk* set) const { DeleteHitSet(set); }
+    };
+    std::unique_ptr<HitSetChunk, SetDeleter> shown(NewHitSet());
+    ASSERT_NE(shown, nullptr);
+    list.shownSet = shown.get();
     for (SentencePosition unit : {7u, 42u, 99u})
         AppendToHitSet(list.shownSet, unit, 1);
     QueryPtr query =
