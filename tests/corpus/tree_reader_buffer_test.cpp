@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 enum class Buffering { Full, Tiny, None };
 
 // Every tree of the text in blank-line mode, as tree text, each followed by
@@ -50,7 +52,7 @@ TEST_F(TreeReaderBuffering, TreesAndPositionsAreTheSameThroughAnyBuffer)
         "[  text with\ra lone CR]\nPU,CL\n\tSU,NP {x}\n^ a comment # to its end\n SU,NP {y}\n   \n"
         " [late text]\n A,ADV {z}\n\n\n\nPU,NP {next}\n",
         "PU,CL\n SU,NP {" + long_word + "}\n A,ADV\r {lone CR in the line}\n\n[" + long_word + "]\nPU,NP\n",
-        std::string("PU,CL\n SU,NP {a\0b}\n \x01\x02\n A,ADV {c}\n\n", 42) + "PU,NP {no line end at the end}",
+        "PU,CL\n SU,NP {a\0b}\n \x01\x02\n A,ADV {c}\n\n"s + "PU,NP {no line end at the end}",
         "\n\n\nPU,CL\n SU,NP {after empty lines}\n\r\n\r\nPU,CL\n SU,NP {x}\r\r\n",
     };
     for (const std::string& text : cases) {
