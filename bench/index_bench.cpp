@@ -12,6 +12,7 @@
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "core/charset_entities.h"
 #include "core/pool.h"
@@ -120,13 +121,7 @@ void for_each_tree(const std::vector<SentencePosition>& positions, Visit visit)
 
 void open_indexes()
 {
-    const std::string b = CorpusShortName;
-    NodalIndex = OpenIndex(b.c_str(), 0, KeyKindCode, IndexFolderNodal);
-    NodalNumberIndex = OpenIndex((b + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
-    NodalWordIndex = OpenIndex((b + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
-    LdbIndex = OpenIndex(b.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
-    LdbNumberIndex = OpenIndex((b + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-    LdbTIndex = OpenIndex((b + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+    bench::OpenSearchIndexes();
     BuildLetterSets();
 }
 
@@ -140,31 +135,13 @@ Corpus& corpus()
 {
     static Corpus c = [] {
         Corpus result;
-        const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
-        const std::string path = folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
-        if (access((path + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("index: no benchmark corpus in " + path +
-                                            " (build the target bench_corpus): nothing measured");
+        std::string why;
+        if (!bench::ReadBuiltCorpus(bench::BenchCorpusFolder(), why)) {
+            bench::SummaryLines().push_back("index: " + why + ": nothing measured");
             return result;
         }
-        SetDefaultPaths();
-        ReadSettings(("-" + path).c_str());
-        if (!ReadCorpusDefinition())
-            return result;
-        ReadGrammarFiles(DataFolder, SupportFolder);
-        CacheWordClassIds();
         FillIndexFolderTable();
-        for (int t = 0; t < TotalTexts; ++t) {
-            const std::string cix = ToPosixPath(TextFilePath(IndexFolder, t, "CIX"));
-            std::FILE* file = std::fopen(cix.c_str(), "rb");
-            char header[5] = {};
-            if (file && std::fread(header, 1, 4, file) == 4)
-                for (int n = 1; n <= std::atoi(header); ++n)
-                    result.positions.push_back(
-                        MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
-            if (file)
-                std::fclose(file);
-        }
+        result.positions = bench::CorpusSentences();
         std::map<std::string, std::size_t> pairs; // "F,C" formulas by frequency
         std::map<std::string, std::size_t> categories;
         std::unordered_map<std::string, std::vector<std::uint32_t>> ids;

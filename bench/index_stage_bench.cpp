@@ -11,6 +11,7 @@
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
@@ -71,29 +72,13 @@ const Corpus& corpus()
 {
     static Corpus c = [] {
         Corpus result;
-        const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
-        const std::string path = folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
-        if (access((path + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("index_stage: no benchmark corpus in " + path +
-                                            " (build the target bench_corpus): nothing measured");
+        std::string why;
+        if (!bench::ReadBuiltCorpus(bench::BenchCorpusFolder(), why)) {
+            bench::SummaryLines().push_back("index_stage: " + why + ": nothing measured");
             return result;
         }
-        SetDefaultPaths();
-        ReadSettings(("-" + path).c_str());
-        if (!ReadCorpusDefinition())
+        if (!bench::OpenSearchIndexes())
             return result;
-        ReadGrammarFiles(DataFolder, SupportFolder);
-        CacheWordClassIds();
-        const std::string stem = CorpusShortName;
-        NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
-        NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
-        NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
-        LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
-        LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-        LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-        if (!NodalIndex || !LdbIndex)
-            return result;
-        ConnectIndexStage();
         std::uint32_t count = 0;
         HitSetChunk* all = ReadCorpusUniverseSet(count);
         CorpusFileState state;

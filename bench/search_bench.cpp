@@ -14,6 +14,7 @@
 // build, or VORLAN_BENCH_CORPUS). A QUERY is a fragment file (.qtf) or a
 // fragment's text, lines separated by "\n" as two characters. Without
 // queries a fixed set of fragments of every shape runs.
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 
 #include "core/charset_compare.h"
@@ -112,32 +113,15 @@ struct Corpus {
 
 bool open_corpus(const std::string& folder, Corpus& corpus)
 {
-    std::FILE* probe = std::fopen((folder + "/vorlan3.ini").c_str(), "r");
-    if (!probe) {
-        std::fprintf(stderr, "search_bench: no built corpus in %s\n", folder.c_str());
+    std::string why;
+    if (!bench::ReadBuiltCorpus(folder, why)) {
+        std::fprintf(stderr, "search_bench: %s\n", why.c_str());
         return false;
     }
-    std::fclose(probe);
-    SetDefaultPaths();
-    ReadSettings(("-" + folder).c_str());
-    if (!ReadCorpusDefinition()) {
-        std::fprintf(stderr, "search_bench: the corpus description of %s does not read\n", folder.c_str());
-        return false;
-    }
-    ReadGrammarFiles(DataFolder, SupportFolder);
-    CacheWordClassIds();
-    const std::string stem = CorpusShortName;
-    NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
-    NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
-    NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
-    LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
-    LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-    LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
-    if (!NodalIndex || !NodalWordIndex || !LdbIndex) {
+    if (!bench::OpenSearchIndexes()) {
         std::fprintf(stderr, "search_bench: the node indexes of %s do not open\n", folder.c_str());
         return false;
     }
-    ConnectIndexStage();
     std::uint32_t count = 0;
     HitSetChunk* all = ReadCorpusUniverseSet(count);
     for (const HitSetChunk* chunk = all; chunk; chunk = chunk->next)
@@ -392,8 +376,7 @@ int main(int argc, char** argv)
         } else
             arguments.push_back(a);
     }
-    const char* env = std::getenv("VORLAN_BENCH_CORPUS");
-    const std::string folder = !arguments.empty() ? arguments[0] : env ? env : VORLAN_BENCH_CORPUS_DEFAULT;
+    const std::string folder = !arguments.empty() ? arguments[0] : bench::BenchCorpusFolder();
     std::vector<std::string> texts;
     for (std::size_t i = 1; i < arguments.size(); ++i)
         texts.push_back(query_text(arguments[i]));

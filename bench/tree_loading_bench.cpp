@@ -10,6 +10,7 @@
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 #include "core/pool.h"
 #include "corpus/cix_file.h"
@@ -47,36 +48,21 @@ const Corpus& corpus()
 {
     static Corpus c = [] {
         Corpus result;
-        const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
-        const std::string path = folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
-        if (access((path + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("tree_loading: no benchmark corpus in " + path +
-                                            " (build the target bench_corpus): nothing measured");
-            return result;
-        }
         // The program reads its trees with the pool in place (shell/main.cpp).
         CreatePool();
-        SetDefaultPaths();
-        ReadSettings(("-" + path).c_str());
-        if (!ReadCorpusDefinition())
+        std::string why;
+        if (!bench::ReadBuiltCorpus(bench::BenchCorpusFolder(), why)) {
+            bench::SummaryLines().push_back("tree_loading: " + why + ": nothing measured");
             return result;
-        ReadGrammarFiles(DataFolder, SupportFolder);
-        CacheWordClassIds();
+        }
         for (int t = 0; t < TotalTexts; ++t) {
             const std::string cix = ToPosixPath(TextFilePath(IndexFolder, t, "CIX"));
             const std::string cor = ToPosixPath(TextFilePath(CorpusFileFolder, t, "COR"));
             result.files.push_back(cix);
             result.files.push_back(cor);
             result.treeFiles.push_back(cor);
-            std::FILE* file = std::fopen(cix.c_str(), "rb");
-            char header[5] = {};
-            if (file && std::fread(header, 1, 4, file) == 4)
-                for (int n = 1; n <= std::atoi(header); ++n)
-                    result.positions.push_back(
-                        MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
-            if (file)
-                std::fclose(file);
         }
+        result.positions = bench::CorpusSentences();
         result.open = !result.positions.empty();
         return result;
     }();

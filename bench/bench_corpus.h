@@ -1,0 +1,90 @@
+// bench_corpus.h: opening a built corpus for the benchmarks that read one,
+// by default the benchmark corpus the target bench_corpus builds from the
+// treebanks into the build folder (VORLAN_BENCH_CORPUS names another).
+#pragma once
+
+#include "corpus/cix_file.h"
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/grammar_files.h"
+#include "corpus/sentence_position.h"
+#include "corpus/settings.h"
+#include "corpus/settings_paths.h"
+#include "corpus/word_class_ids.h"
+#include "platform/file_paths.h"
+#include "query/index_stage_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace bench {
+
+// VORLAN_BENCH_CORPUS, or the build's benchmark corpus.
+inline std::string BenchCorpusFolder()
+{
+    const char* folder = std::getenv("VORLAN_BENCH_CORPUS");
+    return folder ? folder : VORLAN_BENCH_CORPUS_DEFAULT;
+}
+
+// Reads the settings, the corpus description and the grammar of the corpus
+// built in `folder`; false, with the reason in `why`, when no corpus is built
+// there or its description does not read.
+inline bool ReadBuiltCorpus(const std::string& folder, std::string& why)
+{
+    if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
+        why = "no built corpus in " + folder + " (build the target bench_corpus)";
+        return false;
+    }
+    SetDefaultPaths();
+    ReadSettings(("-" + folder).c_str());
+    if (!ReadCorpusDefinition()) {
+        why = "the corpus description of " + folder + " does not read";
+        return false;
+    }
+    ReadGrammarFiles(DataFolder, SupportFolder);
+    CacheWordClassIds();
+    return true;
+}
+
+// Every sentence of the corpus read, text by text, as the texts' offset
+// files count them.
+inline std::vector<SentencePosition> CorpusSentences()
+{
+    std::vector<SentencePosition> positions;
+    for (int t = 0; t < TotalTexts; ++t) {
+        const std::string cix = ToPosixPath(TextFilePath(IndexFolder, t, "CIX"));
+        std::FILE* file = std::fopen(cix.c_str(), "rb");
+        char header[5] = {};
+        if (file && std::fread(header, 1, 4, file) == 4)
+            for (int n = 1; n <= std::atoi(header); ++n)
+                positions.push_back(
+                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
+        if (file)
+            std::fclose(file);
+    }
+    return positions;
+}
+
+// Opens the node and word indexes of the corpus read and connects them to
+// the matcher's index stage; false when the node, node-word or ldb index
+// does not open.
+inline bool OpenSearchIndexes()
+{
+    const std::string stem = CorpusShortName;
+    NodalIndex = OpenIndex(stem.c_str(), 0, KeyKindCode, IndexFolderNodal);
+    NodalNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderNodal);
+    NodalWordIndex = OpenIndex((stem + "2").c_str(), 1, KeyKindCode, IndexFolderNodal);
+    LdbIndex = OpenIndex(stem.c_str(), 0, KeyKindNodeWord, IndexFolderLdb);
+    LdbNumberIndex = OpenIndex((stem + "n").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+    LdbTIndex = OpenIndex((stem + "t").c_str(), 2, KeyKindNumber, IndexFolderLdb);
+    if (!NodalIndex || !NodalWordIndex || !LdbIndex)
+        return false;
+    ConnectIndexStage();
+    return true;
+}
+
+} // namespace bench
