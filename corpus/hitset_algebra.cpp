@@ -1087,3 +1087,19 @@ HitSetChunk* PruneCandidateListMinCount(HitSetChunk* set, std::uint32_t& count, 
     }
     return CheckedHitSet(set); // the caller's count and total are taken on trust
 }
+
+void AddIntoHitSet(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, HitSetChunk* set,
+                   std::uint32_t setCount, std::uint32_t setTotal, HitCountRule rule)
+{
+    if (!set || setCount == 0) {
+        DeleteHitSet(set);
+        return;
+    }
+    if (!result) {
+        result = set;
+        count = setCount;
+        total = setTotal;
+        return;
+    }
+    result = MergeHitSets(result, set, count, total, rule, true);
+}

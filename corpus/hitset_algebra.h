@@ -42,6 +42,11 @@ HitSetChunk* MergeHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t
                           HitCountRule rule, bool skip);
 HitSetChunk* IntersectHitSets(HitSetChunk* first, HitSetChunk* second, std::uint32_t& count,
                               std::uint32_t& total, HitCountRule rule);
+// Adds a set into a running result: the set becomes the result when there is
+// none yet, else it is merged in by the rule; a missing or empty set is freed
+// and changes nothing.
+void AddIntoHitSet(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, HitSetChunk* set,
+                   std::uint32_t setCount, std::uint32_t setTotal, HitCountRule rule);
 
 // Neither set changes: countA becomes the number of shared positions; the
 // result sums their counts from a (aCounts) or from b.

@@ -117,17 +117,7 @@ HitSetChunk* LookupCodeKeyHits(int which, std::uint32_t& count, int code)
         std::uint32_t c = 0, t = 0;
         int flag = 2;
         HitSetChunk* set = LookupIndexKey(index, key, 7, c, t, flag, 1, nullptr, false);
-        if (!set || c == 0) {
-            DeleteHitSet(set);
-            continue;
-        }
-        if (!result) {
-            result = set;
-            count = c;
-            total = t;
-        } else {
-            result = MergeHitSets(result, set, count, total, CombineAdd, true);
-        }
+        AddIntoHitSet(result, count, total, set, c, t, CombineAdd);
     }
     return result;
 }

@@ -96,22 +96,6 @@ HitSetChunk* row_hits(std::uint32_t* row, int width, std::uint32_t& count, std::
     return LookupWordIndexHits(key.data(), count, total, LookupMask, totals, direct);
 }
 
-void add_into(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, HitSetChunk* set,
-              std::uint32_t c, std::uint32_t t)
-{
-    if (!set || c == 0) {
-        DeleteHitSet(set);
-        return;
-    }
-    if (!result) {
-        result = set;
-        count = c;
-        total = t;
-        return;
-    }
-    result = MergeHitSets(result, set, count, total, CombineAdd, true);
-}
-
 } // namespace
 
 void CombinationRows::Reset(std::uint64_t count, int positions)
@@ -208,7 +192,7 @@ HitSetChunk* CountFeatureCombinationHits(const FeatureSetTable& table, std::uint
             FreePostingTotals(added);
             FreePostingTotals(taken);
         }
-        add_into(result, count, total, hits, c, t);
+        AddIntoHitSet(result, count, total, hits, c, t, CombineAdd);
     }
     return result;
 }

@@ -52,22 +52,6 @@ HitSetChunk* narrow(HitSetChunk* candidates, std::uint32_t& count, HitSetChunk* 
     return candidates;
 }
 
-void unite(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, HitSetChunk* set,
-           std::uint32_t c, std::uint32_t t, HitCountRule rule)
-{
-    if (!set || c == 0) {
-        DeleteHitSet(set);
-        return;
-    }
-    if (!result) {
-        result = set;
-        count = c;
-        total = t;
-        return;
-    }
-    result = MergeHitSets(result, set, count, total, rule, true);
-}
-
 bool has_pattern(const ABSTREE* node) { return node && static_cast<const WILD_PROP*>(node)->pattern; }
 
 // Some element, alternative or the logic itself is negated.
@@ -226,7 +210,7 @@ HitSetChunk* ExpandFeatureCombinations(FeatureSetTable* table, CorpusIndex* inde
             std::uint32_t n = 0, t = 0;
             HitSetChunk* postings = number_key(index, key, n, t);
             anyFound = anyFound || postings;
-            unite(found, foundCount, foundTotal, postings, n, t, CombineAdd);
+            AddIntoHitSet(found, foundCount, foundTotal, postings, n, t, CombineAdd);
         }
         if (set->flags & FeatureSetComplemented) {
             if (found) {
@@ -311,7 +295,7 @@ HitSetChunk* SearchIndexForLeafPattern(const WILD_PROP* leaf, int mode, HitSetCh
                 std::uint32_t c = 0, t = 0;
                 HitSetChunk* set = number_key(index, std::to_string(length), c, t);
                 anyFound = anyFound || set;
-                unite(lengths, lengthCount, lengthTotal, set, c, t, CombineAdd);
+                AddIntoHitSet(lengths, lengthCount, lengthTotal, set, c, t, CombineAdd);
             }
             candidates = narrow(candidates, count, lengths, lengthCount, anyFound);
         } else {
@@ -382,7 +366,7 @@ int SearchIndexForWildTree(const WILD_PROP* tree, int mode, HitSetChunk*& candid
             }
             std::uint32_t t = 0;
             CountHitSet(hits, t);
-            unite(result, resultCount, resultTotal, hits, hitCount, t, CombineFirst);
+            AddIntoHitSet(result, resultCount, resultTotal, hits, hitCount, t, CombineFirst);
         }
     if (freeBase)
         DeleteHitSet(candidates);
@@ -410,7 +394,7 @@ int SearchIndexForWildLeaves(const WILD_PROP* tree, int mode, HitSetChunk*& cand
                                                        CopyHitSet(nullptr, candidates), c, variants[pass]);
             std::uint32_t t = 0;
             CountHitSet(hits, t);
-            unite(result, resultCount, resultTotal, hits, c, t, CombineFirst);
+            AddIntoHitSet(result, resultCount, resultTotal, hits, c, t, CombineFirst);
         }
     }
     DeleteHitSet(candidates);

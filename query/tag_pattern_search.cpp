@@ -29,22 +29,6 @@ const WILD_PROP* W(const ABSTREE* node) { return static_cast<const WILD_PROP*>(n
 
 bool negated(const ABSTREE* node) { return node && (W(node)->flags & 1); }
 
-void add_into(HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, HitSetChunk* set,
-              std::uint32_t c, std::uint32_t t)
-{
-    if (!set || c == 0) {
-        DeleteHitSet(set);
-        return;
-    }
-    if (!result) {
-        result = set;
-        count = c;
-        total = t;
-        return;
-    }
-    result = MergeHitSets(result, set, count, total, CombineAdd, true);
-}
-
 // to += from (sign 1) or to -= from, never below 0.
 void carry_totals(PostingTotals* to, const PostingTotals* from, int sign)
 {
@@ -207,7 +191,7 @@ HitSetChunk* UnionOfAlternativeHits(const WILD_PROP* first, std::uint32_t& count
             SubtractOverlapCounts(W(a->nextSibling), hits, t, totals, restriction, W(a)->pattern, 0);
             hits = compacted(hits, c, t);
         }
-        add_into(result, count, total, hits, c, t);
+        AddIntoHitSet(result, count, total, hits, c, t, CombineAdd);
     }
     return result;
 }
@@ -231,7 +215,7 @@ HitSetChunk* SearchIndexForTagPattern(WILD_PROP* logic, std::uint32_t& count, st
                 child->pattern
                     ? SearchIndexForLabelPattern(child->pattern, c, t, fresh, restriction)
                     : UnionOfAlternativeHits(W(child->firstChild), c, t, fresh, restriction, noRestriction);
-            add_into(result, count, total, hits, c, t);
+            AddIntoHitSet(result, count, total, hits, c, t, CombineAdd);
         }
     }
     if (logic->flags & 1) {
