@@ -237,7 +237,8 @@ void MixCurrentArrangementWords(const TreeNode* origin, const TreeNode* top, Arr
 {
     WordRecord* end = nullptr;
     const ArrangementEntry* entries = ArrangementAt(first, k);
-    WordRecord* start = ArrangementWordSpan(origin, &end, entries, top ? top->number : (origin ? origin->number : -1), false);
+    WordRecord* start =
+        ArrangementWordSpan(origin, &end, entries, top ? top->number : (origin ? origin->number : -1), false);
     if (firstWord)
         *firstWord = start;
     if (lastWord)
@@ -254,7 +255,8 @@ void MixOtherArrangementWords(const TreeNode* origin, const TreeNode* top, Arran
             continue;
         WordRecord* end = nullptr;
         WordRecord* start =
-            ArrangementWordSpan(origin, &end, ArrangementAt(first, k), top ? top->number : (origin ? origin->number : -1), markCovered);
+            ArrangementWordSpan(origin, &end, ArrangementAt(first, k),
+                                top ? top->number : (origin ? origin->number : -1), markCovered);
         if (start && end)
             MixWordHighlightWeighted(start, end, SlotTint(slot));
     }
