@@ -247,6 +247,34 @@ void skip_without_corpus(benchmark::State& state)
         state.SkipWithError("no benchmark corpus with indexes");
 }
 
+// Entries the index answers for each key, looked up as the kind, summed.
+std::size_t index_lookups(const std::vector<std::string>& keys, int kind)
+{
+    std::size_t entries = 0;
+    for (const std::string& key : keys) {
+        std::uint32_t count = 0, total = 0;
+        int flag = 2;
+        entries +=
+            entries_of(SearchIndexByKind(key.c_str(), count, total, 3, nullptr, false, nullptr, flag, kind));
+    }
+    return entries;
+}
+
+// The same keys looked up in an inverted index held in memory, each posting
+// list copied out as a lookup hands it over.
+std::size_t map_lookups(const std::vector<std::string>& keys,
+                        const std::unordered_map<std::string, Postings>& postings)
+{
+    std::size_t entries = 0;
+    for (const std::string& key : keys) {
+        const auto it = postings.find(key);
+        Postings copy = it == postings.end() ? Postings{} : it->second;
+        benchmark::DoNotOptimize(copy.data());
+        entries += copy.size();
+    }
+    return entries;
+}
+
 void BM_WordLookups(benchmark::State& state)
 {
     skip_without_corpus(state);
@@ -256,24 +284,8 @@ void BM_WordLookups(benchmark::State& state)
     std::size_t ours = 0, base = 0;
     bench::RunBesideBaseline(
         state, "lookups/s", static_cast<double>(c.wordKeys.size()),
-        [&] {
-            ours = 0;
-            for (const std::string& w : c.wordKeys) {
-                std::uint32_t count = 0, total = 0;
-                int flag = 2;
-                ours += entries_of(SearchIndexByKind(w.c_str(), count, total, 3, nullptr, false, nullptr,
-                                                     flag, IndexSearchWord));
-            }
-        },
-        [&] {
-            base = 0;
-            for (const std::string& w : c.wordKeys) {
-                const auto it = c.words.find(w);
-                Postings copy = it == c.words.end() ? Postings{} : it->second;
-                benchmark::DoNotOptimize(copy.data());
-                base += copy.size();
-            }
-        });
+        [&] { ours = index_lookups(c.wordKeys, IndexSearchWord); },
+        [&] { base = map_lookups(c.wordKeys, c.words); });
     // Words equal but for case are one word to the index's default comparison.
     if (ours < base)
         state.SkipWithError("the index found fewer sentences than the words have");
@@ -289,24 +301,8 @@ void BM_LabelCodeLookups(benchmark::State& state)
     std::size_t ours = 0, base = 0;
     bench::RunBesideBaseline(
         state, "lookups/s", static_cast<double>(c.labelKeys.size()),
-        [&] {
-            ours = 0;
-            for (const std::string& code : c.labelKeys) {
-                std::uint32_t count = 0, total = 0;
-                int flag = 2;
-                ours += entries_of(SearchIndexByKind(code.c_str(), count, total, 3, nullptr, false, nullptr,
-                                                     flag, IndexSearchCodedKey));
-            }
-        },
-        [&] {
-            base = 0;
-            for (const std::string& code : c.labelKeys) {
-                const auto it = c.labels.find(code);
-                Postings copy = it == c.labels.end() ? Postings{} : it->second;
-                benchmark::DoNotOptimize(copy.data());
-                base += copy.size();
-            }
-        });
+        [&] { ours = index_lookups(c.labelKeys, IndexSearchCodedKey); },
+        [&] { base = map_lookups(c.labelKeys, c.labels); });
     if (ours != base)
         state.SkipWithError("the index and the inverted index disagree");
 }
@@ -320,14 +316,7 @@ void BM_WildcardWordPatterns(benchmark::State& state)
     const Corpus& c = corpus();
     bench::RunBesideBaseline(
         state, "lookups/s", static_cast<double>(c.patterns.size()),
-        [&] {
-            for (const std::string& p : c.patterns) {
-                std::uint32_t count = 0, total = 0;
-                int flag = 2;
-                entries_of(SearchIndexByKind(p.c_str(), count, total, 3, nullptr, false, nullptr, flag,
-                                             IndexSearchWord));
-            }
-        },
+        [&] { index_lookups(c.patterns, IndexSearchWord); },
         [&] {
             for (const std::string& p : c.patterns) {
                 WILD_PROP* logic = CompileWordLogic(p.c_str());
