@@ -24,6 +24,7 @@
 #include "query/node_logic.h"
 #include "query/node_spec.h"
 #include "query/wild_prop.h"
+#include "support/word_pattern_scan.h"
 #include "tree_test_support.h"
 #include <algorithm>
 #include <filesystem>
@@ -178,21 +179,7 @@ protected:
         return node->word->sourceText ? node->word->sourceText : node->word->text;
     }
     // The sentences whose leaves match a word pattern, by the matcher itself.
-    static Counts ScanWords(const char* pattern)
-    {
-        WILD_PROP* logic = CompileWordLogic(pattern);
-        Counts out;
-        for (const auto& [word, counts] : leafWords_) {
-            char* decoded = nullptr;
-            DecodeEntities(word.c_str(), &decoded, 0);
-            if (MatchWordText(logic, decoded ? decoded : word.c_str()))
-                for (auto& [p, c] : counts)
-                    out[p] += c;
-            FreeBlock(decoded);
-        }
-        DeleteNodeLogic(logic);
-        return out;
-    }
+    static Counts ScanWords(const char* pattern) { return ScanWordPattern(leafWords_, pattern); }
     static Counts IndexWords(const char* pattern)
     {
         std::uint32_t count = 0, total = 0;

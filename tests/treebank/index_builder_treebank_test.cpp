@@ -27,6 +27,7 @@
 #include "query/wild_prop.h"
 #include "support/error_double.h"
 #include "support/temp_folder.h"
+#include "support/word_pattern_scan.h"
 
 #include <cstdlib>
 #include <map>
@@ -164,21 +165,7 @@ protected:
         std::tie(SentenceShift, SentenceMask, TextMask, TotalTexts) = saved_;
         SampleGrammarTrees::TearDown();
     }
-    static Counts Scan(const char* pattern)
-    {
-        WILD_PROP* logic = CompileWordLogic(pattern);
-        Counts out;
-        for (const auto& [word, counts] : corpus().words) {
-            char* decoded = nullptr;
-            DecodeEntities(word.c_str(), &decoded, 0);
-            if (MatchWordText(logic, decoded ? decoded : word.c_str()))
-                for (auto& [p, n] : counts)
-                    out[p] += n;
-            FreeBlock(decoded);
-        }
-        DeleteNodeLogic(logic);
-        return out;
-    }
+    static Counts Scan(const char* pattern) { return ScanWordPattern(corpus().words, pattern); }
     static Counts Lookup(const char* term, int kind)
     {
         std::uint32_t count = 0, total = 0;
