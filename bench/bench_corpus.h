@@ -3,6 +3,7 @@
 // treebanks into the build folder (VORLAN_BENCH_CORPUS names another).
 #pragma once
 
+#include "core/pool.h"
 #include "corpus/cix_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
@@ -39,6 +40,7 @@ inline bool ReadBuiltCorpus(const std::string& folder, std::string& why)
         why = "no built corpus in " + folder + " (build the target bench_corpus)";
         return false;
     }
+    CreatePool(); // the program reads its corpus with the pool made
     SetDefaultPaths();
     ReadSettings(("-" + folder).c_str());
     if (!ReadCorpusDefinition()) {
