@@ -7,8 +7,10 @@
 #include "core/errors.h"
 #include "core/pool.h"
 #include "core/scratch.h"
+#include "corpus/corpus_description.h"
 #include "corpus/hitset.h"
 #include "corpus/hitset_encoding.h"
+#include "corpus/sentence_position.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader.h"
 #include "corpus/tree_reader_state.h"
@@ -16,6 +18,7 @@
 #include "query/cquery.h"
 #include "query/query_registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,6 +33,9 @@ constexpr std::size_t kTextLabelLimit = 900;
 constexpr std::size_t kSampleLineLimit = 100;
 // Longest label made from a fragment's bracketed text.
 constexpr std::size_t kBracketedLabelLimit = 500;
+// Most sentences a selection list may name while no corpus is open (there is
+// no corpus to say how many it holds).
+constexpr std::uint64_t kSelectionBoundWithoutCorpus = std::uint64_t{1} << 20;
 
 // The rest of the line, at most `limit` bytes kept (the remainder read and
 // dropped); the line end is not kept.
@@ -111,15 +117,49 @@ bool read_random_sample(std::FILE* file, const char* path, QueryFile& contents)
     return contents.leaf != nullptr;
 }
 
+// The most sentences a selection list can name: every sentence number of
+// every text of the open corpus (never more than its positions), or a
+// conservative bound while no corpus is open.
+std::uint64_t selection_list_bound()
+{
+    if (TotalTexts <= 0 || SentenceShift <= 0 || SentenceShift >= 32)
+        return kSelectionBoundWithoutCorpus;
+    const std::uint64_t sentences = static_cast<std::uint64_t>(TotalTexts) * SentenceMask;
+    return std::min(sentences, static_cast<std::uint64_t>(CorpusPositionLimit()));
+}
+
+// The entry count that begins the set's text, read ahead and the stream put
+// back where it was; counts above `most` read as `most` + 1. False when the
+// text begins with no count, or the stream cannot go back (the opener's files
+// and memory streams can).
+bool peek_entry_count(std::FILE* file, std::uint64_t most, std::uint64_t& count)
+{
+    const long start = std::ftell(file);
+    if (start < 0)
+        return false;
+    int c = std::fgetc(file);
+    const bool digits = c >= '0' && c <= '9';
+    count = 0;
+    for (; c >= '0' && c <= '9'; c = std::fgetc(file))
+        count = std::min(count * 10 + static_cast<unsigned>(c - '0'), most + 1);
+    return std::fseek(file, start, SEEK_SET) == 0 && digits;
+}
+
 bool read_selection_list(std::FILE* file, const char* path, const char* label, QueryFile& contents)
 {
-    // The set's text begins with its entry count.
-    const int c = std::fgetc(file);
-    if (c < '0' || c > '9') {
+    // The set's text begins with its entry count. A list names each sentence
+    // once, so it cannot claim more entries than the corpus has sentences; the
+    // set is never built beyond that.
+    const std::uint64_t bound = selection_list_bound();
+    std::uint64_t claimed = 0;
+    if (!peek_entry_count(file, bound, claimed)) {
         refuse(path, "no list of sentences");
         return false;
     }
-    std::ungetc(c, file);
+    if (claimed > bound) {
+        refuse(path, "more sentences than the corpus holds");
+        return false;
+    }
     std::uint32_t count = 0, total = 0;
     HitSetChunk* set = ReadHitSet(nullptr, file, count, total);
     if (!set) {

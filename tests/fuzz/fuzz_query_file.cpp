@@ -1,11 +1,13 @@
 // Fuzz target: query files (".qtf", ".rnd", ".sel"), the whole input one
-// file, read from memory under the sample grammar (the writing of the files
+// file, read from memory under the sample grammar with the sample corpus's
+// description open, which bounds selection lists (the writing of the files
 // to the disk has tests of its own; here the bytes it would write are read). A file is either refused with a message
 // and nothing made, or gives a leaf of the kind its first byte names; a
 // random sample and a selection list written back read back the same, a
 // fragment written back reads back as a fragment, and a fragment's record
 // merged into the registry is found again by its leaf and freed with it.
 #include "fuzz_support.h"
+#include "sample_description.h"
 
 #include "core/proposition.h"
 #include "corpus/grammar_files.h"
@@ -28,6 +30,7 @@ void load_sample_grammar()
     std::string grammar = fuzz::SourcePath("sample/kavdata");
     ReadGrammarFiles(grammar.c_str(), grammar.c_str());
     InstallQueryRegistry();
+    fuzz::ReadSampleDescription();
     fuzz::TakeErrorCount();
 }
 

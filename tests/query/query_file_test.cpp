@@ -2,11 +2,15 @@
 // write that fails and is said to, saving a query's leaves, and damaged files.
 #include "query_registry_support.h"
 
+#include "corpus/corpus_description.h"
+#include "corpus/sentence_position.h"
 #include "query/query_file.h"
 #include "support/error_double.h"
 
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -199,6 +203,82 @@ TEST_F(QueryFiles, DamagedFilesGiveAMessageAndNoQuery)
         EXPECT_EQ(contents.set, nullptr);
         EXPECT_FALSE(errors_.boxes().empty());
     }
+    EXPECT_EQ(RegistrySize(), 0);
+}
+
+// A selection list names each sentence of the corpus at most once: a list
+// that claims more entries than the open corpus has sentences (every
+// sentence number of every text), or than a conservative bound while no
+// corpus is open, is refused as damaged before any entry is built. The first
+// case is a 30-byte file whose claimed 577,777,777 entries, made by one run,
+// once took gigabytes.
+TEST_F(QueryFiles, SelectionListClaimingMoreSentencesThanTheCorpusHoldsIsRefused)
+{
+    // The sample corpus's split: 40 texts of sentence numbers 1 to 127
+    // (capacity 128), 5080 sentences in positions up to 5119.
+    struct OpenCorpus {
+        OpenCorpus(bool open) : saved_{TotalTexts, SentenceShift, SentenceMask, TextMask}
+        {
+            if (open) {
+                TotalTexts = 40;
+                SentenceShift = 7;
+                SentenceMask = 127;
+                TextMask = 63;
+            } else {
+                TotalTexts = 0;
+                SentenceShift = 0;
+                SentenceMask = 0;
+                TextMask = 0;
+            }
+        }
+        ~OpenCorpus() { std::tie(TotalTexts, SentenceShift, SentenceMask, TextMask) = saved_; }
+        std::tuple<int, int, std::uint32_t, std::uint32_t> saved_;
+    };
+    auto run_list = [](const char* count) {
+        return std::string("*") + count + "[" + count + "]*" + count + "*\r\n\r\n";
+    };
+    struct Case {
+        const char* name;
+        bool corpusOpen;
+        std::string bytes;
+        std::uint32_t entries; // 0: refused
+    } cases[] = {
+        {"the fuzzer's list, no corpus", false, "*577777777[b*77777777777777777", 0},
+        {"the fuzzer's list, corpus open", true, "*577777777[b*77777777777777777", 0},
+        {"every sentence of the corpus", true, run_list("5080"), 5080},
+        {"one more than the corpus's sentences, within its positions", true, run_list("5081"), 0},
+        {"a count beyond 32 bits", true, "*99999999999999999999[1]1a\r\n\r\n", 0},
+        {"the most without a corpus", false, run_list("1048576"), 1048576},
+        {"one more than the most without a corpus", false, run_list("1048577"), 0},
+    };
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenCorpus corpus(c.corpusOpen);
+        errors_.clear();
+        Put("long.sel", c.bytes);
+        QueryFile contents;
+        const bool read = Read("long.sel", contents);
+        if (c.entries) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(contents.count, c.entries);
+            EXPECT_EQ(Entries(contents.set).size(), c.entries);
+            EXPECT_TRUE(errors_.boxes().empty());
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(contents.leaf, nullptr);
+            EXPECT_EQ(contents.set, nullptr);
+            EXPECT_EQ(errors_.texts(), std::vector<std::string>{"Damaged query file \"" + PathOf("long.sel") +
+                                                                "\": more sentences than the corpus holds."});
+        }
+        FreeQueryFile(contents);
+    }
+    // The largest list read holds a million entries (8 MB); the refused ones
+    // build nothing.
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "peak kilobytes grew";
     EXPECT_EQ(RegistrySize(), 0);
 }
 
