@@ -1,14 +1,17 @@
 // Fuzz target: "predefs.dat", the predefined character sets, read over the
-// sample grammar (whose entity tree the sets hang in, so the grammar is read
-// afresh for each input). Every set read must be found by its name and key,
-// and must compile as "^" and its key into a pattern that can be matched.
+// sample grammar (loaded once per process). The sets hang in the entity name
+// tree, the one part of the grammar the reader changes, so the tree is built
+// afresh from the entity list after each input. Every set read must be found
+// by its name and key, and must compile as "^" and its key into a pattern
+// that can be matched.
 #include "fuzz_support.h"
+#include "sample_grammar.h"
 
 #include "core/code_strings.h"
 #include "core/data_file.h"
 #include "core/letter_classes.h"
 #include "core/pool.h"
-#include "corpus/grammar_files.h"
+#include "corpus/entities.h"
 #include "query/pattern_match.h"
 #include "query/predefined_sets.h"
 #include "query/word_pattern.h"
@@ -19,9 +22,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();
-    static const std::string grammar = fuzz::SourcePath("sample/kavdata");
-    ReadGrammarFiles(grammar.c_str(), grammar.c_str());
-    BuildLetterClasses();
+    fuzz::LoadSampleGrammar();
+    static const bool letters = [] {
+        BuildLetterClasses();
+        return true;
+    }();
+    (void)letters;
     fuzz::WriteFile("predefs.dat", std::span(data, size));
     DataFolderPrefix = fuzz::WorkFolder().c_str();
     ReadPredefsFile();
@@ -46,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FreePredefs();
-    FreeLetterClasses();
-    FreeGrammarData();
+    // The tree as the grammar built it, for the next input.
+    NameTreeNode::Delete(EntityNameTree);
+    EntityNameTree = nullptr;
+    BuildEntityNameTree();
     fuzz::TakeErrorCount();
     return 0;
 }
