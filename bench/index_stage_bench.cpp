@@ -173,6 +173,7 @@ struct Fragment {
 const Fragment kFragments[] = {
     {"word_protein", "N :{protein}\n"},
     {"word_said_under_VP", "VP\n V :{said}\n"},
+    {"word_s_under_clause", "CL\n VP\n  V :{'s}\n"},
     {"word_prefix_inter", "N :{inter*}\n"},
     {"rare_label_INTERJEC", "INTERJEC\n"},
     {"rare_label_in_clause", "CL\n FOREIGN [P]\n"},

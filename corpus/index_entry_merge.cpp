@@ -10,6 +10,8 @@
 #include "corpus/hitset_encoding.h"
 #include "corpus/index_sid_reader.h"
 
+#include <vector>
+
 namespace {
 
 // Long entry lists go the dense way.
@@ -21,6 +23,51 @@ long stream_size(std::FILE* stream)
         return -1;
     return std::ftell(stream);
 }
+
+// A union of many postings built by merging sets of like size: each set is
+// pushed, and the top two are merged while the lower is no larger than the
+// upper, so every entry takes part in about log2(sets) merges, where adding
+// each set into one running result walks that result once per set.
+class BalancedUnion {
+public:
+    void Add(HitSetChunk* set, std::uint32_t count, std::uint32_t total)
+    {
+        parts_.push_back({set, count, total});
+        while (parts_.size() >= 2 && parts_[parts_.size() - 2].count <= parts_.back().count)
+            merge_top();
+    }
+    // The union of every set added (the sets added first are the first
+    // operands, as a running union has them), with its count and total.
+    HitSetChunk* Take(std::uint32_t& count, std::uint32_t& total)
+    {
+        while (parts_.size() >= 2)
+            merge_top();
+        if (parts_.empty()) {
+            count = total = 0;
+            return nullptr;
+        }
+        const Part part = parts_.back();
+        parts_.clear();
+        count = part.count;
+        total = part.total;
+        return part.set;
+    }
+
+private:
+    struct Part {
+        HitSetChunk* set;
+        std::uint32_t count;
+        std::uint32_t total;
+    };
+    void merge_top()
+    {
+        const Part upper = parts_.back();
+        parts_.pop_back();
+        Part& lower = parts_.back();
+        lower.set = UnionHitSets(lower.set, lower.count, lower.total, upper.set, upper.count, upper.total, 2);
+    }
+    std::vector<Part> parts_;
+};
 
 } // namespace
 
@@ -99,15 +146,29 @@ HitSetChunk* MergeEntryPostings(IndexEntry* list, std::FILE* stream, std::uint32
     // An offset at or beyond the end of the file (damage) is passed over.
     const long size = stream ? stream_size(stream) : -1;
     const long end = limit >= 0 && limit < size ? limit : size;
+    BalancedUnion postings;
     while (list) {
         IndexEntry* next = list->next;
-        for (int j = 0; j < lists; ++j)
-            if (list->offsets[j] >= 0 && list->offsets[j] < end)
+        for (int j = 0; j < lists; ++j) {
+            if (list->offsets[j] < 0 || list->offsets[j] >= end)
+                continue;
+            if (textIndex) {
                 ReadAndMergePostingAt(stream, list->offsets[j], (readMask & (1 << j)) != 0, result, count,
                                       total, totals, j, textIndex);
+                continue;
+            }
+            HitSetChunk* set = nullptr;
+            std::uint32_t c = 0, t = 0;
+            ReadAndMergePostingAt(stream, list->offsets[j], (readMask & (1 << j)) != 0, set, c, t, totals, j,
+                                  nullptr);
+            if (set)
+                postings.Add(set, c, t);
+        }
         DeleteIndexEntry(list);
         list = next;
     }
+    if (!textIndex)
+        result = postings.Take(count, total);
     if (textIndex) {
         HitSetChunk* missed = textIndex->missed;
         const std::uint32_t missedCount = textIndex->missedCount, missedTotal = textIndex->missedTotal;
