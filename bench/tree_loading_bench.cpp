@@ -1,8 +1,10 @@
 // tree_loading_bench: every tree of the benchmark corpus loaded by its
-// position through the per-text offset and tree files (LoadTreeAtPosition,
-// one text's files kept open while its sentences come), in trees a second,
-// beside the same trees read in order from the tree files with no offset file
-// at all, which is the least loading every tree can cost. Two kinds of round:
+// position through the per-text files as the corpus is built
+// (LoadTreeAtPosition: the offset file, then the compact tree file, one
+// text's files kept open while its sentences come), in trees a second, beside
+// the same trees read in order from the tree files with no offset file at
+// all, which is the least reading every tree from its text can cost. Two
+// kinds of round:
 // with the files dropped from the system's cache first (cold) and with them
 // cached (warm); and trees taken back from the tree cache's ring.
 //
@@ -14,6 +16,7 @@
 #include "bench/bench_support.h"
 #include "core/pool.h"
 #include "corpus/cix_file.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
 #include "corpus/settings.h"
@@ -60,6 +63,7 @@ const Corpus& corpus()
             const std::string cor = ToPosixPath(TextFilePath(CorpusFileFolder, t, "COR"));
             result.files.push_back(cix);
             result.files.push_back(cor);
+            result.files.push_back(ToPosixPath(TextFilePath(CorpusFileFolder, t, CompactTreeExtension)));
             result.treeFiles.push_back(cor);
         }
         result.positions = bench::CorpusSentences();

@@ -42,6 +42,7 @@ struct TextHash {
 
 struct Cache {
     std::uint64_t generation = 0;
+    std::uint64_t epoch = 1;
     std::unordered_map<std::string, CachedLabel, TextHash, std::equal_to<>> entries;
 };
 
@@ -51,6 +52,7 @@ Cache& cache()
     if (c.generation != GrammarGeneration) {
         c.entries.clear();
         c.generation = GrammarGeneration;
+        ++c.epoch;
     }
     return c;
 }
@@ -67,8 +69,10 @@ const CachedLabel* FindCachedLabel(std::string_view text)
 const CachedLabel* StoreCachedLabel(std::string_view text, const TreeNode& parsed)
 {
     Cache& c = cache();
-    if (c.entries.size() >= kMostEntries)
+    if (c.entries.size() >= kMostEntries) {
         c.entries.clear();
+        ++c.epoch;
+    }
     CachedLabel entry;
     if (parsed.label)
         entry.block.assign(parsed.label, parsed.label + NodeLabelCapacity(parsed.label));
@@ -111,4 +115,11 @@ bool ApplyCachedLabel(TreeNode* node, const CachedLabel& entry)
     return true;
 }
 
-void ClearLabelCache() { cache().entries.clear(); }
+void ClearLabelCache()
+{
+    Cache& c = cache();
+    c.entries.clear();
+    ++c.epoch;
+}
+
+std::uint64_t LabelCacheEpoch() { return cache().epoch; }

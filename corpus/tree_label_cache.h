@@ -11,6 +11,7 @@
 
 #include "corpus/node_label.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -37,3 +38,21 @@ const CachedLabel* StoreCachedLabel(std::string_view text, const TreeNode& parse
 bool ApplyCachedLabel(TreeNode* node, const CachedLabel& entry);
 // Forgets every entry.
 void ClearLabelCache();
+// A number that changes whenever the cache forgets its entries (a grammar
+// change, a full cache, ClearLabelCache): entries had under one number stay
+// valid while it stays.
+std::uint64_t LabelCacheEpoch();
+
+// ---- the plain line shape (tree_line_parser.cpp) ----
+
+// The length of the label text when the tree line has the plain shape
+// "FUNC,CAT(features) {word}" (then `word` is its "{", or none when only
+// blanks follow the label), else 0.
+std::size_t PlainTreeLineLabelLength(const char* text, const char*& word);
+// The entry of a label text, parsed and kept when the cache lacks it; none
+// when it cannot be kept.
+const CachedLabel* CachedLabelOfText(std::string_view label_text);
+// What parsing a plain line leaves on a bare node, from the entry of its label
+// text and its word (the text between the "{" and the last "}", none for a
+// line without a word); false when memory ran out.
+bool ApplyPlainTreeLine(TreeNode* node, const CachedLabel& entry, const char* word);

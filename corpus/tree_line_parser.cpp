@@ -140,19 +140,25 @@ int pseudo_feature_index(const char* name)
 // The word in braces: from the cursor (just after the "{") to the last "}" of
 // the text. Makes the word record, joined to the reader's chain of words.
 // True when a "}" closed it; the cursor is then after that "}".
+// Makes the word record of the text, joined to the reader's chain of words.
+void make_word(TreeNode* node, const char* text, bool& severalWords)
+{
+    WordRecord* word = NewWordRecord();
+    if (word) {
+        DeleteWord(node->word);
+        InitWordFromText(word, text, node, nullptr);
+        node->word = word;
+        AppendReaderWord(word);
+        severalWords = word->text && std::strchr(word->text, ' ');
+    }
+}
+
 bool read_word(TreeNode* node, const char*& cursor, bool& severalWords)
 {
     const char* close = std::strrchr(cursor, '}');
     std::string text = close ? std::string(cursor, close) : std::string(cursor);
     cursor = close ? close + 1 : cursor + std::strlen(cursor);
-    WordRecord* word = NewWordRecord();
-    if (word) {
-        DeleteWord(node->word);
-        InitWordFromText(word, text.c_str(), node, nullptr);
-        node->word = word;
-        AppendReaderWord(word);
-        severalWords = word->text && std::strchr(word->text, ' ');
-    }
+    make_word(node, text.c_str(), severalWords);
     return close != nullptr;
 }
 
@@ -203,9 +209,9 @@ const char* skip_plain_name(const char* p)
     return p == start ? nullptr : p;
 }
 
-// The length of the label text when the line has the plain shape (then
-// `word` is its "{", or none when only blanks follow the label), else 0.
-std::size_t plain_label_length(const char* text, const char*& word)
+} // namespace
+
+std::size_t PlainTreeLineLabelLength(const char* text, const char*& word)
 {
     const char* p = skip_plain_name(text);
     if (!p || *p != ',' || !(p = skip_plain_name(p + 1)))
@@ -228,7 +234,16 @@ std::size_t plain_label_length(const char* text, const char*& word)
     return length;
 }
 
+namespace {
+
 int parse_tree_line(TreeNode* node, const char* text);
+
+// The label's flag word with the bits of the word the line carried.
+void finish_plain_label(TreeNode* node, std::uint32_t flags)
+{
+    if (node->label)
+        node->label[LabelFlagField] = flags + 1;
+}
 
 // ParseTreeLine for a bare node and a line of the plain shape; false (nothing
 // done) for any other.
@@ -237,20 +252,11 @@ bool parse_plain_tree_line(TreeNode* node, const char* text)
     if (node->label || node->extraFeatures || node->link || node->spec || node->ignored != 0)
         return false;
     const char* word = nullptr;
-    const std::size_t length = plain_label_length(text, word);
+    const std::size_t length = PlainTreeLineLabelLength(text, word);
     if (length == 0)
         return false;
-    const std::string_view label_text(text, length);
-    const CachedLabel* entry = FindCachedLabel(label_text);
-    if (!entry) {
-        TreeNode parsed;
-        parse_tree_line(&parsed, std::string(label_text).c_str());
-        entry = StoreCachedLabel(label_text, parsed);
-        parsed.Destroy();
-        if (!entry)
-            return false;
-    }
-    if (!ApplyCachedLabel(node, *entry))
+    const CachedLabel* entry = CachedLabelOfText(std::string_view(text, length));
+    if (!entry || !ApplyCachedLabel(node, *entry))
         return false;
     std::uint32_t flags = LabelFlagBits(node->label);
     if (word) {
@@ -262,12 +268,38 @@ bool parse_plain_tree_line(TreeNode* node, const char* text)
                 flags |= LabelBitSeveralWords;
         }
     }
-    if (node->label)
-        node->label[LabelFlagField] = flags + 1;
+    finish_plain_label(node, flags);
     return true;
 }
 
 } // namespace
+
+const CachedLabel* CachedLabelOfText(std::string_view label_text)
+{
+    if (const CachedLabel* entry = FindCachedLabel(label_text))
+        return entry;
+    TreeNode parsed;
+    parse_tree_line(&parsed, std::string(label_text).c_str());
+    const CachedLabel* entry = StoreCachedLabel(label_text, parsed);
+    parsed.Destroy();
+    return entry;
+}
+
+bool ApplyPlainTreeLine(TreeNode* node, const CachedLabel& entry, const char* word)
+{
+    if (!ApplyCachedLabel(node, entry))
+        return false;
+    std::uint32_t flags = LabelFlagBits(node->label);
+    if (word) {
+        bool several = false;
+        make_word(node, word, several);
+        flags |= LabelBitWord;
+        if (several)
+            flags |= LabelBitSeveralWords;
+    }
+    finish_plain_label(node, flags);
+    return true;
+}
 
 std::uint32_t TreeNode::ParseFeatureList(const CAT* category, const char** cursor)
 {

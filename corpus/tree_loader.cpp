@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "corpus/cix_file.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/hitset.h"
 #include "corpus/settings_paths.h"
 #include "corpus/tree_cache.h"
@@ -48,6 +49,30 @@ void clear_numbers_below_root(TreeNode* root)
         child->ClearNumbers();
 }
 
+void close_compact_file(CorpusFileState& state)
+{
+    CloseCompactTreeFile(state.compactFile);
+    state.compactFile = nullptr;
+    state.compactText = -1;
+}
+
+// The tree whose record begins at the offset of the open tree file: from the
+// compact tree file when it has the record, else read from the text.
+TreeNode* tree_at_offset(CorpusFileState& state, int text, std::int32_t offset, WordRecord*& first_word)
+{
+    if (state.compactText != text) {
+        close_compact_file(state);
+        state.compactText = text;
+        const std::string path = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
+        if (!path.empty())
+            state.compactFile = OpenCompactTreeFile(path.c_str(), state.corFile);
+    }
+    if (state.compactFile)
+        if (TreeNode* tree = ReadCompactTree(state.compactFile, offset, first_word))
+            return tree;
+    return ReadTreeAtOffset(state.corFile, offset, first_word);
+}
+
 TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
 {
     TreeCacheEntry* entry = LookupTreeCache(position);
@@ -85,6 +110,7 @@ void CloseCorpusFiles(CorpusFileState& state)
 {
     close_file(state.cixFile, state.cixText);
     close_file(state.corFile, state.corText);
+    close_compact_file(state);
 }
 
 TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
@@ -107,8 +133,11 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
         if (!state.cixPath.empty())
             ShowStringError(CorpusIndexFileMissing, state.cixPath.c_str());
         close_file(state.corFile, state.corText);
+        close_compact_file(state);
         return nullptr;
     }
+    if (state.corText != text)
+        close_compact_file(state);
     if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR")) {
         if (!state.corPath.empty())
             ShowStringError(CorpusFileMissing, state.corPath.c_str());
@@ -126,11 +155,16 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
                 chunk->offsets[index] = reached;
         }
     } else if (offset < 0) {
-        tree = LoadTreeViaCix(state.corFile, state.cixFile, text, n, first_word, offset, state.latestEdit);
+        offset = LookupCixOffset(state.cixFile, n);
+        if (offset >= 0)
+            tree = tree_at_offset(state, text, offset, first_word);
+        else if (offset == CixReplaced)
+            tree =
+                LoadTreeViaCix(state.corFile, state.cixFile, text, n, first_word, offset, state.latestEdit);
         if (keeps_offsets)
             chunk->offsets[index] = offset;
     } else {
-        tree = ReadTreeAtOffset(state.corFile, offset, first_word);
+        tree = tree_at_offset(state, text, offset, first_word);
     }
     return tree;
 }

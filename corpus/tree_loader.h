@@ -14,19 +14,22 @@
 class TreeNode;
 struct WordRecord;
 struct HitSetChunk;
+class CompactTreeFile;
 
 // The open offset and tree files of one caller (a query window, the search).
 struct CorpusFileState {
     std::FILE* cixFile = nullptr;
     std::FILE* corFile = nullptr;
-    int cixText = -1; // the text whose offset file is open, -1 for none
-    int corText = -1; // the text whose tree file is open
+    CompactTreeFile* compactFile = nullptr; // the tree file's compact form (compact_tree_file.h), if sound
+    int cixText = -1;                       // the text whose offset file is open, -1 for none
+    int corText = -1;                       // the text whose tree file is open
+    int compactText = -1;                   // the text whose compact tree file was looked for
     std::string cixPath;
     std::string corPath;
     FILETIME latestEdit{}; // the newest time of the edited-tree files read
 };
 
-// Closes both files; the state can be used again.
+// Closes every file; the state can be used again.
 void CloseCorpusFiles(CorpusFileState& state);
 
 // The syntax tree of the sentence at `position` (the caller owns it), its
@@ -35,7 +38,9 @@ void CloseCorpusFiles(CorpusFileState& state);
 // `chunk` and `index` name the position's entry in a hit set, or chunk is none.
 // When the chunk keeps record offsets, the entry's offset is used and the
 // offset found through the offset file is stored back, so that the next load
-// of the hit seeks the tree file directly. A missing offset or tree file is
+// of the hit seeks the tree file directly. A tree with a real offset comes
+// from the text's compact tree file when that holds a sound record of it, else
+// from the tree file; both give the same tree. A missing offset or tree file is
 // reported ("Corpus index file %s not found.", "Corpus file %s not found.").
 TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
                              std::uint32_t index, CorpusFileState& state);

@@ -1,7 +1,8 @@
 // The sample corpus as the build makes it: opened through its own settings
 // file, every sentence loads through its offset file and equals the tree read
 // in order from its tree file, its text information matches the offsets and
-// the sentence markers, and the builder makes the same bytes every time.
+// the sentence markers, the compact tree files give the trees the tree files
+// give, and the builder makes the same bytes every time.
 #include "corpus/cix_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
@@ -10,6 +11,7 @@
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
+#include "corpus/tree_deep_outline.h"
 #include "corpus/tree_loader.h"
 #include "corpus/tree_records.h"
 #include "corpus/tree_test_support.h"
@@ -150,6 +152,18 @@ TEST_F(SampleCorpus, EverySentenceLoadsThroughItsOffsetAndEqualsTheTreeReadInOrd
     HitSetChunk* all = LoadHitSetFile(universe.c_str(), count, total);
     EXPECT_EQ(count, 2003u);
     DeleteHitSet(all);
+    EXPECT_TRUE(errors_.boxes().empty());
+}
+
+TEST_F(SampleCorpus, EverySentenceFromTheCompactTreeFilesEqualsItsTreeReadFromText)
+{
+    long served = 0;
+    const long sentences = CompareEverySentenceWithItsText(served, [](int t, int n, const std::string& got,
+                                                                      const std::string& expected) {
+        ADD_FAILURE() << "text " << t << " sentence " << n << "\nloaded:\n" << got << "\nread:\n" << expected;
+    });
+    EXPECT_EQ(sentences, 2003);
+    EXPECT_EQ(served, 2003) << "every tree has its record";
     EXPECT_TRUE(errors_.boxes().empty());
 }
 

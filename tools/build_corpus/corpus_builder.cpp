@@ -5,6 +5,7 @@
 #include "core/pool.h"
 #include "core/services.h"
 #include "corpus/cix_file.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
 #include "corpus/hitset.h"
@@ -347,8 +348,12 @@ bool Builder::build_text(int number)
         MakeCixText(offsets, cix);
         const fs::path cor_path = partial_ / TreeFolderName / (code + ".COR");
         const fs::path cix_path = partial_ / OffsetFolderName / (code + ".CIX");
+        const fs::path compact_path = partial_ / TreeFolderName / (code + "." + CompactTreeExtension);
         if (!write_file(cor_path, ok ? cor : ""))
             fault(cor_path.string(), 0, "cannot be written");
+        // Written after the tree file, so that it is never older than that.
+        else if (!write_file(compact_path, MakeCompactTreeText(ok ? cor : "", offsets)))
+            fault(compact_path.string(), 0, "cannot be written");
         if (!write_file(cix_path, cix))
             fault(cix_path.string(), 0, "cannot be written");
         built.sentences = static_cast<int>(offsets.size());
