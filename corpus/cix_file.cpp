@@ -60,8 +60,23 @@ long leading_number(const char* text, std::size_t size, bool* has_digits = nullp
     return negative ? -value : value;
 }
 
+// The bytes of an offset file in memory, read as read_at reads the file.
+struct CixBytes {
+    const unsigned char* data;
+    std::size_t size;
+};
+
+bool read_at(const CixBytes& bytes, long offset, char* buffer, std::size_t size)
+{
+    if (offset < 0 || static_cast<std::size_t>(offset) > bytes.size || bytes.size - offset < size)
+        return false;
+    std::memcpy(buffer, bytes.data + offset, size);
+    return true;
+}
+
 // The header's sentence count; -1 when the file is too short to have one.
-long read_count(std::FILE* file)
+template <typename Source>
+long read_count(const Source& file)
 {
     char header[4];
     if (!read_at(file, 0, header, sizeof header))
@@ -93,7 +108,8 @@ enum class Entry { Real, Replaced, Unreadable };
 // entry's offset goes to `offset`. An entry that is not a number at or above
 // 0 is unreadable: a corrupt file never yields a negative seek, nor sends a
 // sentence to the first record.
-Entry read_entry(std::FILE* file, int n, std::int32_t& offset)
+template <typename Source>
+Entry read_entry(const Source& file, int n, std::int32_t& offset)
 {
     char entry[8] = {};
     if (!read_at(file, entry_offset(n), entry, 7))
@@ -110,12 +126,9 @@ Entry read_entry(std::FILE* file, int n, std::int32_t& offset)
     return Entry::Real;
 }
 
-} // namespace
-
-std::int32_t LookupCixOffset(std::FILE* file, int n)
+template <typename Source>
+std::int32_t lookup_offset(const Source& file, int n)
 {
-    if (!file || n < 1)
-        return CixBeyondCount;
     const long count = read_count(file);
     if (n > count)
         return CixBeyondCount;
@@ -126,6 +139,22 @@ std::int32_t LookupCixOffset(std::FILE* file, int n)
         case Entry::Unreadable: return CixBeyondCount;
     }
     return CixBeyondCount;
+}
+
+} // namespace
+
+std::int32_t LookupCixOffset(std::FILE* file, int n)
+{
+    if (!file || n < 1)
+        return CixBeyondCount;
+    return lookup_offset(file, n);
+}
+
+std::int32_t LookupCixOffsetInBytes(const unsigned char* data, std::size_t size, int n)
+{
+    if (!data || n < 1)
+        return CixBeyondCount;
+    return lookup_offset(CixBytes{data, size}, n);
 }
 
 std::int32_t LookupCixOffsetBackward(std::FILE* file, int& k)

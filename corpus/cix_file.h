@@ -14,6 +14,7 @@
 #include "corpus/sentence_position.h"
 #include "platform/file_streams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,9 @@ inline constexpr long CixMaxOffset = 999999;
 // (or below 1, or the entry cannot be read whole), CixReplaced when the entry
 // is replaced.
 std::int32_t LookupCixOffset(std::FILE* file, int n);
+// LookupCixOffset on the file's bytes in memory (a mapping of the file, which
+// shows the replacement marks written after it was made).
+std::int32_t LookupCixOffsetInBytes(const unsigned char* data, std::size_t size, int n);
 // The offset of the nearest sentence at or before k with a real offset, k
 // being set to it; 0 (k = 1) when none is found before sentence 1, whose
 // record begins the tree file; CixBeyondCount when k is past the count.

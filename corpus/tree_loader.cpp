@@ -108,6 +108,7 @@ TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
 
 void CloseCorpusFiles(CorpusFileState& state)
 {
+    UnmapBytes(state.cixBytes);
     close_file(state.cixFile, state.cixText);
     close_file(state.corFile, state.corText);
     close_compact_file(state);
@@ -128,6 +129,8 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
 
     // A replaced sentence may need the walk through the offset file as much
     // as an unknown one, so the offset file is opened for both.
+    if (offset < 0 && state.cixText != text)
+        UnmapBytes(state.cixBytes);
     if (offset < 0 &&
         !open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX")) {
         if (!state.cixPath.empty())
@@ -141,6 +144,7 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
     if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR")) {
         if (!state.corPath.empty())
             ShowStringError(CorpusFileMissing, state.corPath.c_str());
+        UnmapBytes(state.cixBytes);
         close_file(state.cixFile, state.cixText);
         return nullptr;
     }
@@ -155,7 +159,12 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
                 chunk->offsets[index] = reached;
         }
     } else if (offset < 0) {
-        offset = LookupCixOffset(state.cixFile, n);
+        // The offset file is looked at through its mapping: a lookup then
+        // costs no call to the system.
+        if (!state.cixBytes.data)
+            state.cixBytes = MapStreamBytes(state.cixFile);
+        offset = state.cixBytes.data ? LookupCixOffsetInBytes(state.cixBytes.data, state.cixBytes.size, n)
+                                     : LookupCixOffset(state.cixFile, n);
         if (offset >= 0)
             tree = tree_at_offset(state, text, offset, first_word);
         else if (offset == CixReplaced)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corpus/sentence_position.h"
+#include "platform/file_mapping.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class CompactTreeFile;
 struct CorpusFileState {
     std::FILE* cixFile = nullptr;
     std::FILE* corFile = nullptr;
+    MappedBytes cixBytes;                   // the open offset file in memory, when it maps
     CompactTreeFile* compactFile = nullptr; // the tree file's compact form (compact_tree_file.h), if sound
     int cixText = -1;                       // the text whose offset file is open, -1 for none
     int corText = -1;                       // the text whose tree file is open

@@ -18,6 +18,9 @@ MappedBytes MapStreamBytes(std::FILE* file)
     void* memory = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED)
         return bytes;
+    // The files mapped are read soon and mostly whole: their pages are asked
+    // for at once rather than one fault at a time.
+    madvise(memory, size, MADV_WILLNEED);
     bytes.data = static_cast<const unsigned char*>(memory);
     bytes.size = size;
     return bytes;

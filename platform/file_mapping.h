@@ -13,7 +13,7 @@ struct MappedBytes {
 
 // The whole file under the stream, mapped; nothing (no data, size 0) when the
 // file is empty or cannot be mapped. The mapping outlives the stream until
-// UnmapBytes.
+// UnmapBytes. The system is asked to bring the whole file in.
 MappedBytes MapStreamBytes(std::FILE* file);
 // Ends the mapping; the bytes become nothing. Nothing does nothing.
 void UnmapBytes(MappedBytes& bytes);

@@ -54,9 +54,15 @@ TEST_F(CixFile, EntriesAsOtherToolsMayPadThemRead)
                  {5, CixBeyondCount},
                  {6, CixReplaced},
                  {7, CixBeyondCount}};
+    // The lookup in the file's bytes reads each entry as the file lookup does.
+    const std::string bytes = folder_.read(CixPath(0));
+    auto in_bytes = [](const std::string& text, int n) {
+        return LookupCixOffsetInBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), n);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(LookupCixOffset(cix.get(), c.n), c.offset);
+        EXPECT_EQ(in_bytes(bytes, c.n), c.offset);
     }
 
     folder_.write("cix/T-002.CIX", "   9\r\n000000\r\n000010\r\n0000");
@@ -64,10 +70,17 @@ TEST_F(CixFile, EntriesAsOtherToolsMayPadThemRead)
     EXPECT_EQ(LookupCixOffset(short_file.get(), 2), 10);
     EXPECT_EQ(LookupCixOffset(short_file.get(), 3), CixBeyondCount) << "an entry cut short is not read";
     EXPECT_EQ(LookupCixOffset(short_file.get(), 8), CixBeyondCount);
+    const std::string short_bytes = folder_.read(CixPath(1));
+    EXPECT_EQ(in_bytes(short_bytes, 2), 10);
+    for (int n : {3, 8, 0, 10})
+        EXPECT_EQ(in_bytes(short_bytes, n), CixBeyondCount) << n;
+    EXPECT_EQ(in_bytes("  9", 1), CixBeyondCount) << "a header cut short";
+    EXPECT_EQ(LookupCixOffsetInBytes(nullptr, 0, 1), CixBeyondCount);
 
     folder_.write("cix/T-003.CIX", "   2\r\n000000\r\n-00040\r\n");
     FilePtr negative(Open(CixPath(2)));
     EXPECT_EQ(LookupCixOffset(negative.get(), 2), CixBeyondCount) << "a negative offset is never sought";
+    EXPECT_EQ(in_bytes(folder_.read(CixPath(2)), 2), CixBeyondCount);
 }
 
 TEST_F(CixFile, MarkReplacesExactlyTheEightBytesOfTheEntry)
