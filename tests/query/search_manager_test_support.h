@@ -61,12 +61,15 @@ inline std::map<SentencePosition, std::uint32_t> SetEntries(const HitSetChunk* s
     return entries;
 }
 
-class SearchOnSampleCorpus : public HeadlessTest {
+// The driver's fixture over any built corpus; a suite opens its corpus once
+// (OpenCorpus) in its SetUpTestSuite.
+class SearchOnBuiltCorpus : public HeadlessTest {
 protected:
-    static void SetUpTestSuite()
+    // Opens the corpus in `folder` with the trees of every `step`-th sentence.
+    static void OpenCorpus(const std::string& folder, int step)
     {
         corpus_ = std::make_unique<BuiltCorpus>();
-        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+        opened_ = corpus_->Open(folder, step, why_);
     }
     static void TearDownTestSuite() { corpus_.reset(); }
 
@@ -184,3 +187,10 @@ private:
     int savedOptions_ = 0;
     std::uint8_t savedComparison_ = 0;
 };
+
+#ifdef VORLAN_SAMPLE_CORPUS
+class SearchOnSampleCorpus : public SearchOnBuiltCorpus {
+protected:
+    static void SetUpTestSuite() { OpenCorpus(VORLAN_SAMPLE_CORPUS, 1); }
+};
+#endif
