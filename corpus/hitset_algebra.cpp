@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "corpus/hitset_steps.h"
 #include "corpus/hitset_verify.h"
 
 namespace {
@@ -106,7 +107,10 @@ struct Builder {
         last = before;
     }
 
-    // Links a chain to the end of the result; its chunk totals are recounted.
+    // Links a chain to the end of the result. Its chunk totals are taken as
+    // they stand (every chunk's total is the sum of its counts: the cuts that
+    // make a run keep them so), so that relinking a long run reads only the
+    // chunk records, not every count.
     void Link(HitSetChunk* run)
     {
         if (!run)
@@ -115,7 +119,6 @@ struct Builder {
         run->prev = nullptr;
         HitSetChunk* runLast = run;
         for (HitSetChunk* chunk = run; chunk; chunk = chunk->next) {
-            chunk->total = SumHitCounts(chunk, chunk->used);
             count += chunk->used;
             total += chunk->total;
             runLast = chunk;
@@ -243,6 +246,7 @@ struct Eater {
     {
         HitSetChunk* rest = chunk;
         if (rest && index > 0) {
+            rest->total -= SumHitCounts(rest, index);
             MoveHitSetEntries(rest, 0, rest, index, rest->used - index);
             rest->used -= index;
         }
@@ -386,18 +390,16 @@ void jump_to(Eater& eater, SentencePosition position)
 // must cut or jump; then the cursors are written back and settled. A result
 // chunk with optional arrays (a relinked chunk that keeps record offsets) takes
 // the entry-by-entry path, which fills them.
-struct Span {
-    const SentencePosition* positions;
-    const std::uint32_t* counts;
-    std::uint32_t index;
-    std::uint32_t used;
+using hitset_steps::Out;
+using hitset_steps::Span;
 
-    template <typename Cursor>
-    explicit Span(const Cursor& c)
-        : positions(c.chunk->positions), counts(c.chunk->counts), index(c.index), used(c.chunk->used)
-    {
-    }
-};
+template <typename Cursor>
+Span span_of(const Cursor& c)
+{
+    return Span{c.chunk->positions, c.chunk->counts, c.index, c.chunk->used};
+}
+
+Out out_of(HitSetChunk* o) { return Out{o->positions, o->counts, o->used, o->capacity, 0}; }
 
 inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
 
@@ -435,45 +437,16 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
             }
             continue;
         }
-        Span x(f), y(s);
+        Span x = span_of(f), y = span_of(s);
+        Out out_chunk = out_of(o);
+        if (!skip)
+            hitset_steps::union_steps(x, y, out_chunk, rule);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
-        std::uint32_t oi = o->used;
+        std::uint32_t oi = out_chunk.index;
         const std::uint32_t ou = o->capacity;
-        std::uint32_t added = 0;
+        std::uint32_t added = out_chunk.added;
         bool relink = false;
-        if (!skip) {
-            // Without skipping, batches of plain steps: a step uses at least
-            // one entry of an operand and at most one of each and one slot of
-            // the result, so the smallest of the three room counts bounds a
-            // batch without further checks. The order test is a branch, as in
-            // any merge: sets that share most positions predict it well.
-            for (;;) {
-                std::uint32_t n = std::min({x.used - x.index, y.used - y.index, ou - oi});
-                if (n == 0)
-                    break;
-                std::uint32_t i = x.index, j = y.index;
-                for (; n > 0; --n) {
-                    const std::int32_t pf = Signed(x.positions[i]);
-                    const std::int32_t ps = Signed(y.positions[j]);
-                    std::uint32_t c;
-                    if (pf < ps) {
-                        op[oi] = static_cast<SentencePosition>(pf);
-                        c = x.counts[i++];
-                    } else if (ps < pf) {
-                        op[oi] = static_cast<SentencePosition>(ps);
-                        c = y.counts[j++];
-                    } else {
-                        op[oi] = static_cast<SentencePosition>(pf);
-                        c = rule(x.counts[i++], y.counts[j++]);
-                    }
-                    on[oi++] = c;
-                    added += c;
-                }
-                x.index = i;
-                y.index = j;
-            }
-        }
         while (x.index < x.used && y.index < y.used && oi < ou) {
             std::int32_t pf = Signed(x.positions[x.index]);
             std::int32_t ps = Signed(y.positions[y.index]);
@@ -551,40 +524,16 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
             }
             continue;
         }
-        Span x(f), y(s);
+        Span x = span_of(f), y = span_of(s);
+        Out out_chunk = out_of(o);
+        if (!lopsided)
+            hitset_steps::intersect_steps(x, y, out_chunk, rule);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
-        std::uint32_t oi = o->used;
+        std::uint32_t oi = out_chunk.index;
         const std::uint32_t ou = o->capacity;
-        std::uint32_t added = 0;
+        std::uint32_t added = out_chunk.added;
         int jump = 0; // 1: the first set jumps to the second's position, 2: the other way
-        if (!lopsided) {
-            // Sets of like sizes: batches of plain steps, bounded as in the
-            // merge (a step uses an entry of at least one operand, at most one
-            // of each, and at most one slot of the result).
-            for (;;) {
-                std::uint32_t n = std::min({x.used - x.index, y.used - y.index, ou - oi});
-                if (n == 0)
-                    break;
-                std::uint32_t i = x.index, j = y.index;
-                for (; n > 0; --n) {
-                    const std::int32_t pf = Signed(x.positions[i]);
-                    const std::int32_t ps = Signed(y.positions[j]);
-                    if (pf == ps) {
-                        const std::uint32_t c = rule(x.counts[i++], y.counts[j++]);
-                        op[oi] = static_cast<SentencePosition>(pf);
-                        on[oi++] = c;
-                        added += c;
-                    } else if (pf < ps) {
-                        ++i;
-                    } else {
-                        ++j;
-                    }
-                }
-                x.index = i;
-                y.index = j;
-            }
-        }
         while (x.index < x.used && y.index < y.used && oi < ou) {
             std::int32_t pf = Signed(x.positions[x.index]);
             std::int32_t ps = Signed(y.positions[y.index]);
@@ -744,7 +693,10 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         countA = CountHitSet(a, total);
         return CheckedHitSet(a, countA, total);
     }
-    bool skip = 4 * static_cast<std::uint64_t>(countB) < countA;
+    // A far larger a relinks its long runs below b's next position; a far
+    // larger b jumps its long gaps below a's next position.
+    const bool skip = 4 * static_cast<std::uint64_t>(countB) < countA;
+    const bool jumps = countB > 4 * static_cast<std::uint64_t>(countA);
     Builder out;
     HitCursor ca, cb;
     align_hit_set_cursors(a, b, ca, cb);
@@ -768,7 +720,10 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
                 x.Advance();
                 y.Advance();
             } else if (HitPositionBelow(py, px)) {
-                y.Advance();
+                if (jumps && run_ahead(y.chunk, y.index, px))
+                    jump_to(y, px);
+                else
+                    y.Advance();
             } else if (skip && run_ahead(x.chunk, x.index, py)) {
                 relink_run_below(x, py, out);
             } else {
@@ -777,47 +732,17 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
             }
             continue;
         }
-        Span p(x), q(y);
+        Span p = span_of(x), q = span_of(y);
+        Out out_chunk = out_of(o);
+        if (!skip && !jumps)
+            hitset_steps::subtract_steps(p, q, out_chunk, weight);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
-        std::uint32_t oi = o->used;
+        std::uint32_t oi = out_chunk.index;
         const std::uint32_t ou = o->capacity;
-        std::uint32_t added = 0;
+        std::uint32_t added = out_chunk.added;
         bool relink = false;
-        if (!skip) {
-            // Batches of plain steps, bounded as in the merge.
-            for (;;) {
-                std::uint32_t n = std::min({p.used - p.index, q.used - q.index, ou - oi});
-                if (n == 0)
-                    break;
-                std::uint32_t i = p.index, j = q.index;
-                for (; n > 0; --n) {
-                    const std::int32_t px = Signed(p.positions[i]);
-                    const std::int32_t py = Signed(q.positions[j]);
-                    if (px < py) {
-                        const std::uint32_t c = p.counts[i++];
-                        op[oi] = static_cast<SentencePosition>(px);
-                        on[oi++] = c;
-                        added += c;
-                    } else if (py < px) {
-                        ++j;
-                    } else {
-                        if (weight != 0) {
-                            auto left = static_cast<std::int32_t>(p.counts[i] - w * q.counts[j]);
-                            if (left > 0) {
-                                op[oi] = static_cast<SentencePosition>(px);
-                                on[oi++] = static_cast<std::uint32_t>(left);
-                                added += static_cast<std::uint32_t>(left);
-                            }
-                        }
-                        ++i;
-                        ++j;
-                    }
-                }
-                p.index = i;
-                q.index = j;
-            }
-        }
+        bool jump = false;
         while (p.index < p.used && q.index < q.used && oi < ou) {
             std::int32_t px = Signed(p.positions[p.index]);
             std::int32_t py = Signed(q.positions[q.index]);
@@ -833,7 +758,17 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
                 ++p.index;
                 ++q.index;
             } else if (py < px) {
-                ++q.index;
+                // As in the intersection: a long gap of b is jumped.
+                if (!jumps || q.index + kLookAhead >= q.used) {
+                    ++q.index;
+                } else if (px < Signed(q.positions[q.index + kLookAhead])) {
+                    do
+                        ++q.index;
+                    while (Signed(q.positions[q.index]) < px);
+                } else {
+                    jump = true;
+                    break;
+                }
             } else {
                 if (skip && p.index + kLookAhead < p.used && Signed(p.positions[p.index + kLookAhead]) < py) {
                     relink = true;
@@ -850,6 +785,10 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         y.index = q.index;
         if (relink) {
             relink_run_below(x, q.positions[q.index], out);
+            continue;
+        }
+        if (jump) {
+            jump_to(y, x.Position());
             continue;
         }
         x.Settle();
