@@ -359,28 +359,31 @@ void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
     eater.Settle();
 }
 
-// Jumps the eater to the first entry at or above `position`, freeing what it passes.
+// Jumps the eater to the first entry at or above `position`, freeing what it
+// passes: one walk along the chain that drops each chunk once the next
+// chunk's first entry shows it is passed whole.
 void jump_to(Eater& eater, SentencePosition position)
 {
-    HitSetChunk* chunk = eater.chunk;
-    if (HitPositionBelow(chunk->positions[chunk->used - 1], position)) {
-        eater.index = chunk->used;
-        eater.Settle(); // frees this chunk, moves to the next
-        if (!eater.chunk)
-            return;
-        chunk = eater.chunk;
+    HitSetChunk* found = eater.chunk; // the last chunk met whose first entry is at or below position
+    for (HitSetChunk* walk = found->next; walk; walk = walk->next) {
+        if (walk->used == 0)
+            continue;
+        if (HitPositionBelow(position, walk->positions[0]))
+            break;
+        while (found != walk) {
+            HitSetChunk* next = found->next;
+            eater.Drop(found);
+            found = next;
+        }
+        if (walk->positions[0] == position)
+            break;
     }
-    HitSetChunk* at;
-    std::uint32_t index;
-    at = WalkToHit(chunk, position, index);
-    while (chunk != at) {
-        HitSetChunk* next = chunk->next;
-        eater.Drop(chunk);
-        chunk = next;
-    }
-    at->prev = nullptr;
-    eater.chunk = at;
-    eater.index = index;
+    found->prev = nullptr;
+    eater.chunk = found;
+    const SentencePosition* at =
+        std::lower_bound(found->positions, found->positions + found->used, position,
+                         [](SentencePosition x, SentencePosition y) { return HitPositionBelow(x, y); });
+    eater.index = static_cast<std::uint32_t>(at - found->positions);
     eater.runner.Reset();
     eater.Settle();
 }
