@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/pool.h"
 #include "corpus/hitset_steps.h"
 #include "corpus/hitset_verify.h"
 
@@ -18,6 +19,30 @@ constexpr std::uint32_t kLookAhead = 8;
 // Chunks of consumed operands kept for the result's next chunks: a few are
 // enough, since the result takes them up about as fast as the walk leaves them.
 constexpr std::uint32_t kSpareChunks = 8;
+
+// Gives a chunk linked into a result the optional arrays the result's chunks
+// have, so that a chunk has them exactly when the set's first chunk has them:
+// record offsets unknown (-1) and keys 0 where it lacks them, none where the
+// result has none (the entries copied one by one carry none either).
+void conform_optional(HitSetChunk* chunk, bool offsets, bool keys)
+{
+    if (chunk->capacity == 0)
+        return;
+    if (offsets && !chunk->offsets) {
+        AddOffsetArray(chunk);
+    } else if (!offsets && chunk->offsets) {
+        FreeBlock(chunk->offsets);
+        chunk->offsets = nullptr;
+    }
+    if (keys && !chunk->keys) {
+        chunk->keys = static_cast<std::int32_t*>(PoolAlloc(sizeof(std::int32_t) * chunk->capacity));
+        if (chunk->keys)
+            std::fill(chunk->keys, chunk->keys + chunk->capacity, 0);
+    } else if (!keys && chunk->keys) {
+        FreeBlock(chunk->keys);
+        chunk->keys = nullptr;
+    }
+}
 
 // The result under construction: its chain, last chunk, entry count and total.
 // Operand chunks the walk has left come back through Recycle and serve as the
@@ -118,7 +143,12 @@ struct Builder {
         DropEmptyLast();
         run->prev = nullptr;
         HitSetChunk* runLast = run;
+        const HitSetChunk* model = first ? first : run;
+        const bool offsets = model->offsets != nullptr;
+        const bool keys = model->keys != nullptr;
         for (HitSetChunk* chunk = run; chunk; chunk = chunk->next) {
+            if ((chunk->offsets != nullptr) != offsets || (chunk->keys != nullptr) != keys)
+                conform_optional(chunk, offsets, keys);
             count += chunk->used;
             total += chunk->total;
             runLast = chunk;
