@@ -1,9 +1,14 @@
 // Fuzz target: the grammar files. The first byte picks one of the eleven
-// files (its low seven bits modulo 11) and the grammar it joins (its top
-// bit: the sample grammar, else the small test grammar, which reads ten times
-// faster); the rest of the input takes the picked file's place among that
-// grammar's valid files. The grammar is read and freed again; whatever the
-// file holds, the lists, arrays and indexes built must agree with each other.
+// files (its low six bits modulo 11) and the grammar it joins (its top two
+// bits both set: the sample grammar, else the small test grammar); the rest
+// of the input takes the picked file's place among that grammar's valid files.
+// The grammar is read and freed again; whatever the file holds, the lists,
+// arrays and indexes built must agree with each other.
+//
+// Every file of a grammar is read in one pass that links each file's terms to
+// those of the files before it, so the file under test is always read with
+// the whole grammar around it. The sample grammar reads about eight times
+// slower than the small one, so it joins a quarter of the inputs.
 #include "fuzz_support.h"
 
 #include "corpus/entities.h"
@@ -11,7 +16,9 @@
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +42,17 @@ std::string copied_folder(const Grammar& grammar)
         done = true;
     }
     return fuzz::WorkFolder() + "/" + grammar.relative;
+}
+
+// The bytes of a valid file of the grammar, read from the source tree once.
+const std::vector<std::uint8_t>& valid_file(const Grammar& grammar, const char* name)
+{
+    static std::map<std::string, std::vector<std::uint8_t>> files;
+    const std::string path = fuzz::SourcePath(grammar.source) + "/" + name;
+    auto found = files.find(path);
+    if (found == files.end())
+        found = files.emplace(path, fuzz::ReadFile(path)).first;
+    return found->second;
 }
 
 // Every term with an identifier is found by it in the list's name index.
@@ -62,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Setup();
     fuzz::InputReader input(data, size);
     std::uint8_t pick = input.byte();
-    const Grammar& grammar = kGrammars[(pick & 0x80) ? 1 : 0];
-    const char* name = GrammarFileNames[(pick & 0x7f) % std::size(GrammarFileNames)];
+    const Grammar& grammar = kGrammars[(pick & 0xc0) == 0xc0 ? 1 : 0];
+    const char* name = GrammarFileNames[(pick & 0x3f) % std::size(GrammarFileNames)];
     std::string folder = copied_folder(grammar);
     std::string file = std::string(grammar.relative) + "/" + name;
     fuzz::WriteFile(file, input.rest());
@@ -85,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!FunctionList && !CategoryList && !FeatureList && !EntityList);
 
     // The valid file back for the next input.
-    fuzz::WriteFile(file, fuzz::ReadFile(fuzz::SourcePath(grammar.source) + "/" + name));
+    fuzz::WriteFile(file, valid_file(grammar, name));
     fuzz::TakeErrorCount();
     return 0;
 }
