@@ -4,9 +4,11 @@
 #include "core/errors.h"
 #include "core/fatal.h"
 #include "core/token_reader.h"
+#include "core/token_scan.h"
 #include "platform/file_system.h"
 #include "platform/stream_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -263,31 +265,30 @@ char* ReadDataToken(const char** cursor)
         return TokenBuffer;
     }
     if (CurrentDataFile) {
-        // The common token: one run of token bytes that the buffer holds to
-        // its end, a blank other than a CR (taken) or a bracket (left).
+        // The common tokens, whose run and end the buffer shows whole: a run
+        // of token bytes ended by a blank (taken; a CR LF pair whole) or a
+        // bracket (left), or a quoted run and its closing quote.
         const StreamAhead ahead = skip_buffered_blanks(CurrentDataFile);
         const unsigned char* p = ahead.begin;
-        const bool* stops = token_stops();
-        if (p < ahead.end && *p != '"' && !stops[*p]) {
-            // Copied while scanned; what a failed try wrote is scratch, since
-            // the byte path below writes the token again from its start.
-            const unsigned char* q = p;
-            const unsigned char* fits = ahead.end - p > static_cast<std::ptrdiff_t>(TokenBufferSize - 1)
-                                            ? p + TokenBufferSize - 1
-                                            : ahead.end;
-            char* out = TokenBuffer;
-            while (q < fits && !stops[*q])
-                *out++ = static_cast<char>(*q++);
-            *out = '\0';
-            while (q < ahead.end && !stops[*q]) // past what fits: dropped
-                ++q;
-            if (q < ahead.end) {
-                const unsigned b = *q;
-                const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
-                if (blank || IsClosingBracket(static_cast<int>(b))) {
-                    TakeBuffered(CurrentDataFile, blank ? q + 1 : q);
-                    return TokenBuffer;
-                }
+        const bool comments = !CommentsOff;
+        if (p < ahead.end && is_plain(*p) && !IsClosingBracket(*p)) {
+            const unsigned char* q;
+            const unsigned char* taken = nullptr;
+            if (*p == '"') {
+                q = FindQuoteStop(p + 1, ahead.end, comments);
+                if (q < ahead.end && *q == '"')
+                    taken = ++q;
+            } else {
+                q = FindTokenStop(p + 1, ahead.end, comments);
+                if (q < ahead.end)
+                    taken = IsClosingBracket(*q) ? q : IsBlankChar(*q) ? BlankEnd(q, ahead.end) : nullptr;
+            }
+            if (taken) {
+                const std::size_t length = std::min(static_cast<std::size_t>(q - p), TokenBufferSize - 1);
+                CopyRun(TokenBuffer, p, length);
+                TokenBuffer[length] = '\0';
+                TakeBuffered(CurrentDataFile, taken);
+                return TokenBuffer;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/token_scan.h"
 #include "platform/file_streams.h"
 #include "platform/stream_buffer.h"
 
@@ -194,30 +195,29 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         return buffer;
     }
     if (TokenStream && size > 0) {
-        // The common token: one run of token bytes that the buffer holds to
-        // its end, a blank other than a CR (taken) or a bracket (left).
+        // The common tokens, whose run and end the buffer shows whole: a run
+        // of token bytes ended by a blank (taken; a CR LF pair whole) or a
+        // bracket (left), or a quoted run and its closing quote.
         const StreamAhead ahead = skip_buffered_blanks();
         const unsigned char* p = ahead.begin;
-        auto token_byte = [](unsigned b) { return !TokenStops.stop[b]; };
-        if (p < ahead.end && *p != '"' && token_byte(*p)) {
-            // Copied while scanned; what a failed try wrote is scratch, since
-            // the byte path below writes the token again from its start.
-            const unsigned char* q = p;
-            const unsigned char* fits =
-                static_cast<std::size_t>(ahead.end - p) > size - 1 ? p + (size - 1) : ahead.end;
-            char* out = buffer;
-            while (q < fits && token_byte(*q))
-                *out++ = static_cast<char>(*q++);
-            *out = '\0';
-            while (q < ahead.end && token_byte(*q)) // past what fits: dropped
-                ++q;
-            if (q < ahead.end) {
-                const unsigned b = *q;
-                const bool blank = IsBlankChar(static_cast<int>(b)) && b != '\r';
-                if (blank || IsClosingBracket(static_cast<int>(b))) {
-                    TakeBuffered(TokenStream, blank ? q + 1 : q);
-                    return buffer;
-                }
+        if (p < ahead.end && !TokenStops.stop[*p]) {
+            const unsigned char* q;
+            const unsigned char* taken = nullptr;
+            if (*p == '"') {
+                q = FindQuoteStop(p + 1, ahead.end, false);
+                if (q < ahead.end && *q == '"')
+                    taken = ++q;
+            } else {
+                q = FindTokenStop(p + 1, ahead.end, false);
+                if (q < ahead.end)
+                    taken = IsClosingBracket(*q) ? q : *q != 0 ? BlankEnd(q, ahead.end) : nullptr;
+            }
+            if (taken) {
+                const std::size_t length = std::min(static_cast<std::size_t>(q - p), size - 1);
+                CopyRun(buffer, p, length);
+                buffer[length] = '\0';
+                TakeBuffered(TokenStream, taken);
+                return buffer;
             }
         }
     }
