@@ -100,19 +100,9 @@ inline const bool* token_stops() { return CommentsOff ? TokenStops.stop : TokenS
 // plainly (its end lies beyond, or a NUL ends the text inside it).
 const unsigned char* comment_end(const unsigned char* hash, const unsigned char* end)
 {
-    for (const unsigned char* p = hash + 1; p < end; ++p) {
-        if (*p == '\n')
-            return p + 1;
-        if (*p == 0)
-            return nullptr;
-        if (*p == '\r') {
-            if (p + 1 == end)
-                return nullptr;
-            if (p[1] == '\n')
-                return p + 2;
-        }
-    }
-    return nullptr;
+    // A CR inside reads as itself, and one before the LF goes with it.
+    const unsigned char* p = FindLineEndOrNul(hash + 1, end);
+    return p < end && *p == '\n' ? p + 1 : nullptr;
 }
 
 // skip_buffered_blanks past a comment that opens at `p`: the place after the
@@ -272,21 +262,19 @@ char* ReadDataToken(const char** cursor)
         const unsigned char* p = ahead.begin;
         const bool comments = !CommentsOff;
         if (p < ahead.end && is_plain(*p) && !IsClosingBracket(*p)) {
-            const unsigned char* q;
             const unsigned char* taken = nullptr;
-            if (*p == '"') {
-                q = FindQuoteStop(p + 1, ahead.end, comments);
-                if (q < ahead.end && *q == '"')
-                    taken = ++q;
+            if (*p != '"') {
+                taken = CutBufferedToken(p, ahead.end, comments, TokenBuffer, TokenBufferSize, true);
             } else {
-                q = FindTokenStop(p + 1, ahead.end, comments);
-                if (q < ahead.end)
-                    taken = IsClosingBracket(*q) ? q : IsBlankChar(*q) ? BlankEnd(q, ahead.end) : nullptr;
+                const unsigned char* q = FindQuoteStop(p + 1, ahead.end, comments);
+                if (q < ahead.end && *q == '"') {
+                    taken = ++q;
+                    const std::size_t length = std::min(static_cast<std::size_t>(q - p), TokenBufferSize - 1);
+                    CopyRun(TokenBuffer, p, length);
+                    TokenBuffer[length] = '\0';
+                }
             }
             if (taken) {
-                const std::size_t length = std::min(static_cast<std::size_t>(q - p), TokenBufferSize - 1);
-                CopyRun(TokenBuffer, p, length);
-                TokenBuffer[length] = '\0';
                 TakeBuffered(CurrentDataFile, taken);
                 return TokenBuffer;
             }

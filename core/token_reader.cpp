@@ -201,21 +201,19 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         const StreamAhead ahead = skip_buffered_blanks();
         const unsigned char* p = ahead.begin;
         if (p < ahead.end && !TokenStops.stop[*p]) {
-            const unsigned char* q;
             const unsigned char* taken = nullptr;
-            if (*p == '"') {
-                q = FindQuoteStop(p + 1, ahead.end, false);
-                if (q < ahead.end && *q == '"')
-                    taken = ++q;
+            if (*p != '"') {
+                taken = CutBufferedToken(p, ahead.end, false, buffer, size, buffer == TokenBuffer);
             } else {
-                q = FindTokenStop(p + 1, ahead.end, false);
-                if (q < ahead.end)
-                    taken = IsClosingBracket(*q) ? q : *q != 0 ? BlankEnd(q, ahead.end) : nullptr;
+                const unsigned char* q = FindQuoteStop(p + 1, ahead.end, false);
+                if (q < ahead.end && *q == '"') {
+                    taken = ++q;
+                    const std::size_t length = std::min(static_cast<std::size_t>(q - p), size - 1);
+                    CopyRun(buffer, p, length);
+                    buffer[length] = '\0';
+                }
             }
             if (taken) {
-                const std::size_t length = std::min(static_cast<std::size_t>(q - p), size - 1);
-                CopyRun(buffer, p, length);
-                buffer[length] = '\0';
                 TakeBuffered(TokenStream, taken);
                 return buffer;
             }

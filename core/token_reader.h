@@ -82,15 +82,25 @@ bool AcceptStreamChar(int c);
 bool AcceptStreamCharFully(int c); // the whole rule, out of line
 
 // The common case of SkipBlanks and AcceptStreamChar, answered without a
-// call: no token is pushed back and the stream's buffer shows a byte that is
-// no blank next, so there is nothing to skip and that byte is the answer.
-// Everything else goes to the whole rule.
+// call: no token is pushed back and the stream's buffer shows, after the
+// blanks it holds (taken here, as the whole rule would take them), a byte
+// that is no blank, which is the answer. Everything else goes to the whole
+// rule.
 inline bool PlainStreamByteAhead(StreamAhead& ahead)
 {
     if (TokenPending || !TokenStream)
         return false;
     ahead = BufferedAhead(TokenStream);
-    return ahead.begin<ahead.end&& * ahead.begin> 32;
+    const unsigned char* p = ahead.begin;
+    while (p < ahead.end && IsBlankChar(*p))
+        ++p;
+    if (p == ahead.end)
+        return false;
+    if (p != ahead.begin) {
+        TakeBuffered(TokenStream, p);
+        ahead.begin = p;
+    }
+    return true;
 }
 
 inline int SkipBlanks()

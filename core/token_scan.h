@@ -6,6 +6,7 @@
 // a step, are tested one at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -69,6 +70,25 @@ inline const unsigned char* FindQuoteStop(const unsigned char* p, const unsigned
     return p;
 }
 
+// The first LF or NUL in [p, end); end when there is none.
+inline const unsigned char* FindLineEndOrNul(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero));
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop)))
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\n' && *p != 0)
+        ++p;
+    return p;
+}
+
 // Copies the n bytes at `from` to `to`, exactly those: short runs by two
 // overlapping moves of a fixed size, so that no call is made for them.
 inline void CopyRun(char* to, const unsigned char* from, std::size_t n)
@@ -90,14 +110,70 @@ inline void CopyRun(char* to, const unsigned char* from, std::size_t n)
     }
 }
 
-// Where the blank at `q` (a byte from 1 to 32) ends when the buffer shows it
-// plainly: past a CR LF pair, a lone CR or any other blank; null when a CR is
-// the buffer's last byte, since a LF may follow it.
-inline const unsigned char* BlankEnd(const unsigned char* q, const unsigned char* end)
+// How a plain token's end at a byte is taken: 0, a closing bracket (left
+// unread); 1, a blank (taken); 2, a CR (taken, with the LF after it); 3, any
+// other byte (a NUL, "#"), for the byte-by-byte path to decide.
+struct TokenEndTable {
+    unsigned char step[256];
+};
+constexpr TokenEndTable MakeTokenEndTable()
 {
-    if (*q != '\r')
-        return q + 1;
-    if (q + 1 == end)
+    TokenEndTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.step[c] = IsClosingBracket(c) ? 0 : c == '\r' ? 2 : IsBlankChar(c) ? 1 : 3;
+    return table;
+}
+inline constexpr TokenEndTable TokenEnds = MakeTokenEndTable();
+
+// Cuts the plain token that starts at p (a byte that is no blank, closing
+// bracket, NUL, quote, or "#" when `comments`) when the buffer before `end`
+// shows its run and its end whole: the run to the first byte of
+// FindTokenStop, ended by a closing bracket (left unread) or a blank (taken,
+// a CR LF pair whole; a CR that is the buffer's last byte is not shown
+// whole). Writes the run, cut to size - 1 bytes (size > 0), and its
+// terminator to `to`, and answers the place after what the token takes; null
+// when the buffer does not show it, `to` then holding scratch. With
+// `scratch_ok`, bytes of `to` past the terminator may be overwritten.
+[[gnu::always_inline]] inline const unsigned char* CutBufferedToken(const unsigned char* p,
+                                                                    const unsigned char* end, bool comments,
+                                                                    char* to, std::size_t size,
+                                                                    bool scratch_ok)
+{
+    const unsigned char* q;
+#if defined(__SSE2__)
+    if (scratch_ok && size > 16 && end - p >= 16) {
+        // The usual token, shorter than 16 bytes: one load finds its end and
+        // one store copies it.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('}')));
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(comments ? '#' : ')')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop))) {
+            q = p + __builtin_ctz(mask);
+        } else {
+            q = FindTokenStop(p + 16, end, comments);
+            if (q < end)
+                CopyRun(to + 16, p + 16, std::min(static_cast<std::size_t>(q - p), size - 1) - 16);
+        }
+    } else
+#endif
+    {
+        q = FindTokenStop(p + 1, end, comments);
+        if (q < end)
+            CopyRun(to, p, std::min(static_cast<std::size_t>(q - p), size - 1));
+    }
+    if (q == end)
         return nullptr;
-    return q[1] == '\n' ? q + 2 : q + 1;
+    const unsigned step = TokenEnds.step[*q];
+    const unsigned char* taken;
+    if (step < 2)
+        taken = q + step;
+    else if (step == 2 && q + 1 < end)
+        taken = q[1] == '\n' ? q + 2 : q + 1;
+    else
+        return nullptr;
+    to[std::min(static_cast<std::size_t>(q - p), size - 1)] = '\0';
+    return taken;
 }
