@@ -1,8 +1,9 @@
 // Fuzz target: the two token readers, which cut every text file the program
 // reads. The input is a short script of reader calls and a text; the script
 // runs over the text with the stream reader, then with the data-file reader
-// over the text as a file and as a text in memory. Every answer must fit its
-// buffer, and the data-file reader must answer the same from both sources.
+// over the text as a file (with the file layer's buffer and with a stdio
+// buffer of a few bytes) and as a text in memory. Every answer must fit its
+// buffer, and the data-file reader must answer the same from every source.
 #include "fuzz_support.h"
 
 #include "core/data_file.h"
@@ -132,6 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(OpenDataFile(path.c_str(), false) != nullptr);
     std::string from_file = run_data_reader(script, steps, nullptr);
+    CloseDataFile();
+
+    // The same file through a stdio buffer of a few bytes, which cuts runs,
+    // CR LF pairs and comments at every place: the same answers.
+    char small_buffer[16];
+    CurrentDataFile = std::fopen(path.c_str(), "rb");
+    FUZZ_CHECK(CurrentDataFile != nullptr);
+    std::setvbuf(CurrentDataFile, small_buffer, _IOFBF, 1 + script[0] % sizeof small_buffer);
+    FUZZ_CHECK(run_data_reader(script, steps, nullptr) == from_file);
     CloseDataFile();
 
     const char* cursor = text.c_str();
