@@ -3,6 +3,8 @@
 #include "query/fragment_words.h"
 
 #include "core/abstree.h"
+#include "core/charset.h"
+#include "core/charset_compare.h"
 #include "core/charset_marks.h"
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
@@ -13,6 +15,7 @@
 #include "query/matcher_state.h"
 #include "query/node_spec.h"
 #include "query/set_form.h"
+#include "query/symbol_modes.h"
 #include "query/wild_prop.h"
 
 #include <cctype>
@@ -95,6 +98,32 @@ bool word_link_allows(std::uint8_t c, const MatchCandidate* other, const WordRec
     }
 }
 
+// Most corpus words are short runs of bytes below 128 without an escape
+// byte: their codes are their bytes, no accent folds and case folds only
+// A to Z, and they have no break points to split at. Such a word is
+// matched here in one pass, on the stack, exactly as MatchWordText matches
+// it; false (nothing decided) for any other text.
+constexpr std::size_t kPlainWordCodes = 64;
+
+bool match_plain_word(const WILD_PROP* pattern, const char* text, bool& matched)
+{
+    if (!text)
+        return false;
+    CharCode codes[kPlainWordCodes];
+    const bool foldCase = !(ComparisonOptions & CaseMatters);
+    std::size_t n = 0;
+    for (auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        const unsigned char c = *p;
+        if (c >= 128 || c == EscapeByte || n + 1 >= kPlainWordCodes)
+            return false;
+        codes[n++] = foldCase && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    }
+    codes[n] = 0;
+    SetSymbolMode(true, 0);
+    matched = EvaluateWildTree(pattern, codes, static_cast<int>(n));
+    return true;
+}
+
 bool begins_with_letter(const EL* term, char letter)
 {
     if (term->longName && term->longName[0] == letter)
@@ -109,11 +138,13 @@ bool WordTextMatches(const WordRecord* fragmentWord, const WordRecord* corpusWor
 {
     if (!fragmentWord->pattern)
         return true;
+    bool matched = false;
+    if (match_plain_word(fragmentWord->pattern, corpusWord->text, matched))
+        return matched;
     int count = 0;
     char** spellings = SplitAtBreaks(corpusWord->text, &count);
     if (!spellings)
         return MatchWordText(fragmentWord->pattern, corpusWord->text);
-    bool matched = false;
     for (int i = 0; i < count && !matched; ++i)
         matched = MatchWordText(fragmentWord->pattern, spellings[i]);
     FreeBreakSpellings(spellings, count);

@@ -18,12 +18,6 @@ bool is(std::uint32_t value, std::uint32_t id) { return id != 0 && value == id; 
 
 } // namespace
 
-bool NodeMaterialSearched(const TreeNode* node)
-{
-    const std::uint8_t material = node->ignored < 1 ? MatchNormalMaterial : MatchIgnoredMaterial;
-    return (MatcherMask & material) != 0;
-}
-
 bool IsSkippedNode(const TreeNode* node)
 {
     const std::uint32_t category = field(node, LabelCategoryField);
@@ -40,16 +34,3 @@ bool IsSkippedNode(const TreeNode* node)
         return true;
     return false;
 }
-
-bool IsKeptNode(const TreeNode* node, bool noSkipping, bool anyPart)
-{
-    if (!NodeMaterialSearched(node))
-        return false;
-    if (!noSkipping && (MatcherMask & MatchSkipBits) && IsSkippedNode(node))
-        return false;
-    if (!anyPart && node->link && node->link->head && node->link->head != node)
-        return false;
-    return true;
-}
-
-bool IsKeptWord(const WordRecord* word) { return word && word->leaf && IsKeptNode(word->leaf); }

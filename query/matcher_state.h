@@ -5,10 +5,10 @@
 // at the start of each stage and read until the next.
 #pragma once
 
-#include <cstdint>
+#include "corpus/tree_node.h"
+#include "corpus/word_record.h"
 
-class TreeNode;
-struct WordRecord;
+#include <cstdint>
 
 // The query's search option bits 0-5: material 1 normal, 2 ignored (3 both);
 // skip bits 8 punctuation and pauses, 16 discourse markers, 32 connectives
@@ -22,7 +22,11 @@ inline constexpr std::uint8_t MatchSkipConnectives = 32;
 inline constexpr std::uint8_t MatchSkipBits = 8 | 16 | 32;
 
 // The node's material (normal while `ignored` is below 1) is one MatcherMask searches.
-bool NodeMaterialSearched(const TreeNode* node);
+inline bool NodeMaterialSearched(const TreeNode* node)
+{
+    const std::uint8_t material = node->ignored < 1 ? MatchNormalMaterial : MatchIgnoredMaterial;
+    return (MatcherMask & material) != 0;
+}
 // The node belongs to a class the user's current search options pass over
 // (the program-wide SearchOptionWord, not the query's): bit 8 PUNC and
 // PAUSE, bit 16 DISMK unless CONNEC, bit 32 CONNEC and CONJUNC.
@@ -30,6 +34,17 @@ bool IsSkippedNode(const TreeNode* node);
 // A node that counts in the nearest-sibling tests: its material searched,
 // not skipped (when MatcherMask has a skip bit, unless `noSkipping`), and
 // not a ditto part other than its chain's head (unless `anyPart`).
-bool IsKeptNode(const TreeNode* node, bool noSkipping = false, bool anyPart = false);
+// The tests the stage makes for every node are inline (they run for most
+// nodes of every tree); the skip classes stay out of line.
+inline bool IsKeptNode(const TreeNode* node, bool noSkipping = false, bool anyPart = false)
+{
+    if (!NodeMaterialSearched(node))
+        return false;
+    if (!noSkipping && (MatcherMask & MatchSkipBits) && IsSkippedNode(node))
+        return false;
+    if (!anyPart && node->link && node->link->head && node->link->head != node)
+        return false;
+    return true;
+}
 // A word is kept when its leaf is.
-bool IsKeptWord(const WordRecord* word);
+inline bool IsKeptWord(const WordRecord* word) { return word && word->leaf && IsKeptNode(word->leaf); }

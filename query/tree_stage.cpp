@@ -13,6 +13,7 @@
 #include "query/fragment_words.h"
 #include "query/matcher_state.h"
 #include "query/node_spec.h"
+#include "query/tree_stage_label_cache.h"
 #include "query/wild_prop.h"
 
 std::uint32_t MatchMarkBit = 0;
@@ -436,10 +437,10 @@ int FragmentNodeMatches(const TreeNode* fragmentNode, TreeNode* t, TreeNode* inh
             return 0;
         ScratchTreeNode->label[LabelFunctionField] =
             inheritFrom->label ? inheritFrom->label[LabelFunctionField] : 0;
-        if (spec && spec->logic && !MatchTagCodes(spec->logic, ScratchTreeNode->label))
+        if (spec && spec->logic && !FragmentLabelMatches(fragmentNode, ScratchTreeNode->label))
             return 0;
         s = inheritFrom;
-    } else if (spec && spec->logic && (!t->label || !MatchTagCodes(spec->logic, t->label))) {
+    } else if (spec && spec->logic && (!t->label || !FragmentLabelMatches(fragmentNode, t->label))) {
         return 0;
     }
     if (!spec)
@@ -710,6 +711,12 @@ int GatherFragmentCandidates(TreeNode* tree, const OrderRecord* records, int rec
     MatchMarkBit = 0;
     if (!tree || !records)
         return 0;
+    // The label tests of this gathering answer from the tables of the
+    // fragment nodes' logic until it ends, however it ends.
+    struct LabelTestScope {
+        LabelTestScope(const OrderRecord* r, int n) { BeginLabelTests(r, n); }
+        ~LabelTestScope() { EndLabelTests(); }
+    } labelTests(records, recordCount);
     for (int i = 0; i < recordCount; ++i) {
         if (TreeNode* node = records[i].node()) {
             if (node->spec)
