@@ -280,7 +280,8 @@ private:
 bool CompactTreeFile::Open(const unsigned char* data, std::size_t size, std::uint64_t tree_file_size)
 {
     if (!data || size < kHeaderSize || std::memcmp(data, kMagic, 4) != 0 ||
-        get_u32(data + kAtVersion) != kVersion || get_u64(data + kAtTreeFileSize) != tree_file_size)
+        get_u32(data + kAtVersion) != kVersion || get_u64(data + kAtTreeFileSize) != tree_file_size ||
+        get_u32(data + kAtZero) != 0)
         return false;
     const std::uint64_t tree_count = get_u32(data + kAtTreeCount);
     const std::uint64_t label_count = get_u32(data + kAtLabelCount);
