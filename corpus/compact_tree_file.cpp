@@ -92,12 +92,15 @@ void append_text(std::string& out, std::string_view text)
 }
 
 // A text list's text, when a list made from it by AppendToCharList is the
-// same list: no zero byte, and words each followed by one blank.
+// same list: no zero byte, and words each followed by one blank. An empty
+// text stands for no list; an empty list (a text line the reader found
+// nothing in) cannot be kept.
 bool list_text(const DLLIST* list, std::string& text)
 {
-    text = TextListString(list);
-    if (text.empty())
+    text.clear();
+    if (!list)
         return true;
+    text = TextListString(list);
     return text.find('\0') == std::string::npos && text.size() >= 2 && text.back() == ' ' &&
            text[text.size() - 2] != ' ';
 }

@@ -150,14 +150,24 @@ TEST_F(CompactTreeFiles, TheRecordsAreTheLinesTheReaderSees)
     EXPECT_EQ(MakeCompactTreeText(cor_, offsets_), compact_);
 }
 
+// Lines the parsers read only up to a zero byte: a node line, and a text line
+// that leaves an empty text list.
 TEST_F(CompactTreeFiles, ATreeWithAZeroByteInALineHasNoRecordAndIsReadFromText)
 {
-    std::vector<std::string> trees = trees_;
-    trees[1] = "[<#2:1:B>]\nPU,CL(main)\n SU,NP\n  NPHD,N(com,sing) {d" + std::string(1, '\0') + "og}\n";
-    Write(0, trees);
-    trees_ = trees;
-    ExpectEveryTreeAsFromText();
-    EXPECT_EQ(CompactTreeCount(state_.compactFile), trees.size() - 1);
+    const std::string zero(1, '\0');
+    for (const std::string& tree :
+         {"[<#2:1:B>]\nPU,CL(main)\n SU,NP\n  NPHD,N(com,sing) {d" + zero + "og}\n",
+          "[<#2:1:B>]\nPU,CL(main)\n[" + zero + "x]\n SU,NP\n  NPHD,N(com,sing) {dog}\n",
+          "[<#2:1:B>]\nPU,CL(main)\n SU,NP\n  NPHD,N(com,sing) {dog}\n[\x03" + zero + "x]\n"}) {
+        SCOPED_TRACE(tree);
+        CloseCorpusFiles(state_);
+        std::vector<std::string> trees = FixtureTreeTexts();
+        trees[1] = tree;
+        trees_ = trees;
+        Write(0, trees);
+        ExpectEveryTreeAsFromText();
+        EXPECT_EQ(CompactTreeCount(state_.compactFile), trees.size() - 1);
+    }
 }
 
 // Damage of every kind: the file is passed over (or the damaged record) and
