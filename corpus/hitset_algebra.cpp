@@ -621,20 +621,21 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
 }
 
 // Calls `walk` with the rule as a function object, so the common rules are
-// inlined into the walk instead of called through a pointer per entry.
+// inlined into the walk instead of called through a pointer per entry (and
+// the union's steps pick the cheapest form of each).
 template <typename Walk>
 HitSetChunk* with_rule(HitCountRule rule, Walk walk)
 {
     if (rule == CombineFirst)
-        return walk([](std::uint32_t x, std::uint32_t) { return x; });
+        return walk(hitset_steps::KeepFirst{});
     if (rule == CombineSecond)
-        return walk([](std::uint32_t, std::uint32_t y) { return y; });
+        return walk(hitset_steps::KeepSecond{});
     if (rule == CombineAdd)
-        return walk([](std::uint32_t x, std::uint32_t y) { return x + y; });
+        return walk(hitset_steps::AddCounts{});
     if (rule == CombineMultiply)
-        return walk([](std::uint32_t x, std::uint32_t y) { return x * y; });
+        return walk(hitset_steps::MultiplyCounts{});
     if (rule == CombineMin)
-        return walk([](std::uint32_t x, std::uint32_t y) { return x < y ? x : y; });
+        return walk(hitset_steps::LowerCount{});
     return walk(rule);
 }
 

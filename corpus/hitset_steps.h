@@ -42,6 +42,41 @@ inline std::int32_t signed_position(SentencePosition p) { return static_cast<std
 // All ones when `flag` is 1, else zero.
 inline std::uint32_t mask_of(std::uint32_t flag) { return 0u - flag; }
 
+// The count rules as types the walks are compiled for.
+struct KeepFirst {
+    std::uint32_t operator()(std::uint32_t x, std::uint32_t) const { return x; }
+};
+struct KeepSecond {
+    std::uint32_t operator()(std::uint32_t, std::uint32_t y) const { return y; }
+};
+struct AddCounts {
+    std::uint32_t operator()(std::uint32_t x, std::uint32_t y) const { return x + y; }
+};
+struct MultiplyCounts {
+    std::uint32_t operator()(std::uint32_t x, std::uint32_t y) const { return x * y; }
+};
+struct LowerCount {
+    std::uint32_t operator()(std::uint32_t x, std::uint32_t y) const { return x < y ? x : y; }
+};
+
+// The count a union step writes: x's alone, y's alone, or the rule of both
+// when both sides hold the position; by the fewest operations the rule allows.
+template <typename Rule>
+inline std::uint32_t union_count(Rule rule, std::uint32_t cx, std::uint32_t cy, std::uint32_t takeX,
+                                 std::uint32_t takeY)
+{
+    if constexpr (std::is_same_v<Rule, AddCounts>) {
+        return (cx & mask_of(takeX)) + (cy & mask_of(takeY));
+    } else if constexpr (std::is_same_v<Rule, KeepFirst>) {
+        return takeX ? cx : cy;
+    } else if constexpr (std::is_same_v<Rule, KeepSecond>) {
+        return takeY ? cy : cx;
+    } else {
+        return (cx & mask_of(takeX & (takeY ^ 1))) | (cy & mask_of(takeY & (takeX ^ 1))) |
+               (rule(cx, cy) & mask_of(takeX & takeY));
+    }
+}
+
 // Steps the kernels may take before one of the spans or the result runs out:
 // a step uses at least one entry of an operand and at most one of each and one
 // result slot.
@@ -74,9 +109,7 @@ template <typename Rule>
             if constexpr (std::is_pointer_v<Rule>) {
                 c = takeX & takeY ? rule(cx, cy) : takeX ? cx : cy;
             } else {
-                const std::uint32_t both = rule(cx, cy);
-                c = (cx & mask_of(takeX & (takeY ^ 1))) | (cy & mask_of(takeY & (takeX ^ 1))) |
-                    (both & mask_of(takeX & takeY));
+                c = union_count(rule, cx, cy, takeX, takeY);
             }
             op[k] = static_cast<SentencePosition>(takeX ? px : py);
             oc[k] = c;
