@@ -169,10 +169,10 @@ template <typename Rule>
 // The difference's steps: a position of x alone keeps its count; a shared
 // one is dropped when `weight` is 0, else keeps x's count − weight × y's count
 // when that is above 0 (signed 32-bit).
-[[gnu::noinline]] inline void subtract_steps(Span& x, Span& y, Out& o, std::int32_t weight)
+template <bool Weighted>
+[[gnu::noinline]] void subtract_steps(Span& x, Span& y, Out& o, std::int32_t weight)
 {
     const auto w = static_cast<std::uint32_t>(weight);
-    const std::uint32_t weighted = weight != 0;
     const SentencePosition* const xp = x.positions;
     const SentencePosition* const yp = y.positions;
     const std::uint32_t* const xc = x.counts;
@@ -185,11 +185,15 @@ template <typename Rule>
             const std::int32_t px = signed_position(xp[i]);
             const std::int32_t py = signed_position(yp[j]);
             const std::uint32_t cx = xc[i];
-            const std::uint32_t left = cx - w * yc[j];
             const std::uint32_t alone = px < py;
-            const std::uint32_t shared = px == py;
-            const std::uint32_t keep = alone | (shared & weighted & (static_cast<std::int32_t>(left) > 0));
-            const std::uint32_t c = (cx & mask_of(alone)) | (left & mask_of(alone ^ 1));
+            std::uint32_t keep = alone;
+            std::uint32_t c = cx;
+            if constexpr (Weighted) {
+                const std::uint32_t left = cx - w * yc[j];
+                const std::uint32_t shared = px == py;
+                keep |= shared & (static_cast<std::int32_t>(left) > 0);
+                c = (cx & mask_of(alone)) | (left & mask_of(alone ^ 1));
+            }
             op[k] = static_cast<SentencePosition>(px);
             oc[k] = c;
             k += keep;
@@ -202,6 +206,14 @@ template <typename Rule>
         o.index = k;
     }
     o.added = added;
+}
+
+inline void subtract_steps(Span& x, Span& y, Out& o, std::int32_t weight)
+{
+    if (weight != 0)
+        subtract_steps<true>(x, y, o, weight);
+    else
+        subtract_steps<false>(x, y, o, weight);
 }
 
 } // namespace hitset_steps
