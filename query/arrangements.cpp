@@ -353,8 +353,9 @@ ArrangementBlock* CreateArrangementBlock(const ArrangementOwner* owner, int entr
         delete block;
         return nullptr;
     }
-    std::memset(static_cast<void*>(block->entries), 0,
-                sizeof(ArrangementEntry) * static_cast<std::size_t>(block->capacity));
+    // Entries are written before they count as used (AppendArrangement clears
+    // each arrangement it hands out; moves and inserts copy whole ones), and
+    // nothing reads past `used`: the block is not cleared as a whole.
     if (previous) {
         previous->next = block;
         block->previous = previous;

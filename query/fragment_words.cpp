@@ -16,6 +16,7 @@
 #include "query/node_spec.h"
 #include "query/set_form.h"
 #include "query/symbol_modes.h"
+#include "query/tree_stage.h"
 #include "query/wild_prop.h"
 
 #include <cctype>
@@ -69,15 +70,6 @@ bool some_later_word_searched(const WordRecord* word)
     for (const WordRecord* w = word->next; w; w = w->next)
         if (w->leaf && NodeMaterialSearched(w->leaf))
             return true;
-    return false;
-}
-
-bool node_or_ancestor_in(const MatchCandidate* list, const TreeNode* node)
-{
-    for (; node; node = node->parent)
-        for (const MatchCandidate* cell = list; cell; cell = cell->next)
-            if (cell->node == node)
-                return true;
     return false;
 }
 
@@ -234,18 +226,26 @@ MatchCandidate* PruneWordCandidates(WordRecord* fragmentWord)
         return fragmentWord->candidates;
     const bool leafRequired = spec->structureByte & StructLeaf;
     const MatchCandidate* nodes = spec->candidates;
-    return filter_word_cells(fragmentWord, [&](const MatchCandidate* cell) {
+    // The node candidates carry the pruning mark while the words are tested:
+    // a leaf (or an ancestor) is one of them when it carries the mark.
+    for (const MatchCandidate* n = nodes; n; n = n->next)
+        if (n->node)
+            n->node->matchMask |= PruneMarkBit;
+    MatchCandidate* kept = filter_word_cells(fragmentWord, [&](const MatchCandidate* cell) {
         const TreeNode* leaf = cell->word ? cell->word->leaf : nullptr;
         if (!leaf)
             return false;
-        if (leafRequired) {
-            for (const MatchCandidate* n = nodes; n; n = n->next)
-                if (n->node == leaf)
-                    return true;
-            return false;
-        }
-        return node_or_ancestor_in(nodes, leaf);
+        if (leafRequired)
+            return (leaf->matchMask & PruneMarkBit) != 0;
+        for (const TreeNode* node = leaf; node; node = node->parent)
+            if (node->matchMask & PruneMarkBit)
+                return true;
+        return false;
     });
+    for (const MatchCandidate* n = nodes; n; n = n->next)
+        if (n->node)
+            n->node->matchMask &= ~PruneMarkBit;
+    return kept;
 }
 
 MatchCandidate* PruneCandidatesByPreviousWord(WordRecord* fragmentWord)

@@ -16,6 +16,9 @@
 #include "query/tree_stage_label_cache.h"
 #include "query/wild_prop.h"
 
+#include <algorithm>
+#include <vector>
+
 std::uint32_t MatchMarkBit = 0;
 const MatchCandidate* RelationCandidates = nullptr;
 std::uint8_t RelationCode = 0;
@@ -130,6 +133,61 @@ bool word_in(const MatchCandidate* list, const WordRecord* word)
     return false;
 }
 
+// The words of a cell list at their sentence index (numbered by the
+// gathering), so that a word is looked up by its index and then compared by
+// pointer. When two cells' words share an index, or one lies outside the
+// numbers a sentence can have, the list is scanned instead.
+class WordsByIndex {
+public:
+    explicit WordsByIndex(const MatchCandidate* list) : list_(list)
+    {
+        constexpr std::int32_t kMostIndex = 1 << 20;
+        std::int32_t top = -1;
+        for (const MatchCandidate* cell = list; cell; cell = cell->next) {
+            if (!cell->word || cell->word->index < 0 || cell->word->index >= kMostIndex)
+                return;
+            top = std::max(top, cell->word->index);
+        }
+        slots().assign(static_cast<std::size_t>(top + 1), nullptr);
+        for (const MatchCandidate* cell = list; cell; cell = cell->next) {
+            const WordRecord*& slot = slots()[static_cast<std::size_t>(cell->word->index)];
+            if (slot && slot != cell->word)
+                return;
+            slot = cell->word;
+        }
+        usable_ = true;
+    }
+
+    bool has(const WordRecord* word) const
+    {
+        if (!usable_)
+            return word_in(list_, word);
+        const std::vector<const WordRecord*>& s = slots();
+        return word->index >= 0 && static_cast<std::size_t>(word->index) < s.size() && s[word->index] == word;
+    }
+
+    // ListHoldsWordUnder by this set.
+    bool holds_word_under(const TreeNode* node) const
+    {
+        if (node->word)
+            return has(node->word);
+        for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+            if (holds_word_under(child))
+                return true;
+        return false;
+    }
+
+private:
+    // One array for every set: a set lives only within one pruning test.
+    static std::vector<const WordRecord*>& slots()
+    {
+        static std::vector<const WordRecord*> array;
+        return array;
+    }
+    const MatchCandidate* list_;
+    bool usable_ = false;
+};
+
 int count_cells(const MatchCandidate* list)
 {
     int n = 0;
@@ -150,7 +208,8 @@ int count_all_cells(const TreeNode* node)
 
 void gather_pass_end()
 {
-    MatchMarkBit <<= 1; // past bit 31 it becomes 0: the next pass clears the marks
+    // Past bit 30 it becomes 0: the next pass clears the marks (bit 31 is the pruning's).
+    MatchMarkBit = MatchMarkBit >= (1u << 30) ? 0 : MatchMarkBit << 1;
 }
 
 void test_unmarked(TreeNode* fragmentNode, TreeNode* node)
@@ -582,12 +641,12 @@ MatchCandidate* PruneCandidatesByChild(NodeSpec* spec, const NodeSpec* childSpec
 
 MatchCandidate* PruneCandidatesByWord(NodeSpec* spec, const WordRecord* fragmentWord)
 {
-    const MatchCandidate* words = fragmentWord->candidates;
+    const WordsByIndex words(fragmentWord->candidates);
     const bool leafRequired = spec->structureByte & StructLeaf;
-    return filter_cells(spec, [words, leafRequired](const MatchCandidate* cell) {
+    return filter_cells(spec, [&words, leafRequired](const MatchCandidate* cell) {
         if (leafRequired || cell->node->word)
-            return cell->node->word && word_in(words, cell->node->word);
-        return ListHoldsWordUnder(words, cell->node);
+            return cell->node->word && words.has(cell->node->word);
+        return words.holds_word_under(cell->node);
     });
 }
 

@@ -31,7 +31,10 @@ struct WordRecord;
 
 // ---- working state ----
 // The mark bit of the current gathering pass (0: clear every mark first).
+// Gathering uses bits 0 to 30; bit 31 marks the node candidates of one
+// pruning test while it runs, and is clear on every node otherwise.
 extern std::uint32_t MatchMarkBit;
+inline constexpr std::uint32_t PruneMarkBit = 1u << 31;
 // What the pairwise relation tests read: the other fragment node's list, the
 // next link (0 to 20) or next-word link (0 to 4) under test, and the depth of
 // the cell being tested.
