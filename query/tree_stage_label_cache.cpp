@@ -35,69 +35,118 @@ constexpr std::uint32_t kPatternEnd = 0xFFFFFF05;
 
 const WILD_PROP* W(const ABSTREE* node) { return static_cast<const WILD_PROP*>(node); }
 
+// Where a logic is written out: appended to a list of ids, or compared id
+// by id with a list written before (false at the first difference).
+class Appender {
+public:
+    explicit Appender(std::vector<std::uint32_t>& out) : out_(out) {}
+    bool put(std::uint32_t id)
+    {
+        out_.push_back(id);
+        return out_.size() <= kMostLogicWords;
+    }
+    // The bytes four to an id, the last one padded with zeros.
+    bool put_bytes(const std::uint8_t* bytes, std::uint32_t count)
+    {
+        const std::size_t at = out_.size();
+        out_.resize(at + (count + 3) / 4, 0);
+        if (count)
+            std::memcpy(&out_[at], bytes, count);
+        return out_.size() <= kMostLogicWords;
+    }
+
+private:
+    std::vector<std::uint32_t>& out_;
+};
+
+class Comparer {
+public:
+    Comparer(const std::uint32_t* at, const std::uint32_t* end) : at_(at), end_(end) {}
+    bool put(std::uint32_t id)
+    {
+        if (at_ == end_ || *at_ != id)
+            return false;
+        ++at_;
+        return true;
+    }
+    bool put_bytes(const std::uint8_t* bytes, std::uint32_t count)
+    {
+        const std::size_t words = (count + 3) / 4;
+        if (static_cast<std::size_t>(end_ - at_) < words)
+            return false;
+        std::uint32_t last = 0;
+        const std::uint32_t whole = count / 4;
+        if (whole && std::memcmp(at_, bytes, whole * 4u) != 0)
+            return false;
+        if (count % 4) {
+            std::memcpy(&last, bytes + whole * 4u, count % 4);
+            if (at_[whole] != last)
+                return false;
+        }
+        at_ += words;
+        return true;
+    }
+    bool at_end() const { return at_ == end_; }
+
+private:
+    const std::uint32_t* at_;
+    const std::uint32_t* end_;
+};
+
 // Everything MatchPattern reads of a pattern: per segment its count, literal
 // (present or not, and its ids) and set (flag word and bytes). The chain's
 // back links must agree with its forward ones, or the pattern is not written.
-bool write_pattern(const PatternSegment* segment, std::vector<std::uint32_t>& out)
+template <typename Sink>
+bool write_pattern(const PatternSegment* segment, Sink& out)
 {
     for (const PatternSegment* s = segment; s; s = s->next) {
-        if (s->next && s->next->prev != s)
+        if ((s->next && s->next->prev != s) || s->literalLength < 0 ||
+            static_cast<std::size_t>(s->literalLength) > kMostLogicWords)
             return false;
-        if (out.size() > kMostLogicWords || s->literalLength < 0)
+        if (!out.put(kSegmentMark) || !out.put(static_cast<std::uint32_t>(s->count)) ||
+            !out.put(s->literal ? 1u : 0u) || !out.put(static_cast<std::uint32_t>(s->literalLength)))
             return false;
-        out.push_back(kSegmentMark);
-        out.push_back(static_cast<std::uint32_t>(s->count));
-        out.push_back(s->literal ? 1u : 0u);
-        out.push_back(static_cast<std::uint32_t>(s->literalLength));
         if (s->literal)
-            out.insert(out.end(), s->literal, s->literal + s->literalLength);
+            for (std::int32_t i = 0; i < s->literalLength; ++i)
+                if (!out.put(s->literal[i]))
+                    return false;
         if (!s->set) {
-            out.push_back(kNoSet);
+            if (!out.put(kNoSet))
+                return false;
             continue;
         }
         const FeatureSet* set = s->set;
         if (set->byteCount > kMostLogicWords * 4 || (set->byteCount && !set->bytes))
             return false;
-        out.push_back(set->flags);
-        out.push_back(set->byteCount);
-        // The bytes four to an id, the last one padded with zeros.
-        const std::size_t at = out.size();
-        out.resize(at + (set->byteCount + 3) / 4, 0);
-        if (set->byteCount)
-            std::memcpy(&out[at], set->bytes, set->byteCount);
+        if (!out.put(set->flags) || !out.put(set->byteCount) || !out.put_bytes(set->bytes, set->byteCount))
+            return false;
     }
-    out.push_back(kPatternEnd);
-    return true;
+    return out.put(kPatternEnd);
 }
 
 // Everything EvaluateWildTree reads of the run of siblings from `first`:
 // each node's negation and connective, then its children's run, its pattern
 // or whether it is the constant True.
-bool write_run(const WILD_PROP* first, std::vector<std::uint32_t>& out, int depth)
+template <typename Sink>
+bool write_run(const WILD_PROP* first, Sink& out, int depth)
 {
     if (depth > kMostLogicDepth)
         return false;
     for (const ABSTREE* node = first; node; node = node->nextSibling) {
-        if (out.size() > kMostLogicWords)
-            return false;
         const WILD_PROP* w = W(node);
-        out.push_back(kNodeMark);
-        out.push_back(w->flags & (PropNegated | PropAnd));
+        if (!out.put(kNodeMark) || !out.put(w->flags & (PropNegated | PropAnd)))
+            return false;
         if (w->firstChild) {
-            out.push_back(1);
-            if (!write_run(W(w->firstChild), out, depth + 1))
+            if (!out.put(1) || !write_run(W(w->firstChild), out, depth + 1))
                 return false;
         } else if (w->pattern) {
-            out.push_back(2);
-            if (!write_pattern(w->pattern, out))
+            if (!out.put(2) || !write_pattern(w->pattern, out))
                 return false;
-        } else {
-            out.push_back(3);
-            out.push_back(IsTrueType(w->type) ? 1u : 0u);
+        } else if (!out.put(3) || !out.put(IsTrueType(w->type) ? 1u : 0u)) {
+            return false;
         }
     }
-    out.push_back(kRunEnd);
-    return true;
+    return out.put(kRunEnd);
 }
 
 std::uint32_t hash_ids(const std::uint32_t* ids, std::size_t n)
@@ -147,6 +196,12 @@ public:
     bool same_logic(const std::vector<std::uint32_t>& logic, std::uint32_t hash) const
     {
         return hash == logicHash_ && logic == logic_;
+    }
+    // The logic, as it is now, is the one the table was made for.
+    bool made_for(const WILD_PROP* logic) const
+    {
+        Comparer compare(logic_.data(), logic_.data() + logic_.size());
+        return write_run(logic, compare, 0) && compare.at_end();
     }
 
     // The remembered answer: 1 false, 2 true, 0 not seen.
@@ -270,6 +325,7 @@ QuickHeads quick_heads(const WILD_PROP* logic)
 
 struct Binding {
     const TreeNode* node = nullptr;
+    const WILD_PROP* logic = nullptr;
     LabelTable* table = nullptr;
     QuickHeads heads;
 };
@@ -279,15 +335,18 @@ std::uint64_t UseClock = 0;
 // The clock when the current binding began: tables used since are bound.
 std::uint64_t BindingStart = 0;
 long WorkedOut = 0;
-// The bindings of the gathering under way, at the fragment node's number.
+// The bindings of the gathering under way (or the last one), at the fragment
+// node's number, and those of the one before.
 std::vector<Binding> Bound;
+std::vector<Binding> Previous;
 bool Gathering = false;
 std::vector<std::uint32_t> Written;
 
 LabelTable* table_for(const WILD_PROP* logic)
 {
     Written.clear();
-    if (!write_run(logic, Written, 0))
+    Appender append(Written);
+    if (!write_run(logic, append, 0))
         return nullptr;
     const std::uint32_t hash = hash_ids(Written.data(), Written.size());
     for (const auto& table : Tables)
@@ -334,8 +393,26 @@ bool worked_out(const TreeNode* fragmentNode, const std::uint32_t* label)
 
 } // namespace
 
+// The previous gathering's binding of the node when it still holds: the
+// same node and logic block, its table still kept and made for the logic as
+// it is now (which is what makes it exact, whatever the pointers say).
+const Binding* previous_binding(const TreeNode* node)
+{
+    const std::int32_t number = node->number;
+    if (number < 0 || static_cast<std::size_t>(number) >= Previous.size())
+        return nullptr;
+    const Binding& b = Previous[static_cast<std::size_t>(number)];
+    if (b.node != node || b.logic != node->spec->logic || !b.table)
+        return nullptr;
+    bool kept = false;
+    for (const auto& table : Tables)
+        kept |= table.get() == b.table;
+    return kept && b.table->made_for(b.logic) ? &b : nullptr;
+}
+
 void BeginLabelTests(const OrderRecord* records, int recordCount)
 {
+    Previous.swap(Bound);
     Bound.clear();
     Gathering = true;
     BindingStart = UseClock;
@@ -351,18 +428,20 @@ void BeginLabelTests(const OrderRecord* records, int recordCount)
             binding.table = nullptr;
             continue;
         }
+        if (const Binding* before = previous_binding(node)) {
+            binding = *before;
+            binding.table->lastUse = ++UseClock;
+            continue;
+        }
         binding.node = node;
+        binding.logic = node->spec->logic;
         binding.table = table_for(node->spec->logic);
         if (binding.table)
             binding.heads = quick_heads(node->spec->logic);
     }
 }
 
-void EndLabelTests()
-{
-    Bound.clear();
-    Gathering = false;
-}
+void EndLabelTests() { Gathering = false; }
 
 bool FragmentLabelMatches(const TreeNode* fragmentNode, const std::uint32_t* label)
 {
@@ -391,6 +470,7 @@ void ClearLabelTestTables()
 {
     Tables.clear();
     Bound.clear();
+    Previous.clear();
     Gathering = false;
     WorkedOut = 0;
 }
