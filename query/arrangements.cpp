@@ -491,12 +491,24 @@ void CollapseWordChainCandidates(WordRecord* firstWord)
         if (w->text || !w->leaf || !w->leaf->spec)
             continue;
         const MatchCandidate* nodes = w->leaf->spec->candidates;
+        // CellListHasCommonAncestor by the pruning mark on the leaf's node
+        // candidates: a marked ancestor-or-self of the one leaf that is an
+        // ancestor-or-self of the other.
+        for (const MatchCandidate* n = nodes; n; n = n->next)
+            if (n->node)
+                n->node->matchMask |= PruneMarkBit;
+        const auto common_ancestor_marked = [](const TreeNode* a, const TreeNode* b) {
+            for (const TreeNode* up = a; up; up = up->parent)
+                if ((up->matchMask & PruneMarkBit) && b->IsDescendantOf(up))
+                    return true;
+            return false;
+        };
         bool merged = false;
         for (MatchCandidate* kept = w->candidates; kept && kept->next;) {
             MatchCandidate* cell = kept->next;
             WordRecord* last = kept->lastWord ? kept->lastWord : kept->word;
             if (last && cell->word && last->next == cell->word && last->leaf && cell->word->leaf &&
-                CellListHasCommonAncestor(nodes, last->leaf, cell->word->leaf)) {
+                common_ancestor_marked(last->leaf, cell->word->leaf)) {
                 kept->lastWord = cell->word;
                 kept->next = cell->next;
                 cell->next = nullptr;
@@ -506,6 +518,9 @@ void CollapseWordChainCandidates(WordRecord* firstWord)
                 kept = cell;
             }
         }
+        for (const MatchCandidate* n = nodes; n; n = n->next)
+            if (n->node)
+                n->node->matchMask &= ~PruneMarkBit;
         if (merged)
             repair_tail(w->candidates, w->candidatesTail);
     }
