@@ -18,6 +18,7 @@
 #include "query/symbol_modes.h"
 #include "query/tree_stage.h"
 #include "query/wild_prop.h"
+#include "query/word_pattern.h"
 
 #include <cctype>
 #include <vector>
@@ -50,6 +51,7 @@ MatchCandidate* filter_word_cells(WordRecord* fragmentWord, Keep keep)
             fragmentWord->candidatesTail = link;
             continue;
         }
+        ++PrunedCellCount;
         *link = cell->next;
         cell->next = nullptr;
         delete cell;
@@ -97,21 +99,68 @@ bool word_link_allows(std::uint8_t c, const MatchCandidate* other, const WordRec
 // it; false (nothing decided) for any other text.
 constexpr std::size_t kPlainWordCodes = 64;
 
+// The literal of a pattern that is one whole word and nothing else: a run of
+// single alternatives, none negated, down to a leaf whose pattern is one
+// segment with neither wildcard part nor set. MatchPattern accepts exactly
+// the subject equal to it. None for any other pattern.
+const PatternSegment* whole_word_literal(const WILD_PROP* pattern)
+{
+    const ABSTREE* node = pattern;
+    for (int depth = 0; node && depth < 64; ++depth) {
+        const WILD_PROP* w = static_cast<const WILD_PROP*>(node);
+        if (w->nextSibling || (w->flags & PropNegated))
+            return nullptr;
+        if (!w->firstChild) {
+            const PatternSegment* s = w->pattern;
+            return s && s->count == 0 && !s->next && !s->set && (s->literal || s->literalLength == 0)
+                       ? s
+                       : nullptr;
+        }
+        node = w->firstChild;
+    }
+    return nullptr;
+}
+
+// What MatchWordText leaves: lexical mode (already so when its flag says so).
+void enter_lexical_mode()
+{
+    if (!SymbolModeLexical)
+        SetSymbolMode(true, 0);
+}
+
 bool match_plain_word(const WILD_PROP* pattern, const char* text, bool& matched)
 {
     if (!text)
         return false;
-    CharCode codes[kPlainWordCodes];
     const bool foldCase = !(ComparisonOptions & CaseMatters);
+    const auto fold = [foldCase](unsigned char c) -> CharCode {
+        return foldCase && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (const PatternSegment* word = whole_word_literal(pattern)) {
+        // Equal to the literal, code by code; the rest is only read to see that it is plain.
+        std::size_t n = 0;
+        bool equal = true;
+        for (const unsigned char* p = bytes; *p; ++p, ++n) {
+            const unsigned char c = *p;
+            if (c >= 128 || c == EscapeByte || n + 1 >= kPlainWordCodes)
+                return false;
+            equal = equal && n < static_cast<std::size_t>(word->literalLength) && fold(c) == word->literal[n];
+        }
+        enter_lexical_mode();
+        matched = equal && n == static_cast<std::size_t>(word->literalLength);
+        return true;
+    }
+    CharCode codes[kPlainWordCodes];
     std::size_t n = 0;
-    for (auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    for (const unsigned char* p = bytes; *p; ++p) {
         const unsigned char c = *p;
         if (c >= 128 || c == EscapeByte || n + 1 >= kPlainWordCodes)
             return false;
-        codes[n++] = foldCase && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        codes[n++] = fold(c);
     }
     codes[n] = 0;
-    SetSymbolMode(true, 0);
+    enter_lexical_mode();
     matched = EvaluateWildTree(pattern, codes, static_cast<int>(n));
     return true;
 }

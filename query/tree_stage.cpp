@@ -20,6 +20,7 @@
 #include <vector>
 
 std::uint32_t MatchMarkBit = 0;
+std::uint64_t PrunedCellCount = 0;
 const MatchCandidate* RelationCandidates = nullptr;
 std::uint8_t RelationCode = 0;
 std::uint8_t WordRelationCode = WordNextUnknown;
@@ -84,6 +85,7 @@ bool searched_sibling_before(const TreeNode* node)
 
 MatchCandidate* drop_cell(MatchCandidate** link, MatchCandidate* cell)
 {
+    ++PrunedCellCount;
     *link = cell->next;
     cell->next = nullptr;
     delete cell;
@@ -193,16 +195,6 @@ int count_cells(const MatchCandidate* list)
     int n = 0;
     for (; list; list = list->next)
         ++n;
-    return n;
-}
-
-int count_all_cells(const TreeNode* node)
-{
-    int n = node->spec ? count_cells(node->spec->candidates) : 0;
-    if (node->word)
-        n += count_cells(node->word->candidates);
-    for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
-        n += count_all_cells(child);
     return n;
 }
 
@@ -745,14 +737,13 @@ int PruneByRelations(TreeNode* node)
 
 int PruneToFixedPoint(TreeNode* fragment)
 {
-    int before = count_all_cells(fragment);
+    // Until a pass leaves every list as it was: one that drops no cell.
     for (;;) {
+        const std::uint64_t before = PrunedCellCount;
         if (!PruneByRelations(fragment))
             return 0;
-        const int after = count_all_cells(fragment);
-        if (after == before)
+        if (PrunedCellCount == before)
             return 1;
-        before = after;
     }
 }
 

@@ -35,6 +35,9 @@ struct WordRecord;
 // pruning test while it runs, and is clear on every node otherwise.
 extern std::uint32_t MatchMarkBit;
 inline constexpr std::uint32_t PruneMarkBit = 1u << 31;
+// Cells the pruning filters have dropped so far (pruning only ever drops
+// cells: a pass that drops none leaves every list as it was).
+extern std::uint64_t PrunedCellCount;
 // What the pairwise relation tests read: the other fragment node's list, the
 // next link (0 to 20) or next-word link (0 to 4) under test, and the depth of
 // the cell being tested.
