@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kStreamBuffer = 65536;
-
 struct Cookie {
     int fd;
     std::string path;
@@ -122,7 +120,10 @@ std::FILE* OpenStream(const char* path, const char* mode)
         return nullptr;
     }
     cookie->stream = stream;
-    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+    // The stream keeps stdio's own buffer (BUFSIZ bytes, filled a block at a
+    // time): the index and tree readers seek often, and a larger buffer read
+    // again after every seek costs them more than it saves sequential reads.
+    std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
     std::lock_guard<std::mutex> lock(g_registry_lock);
     registry()[stream] = cookie;
     return stream;

@@ -1,7 +1,8 @@
 // file_streams.h: the streams the file layer hands out (FileOpen). They are
 // stdio streams, so every reader and writer uses them as any FILE, but their
 // reads, writes, seeks and closes go through the call table of
-// file_syscalls.h, where tests make them fail; each has a 64 KB buffer.
+// file_syscalls.h, where tests make them fail; each is fully
+// buffered in stdio's own block-sized buffer.
 //
 // Errors stay apart from the end of a file as stdio keeps them: a failed read
 // sets the stream's error flag (ferror), the end its end flag (feof).
