@@ -138,17 +138,21 @@ bool match_plain_word(const WILD_PROP* pattern, const char* text, bool& matched)
     };
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     if (const PatternSegment* word = whole_word_literal(pattern)) {
-        // Equal to the literal, code by code; the rest is only read to see that it is plain.
+        // Equal to the literal, code by code; past the first difference the
+        // rest is only read to see that it is plain. No codes are kept, so
+        // a word of any length is taken.
+        const auto length = static_cast<std::size_t>(word->literalLength);
+        const unsigned char* p = bytes;
         std::size_t n = 0;
-        bool equal = true;
-        for (const unsigned char* p = bytes; *p; ++p, ++n) {
-            const unsigned char c = *p;
-            if (c >= 128 || c == EscapeByte || n + 1 >= kPlainWordCodes)
+        for (; *p && *p < 128 && *p != EscapeByte; ++p, ++n)
+            if (n >= length || fold(*p) != word->literal[n])
+                break;
+        const bool equal = !*p && n == length;
+        for (; *p; ++p)
+            if (*p >= 128 || *p == EscapeByte)
                 return false;
-            equal = equal && n < static_cast<std::size_t>(word->literalLength) && fold(c) == word->literal[n];
-        }
         enter_lexical_mode();
-        matched = equal && n == static_cast<std::size_t>(word->literalLength);
+        matched = equal;
         return true;
     }
     CharCode codes[kPlainWordCodes];
