@@ -7,6 +7,7 @@
 
 #include "corpus/compact_tree_file.h"
 #include "corpus/grammar_files.h"
+#include "corpus/hitset.h"
 #include "corpus/tree_label_cache.h"
 #include "corpus/tree_loader.h"
 #include "corpus/tree_reader_state.h"
@@ -264,6 +265,31 @@ TEST_F(CompactTreeFiles, EveryChangedByteAndEveryShorterLengthIsCaught)
             CloseCompactTreeFile(file);
         }
     }
+}
+
+TEST_F(CompactTreeFiles, AHitsKeptOffsetFindsItsRecordWithoutTheOffsetFile)
+{
+    HitSetChunk* set = NewHitSet();
+    AppendToHitSet(set, MakeSentencePosition(0, 4), 1);
+    AddOffsetArrays(set);
+    ASSERT_NE(set->offsets, nullptr);
+    set->offsets[0] = CixBeyondCount;
+    WordRecord* first = nullptr;
+    TreePtr through_cix(LoadTreeAtPosition(first, MakeSentencePosition(0, 4), set, 0, state_));
+    ASSERT_TRUE(through_cix);
+    EXPECT_EQ(DeepTreeOutline(through_cix.get(), first), TextOutline(4));
+    EXPECT_EQ(set->offsets[0], offsets_[3]);
+
+    // The kept offset goes straight to the compact file's record.
+    CloseCorpusFiles(state_);
+    std::filesystem::remove(folder_.path() / CixPath(0));
+    TreePtr kept(LoadTreeAtPosition(first, MakeSentencePosition(0, 4), set, 0, state_));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(DeepTreeOutline(kept.get(), first), TextOutline(4));
+    EXPECT_NE(state_.compactFile, nullptr);
+    EXPECT_EQ(state_.cixFile, nullptr);
+    DeleteHitSet(set);
+    EXPECT_TRUE(errors_.boxes().empty());
 }
 
 TEST_F(CompactTreeFiles, AReplacedSentenceAndItsEditedTreeStillWin)
