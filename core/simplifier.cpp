@@ -8,11 +8,15 @@
 // they leave the node alone rather than rewrite it unsoundly.
 #include "core/proposition.h"
 
+#include <cstdint>
+
 std::int32_t SimplifyCyclesRun = 0;
 
 namespace {
 
 constexpr int kMaxCycles = 5;
+// The most terms an and of or-groups is multiplied out into.
+constexpr std::uint64_t kMaxProductTerms = 256;
 
 PROPOSITION* P(ABSTREE* node) { return static_cast<PROPOSITION*>(node); }
 
@@ -566,10 +570,18 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                 return o->firstChild && o->firstChild->nextSibling && !Negated(o) &&
                        children_are_and(o) != childrenAnd;
             };
+            // The product has one term for each choice of a child from every
+            // factor. Past kMaxProductTerms the node stays as it is: it means
+            // the same, and multiplying it out (with the pairwise passes over
+            // the terms that follow) would take longer than any reader waits.
             bool anyFactor = false;
-            for (ABSTREE* o = node->firstChild; o && !anyFactor; o = o->nextSibling)
-                anyFactor = isFactor(o);
-            if (anyFactor) {
+            std::uint64_t terms = 1;
+            for (ABSTREE* o = node->firstChild; o && terms <= kMaxProductTerms; o = o->nextSibling)
+                if (isFactor(o)) {
+                    anyFactor = true;
+                    terms *= static_cast<std::uint64_t>(o->childCount);
+                }
+            if (anyFactor && terms <= kMaxProductTerms) {
                 PROPOSITION* product = P(node->Create());
                 bool ok = product != nullptr;
                 if (ok)

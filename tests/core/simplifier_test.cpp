@@ -127,6 +127,27 @@ TEST_F(SimplifierTest, DistributionOrdersTermsByFactor)
     ABSTREE::DeleteTree(tree);
 }
 
+TEST_F(SimplifierTest, DistributionStopsAtProductsOfMoreThan256Terms)
+{
+    // Eight two-way factors give 256 terms, nine give 512.
+    const char* eight = "(a | b) & (c | d) & (a | c) & (b | d) & (a | d) & (b | c) & (a | ~b) & (c | ~d)";
+    const std::string nine = std::string(eight) + " & (~a | d)";
+    PROPOSITION* tree = Parse(eight);
+    EXPECT_EQ(PROPOSITION::Distribute(tree, 0), 1);
+    EXPECT_EQ(tree->childCount, 256);
+    ABSTREE::DeleteTree(tree);
+    tree = Parse(nine.c_str());
+    const std::string before = Print(tree);
+    EXPECT_EQ(PROPOSITION::Distribute(tree, 0), 0);
+    EXPECT_EQ(Print(tree), before);
+    EXPECT_TRUE(LinksConsistent(tree));
+    ABSTREE::DeleteTree(tree);
+    // Simplified whole, such a formula keeps its truth table (simplified
+    // checks it) and its size stays bounded.
+    simplified(nine.c_str());
+    simplified(("(" + nine + ") & (b | ~c) & (~b | ~d) & (c | a | d)").c_str());
+}
+
 TEST_F(SimplifierTest, DistributionNeverTurnsAnOrOfAndGroupsIntoAnAndOfOrGroups)
 {
     // Regrouping an or of and-groups would only hand the next cycle a product
