@@ -1,6 +1,7 @@
 // compact_tree_file.cpp: writing and reading the compact tree file of a text.
 #include "corpus/compact_tree_file.h"
 
+#include "core/byte_hash.h"
 #include "core/charlist.h"
 #include "corpus/text_lists.h"
 #include "corpus/tree_label_cache.h"
@@ -36,18 +37,7 @@ constexpr std::size_t kAtVersion = 4, kAtTreeFileSize = 8, kAtTreeCount = 16, kA
 // A check of the bytes, eight at a step.
 std::uint64_t check_bytes(const unsigned char* data, std::size_t size)
 {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t hash = size * kMultiplier + 0x5bd1e995u;
-    for (; size >= 8; data += 8, size -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    std::uint64_t word = 0;
-    std::memcpy(&word, data, size);
-    hash = (hash ^ word) * kMultiplier;
-    return hash ^ (hash >> 32);
+    return HashBytes(data, size, 0x5bd1e995u);
 }
 
 // The check of the header (up to its check field) and the tables.

@@ -1,6 +1,7 @@
 // tree_label_cache.cpp: labels by the text they were read from.
 #include "corpus/tree_label_cache.h"
 
+#include "core/byte_hash.h"
 #include "corpus/grammar_state.h"
 #include "corpus/term_cell.h"
 #include "corpus/term_lists.h"
@@ -23,20 +24,7 @@ struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const
     {
-        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-        std::uint64_t hash = text.size() * kMultiplier;
-        const char* p = text.data();
-        std::size_t left = text.size();
-        for (; left >= 8; p += 8, left -= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            hash = (hash ^ word) * kMultiplier;
-            hash ^= hash >> 29;
-        }
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, left);
-        hash = (hash ^ word) * kMultiplier;
-        return static_cast<std::size_t>(hash ^ (hash >> 32));
+        return static_cast<std::size_t>(HashBytes(text.data(), text.size()));
     }
 };
 

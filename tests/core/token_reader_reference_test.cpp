@@ -360,6 +360,20 @@ constexpr std::size_t kBuffers[] = {1, 2, 3, 4, 7, 64, 0};
 
 std::string place(std::FILE* file) { return " @" + std::to_string(std::ftell(file)); }
 
+// After a call: empty when the reader and the model agree (answer, place,
+// token buffer, the caller's own reads), else every call so far and the model's
+// answer.
+std::string disagreement(const std::vector<std::string>& calls, const std::string& ours,
+                         const std::string& theirs, const char* modelToken, bool differs)
+{
+    if (ours == theirs && std::strcmp(TokenBuffer, modelToken) == 0 && !differs)
+        return {};
+    std::string log;
+    for (const std::string& call : calls)
+        log += call + "\n";
+    return log + "model: " + theirs + "\ntoken buffer: " + TokenBuffer + " / model " + modelToken;
+}
+
 // Runs 300 random calls on the data-file reader and its model; the first
 // difference fails the test with the calls that led to it.
 void compare_data_reads(const std::string& bytes, std::size_t buffer, unsigned seed)
@@ -423,13 +437,9 @@ void compare_data_reads(const std::string& bytes, std::size_t buffer, unsigned s
         ours += place(CurrentDataFile);
         theirs += place(model.file);
         calls.push_back(ours);
-        if (ours != theirs || std::strcmp(TokenBuffer, model.token) != 0 || differs) {
-            std::string log;
-            for (const std::string& call : calls)
-                log += call + "\n";
-            FAIL() << log << "model: " << theirs << "\ntoken buffer: " << TokenBuffer << " / model "
-                   << model.token;
-        }
+        const std::string failure = disagreement(calls, ours, theirs, model.token, differs);
+        if (!failure.empty())
+            FAIL() << failure;
     }
     std::fclose(model.file);
 }
@@ -496,12 +506,9 @@ void compare_stream_reads(const std::string& bytes, std::size_t buffer, unsigned
         ours += place(file);
         theirs += place(model.file);
         calls.push_back(ours);
-        if (ours != theirs || std::strcmp(TokenBuffer, model.token) != 0 || differs) {
-            std::string log;
-            for (const std::string& call : calls)
-                log += call + "\n";
-            ADD_FAILURE() << log << "model: " << theirs << "\ntoken buffer: " << TokenBuffer << " / model "
-                          << model.token;
+        const std::string failure = disagreement(calls, ours, theirs, model.token, differs);
+        if (!failure.empty()) {
+            ADD_FAILURE() << failure;
             failed = true;
         }
     }

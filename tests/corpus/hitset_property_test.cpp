@@ -37,45 +37,6 @@ HitSetChunk* build(std::mt19937& random, const Model& model)
     return MakeSet(model, perChunk);
 }
 
-std::uint32_t Rule(HitCountRule rule, std::uint32_t x, std::uint32_t y) { return rule(x, y); }
-
-Model model_union(const Model& a, const Model& b, int mode)
-{
-    Model result = b;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        result[position] = it == b.end() ? count : Rule(HitCountRuleTable[mode], count, it->second);
-    }
-    return result;
-}
-
-Model model_intersection(const Model& a, const Model& b, HitCountRule rule)
-{
-    Model result;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        if (it != b.end())
-            result[position] = Rule(rule, it->second, count); // rule(b's, a's)
-    }
-    return result;
-}
-
-Model model_difference(const Model& a, const Model& b, std::int32_t weight)
-{
-    Model result;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        if (it == b.end()) {
-            result[position] = count;
-        } else if (weight != 0) {
-            auto left = static_cast<std::int32_t>(count - static_cast<std::uint32_t>(weight) * it->second);
-            if (left > 0)
-                result[position] = static_cast<std::uint32_t>(left);
-        }
-    }
-    return result;
-}
-
 void expect_result(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
 {
     ExpectWellFormed(set);
@@ -140,7 +101,7 @@ TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
                     HitSetChunk* set = UnionHitSets(build(random, a), count, total, build(random, b),
                                                     static_cast<std::uint32_t>(b.size()), TotalOf(b), mode);
-                    expect_result(set, count, total, model_union(a, b, mode));
+                    expect_result(set, count, total, ModelUnion(a, b, mode));
                 }
             }
         }
@@ -175,7 +136,7 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
                             IntersectHitSetsByMode(build(random, a), count, total, build(random, b),
                                                    static_cast<std::uint32_t>(b.size()), given, mode);
                         expect_result(set, count, total,
-                                      model_intersection(a, b, given ? given : HitCountRuleTable[mode]));
+                                      ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
                     }
                 }
             }
@@ -202,7 +163,7 @@ TEST(HitSetModel, SubtractionAgreesForSeveralWeightsAndRatios)
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
                     HitSetChunk* set = SubtractHitSets(build(random, a), build(random, b), count, total,
                                                        static_cast<std::uint32_t>(b.size()), weight);
-                    expect_result(set, count, total, model_difference(a, b, weight));
+                    expect_result(set, count, total, ModelDifference(a, b, weight));
                 }
             }
         }
@@ -284,13 +245,13 @@ TEST(HitSetModel, OperandsWithMarksAndIndexAgree)
                 const auto nb = static_cast<std::uint32_t>(b.size());
                 std::uint32_t count = na, total = 0;
                 HitSetChunk* set = UnionHitSets(decorated(a), count, total, decorated(b), nb, TotalOf(b), 2);
-                expect_result(set, count, total, model_union(a, b, 2));
+                expect_result(set, count, total, ModelUnion(a, b, 2));
                 count = na;
                 set = IntersectHitSetsByMode(decorated(a), count, total, decorated(b), nb, nullptr, 2);
-                expect_result(set, count, total, model_intersection(a, b, CombineAdd));
+                expect_result(set, count, total, ModelIntersection(a, b, CombineAdd));
                 count = na;
                 set = SubtractHitSets(decorated(a), decorated(b), count, total, nb, 1);
-                expect_result(set, count, total, model_difference(a, b, 1));
+                expect_result(set, count, total, ModelDifference(a, b, 1));
             }
         }
     }

@@ -158,43 +158,6 @@ void expect_result(HitSetChunk* set, std::uint32_t count, std::uint32_t total, c
     DeleteHitSet(set);
 }
 
-Model model_union(const Model& a, const Model& b, int mode)
-{
-    Model result = b;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        result[position] = it == b.end() ? count : HitCountRuleTable[mode](count, it->second);
-    }
-    return result;
-}
-
-Model model_intersection(const Model& a, const Model& b, HitCountRule rule)
-{
-    Model result;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        if (it != b.end())
-            result[position] = rule(it->second, count); // rule(b's, a's)
-    }
-    return result;
-}
-
-Model model_difference(const Model& a, const Model& b, std::int32_t weight)
-{
-    Model result;
-    for (const auto& [position, count] : a) {
-        auto it = b.find(position);
-        if (it == b.end()) {
-            result[position] = count;
-        } else if (weight != 0) {
-            auto left = static_cast<std::int32_t>(count - static_cast<std::uint32_t>(weight) * it->second);
-            if (left > 0)
-                result[position] = static_cast<std::uint32_t>(left);
-        }
-    }
-    return result;
-}
-
 // Sizes around chunk multiples, and sizes far apart so that the skewed walks
 // run (one side more than four times the other).
 const std::uint32_t kSizes[] = {0, 1, 2, 63, 64, 65, 127, 128, 129, 700, 3000};
@@ -243,7 +206,7 @@ TEST(HitSetShapes, UnionAgreesWithTheModel)
             std::uint32_t count = static_cast<std::uint32_t>(o.a.size()), total = 0;
             HitSetChunk* set = UnionHitSets(build_set(o.a, la, false), count, total, build_set(o.b, lb, true),
                                             static_cast<std::uint32_t>(o.b.size()), TotalOf(o.b), mode);
-            expect_result(set, count, total, model_union(o.a, o.b, mode), o.a, o.b,
+            expect_result(set, count, total, ModelUnion(o.a, o.b, mode), o.a, o.b,
                           la.emptyChunks || lb.emptyChunks);
         }
     }
@@ -267,7 +230,7 @@ TEST(HitSetShapes, IntersectionAgreesWithTheModel)
                         build_set(o.a, la, false), count, total, build_set(o.b, lb, true),
                         static_cast<std::uint32_t>(o.b.size()), rule, mode);
                     expect_result(set, count, total,
-                                  model_intersection(o.a, o.b, rule ? rule : HitCountRuleTable[mode]), o.a,
+                                  ModelIntersection(o.a, o.b, rule ? rule : HitCountRuleTable[mode]), o.a,
                                   o.b, la.emptyChunks || lb.emptyChunks);
                 }
             }
@@ -286,7 +249,7 @@ TEST(HitSetShapes, DifferenceAgreesWithTheModel)
             std::uint32_t count = static_cast<std::uint32_t>(o.a.size()), total = 0;
             HitSetChunk* set = SubtractHitSets(build_set(o.a, la, false), build_set(o.b, lb, true), count,
                                                total, static_cast<std::uint32_t>(o.b.size()), weight);
-            expect_result(set, count, total, model_difference(o.a, o.b, weight), o.a, o.b,
+            expect_result(set, count, total, ModelDifference(o.a, o.b, weight), o.a, o.b,
                           la.emptyChunks || lb.emptyChunks);
         }
     }

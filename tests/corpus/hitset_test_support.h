@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corpus/hitset.h"
+#include "corpus/hitset_algebra.h"
 
 namespace hitset_test {
 
@@ -105,6 +106,45 @@ inline void ExpectWellFormed(const HitSetChunk* set, bool allowEmptyChunks = fal
         }
         EXPECT_EQ(chunk->total, sum);
     }
+}
+
+// What the algebra must give, computed on models: a ∪ b under a union mode's
+// rule, a ∩ b with rule(b's count, a's count), and a − b under a weight.
+inline Model ModelUnion(const Model& a, const Model& b, int mode)
+{
+    Model result = b;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        result[position] = it == b.end() ? count : HitCountRuleTable[mode](count, it->second);
+    }
+    return result;
+}
+
+inline Model ModelIntersection(const Model& a, const Model& b, HitCountRule rule)
+{
+    Model result;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        if (it != b.end())
+            result[position] = rule(it->second, count);
+    }
+    return result;
+}
+
+inline Model ModelDifference(const Model& a, const Model& b, std::int32_t weight)
+{
+    Model result;
+    for (const auto& [position, count] : a) {
+        auto it = b.find(position);
+        if (it == b.end()) {
+            result[position] = count;
+        } else if (weight != 0) {
+            auto left = static_cast<std::int32_t>(count - static_cast<std::uint32_t>(weight) * it->second);
+            if (left > 0)
+                result[position] = static_cast<std::uint32_t>(left);
+        }
+    }
+    return result;
 }
 
 } // namespace hitset_test
