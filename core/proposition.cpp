@@ -382,11 +382,34 @@ int every_child_matched(PROPOSITION* a, PROPOSITION* b, Match matches)
 
 } // namespace
 
+namespace {
+std::uint64_t g_comparisons_left = UINT64_MAX; // unbounded
+} // namespace
+
+ComparisonBudget::ComparisonBudget(std::uint64_t comparisons) : saved_(g_comparisons_left)
+{
+    g_comparisons_left = comparisons;
+}
+
+ComparisonBudget::~ComparisonBudget() { g_comparisons_left = saved_; }
+
+bool ComparisonBudget::Spend()
+{
+    if (g_comparisons_left == UINT64_MAX)
+        return true;
+    if (g_comparisons_left == 0)
+        return false;
+    --g_comparisons_left;
+    return true;
+}
+
 int PROPOSITION::Equals(PROPOSITION* a, PROPOSITION* b)
 {
     LeafCompareStrict = 1;
     if (!a || !b)
         return a == b;
+    if (!ComparisonBudget::Spend())
+        return 0;
     if (!a->SameContent(b) || a->childCount != b->childCount)
         return 0;
     if (!a->firstChild || !b->firstChild)
@@ -406,6 +429,8 @@ int PROPOSITION::ChildrenCoveredBy(PROPOSITION* a, PROPOSITION* b)
 {
     if (!a || !b || !a->firstChild || !b->firstChild)
         return 1;
+    if (!ComparisonBudget::Spend())
+        return 0;
     return every_child_matched(a, b, [](PROPOSITION* x, PROPOSITION* y) { return x->Implies(y) != 0; });
 }
 

@@ -27,6 +27,21 @@ inline constexpr std::int32_t PropOrOperator = 3;
 inline constexpr std::int32_t PropFalse = 64;
 inline constexpr std::int32_t PropTrue = 96;
 
+// Bounds the comparisons made while it lives (see PROPOSITION::Equals); the
+// budget in force before comes back when it ends.
+class ComparisonBudget {
+public:
+    explicit ComparisonBudget(std::uint64_t comparisons);
+    ~ComparisonBudget();
+    ComparisonBudget(const ComparisonBudget&) = delete;
+    ComparisonBudget& operator=(const ComparisonBudget&) = delete;
+    // False once the budget is spent; unbounded when none is set.
+    static bool Spend();
+
+private:
+    std::uint64_t saved_;
+};
+
 class PROPOSITION : public ABSTREE {
 public:
     // Slots 0 to 5 of ABSTREE, extended by the flag word and the type.
@@ -76,6 +91,11 @@ public:
     static void NormaliseConnectives(PROPOSITION* node);
 
     // ---- equality and coverage ----
+    // Equals and ChildrenCoveredBy match children in any order, which on deep
+    // formulas of many like children can take exponential time. While a budget
+    // is set (ComparisonBudget) each call spends one comparison, and once it is
+    // spent they answer "not equal" and "not covered": the simplifier's rules
+    // then leave the formula as it is, which keeps its meaning.
     static int Equals(PROPOSITION* a, PROPOSITION* b);
     static int EqualsWithNegation(PROPOSITION* a, PROPOSITION* b);
     static int ChildrenCoveredBy(PROPOSITION* a, PROPOSITION* b);

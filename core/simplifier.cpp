@@ -15,8 +15,13 @@ std::int32_t SimplifyCyclesRun = 0;
 namespace {
 
 constexpr int kMaxCycles = 5;
-// The most terms an and of or-groups is multiplied out into.
+// The most terms an and of or-groups is multiplied out into, and the most
+// nodes the product may hold.
 constexpr std::uint64_t kMaxProductTerms = 256;
+constexpr std::uint64_t kMaxProductNodes = 4096;
+// The most comparisons of equality and coverage one simplification makes.
+// Ordinary formulas make far fewer.
+constexpr std::uint64_t kMaxComparisons = 250000;
 
 PROPOSITION* P(ABSTREE* node) { return static_cast<PROPOSITION*>(node); }
 
@@ -115,6 +120,15 @@ void give_connective(PROPOSITION* node, bool andJoined)
     PROPOSITION::SetConnective(node, andJoined ? 0 : 1);
 }
 
+// The nodes of a subtree, counted up to a little past kMaxProductNodes.
+std::uint64_t subtree_size(const ABSTREE* node)
+{
+    std::uint64_t n = 1;
+    for (const ABSTREE* c = node->firstChild; c && n <= kMaxProductNodes; c = c->nextSibling)
+        n += subtree_size(c);
+    return n;
+}
+
 template <typename Rule>
 int for_each_child(PROPOSITION* node, Rule rule)
 {
@@ -136,6 +150,7 @@ PROPOSITION* PROPOSITION::Simplify(PROPOSITION* root)
 {
     if (!root)
         return nullptr;
+    const ComparisonBudget budget(kMaxComparisons);
     AbsorbOnlyOperatorChild(root);
     NormaliseConnectives(root);
     PushNegation(root);
@@ -571,9 +586,11 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                        children_are_and(o) != childrenAnd;
             };
             // The product has one term for each choice of a child from every
-            // factor. Past kMaxProductTerms the node stays as it is: it means
-            // the same, and multiplying it out (with the pairwise passes over
-            // the terms that follow) would take longer than any reader waits.
+            // factor, each term about the size of the node. Past
+            // kMaxProductTerms terms, or kMaxProductNodes nodes in all, the
+            // node stays as it is: it means the same, and multiplying it out
+            // (with the pairwise passes over the terms that follow) would take
+            // longer than any reader waits.
             bool anyFactor = false;
             std::uint64_t terms = 1;
             for (ABSTREE* o = node->firstChild; o && terms <= kMaxProductTerms; o = o->nextSibling)
@@ -581,7 +598,7 @@ int PROPOSITION::Distribute(PROPOSITION* node, int early)
                     anyFactor = true;
                     terms *= static_cast<std::uint64_t>(o->childCount);
                 }
-            if (anyFactor && terms <= kMaxProductTerms) {
+            if (anyFactor && terms <= kMaxProductTerms && terms * subtree_size(node) <= kMaxProductNodes) {
                 PROPOSITION* product = P(node->Create());
                 bool ok = product != nullptr;
                 if (ok)

@@ -127,25 +127,52 @@ TEST_F(SimplifierTest, DistributionOrdersTermsByFactor)
     ABSTREE::DeleteTree(tree);
 }
 
-TEST_F(SimplifierTest, DistributionStopsAtProductsOfMoreThan256Terms)
+TEST_F(SimplifierTest, DistributionStopsAtLargeProducts)
 {
-    // Eight two-way factors give 256 terms, nine give 512.
-    const char* eight = "(a | b) & (c | d) & (a | c) & (b | d) & (a | d) & (b | c) & (a | ~b) & (c | ~d)";
-    const std::string nine = std::string(eight) + " & (~a | d)";
-    PROPOSITION* tree = Parse(eight);
+    // Seven two-way factors give 128 terms of 22 nodes' worth: multiplied out.
+    const char* seven = "(a | b) & (c | d) & (a | c) & (b | d) & (a | d) & (b | c) & (a | ~b)";
+    PROPOSITION* tree = Parse(seven);
     EXPECT_EQ(PROPOSITION::Distribute(tree, 0), 1);
-    EXPECT_EQ(tree->childCount, 256);
+    EXPECT_EQ(tree->childCount, 128);
     ABSTREE::DeleteTree(tree);
-    tree = Parse(nine.c_str());
-    const std::string before = Print(tree);
-    EXPECT_EQ(PROPOSITION::Distribute(tree, 0), 0);
-    EXPECT_EQ(Print(tree), before);
-    EXPECT_TRUE(LinksConsistent(tree));
-    ABSTREE::DeleteTree(tree);
-    // Simplified whole, such a formula keeps its truth table (simplified
-    // checks it) and its size stays bounded.
-    simplified(nine.c_str());
+    // Nine give 512 terms, past the 256 a product may have; four four-way
+    // factors give 256 terms but past 4096 nodes. Either stays as it is.
+    const std::string nine = std::string(seven) + " & (c | ~d) & (~a | d)";
+    for (const std::string& text :
+         {nine, std::string("(a | b | c | d) & (a | b | c | ~d) & (a | b | ~c | d) & "
+                            "(a | ~b | c | d)")}) {
+        SCOPED_TRACE(text);
+        tree = Parse(text.c_str());
+        const std::string before = Print(tree);
+        EXPECT_EQ(PROPOSITION::Distribute(tree, 0), 0);
+        EXPECT_EQ(Print(tree), before);
+        EXPECT_TRUE(LinksConsistent(tree));
+        ABSTREE::DeleteTree(tree);
+        // Simplified whole, such a formula keeps its truth table (simplified
+        // checks it).
+        simplified(text.c_str());
+    }
     simplified(("(" + nine + ") & (b | ~c) & (~b | ~d) & (c | a | d)").c_str());
+}
+
+TEST_F(SimplifierTest, ASpentComparisonBudgetAnswersNotEqualUntilItEnds)
+{
+    PROPOSITION* a = Parse("(a & (b | c)) | d");
+    PROPOSITION* b = Parse("d | ((c | b) & a)");
+    EXPECT_EQ(PROPOSITION::Equals(a, b), 1);
+    {
+        const ComparisonBudget outer(2);
+        EXPECT_EQ(PROPOSITION::Equals(a, b), 0) << "more than two comparisons";
+        {
+            const ComparisonBudget inner(1000);
+            EXPECT_EQ(PROPOSITION::Equals(a, b), 1);
+        }
+        EXPECT_EQ(PROPOSITION::Equals(a, b), 0) << "the outer budget is back, still spent";
+        EXPECT_EQ(PROPOSITION::ChildrenCoveredBy(a, b), 0);
+    }
+    EXPECT_EQ(PROPOSITION::Equals(a, b), 1);
+    ABSTREE::DeleteTree(a);
+    ABSTREE::DeleteTree(b);
 }
 
 TEST_F(SimplifierTest, DistributionNeverTurnsAnOrOfAndGroupsIntoAnAndOfOrGroups)
