@@ -11,6 +11,8 @@
 #include "corpus/sentence_position.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "corpus/tree_node.h"
+#include "corpus/tree_reader.h"
 #include "corpus/word_class_ids.h"
 #include "platform/file_paths.h"
 #include "query/index_stage_services.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -87,6 +90,21 @@ inline bool OpenSearchIndexes()
         return false;
     ConnectIndexStage();
     return true;
+}
+
+// A fragment read from its tree text (the owner deletes it); none when the
+// text cannot be opened or memory ran out.
+inline TreeNode* ReadFragmentText(std::string_view text)
+{
+    std::string copy(text);
+    std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
+    if (!file)
+        return nullptr;
+    TreeNode* root = TreeNode::NewCleared();
+    if (root)
+        ReadTree(root, file, TreeModeFragment);
+    std::fclose(file);
+    return root;
 }
 
 } // namespace bench

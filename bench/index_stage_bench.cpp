@@ -110,13 +110,9 @@ double thread_cpu_ns()
 // A fragment read from its text and prepared as the matcher prepares it.
 TreeNode* prepare(const char* text)
 {
-    std::string copy = text;
-    std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
-    if (!file)
+    TreeNode* source = bench::ReadFragmentText(text);
+    if (!source)
         return nullptr;
-    TreeNode* source = TreeNode::NewCleared();
-    ReadTree(source, file, TreeModeFragment);
-    std::fclose(file);
     TreeNode* prepared = CopyFragmentForSearch(source);
     TreeNode::DeleteTree(source);
     return prepared;

@@ -190,13 +190,7 @@ CQUERY* make_leaf(const std::string& text)
         std::fclose(file);
         return leaf;
     }
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (!file)
-        return nullptr;
-    TreeNode* root = TreeNode::NewCleared();
-    if (root)
-        ReadTree(root, file, TreeModeFragment);
-    std::fclose(file);
+    TreeNode* root = bench::ReadFragmentText(text);
     if (!root)
         return nullptr;
     return CQUERY::ConstructLeaf(QueryFragment, nullptr, root, FragmentTree);

@@ -90,18 +90,6 @@ Corpus& corpus()
     return c;
 }
 
-TreeNode* read_fragment(const char* text)
-{
-    std::FILE* file = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
-    if (!file)
-        return nullptr;
-    TreeNode* root = TreeNode::NewCleared();
-    if (root)
-        ReadTree(root, file, TreeModeFragment);
-    std::fclose(file);
-    return root;
-}
-
 // A fragment leaf made and prepared as the search prepares it.
 struct Leaf {
     CQUERY* leaf = nullptr;
@@ -109,7 +97,7 @@ struct Leaf {
     explicit Leaf(const char* text)
     {
         SearchOptionWord = 1;
-        TreeNode* fragment = read_fragment(text);
+        TreeNode* fragment = bench::ReadFragmentText(text);
         if (!fragment)
             return;
         leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, fragment, FragmentTree);
