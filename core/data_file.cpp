@@ -262,18 +262,9 @@ char* ReadDataToken(const char** cursor)
         const unsigned char* p = ahead.begin;
         const bool comments = !CommentsOff;
         if (p < ahead.end && is_plain(*p) && !IsClosingBracket(*p)) {
-            const unsigned char* taken = nullptr;
-            if (*p != '"') {
-                taken = CutBufferedToken(p, ahead.end, comments, TokenBuffer, TokenBufferSize, true);
-            } else {
-                const unsigned char* q = FindQuoteStop(p + 1, ahead.end, comments);
-                if (q < ahead.end && *q == '"') {
-                    taken = ++q;
-                    const std::size_t length = std::min(static_cast<std::size_t>(q - p), TokenBufferSize - 1);
-                    CopyRun(TokenBuffer, p, length);
-                    TokenBuffer[length] = '\0';
-                }
-            }
+            const unsigned char* taken =
+                *p != '"' ? CutBufferedToken(p, ahead.end, comments, TokenBuffer, TokenBufferSize, true)
+                          : CutBufferedQuoted(p, ahead.end, comments, TokenBuffer, TokenBufferSize);
             if (taken) {
                 TakeBuffered(CurrentDataFile, taken);
                 return TokenBuffer;

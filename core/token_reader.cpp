@@ -201,18 +201,9 @@ char* ReadStreamToken(char* buffer, std::size_t size)
         const StreamAhead ahead = skip_buffered_blanks();
         const unsigned char* p = ahead.begin;
         if (p < ahead.end && !TokenStops.stop[*p]) {
-            const unsigned char* taken = nullptr;
-            if (*p != '"') {
-                taken = CutBufferedToken(p, ahead.end, false, buffer, size, buffer == TokenBuffer);
-            } else {
-                const unsigned char* q = FindQuoteStop(p + 1, ahead.end, false);
-                if (q < ahead.end && *q == '"') {
-                    taken = ++q;
-                    const std::size_t length = std::min(static_cast<std::size_t>(q - p), size - 1);
-                    CopyRun(buffer, p, length);
-                    buffer[length] = '\0';
-                }
-            }
+            const unsigned char* taken =
+                *p != '"' ? CutBufferedToken(p, ahead.end, false, buffer, size, buffer == TokenBuffer)
+                          : CutBufferedQuoted(p, ahead.end, false, buffer, size);
             if (taken) {
                 TakeBuffered(TokenStream, taken);
                 return buffer;

@@ -177,3 +177,20 @@ inline constexpr TokenEndTable TokenEnds = MakeTokenEndTable();
     to[std::min(static_cast<std::size_t>(q - p), size - 1)] = '\0';
     return taken;
 }
+
+// Cuts the quoted token whose opening quote is at p when the buffer before
+// `end` shows its closing quote: writes the run with both quotes, cut to
+// size - 1 bytes (size > 0), and its terminator to `to`, and answers the
+// place after the closing quote; null when the buffer does not show it.
+inline const unsigned char* CutBufferedQuoted(const unsigned char* p, const unsigned char* end, bool comments,
+                                              char* to, std::size_t size)
+{
+    const unsigned char* q = FindQuoteStop(p + 1, end, comments);
+    if (q >= end || *q != '"')
+        return nullptr;
+    ++q;
+    const std::size_t length = std::min(static_cast<std::size_t>(q - p), size - 1);
+    CopyRun(to, p, length);
+    to[length] = '\0';
+    return q;
+}
