@@ -1,8 +1,9 @@
 // token_reader_bench: the data-file reader and the stream reader cutting
 // about 8 MB of indented tree text (quotes, brackets, "#" comments, CR LF line
 // ends) in the page cache into tokens, in MB a second, beside a plain splitter
-// that reads the same file through fread into a buffer of its own and cuts
-// the same tokens into the same 400-byte buffer.
+// that reads the same file through fread into a 64 KB buffer of its own and
+// cuts the same tokens into the same 400-byte buffer. Each round opens the
+// file: the readers through the program's own openers, the splitter by fopen.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,15 +13,22 @@
 #include "bench/bench_support.h"
 #include "core/data_file.h"
 #include "core/token_reader.h"
+#include "platform/file_system.h"
+
+#include <stdlib.h>
 
 namespace {
 
-// Tree text of the shape the corpus files hold, written once to a temporary file.
-std::FILE* sample_file(long* size = nullptr)
+// Tree text of the shape the corpus files hold, written once to a temporary
+// file; each round opens it as the program opens such files.
+const std::string& sample_path()
 {
-    static long bytes = 0;
-    static std::FILE* file = [] {
-        std::FILE* f = std::tmpfile();
+    static const std::string path = [] {
+        char name[] = "/tmp/token_reader_bench_XXXXXX";
+        const int fd = mkstemp(name);
+        std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (!f)
+            return std::string();
         std::string line;
         unsigned state = 2024;
         for (int i = 0; i < 300000; ++i) {
@@ -31,25 +39,34 @@ std::FILE* sample_file(long* size = nullptr)
             line += "\r\n";
             std::fputs(line.c_str(), f);
         }
-        bytes = std::ftell(f);
-        return f;
+        std::fclose(f);
+        return std::string(name);
     }();
-    if (size)
-        *size = bytes;
-    std::rewind(file);
-    return file;
+    return path;
 }
+
+struct RemoveSample {
+    ~RemoveSample()
+    {
+        if (!sample_path().empty())
+            std::remove(sample_path().c_str());
+    }
+} remove_sample;
 
 long file_size()
 {
-    long size = 0;
-    sample_file(&size);
+    std::FILE* f = std::fopen(sample_path().c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
     return size;
 }
 
 std::size_t data_reader_round()
 {
-    CurrentDataFile = sample_file();
+    OpenDataFile(sample_path().c_str(), false);
     std::size_t tokens = 0;
     for (;;) {
         while (AcceptDataChar(')', nullptr))
@@ -59,13 +76,16 @@ std::size_t data_reader_round()
         benchmark::DoNotOptimize(ReadDataToken(nullptr));
         ++tokens;
     }
-    CurrentDataFile = nullptr; // the sample file stays open for the next round
+    CloseDataFile();
     return tokens;
 }
 
 std::size_t stream_reader_round()
 {
-    SetTokenStream(sample_file());
+    std::FILE* file = FileOpen(sample_path().c_str(), "rb");
+    if (!file)
+        return 0;
+    SetTokenStream(file);
     std::size_t tokens = 0;
     for (;;) {
         while (AcceptStreamChar(')'))
@@ -76,6 +96,7 @@ std::size_t stream_reader_round()
         ++tokens;
     }
     TokenStream = nullptr;
+    std::fclose(file);
     return tokens;
 }
 
@@ -107,7 +128,10 @@ private:
 
 std::size_t baseline_round(bool comments)
 {
-    Splitter in(sample_file());
+    std::FILE* file = std::fopen(sample_path().c_str(), "rb");
+    if (!file)
+        return 0;
+    Splitter in(file);
     char token[400];
     std::size_t tokens = 0;
     for (;;) {
@@ -147,6 +171,7 @@ std::size_t baseline_round(bool comments)
         benchmark::DoNotOptimize(token);
         ++tokens;
     }
+    std::fclose(file);
     return tokens;
 }
 

@@ -5,6 +5,7 @@
 #include "core/fatal.h"
 #include "core/token_reader.h"
 #include "core/token_scan.h"
+#include "platform/file_streams.h"
 #include "platform/file_system.h"
 #include "platform/stream_buffer.h"
 
@@ -185,6 +186,7 @@ std::FILE* OpenDataFile(const char* name, bool required)
     else
         path = name;
     CurrentDataFile = FileOpen(path.c_str(), "rt");
+    UseSequentialBuffer(CurrentDataFile);
     ForgetReportedReadError();
     if (!CurrentDataFile && required) {
         ShowErrorf("Could not open file \"%s\"", path.c_str());

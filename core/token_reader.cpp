@@ -154,6 +154,9 @@ void SetTokenStream(std::FILE* file)
 {
     if (!file)
         return;
+    // The files given here are read from start to end; a stream already in
+    // use keeps its buffer.
+    UseSequentialBuffer(file);
     TokenStream = file;
     TokenPending = false;
     ForgetReportedReadError();

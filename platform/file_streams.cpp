@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,11 @@ struct Cookie {
     int fd;
     std::string path;
     std::FILE* stream = nullptr;
+    // Set by the first read, write or seek: a buffer may be given only before it.
+    bool used = false;
+    // The buffer of a stream read from start to end (UseSequentialBuffer);
+    // stdio's own block otherwise.
+    std::unique_ptr<char[]> buffer;
 };
 
 std::mutex g_registry_lock;
@@ -36,6 +42,7 @@ Cookie* cookie_of(std::FILE* file)
 
 ssize_t cookie_read(void* cookie, char* buffer, size_t size)
 {
+    static_cast<Cookie*>(cookie)->used = true;
     const int fd = static_cast<Cookie*>(cookie)->fd;
     for (;;) {
         ssize_t n = FileSystemCalls().read_file(fd, buffer, size);
@@ -49,6 +56,7 @@ ssize_t cookie_read(void* cookie, char* buffer, size_t size)
 // stdio wants every byte written, or 0 for an error.
 ssize_t cookie_write(void* cookie, const char* buffer, size_t size)
 {
+    static_cast<Cookie*>(cookie)->used = true;
     const int fd = static_cast<Cookie*>(cookie)->fd;
     size_t done = 0;
     while (done < size) {
@@ -64,6 +72,7 @@ ssize_t cookie_write(void* cookie, const char* buffer, size_t size)
 
 int cookie_seek(void* cookie, off64_t* offset, int whence)
 {
+    static_cast<Cookie*>(cookie)->used = true;
     off_t at =
         FileSystemCalls().seek_file(static_cast<Cookie*>(cookie)->fd, static_cast<off_t>(*offset), whence);
     if (at < 0)
@@ -110,7 +119,7 @@ std::FILE* OpenStream(const char* path, const char* mode)
     const int fd = ::open(path, open_flags(mode), 0666);
     if (fd < 0)
         return nullptr;
-    auto* cookie = new Cookie{fd, path};
+    auto* cookie = new Cookie{fd, path, nullptr, false, nullptr};
     std::FILE* stream = fopencookie(cookie, mode, {cookie_read, cookie_write, cookie_seek, cookie_close});
     if (!stream) {
         const int error = errno;
@@ -127,6 +136,20 @@ std::FILE* OpenStream(const char* path, const char* mode)
     std::lock_guard<std::mutex> lock(g_registry_lock);
     registry()[stream] = cookie;
     return stream;
+}
+
+bool UseSequentialBuffer(std::FILE* file)
+{
+    Cookie* cookie = file ? cookie_of(file) : nullptr;
+    if (!cookie || cookie->used || cookie->buffer)
+        return false;
+    // stdio never frees a buffer it was given, and does not touch it once
+    // the close function has run, so the cookie owns it and frees it there.
+    auto buffer = std::make_unique<char[]>(kSequentialBufferBytes);
+    if (std::setvbuf(file, buffer.get(), _IOFBF, kSequentialBufferBytes) != 0)
+        return false;
+    cookie->buffer = std::move(buffer);
+    return true;
 }
 
 int StreamDescriptor(std::FILE* file)
