@@ -8,7 +8,12 @@
 // ours / scan is printed. With --check every answer is held against the
 // brute-force matcher over every tree of the corpus.
 //
-//   search_bench [--check] [--rounds N] [CORPUS [QUERY...]]
+//   search_bench [--check] [--rounds N] [--no-prefilter] [CORPUS [QUERY...]]
+//
+// The driver skips the units whose compact tree record the prefilter of
+// every waiting query rejects (query/tree_prefilter.h); "[L trees loaded in
+// S steps, R prefiltered]" tells how many. --no-prefilter loads every unit,
+// as before the prefilter, for comparison.
 //
 // CORPUS is a built corpus folder (default: the benchmark corpus of the
 // build, or VORLAN_BENCH_CORPUS). A QUERY is a fragment file (.qtf) or a
@@ -214,8 +219,11 @@ struct Run {
     double treeMs = 0;
     std::uint32_t steps = 0;
     std::uint32_t treesLoaded = 0;
+    std::uint32_t prefiltered = 0;
     std::vector<double> stepUs;
 };
+
+bool NoPrefilter = false;
 
 // The index stage of the query into a new record; an index-only fragment is
 // answered there.
@@ -264,6 +272,7 @@ void run_pass(SearchManager& manager, Run& run)
     }
     run.treeMs = ms_since(t0);
     run.treesLoaded = manager.treesLoaded;
+    run.prefiltered = manager.prefiltered;
 }
 
 Run search(const std::string& text)
@@ -274,6 +283,7 @@ Run search(const std::string& text)
         return run;
     SearchManager manager;
     InitSearchManager(&manager);
+    manager.noPrefilter = NoPrefilter;
     AddQueryToManager(&manager, run.record.get());
     run_pass(manager, run);
     FreeSearchManager(&manager);
@@ -364,8 +374,10 @@ int main(int argc, char** argv)
             check = true;
         else if (a == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--no-prefilter")
+            NoPrefilter = true;
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: search_bench [--check] [--rounds N] [CORPUS [QUERY...]]\n");
+            std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter] [CORPUS [QUERY...]]\n");
             return 0;
         } else
             arguments.push_back(a);
@@ -436,7 +448,8 @@ int main(int argc, char** argv)
             std::printf(" [ended with %u units unsearched: the matches of a tree overflowed the store]",
                         record->candidatesLeft);
         if (best.treesLoaded != best.steps && !best.indexOnly)
-            std::printf(" [%u trees loaded in %u steps]", best.treesLoaded, best.steps);
+            std::printf(" [%u trees loaded in %u steps, %u prefiltered]", best.treesLoaded, best.steps,
+                        best.prefiltered);
         if (check) {
             const int differences = check_against_brute_force(corpus, record);
             std::printf(" %s", differences ? "MISMATCH" : "ok");
@@ -450,6 +463,7 @@ int main(int argc, char** argv)
         std::vector<Run> runs(texts.size());
         SearchManager manager;
         InitSearchManager(&manager);
+        manager.noPrefilter = NoPrefilter;
         std::uint32_t waiting = 0;
         double index_ms = 0;
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -467,10 +481,11 @@ int main(int argc, char** argv)
         FreeSearchManager(&manager);
         std::printf(
             "\nall %zu queries in one pass: index %.2f ms, tree stage %.2f ms, %u units stepped, %u trees "
-            "loaded for %u units waited on; step p50 %.1f us, p99 %.1f us, max %.1f us; RSS %+.1f MB\n",
-            texts.size(), index_ms, shared.treeMs, shared.steps, shared.treesLoaded, waiting,
-            percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99), percentile(shared.stepUs, 1.0),
-            resident_mb() - rss_before);
+            "loaded (%u prefiltered) for %u units waited on; step p50 %.1f us, p99 %.1f us, max %.1f us; RSS "
+            "%+.1f MB\n",
+            texts.size(), index_ms, shared.treeMs, shared.steps, shared.treesLoaded, shared.prefiltered,
+            waiting, percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99),
+            percentile(shared.stepUs, 1.0), resident_mb() - rss_before);
         if (check)
             for (std::size_t i = 0; i < runs.size(); ++i)
                 if (runs[i].record && check_against_brute_force(corpus, runs[i].record.get()) > 0) {

@@ -253,6 +253,14 @@ public:
     bool Open(const unsigned char* data, std::size_t size, std::uint64_t tree_file_size);
     TreeNode* Read(long offset, WordRecord*& first_word);
     std::size_t TreeCount() const { return trees_.size(); }
+    bool Nodes(long offset, std::vector<CompactNodeView>& nodes);
+    std::size_t LabelCount() const { return labels_.size(); }
+    std::string_view LabelText(std::uint32_t index) const
+    {
+        return index < labels_.size() ? labels_[index] : std::string_view();
+    }
+    const CachedLabel* Label(std::uint32_t index) { return label(index); }
+    std::uint64_t Serial() const { return serial_; }
 
     MappedBytes mapping;
     std::FILE* stream = nullptr;
@@ -268,7 +276,12 @@ private:
     std::vector<const CachedLabel*> resolved_;
     std::uint64_t epoch_ = 0;
     std::size_t next_ = 0; // where the next lookup looks first: sentences mostly come in order
+    std::uint64_t serial_ = 0;
 };
+
+namespace {
+std::uint64_t LastCompactFileSerial = 0;
+} // namespace
 
 bool CompactTreeFile::Open(const unsigned char* data, std::size_t size, std::uint64_t tree_file_size)
 {
@@ -307,6 +320,7 @@ bool CompactTreeFile::Open(const unsigned char* data, std::size_t size, std::uin
     }
     resolved_.assign(label_count, nullptr);
     data_ = data;
+    serial_ = ++LastCompactFileSerial;
     return true;
 }
 
@@ -316,6 +330,8 @@ const TreeEntry* CompactTreeFile::find(long offset)
         return nullptr;
     if (next_ < trees_.size() && trees_[next_].offset == offset)
         return &trees_[next_++];
+    if (next_ > 0 && next_ <= trees_.size() && trees_[next_ - 1].offset == offset)
+        return &trees_[next_ - 1];
     auto at = std::lower_bound(trees_.begin(), trees_.end(), offset,
                                [](const TreeEntry& entry, long value) { return entry.offset < value; });
     if (at == trees_.end() || at->offset != offset)
@@ -391,6 +407,52 @@ TreeNode* CompactTreeFile::decode(RecordCursor& cursor)
     if (*after)
         AppendToCharList(root->textAfter, after);
     return root;
+}
+
+bool CompactTreeFile::Nodes(long offset, std::vector<CompactNodeView>& nodes)
+{
+    nodes.clear();
+    const TreeEntry* entry = find(offset);
+    if (!entry)
+        return false;
+    const unsigned char* record = data_ + entry->record;
+    if (record_check(record, entry->size) != entry->check)
+        return false;
+    RecordCursor cursor(record, record + entry->size);
+    std::uint32_t count = 0, length = 0;
+    const char* text = nullptr;
+    if (!cursor.Number(count) || count == 0 || !cursor.Text(text, length))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t indent = 0, tag = 0;
+        CompactNodeView node{CompactWholeLine, nullptr, 0};
+        if (!cursor.Number(indent) || indent > kMostIndent || !cursor.Text(text, length) ||
+            !cursor.Number(tag)) {
+            nodes.clear();
+            return false;
+        }
+        bool ok = true;
+        if (tag == 0) {
+            ok = cursor.Text(text, length) && length > 0;
+        } else {
+            node.label = (tag - 1) >> 1;
+            ok = node.label < labels_.size();
+            if (ok && ((tag - 1) & 1)) {
+                ok = cursor.Text(node.word, length);
+                node.wordLength = length;
+            }
+        }
+        if (!ok) {
+            nodes.clear();
+            return false;
+        }
+        nodes.push_back(node);
+    }
+    if (!cursor.AtEnd()) {
+        nodes.clear();
+        return false;
+    }
+    return true;
 }
 
 TreeNode* CompactTreeFile::Read(long offset, WordRecord*& first_word)
@@ -535,3 +597,26 @@ TreeNode* ReadCompactTree(CompactTreeFile* file, long offset, WordRecord*& first
 }
 
 std::size_t CompactTreeCount(const CompactTreeFile* file) { return file ? file->TreeCount() : 0; }
+
+bool ReadCompactRecordNodes(CompactTreeFile* file, long offset, std::vector<CompactNodeView>& nodes)
+{
+    if (!file) {
+        nodes.clear();
+        return false;
+    }
+    return file->Nodes(offset, nodes);
+}
+
+std::size_t CompactTreeLabelCount(const CompactTreeFile* file) { return file ? file->LabelCount() : 0; }
+
+std::string_view CompactTreeLabelText(const CompactTreeFile* file, std::uint32_t index)
+{
+    return file ? file->LabelText(index) : std::string_view();
+}
+
+const CachedLabel* CompactTreeLabel(CompactTreeFile* file, std::uint32_t index)
+{
+    return file ? file->Label(index) : nullptr;
+}
+
+std::uint64_t CompactTreeFileSerial(const CompactTreeFile* file) { return file ? file->Serial() : 0; }

@@ -37,10 +37,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TreeNode;
 struct WordRecord;
+struct CachedLabel;
 class CompactTreeFile;
 
 // The extension of the compact tree file.
@@ -68,3 +70,30 @@ void CloseCompactTreeFile(CompactTreeFile* file);
 TreeNode* ReadCompactTree(CompactTreeFile* file, long offset, WordRecord*& first_word);
 // The number of trees the file has records of.
 std::size_t CompactTreeCount(const CompactTreeFile* file);
+
+// ---- the records without building trees (the search's prefilter) ----
+
+// One node of a record: its label (an index into the file's label table, or
+// CompactWholeLine for a line kept whole, which only parsing can tell) and
+// its word as the record keeps it (the text between the braces, before any
+// trimming; none for a line without a word).
+inline constexpr std::uint32_t CompactWholeLine = 0xFFFFFFFFu;
+struct CompactNodeView {
+    std::uint32_t label;
+    const char* word;
+    std::uint32_t wordLength;
+};
+// The nodes of the record ReadCompactTree would build the tree at `offset`
+// from, in order; false (nodes cleared) when it has no sound record there or
+// the record does not read to its end. Builds nothing.
+bool ReadCompactRecordNodes(CompactTreeFile* file, long offset, std::vector<CompactNodeView>& nodes);
+// The number of distinct label texts of the file.
+std::size_t CompactTreeLabelCount(const CompactTreeFile* file);
+// Label text `index` of the file (empty when out of range).
+std::string_view CompactTreeLabelText(const CompactTreeFile* file, std::uint32_t index);
+// The label cache's entry of label text `index`, as loading puts it on a node;
+// none when the index is out of range or the cache cannot keep it.
+const CachedLabel* CompactTreeLabel(CompactTreeFile* file, std::uint32_t index);
+// A number no other file opened in this run has: what is worked out from one
+// file's label table is kept under it.
+std::uint64_t CompactTreeFileSerial(const CompactTreeFile* file);

@@ -56,17 +56,24 @@ void close_compact_file(CorpusFileState& state)
     state.compactText = -1;
 }
 
+// Opens the text's compact tree file beside its open tree file, unless it
+// was looked for already.
+void open_compact_file(CorpusFileState& state, int text)
+{
+    if (state.compactText == text)
+        return;
+    close_compact_file(state);
+    state.compactText = text;
+    const std::string path = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
+    if (!path.empty())
+        state.compactFile = OpenCompactTreeFile(path.c_str(), state.corFile);
+}
+
 // The tree whose record begins at the offset of the open tree file: from the
 // compact tree file when it has the record, else read from the text.
 TreeNode* tree_at_offset(CorpusFileState& state, int text, std::int32_t offset, WordRecord*& first_word)
 {
-    if (state.compactText != text) {
-        close_compact_file(state);
-        state.compactText = text;
-        const std::string path = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
-        if (!path.empty())
-            state.compactFile = OpenCompactTreeFile(path.c_str(), state.corFile);
-    }
+    open_compact_file(state, text);
     if (state.compactFile)
         if (TreeNode* tree = ReadCompactTree(state.compactFile, offset, first_word))
             return tree;
@@ -176,4 +183,38 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
         tree = tree_at_offset(state, text, offset, first_word);
     }
     return tree;
+}
+
+bool FindCompactTreeRecord(SentencePosition position, CorpusFileState& state, CompactTreeFile*& file,
+                           long& offset)
+{
+    file = nullptr;
+    offset = -1;
+    const int text = static_cast<int>(TextOfPosition(position));
+    const int n = static_cast<int>(SentenceOfPosition(position));
+    // The same steps as LoadTreeAtPosition without a hit-set chunk, up to the
+    // compact record; any other way out is left to the load.
+    if (TreeCache && LookupTreeCache(position))
+        return false;
+    if (state.cixText != text)
+        UnmapBytes(state.cixBytes);
+    if (!open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX"))
+        return false;
+    if (state.corText != text)
+        close_compact_file(state);
+    if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR"))
+        return false;
+    if (!state.cixBytes.data)
+        state.cixBytes = MapStreamBytes(state.cixFile);
+    const std::int32_t at = state.cixBytes.data
+                                ? LookupCixOffsetInBytes(state.cixBytes.data, state.cixBytes.size, n)
+                                : LookupCixOffset(state.cixFile, n);
+    if (at < 0)
+        return false;
+    open_compact_file(state, text);
+    if (!state.compactFile)
+        return false;
+    file = state.compactFile;
+    offset = at;
+    return true;
 }

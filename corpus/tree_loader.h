@@ -46,3 +46,12 @@ void CloseCorpusFiles(CorpusFileState& state);
 // reported ("Corpus index file %s not found.", "Corpus file %s not found.").
 TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
                              std::uint32_t index, CorpusFileState& state);
+
+// Where LoadTreeAtPosition(first_word, position, nullptr, 0, state) would build
+// the tree from a record of the text's compact tree file: that file and the
+// record's offset in the tree file. False whenever that load would have the
+// tree from anywhere else (the tree cache, an edited tree, the tree file) or
+// not at all; the caller then loads the tree. Opens the text's files as the
+// load would, but reports nothing (the load that follows reports).
+bool FindCompactTreeRecord(SentencePosition position, CorpusFileState& state, CompactTreeFile*& file,
+                           long& offset);

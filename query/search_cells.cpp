@@ -9,6 +9,7 @@
 #include "query/cquery.h"
 #include "query/query_registry.h"
 #include "query/search_cursor.h"
+#include "query/tree_prefilter.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ DLLIST* SEARCHFRAME::NewBlock() const
 void SEARCHFRAME::FreeItem(void* element)
 {
     auto* cell = static_cast<SearchCell*>(element);
+    ReleaseCellPrefilter(cell);
     if (!cell->record) {
         DeleteHitSet(cell->candidates);
         cell->candidates = nullptr;
@@ -87,6 +89,7 @@ void RegisterSearchCell(SearchCell* cell, QueryResult* record, SentencePosition 
     cell->candidates = record->candidates;
     record->candidates = nullptr;
     CQUERY::PrepareLeavesForMatching(cell->leaf);
+    cell->prefilter = NewTreePrefilter(cell->leaf);
     cell->options = cell->leaf ? cell->leaf->options : 0;
     // A count that disagrees with the set would end the query early or never.
     std::uint32_t total = 0;
@@ -129,6 +132,24 @@ int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words)
         SendMessage(SearchFrameWindow, SearchHitMessage, 0, reinterpret_cast<LPARAM>(record));
     }
     return m;
+}
+
+void AnswerNoMatchOnUnit(SearchCell* cell)
+{
+    CQUERY* leaf = cell->leaf;
+    if (!leaf)
+        return;
+    // What a match answering 0 leaves: no arrangements, no overflow (the
+    // arrangements are collected only when the candidate lists hold).
+    TooManyArrangements = false;
+    leaf->FreeMatchArrangements();
+    cell->rejected++;
+}
+
+void ReleaseCellPrefilter(SearchCell* cell)
+{
+    DeleteTreePrefilter(cell->prefilter);
+    cell->prefilter = nullptr;
 }
 
 int AdvanceSearchCell(SearchCell* cell)

@@ -10,6 +10,7 @@
 #include "corpus/tree_node.h"
 #include "query/query_registry.h"
 #include "query/search_cursor.h"
+#include "query/tree_prefilter.h"
 
 #include <cstdio>
 
@@ -59,6 +60,7 @@ void settle_changes(SearchManager* m, SentencePosition from)
         SearchCell taken{};
         DLLIST::RemoveAt(m->cells, i, &taken);
         DeleteHitSet(taken.candidates);
+        ReleaseCellPrefilter(&taken);
     }
     if (DLLIST::TotalCount(m->cells) == 0) {
         free_set(m->merged, m->mergedCount, m->mergedTotal);
@@ -114,6 +116,7 @@ void retire_cell(SearchManager* m, SearchCell* cell)
     FinishQuerySearch(cell, left);
     cell->record = nullptr;
     cell->leaf = nullptr;
+    ReleaseCellPrefilter(cell);
     if (!m->walking)
         settle_changes(m, m->currentUnit);
 }
@@ -179,36 +182,90 @@ int RemoveQueryFromManager(SearchManager* m, QueryResult* record)
 
 void RepositionSearchCursor(SearchManager* m) { SeekWrappingCursor(m->merged, m->currentUnit, m->cursor); }
 
-int EvaluateUnitForQueries(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
-                           int& evaluations)
+namespace {
+
+// Cells joined by a handler are appended and never move; cells that leave
+// are only marked, so the walk stays on its elements.
+template <typename F>
+bool any_waiting_cell(SearchManager* m, SentencePosition unit, F f)
 {
-    int matched = 0;
-    ++m->walking;
-    // Cells joined by a handler are appended and never move; cells that
-    // leave are only marked, so the walk stays on its elements.
     for (DLLIST* block = m->cells; block; block = block->next)
         for (int i = 0; i < block->count; ++i) {
             auto* cell = reinterpret_cast<SearchCell*>(block->Element(i));
-            if (!cell->record || cell->joining || cell->nextUnit != unit)
-                continue;
-            if (tree) {
-                const int hits = EvaluateQueryOnUnit(cell, tree, words);
-                ++evaluations;
-                if (hits > 0) {
-                    ++m->found;
-                    m->hits += static_cast<std::uint32_t>(hits);
-                    matched = 1;
-                } else {
-                    ++m->rejected;
-                }
-                if (!cell->record)
-                    continue; // a handler took the query out of the search
-            }
-            if (!AdvanceSearchCell(cell) || cell->overflowed)
-                retire_cell(m, cell);
+            if (cell->record && !cell->joining && cell->nextUnit == unit && f(cell))
+                return true;
         }
+    return false;
+}
+
+// Runs the waiting queries on the tree, or answers 0 for each when
+// `prefiltered` (with neither, each only moves on).
+int evaluate_unit(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
+                  bool prefiltered, int& evaluations)
+{
+    int matched = 0;
+    ++m->walking;
+    any_waiting_cell(m, unit, [&](SearchCell* cell) {
+        if (tree || prefiltered) {
+            int hits = 0;
+            if (prefiltered)
+                AnswerNoMatchOnUnit(cell);
+            else
+                hits = EvaluateQueryOnUnit(cell, tree, words);
+            ++evaluations;
+            if (hits > 0) {
+                ++m->found;
+                m->hits += static_cast<std::uint32_t>(hits);
+                matched = 1;
+            } else {
+                ++m->rejected;
+            }
+            if (!cell->record)
+                return false; // a handler took the query out of the search
+        }
+        if (!AdvanceSearchCell(cell) || cell->overflowed)
+            retire_cell(m, cell);
+        return false;
+    });
     --m->walking;
     return matched;
+}
+
+// True when the unit's tree would be built from a compact record that the
+// prefilter of every query waiting for it rejects.
+bool prefilters_reject(SearchManager* m, SentencePosition unit)
+{
+    if (m->noPrefilter)
+        return false;
+    bool waiting = false;
+    if (any_waiting_cell(m, unit,
+                         [&waiting](const SearchCell* cell) {
+                             waiting = true;
+                             return !cell->prefilter || !cell->leaf;
+                         }) ||
+        !waiting)
+        return false;
+    CompactTreeFile* file = nullptr;
+    long offset = -1;
+    if (!FindCompactTreeRecord(unit, m->files, file, offset) ||
+        !ReadCompactRecordNodes(file, offset, m->recordNodes))
+        return false;
+    return !any_waiting_cell(m, unit, [&](const SearchCell* cell) {
+        return !TreePrefilterRejects(cell->prefilter, cell->leaf, file, m->recordNodes);
+    });
+}
+
+} // namespace
+
+int EvaluateUnitForQueries(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
+                           int& evaluations)
+{
+    return evaluate_unit(m, tree, words, unit, false, evaluations);
+}
+
+void EvaluateRejectedUnit(SearchManager* m, SentencePosition unit, int& evaluations)
+{
+    evaluate_unit(m, nullptr, nullptr, unit, true, evaluations);
 }
 
 int StepSearchManager(SearchManager* m, int& work)
@@ -217,13 +274,21 @@ int StepSearchManager(SearchManager* m, int& work)
     if (!m || !m->cursor.chunk || m->mergedCount == 0)
         return 1;
     m->currentUnit = CursorUnit(m->cursor);
+    int evaluations = 0;
+    if (prefilters_reject(m, m->currentUnit)) {
+        ++m->prefiltered;
+        EvaluateRejectedUnit(m, m->currentUnit, evaluations);
+        work = evaluations;
+        DropHitAtCursor(m->merged, m->mergedCount, m->mergedTotal, m->cursor);
+        settle_changes(m, m->currentUnit + 1);
+        return m->stopAfterUnit || m->mergedCount == 0 || !m->cursor.chunk ? 1 : 0;
+    }
     WordRecord* words = nullptr;
     TreeNode* tree = LoadTreeAtPosition(words, m->currentUnit, nullptr, 0, m->files);
     if (tree)
         ++m->treesLoaded;
     else
         report_unreadable(m, m->currentUnit);
-    int evaluations = 0;
     const int matched = EvaluateUnitForQueries(m, tree, words, m->currentUnit, evaluations);
     if (tree) {
         if (matched && TreeCache) {
@@ -257,6 +322,7 @@ void FreeSearchManager(SearchManager* m)
     free_set(m->joined, m->joinedCount, m->joinedTotal);
     free_set(m->leaving, m->leavingCount, m->leavingTotal);
     m->cursor = HitCursor{};
+    m->recordNodes.clear();
 }
 
 void DeleteSearchManager(SearchManager* m)

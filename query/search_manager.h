@@ -18,14 +18,17 @@
 #pragma once
 
 #include "core/dllist.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/hitset.h"
 #include "corpus/tree_loader.h"
 #include "platform/win_handles.h"
 #include "platform/win_messages.h"
 
 #include <cstdint>
+#include <vector>
 
 class CQUERY;
+class TreePrefilter;
 class TreeNode;
 struct QueryResult;
 struct WordRecord;
@@ -59,6 +62,7 @@ struct SearchCell {
     std::int32_t state;        // the state of the last WM_USER+53 report
     std::int32_t joining;      // joined while the cells were walked: not yet in merged
     std::int32_t overflowed;   // its matches overflowed the arrangement store
+    TreePrefilter* prefilter;  // owned: the leaf's test of a compact record, none when it has none
 };
 
 // The cells of the search: SearchCell elements by value, 16 to a block.
@@ -93,6 +97,12 @@ struct SearchManager {
     HitSetChunk* leaving; // left during a walk: still to take out of merged
     std::uint32_t leavingCount;
     std::uint32_t leavingTotal;
+    // A unit whose compact tree record every waiting query's prefilter
+    // rejects (query/tree_prefilter.h) is not loaded: each query answers 0 as
+    // it would have on the tree. Nothing else differs.
+    bool noPrefilter;                         // test every unit on its tree (the tests compare)
+    std::uint32_t prefiltered;                // units not loaded for that reason
+    std::vector<CompactNodeView> recordNodes; // the record of the unit being tested
 };
 
 // ---- the manager ----
@@ -117,8 +127,15 @@ void RegisterSearchCell(SearchCell* cell, QueryResult* record, SentencePosition 
 // on); 1 when any matched. `evaluations` counts the queries matched.
 int EvaluateUnitForQueries(SearchManager* manager, TreeNode* tree, WordRecord* words, SentencePosition unit,
                            int& evaluations);
+// The same for a unit whose tree the prefilters showed no waiting query can
+// match: every waiting query answers 0 as it would have on the tree.
+void EvaluateRejectedUnit(SearchManager* manager, SentencePosition unit, int& evaluations);
 // Matches one query on the unit: the number of matches.
 int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words);
+// What EvaluateQueryOnUnit does when the match answers 0, without matching.
+void AnswerNoMatchOnUnit(SearchCell* cell);
+// Frees the cell's prefilter.
+void ReleaseCellPrefilter(SearchCell* cell);
 // Counts the unit done and moves to the next candidate; 0 when none is left.
 int AdvanceSearchCell(SearchCell* cell);
 // Ends the query's search: the unsearched candidates go back to the record,
