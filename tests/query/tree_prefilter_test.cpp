@@ -1,0 +1,211 @@
+// The prefilter of the search against the tree stage: over hand-made trees
+// with every case loading treats apart (words split into ditto chains,
+// ignored material, discontinuous parts, conjoins, words of every kind) and
+// over every sentence of the sample corpus, for fragments of every shape, a
+// tree whose compact record a prefilter rejects is one its leaf does not
+// match; and selective fragments do get rejections.
+#include "tree_prefilter_support.h"
+
+#include "query/built_corpus.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The trees of the per-text fixture file and the matcher's hand-made ones,
+// with a leaf that has no word and a possessive "'s" that is no verb.
+std::vector<std::string> hand_made_trees()
+{
+    std::ifstream in(VORLAN_TEST_DATA "/trees/corpus_trees.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::vector<std::string> trees;
+    std::string current, line;
+    std::istringstream lines(all.str());
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            if (!current.empty())
+                trees.push_back(current);
+            current.clear();
+        } else {
+            current += line + "\n";
+        }
+    }
+    if (!current.empty())
+        trees.push_back(current);
+    trees.push_back(kChasedSentence);
+    trees.push_back(kThreeConjoins);
+    trees.push_back(kNestedCoordination);
+    trees.push_back("PU,CL(main,intr,pres)\n"
+                    " SU,NP\n"
+                    "  NPHD,N(com,sing)\n"
+                    " VB,VP(intr,pres)\n"
+                    "  MVB,V(intr,pres) {runs}\n");
+    trees.push_back("PU,NP\n"
+                    " DT,NP\n"
+                    "  NPHD,N(prop,sing) {Ann}\n"
+                    "  GENF,GENM {'s}\n"
+                    " NPHD,N(com,sing) {dog}\n");
+    // Adjectives that are subjects only as conjoins of their coordination.
+    trees.push_back("PU,CL(main,intr,past)\n"
+                    " SU,AJP(coordn)\n"
+                    "  CJ,ADJ(ge) {big}\n"
+                    "  COOR,CONJUNC {and}\n"
+                    "  CJ,ADJ(ge) {red}\n"
+                    " VB,VP(intr,past)\n"
+                    "  MVB,V(intr,past) {fell}\n");
+    return trees;
+}
+
+class TreePrefilterRecords : public CQueryTest {
+protected:
+    void TearDown() override
+    {
+        TooManyArrangements = false;
+        CQueryTest::TearDown();
+    }
+};
+
+TEST_F(TreePrefilterRecords, RejectsOnlyTreesTheLeafDoesNotMatch)
+{
+    const std::vector<std::string> trees = hand_made_trees();
+    ASSERT_GE(trees.size(), 8u);
+    std::string text;
+    std::vector<long> offsets;
+    for (const std::string& tree : trees) {
+        offsets.push_back(static_cast<long>(text.size()));
+        text += tree + "\n";
+    }
+    const std::string bytes = MakeCompactTreeText(text, offsets);
+    CompactTreeFile* file =
+        OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.size());
+    ASSERT_NE(file, nullptr);
+    PrefilterCheck check(PrefilterShapes());
+    std::vector<CompactNodeView> nodes;
+    int records = 0;
+    for (long offset : offsets) {
+        if (!ReadCompactRecordNodes(file, offset, nodes))
+            continue;
+        ++records;
+        WordRecord* first = nullptr;
+        TreePtr tree(ReadCompactTree(file, offset, first));
+        ASSERT_TRUE(tree);
+        check.Tree(file, nodes, tree.get(), true);
+    }
+    CloseCompactTreeFile(file);
+    EXPECT_GE(records, static_cast<int>(trees.size()) - 1) << "nearly every tree has a record";
+    EXPECT_EQ(check.unsound, 0);
+
+    // The cases loading treats apart are met: each leaf matches somewhere,
+    // and is rejected where the record shows it cannot.
+    // (A conjoin may stand for a node that inherits a function with any
+    // function: every tree with a conjoin passes such a leaf.)
+    const std::pair<const char*, bool> cases[] = {
+        {"CL\n VP\n  V :{'s}\n", true}, {"N :{york}\n", true},  {"NP\n N :{new}\n", true}, {"N [D+]\n", true},
+        {"#CJ,NP\n N :{bob}\n", true},  {"AUX :{did}\n", true}, {"#SU,ADJ\n", false}};
+    for (const auto& [fragment, exact] : cases) {
+        SCOPED_TRACE(fragment);
+        const PrefilterCheck::Entry* entry = check.Find(fragment);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_GT(entry->matched, 0);
+        EXPECT_GT(entry->rejected, 0);
+        if (exact) {
+            EXPECT_EQ(entry->matched + entry->rejected, records) << "every other tree is rejected";
+        }
+    }
+    // The possessive "'s" is no verb: only the tree with the verb passes.
+    const PrefilterCheck::Entry* verb = check.Find("V :{'s}\n");
+    ASSERT_NE(verb, nullptr);
+    EXPECT_EQ(verb->rejected, records - 1);
+}
+
+TEST_F(TreePrefilterRecords, ALeafNoLongerPreparedAsItWasIsNotJudged)
+{
+    const std::string text = std::string(kChasedSentence) + "\n";
+    const std::string bytes = MakeCompactTreeText(text, {0});
+    CompactTreeFile* file =
+        OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.size());
+    ASSERT_NE(file, nullptr);
+    std::vector<CompactNodeView> nodes;
+    ASSERT_TRUE(ReadCompactRecordNodes(file, 0, nodes));
+    QueryPtr leaf = MatchableFragmentLeaf("V :{sleep}\n");
+    ASSERT_TRUE(leaf);
+    TreePrefilter* prefilter = NewTreePrefilter(leaf.get());
+    ASSERT_NE(prefilter, nullptr);
+    EXPECT_TRUE(TreePrefilterRejects(prefilter, leaf.get(), file, nodes));
+    // Other options, or other order records, than it was made for: the
+    // prefilter stands aside.
+    const std::uint32_t options = leaf->options;
+    leaf->options ^= 64;
+    EXPECT_FALSE(TreePrefilterRejects(prefilter, leaf.get(), file, nodes));
+    leaf->options = options;
+    const std::int32_t count = leaf->orderCount;
+    leaf->orderCount = count + 1;
+    EXPECT_FALSE(TreePrefilterRejects(prefilter, leaf.get(), file, nodes));
+    leaf->orderCount = count;
+    EXPECT_TRUE(TreePrefilterRejects(prefilter, leaf.get(), file, nodes));
+    DeleteTreePrefilter(prefilter);
+    // A negated leaf gets none.
+    leaf->flags |= PropNegated;
+    EXPECT_EQ(NewTreePrefilter(leaf.get()), nullptr);
+    leaf->flags &= ~PropNegated;
+    CloseCompactTreeFile(file);
+}
+
+#ifdef VORLAN_SAMPLE_CORPUS
+
+class TreePrefilterSample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        corpus_ = std::make_unique<BuiltCorpus>();
+        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+    }
+    static void TearDownTestSuite() { corpus_.reset(); }
+    void SetUp() override { ASSERT_TRUE(opened_) << why_; }
+    void TearDown() override { TooManyArrangements = false; }
+
+    static inline std::unique_ptr<BuiltCorpus> corpus_;
+    static inline bool opened_ = false;
+    static inline std::string why_;
+};
+
+TEST_F(TreePrefilterSample, EveryShapeOverEverySentenceRejectsOnlyTreesWithoutAMatch)
+{
+    const int saved = SearchOptionWord;
+    PrefilterCheck check(PrefilterShapes());
+    CorpusFileState state;
+    std::vector<CompactNodeView> nodes;
+    int records = 0;
+    for (std::size_t i = 0; i < corpus_->trees.size(); ++i) {
+        CompactTreeFile* file = nullptr;
+        long offset = -1;
+        if (!FindCompactTreeRecord(corpus_->positions[i], state, file, offset) ||
+            !ReadCompactRecordNodes(file, offset, nodes))
+            continue;
+        ++records;
+        check.Tree(file, nodes, corpus_->trees[i].get(), true);
+    }
+    CloseCorpusFiles(state);
+    SearchOptionWord = saved;
+    EXPECT_EQ(check.unsound, 0);
+    EXPECT_GE(records, static_cast<int>(corpus_->trees.size()) * 9 / 10) << "the sample has compact records";
+    // Leaves of a rare word or label are rejected in most trees they do not match.
+    int selective = 0;
+    for (const PrefilterCheck::Entry& entry : check.entries) {
+        const std::string fragment = entry.shape.fragment;
+        if (fragment.find(":{") == std::string::npos || fragment.find(":{*") != std::string::npos ||
+            entry.matched * 4 > records)
+            continue;
+        SCOPED_TRACE(fragment);
+        ++selective;
+        EXPECT_GE(entry.rejected * 2, records - entry.matched);
+    }
+    EXPECT_GE(selective, 5);
+    EXPECT_GT(check.Rejected(), records);
+}
+
+#endif
+
+} // namespace
