@@ -1,0 +1,54 @@
+// The search's prefilter on the benchmark corpus: for fragments of every
+// shape, over every other sentence of the converted treebanks, a tree whose
+// compact record a prefilter rejects is one its leaf does not match, and
+// the leaves of rare words are rejected somewhere.
+#include "treebank_corpus_support.h"
+
+#include "query/tree_prefilter_support.h"
+
+#include "corpus/tree_loader.h"
+
+namespace {
+
+using TreebankPrefilter = TreebankCorpusTest;
+
+TEST_F(TreebankPrefilter, RejectsOnlyTreesTheLeafDoesNotMatch)
+{
+    const int saved = SearchOptionWord;
+    PrefilterCheck check(PrefilterShapes());
+    CorpusFileState loading, records;
+    std::vector<CompactNodeView> nodes;
+    int seen = 0, tested = 0;
+    for (int t = 0; t < TotalTexts; ++t) {
+        for (std::uint32_t n = 1;; ++n) {
+            const SentencePosition unit = MakeSentencePosition(static_cast<std::uint32_t>(t), n);
+            WordRecord* first = nullptr;
+            TreePtr tree(LoadTreeAtPosition(first, unit, nullptr, 0, loading));
+            if (!tree)
+                break;
+            if (seen++ % 2 != 0)
+                continue;
+            CompactTreeFile* file = nullptr;
+            long offset = -1;
+            if (!FindCompactTreeRecord(unit, records, file, offset) ||
+                !ReadCompactRecordNodes(file, offset, nodes))
+                continue;
+            ++tested;
+            check.Tree(file, nodes, tree.get());
+        }
+    }
+    CloseCorpusFiles(loading);
+    CloseCorpusFiles(records);
+    SearchOptionWord = saved;
+    EXPECT_EQ(check.unsound, 0);
+    ASSERT_GT(tested, seen / 2 - seen / 20) << "the corpus has compact records";
+    for (const char* fragment : {"CL\n VP\n  V :{'s}\n", "V :{is}\n", "AUX :{did}\n", "N [D+]\n"}) {
+        SCOPED_TRACE(fragment);
+        const PrefilterCheck::Entry* entry = check.Find(fragment);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_GT(entry->rejected, tested / 2);
+    }
+    EXPECT_GT(check.Rejected(), tested * 10);
+}
+
+} // namespace
