@@ -11,6 +11,7 @@
 #include "corpus/index_entry.h"
 #include "corpus/index_sid_reader.h"
 #include "corpus/label_codes.h"
+#include "corpus/posting_filter.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_record.h"
 #include "query/node_spec.h"
@@ -208,7 +209,10 @@ HitSetChunk* ScanIndexSlot(CorpusIndex* index, const void* key, int mode, std::u
                 continue;
             if (readMask & (1 << j)) {
                 std::uint32_t c = 0, t = 0;
-                HitSetChunk* set = ReadPostingsAt(index, entry.offsets[j], c, t, postingsFile);
+                HitSetChunk* set = nullptr;
+                // Narrowed to the sentences the search still wants, when it says which.
+                if (totals || !ReadWantedPostingsAt(index, entry.offsets[j], postingsFile, set, c, t))
+                    set = ReadPostingsAt(index, entry.offsets[j], c, t, postingsFile);
                 add_total(totals, j, t);
                 unite(answer, count, total, set, c, t);
             } else if (totals) {

@@ -18,6 +18,7 @@
 #include "corpus/index_entry.h"
 #include "corpus/index_sid_reader.h"
 #include "corpus/label_codes.h"
+#include "corpus/posting_filter.h"
 #include "corpus/settings_paths.h"
 #include "corpus/tree_node.h"
 #include "corpus/user_options.h"
@@ -69,7 +70,9 @@ HitSetChunk* merge_entries_at(CorpusIndex* index, HitSetChunk* offsets, std::uin
     if (fragment && ReadIndexEntriesMatching) {
         list = ReadIndexEntriesMatching(fragment, offsets, index);
     } else {
-        std::FILE* sid = OpenIndexDataFile(index, IndexFileSid);
+        std::FILE* sid = ScopedIndexStream(index, IndexFileSid);
+        if (!sid)
+            sid = OpenIndexDataFile(index, IndexFileSid);
         // A word index's offsets name the first entry of a word: its line holds them all.
         if (sid)
             list = index->keyKind == KeyKindNodeWord ? ReadIndexEntryLines(offsets, sid)
@@ -78,12 +81,18 @@ HitSetChunk* merge_entries_at(CorpusIndex* index, HitSetChunk* offsets, std::uin
     DeleteHitSet(offsets);
     if (!list)
         return nullptr;
-    std::FILE* ssi = OpenIndexDataFile(index, IndexFileSsi);
+    std::FILE* ssi = ScopedIndexStream(index, IndexFileSsi);
+    if (!ssi)
+        ssi = OpenIndexDataFile(index, IndexFileSsi);
     if (!ssi) {
         DeleteIndexEntryList(list);
         DeleteIndexEntry(list);
         return nullptr;
     }
+    // Narrowed to the sentences the search still wants, when it says which.
+    HitSetChunk* narrowed = nullptr;
+    if (!totals && MergeWantedEntryPostings(index, IndexFileSsi, ssi, list, narrowed, count, total, mask))
+        return narrowed;
     return MergeEntryPostings(list, ssi, count, total, mask, totals, -1);
 }
 

@@ -13,8 +13,11 @@
 
 #include "core/charset_compare.h"
 #include "core/proposition.h"
+#include "core/services.h"
+#include "corpus/corpus_index.h"
 #include "corpus/hitset.h"
 #include "corpus/hitset_algebra.h"
+#include "corpus/posting_filter.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_record.h"
 #include "query/highlight_record.h"
@@ -27,6 +30,7 @@
 #include "query/wild_prop.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 HitSetChunk* NodeHits = nullptr;
@@ -38,6 +42,7 @@ std::uint32_t FragmentHitTotal = 0;
 bool NothingConstrained = true;
 PostingTotals* IndexTotals = nullptr;
 int CandidateMode = 0;
+bool NarrowIndexLookups = true;
 
 namespace {
 
@@ -332,6 +337,125 @@ bool QueryNodeIndex(TreeNode* node)
 }
 
 // ---------------------------------------------------------------------------
+// Lookups narrowed to the candidates so far
+
+namespace {
+
+// Candidates up to this part of the corpus's sentences narrow the later
+// lookups; more would save too little of the reading to pay for the walk.
+constexpr std::uint32_t kNarrowingShare = 3;
+
+// Later lookups read only the sentences still wanted: the candidates so far,
+// when they are few enough and fewer than the filter wanted before.
+void narrow_to_candidates(PostingFilterScope& filter, std::uint32_t& sentences)
+{
+    if (!FragmentHits || FragmentHitCount == 0)
+        return;
+    if (filter.WantedCount() != 0 && FragmentHitCount >= filter.WantedCount())
+        return;
+    if (sentences == 0)
+        sentences = std::max<std::uint32_t>(CorpusSentenceEstimate(), 1);
+    if (FragmentHitCount <= sentences / kNarrowingShare)
+        filter.Narrow(FragmentHits);
+}
+
+// The word lookups of the fragment in preorder (QueryNodeIndex's first step
+// at each node with a word).
+bool query_words(TreeNode* node, PostingFilterScope& filter, std::uint32_t& sentences)
+{
+    if (has_text(node)) {
+        narrow_to_candidates(filter, sentences);
+        SearchIndexForWord(node->word);
+        if (!CombineNodeCandidates())
+            return false;
+    }
+    for (TreeNode* child = node->firstChild; child; child = child->nextSibling)
+        if (!query_words(child, filter, sentences))
+            return false;
+    return true;
+}
+
+// QueryNodeIndex without the word lookups, each lookup narrowed.
+bool query_labels(TreeNode* node, PostingFilterScope& filter, std::uint32_t& sentences)
+{
+    bool lookUp = !(has_text(node) && IsWordIndexNode(node));
+    if (lookUp && !inherits_cj(node)) {
+        if (!node->spec || !node->spec->logic || bare_by_children(node))
+            lookUp = false;
+    }
+    if (lookUp) {
+        const std::uint32_t repeat = node->spec ? node->spec->repeatCount : 1;
+        if (repeat > 0) {
+            narrow_to_candidates(filter, sentences);
+            NodeHits = g_services.searchByKind(node, IndexKindNodeAndWord, MatcherMask, IndexTotals,
+                                               CandidateMode, NodeHitCount, NodeHitTotal);
+            if (repeat > 1 && NodeHits)
+                NodeHits = PruneCandidateListMinCount(NodeHits, NodeHitCount, NodeHitTotal,
+                                                      static_cast<std::int32_t>(repeat));
+            if (!CombineNodeCandidates())
+                return false;
+        }
+    }
+    for (TreeNode* child = node->firstChild; child; child = child->nextSibling) {
+        if (!NothingConstrained && !FragmentHits)
+            break;
+        if (!query_labels(child, filter, sentences))
+            return false;
+    }
+    return true;
+}
+
+// Messages shown while a narrowed run is tried are held back and counted.
+int g_held_messages = 0;
+
+void hold_message(const char*, const char*, bool) { ++g_held_messages; }
+
+// The index files whose damage is reported once each.
+CorpusIndex** const kReportingIndexes[] = {&NodalIndex,   &NodalNumberIndex, &NodalWordIndex,
+                                           &LdbIndex,     &LdbNumberIndex,   &LdbTIndex,
+                                           &LexicalIndex, &MarkupIndex,      &TopTagIndex};
+
+// The lookups of QueryNodeIndex, words first: a word's sentences are mostly
+// few, and every later lookup reads its postings only where the candidates so
+// far lie. The candidates are those of QueryNodeIndex: each lookup's answer is
+// only narrowed to sentences the intersection keeps anyway, and the counts
+// of the intersection (the least of the operands') do not depend on the
+// order. When some sentence remains, every lookup of QueryNodeIndex has been
+// made, each reading what it reads there (a narrowed posting is still read
+// whole), so a run without messages is its run. A run that met a message (a
+// damaged file, whose messages must come in fragment order) or left nothing
+// (QueryNodeIndex may stop at other lookups) is undone: false, and the state
+// is as before, the messages unshown and the damage not yet reported.
+bool query_narrowed(TreeNode* fragment)
+{
+    bool reported[std::size(kReportingIndexes)];
+    for (std::size_t i = 0; i < std::size(kReportingIndexes); ++i)
+        reported[i] = *kReportingIndexes[i] && (*kReportingIndexes[i])->damageReported;
+    g_held_messages = 0;
+    const ErrorBoxService shown = SetErrorBoxService(hold_message);
+    {
+        PostingFilterScope filter;
+        std::uint32_t sentences = 0; // read when first needed
+        if (query_words(fragment, filter, sentences))
+            query_labels(fragment, filter, sentences);
+    }
+    SetErrorBoxService(shown);
+    if (g_held_messages == 0 && (NothingConstrained || FragmentHits))
+        return true;
+    DeleteHitSet(NodeHits);
+    NodeHits = nullptr;
+    NodeHitCount = NodeHitTotal = 0;
+    release_fragment_hits();
+    NothingConstrained = true;
+    for (std::size_t i = 0; i < std::size(kReportingIndexes); ++i)
+        if (*kReportingIndexes[i])
+            (*kReportingIndexes[i])->damageReported = reported[i];
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // Repeated node patterns
 
 bool DepthsCompatible(TreeNode* a, TreeNode* b, TreeNode** common)
@@ -473,7 +597,9 @@ HitSetChunk* CollectFragmentCandidates(TreeNode* fragment, std::uint32_t& count,
     free_highlights(fragment);
     if (candidateMode)
         CountRepeatedNodePatterns(fragment);
-    QueryNodeIndex(fragment);
+    // Posting totals count every list whole: they are gathered the plain way.
+    if (!NarrowIndexLookups || totals || !query_narrowed(fragment))
+        QueryNodeIndex(fragment);
     MatcherMask = static_cast<std::uint8_t>(searchOptions & 63);
     if (NothingConstrained)
         return g_services.allSentences(count, total);

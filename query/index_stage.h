@@ -48,6 +48,10 @@ extern std::uint32_t FragmentHitTotal;
 extern bool NothingConstrained;
 extern PostingTotals* IndexTotals;
 extern int CandidateMode; // 1 candidates for the tree stage are wanted, 0 the answer is final
+// The stage looks words up first and reads later postings only where the
+// candidates so far lie (the same candidates, found sooner); off, every
+// lookup reads its postings whole in fragment order. On by default.
+extern bool NarrowIndexLookups;
 
 // ---- the stage ----
 // The candidate sentences of the prepared fragment under the query's search
