@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/pool.h"
+#include "corpus/hitset_dense_steps.h"
 #include "corpus/hitset_steps.h"
 #include "corpus/hitset_verify.h"
 
@@ -434,6 +435,31 @@ Span span_of(const Cursor& c)
 
 Out out_of(HitSetChunk* o) { return Out{o->positions, o->counts, o->used, o->capacity, 0}; }
 
+// A cursor's side for the dense kernels: its chunk's span and a look at the
+// chunk after it when that one has entries.
+template <typename Cursor>
+hitset_steps::DenseSide side_of(const Cursor& c)
+{
+    hitset_steps::DenseSide side{span_of(c), Span{nullptr, nullptr, 0, 0}, false};
+    const HitSetChunk* next = c.chunk->next;
+    if (next && next->used > 0)
+        side.next = Span{next->positions, next->counts, 0, next->used};
+    return side;
+}
+
+// Puts the cursor where a kernel left its side: on the next chunk when the
+// side moved there (the chunk left behind goes as any passed chunk does).
+template <typename Cursor>
+void follow_side(Cursor& c, const hitset_steps::DenseSide& side)
+{
+    if (side.moved) {
+        c.index = c.chunk->used;
+        c.Settle(); // onto the next chunk, which has entries
+    }
+    c.index = side.span.index;
+    c.Settle();
+}
+
 inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
 
 template <typename Rule>
@@ -470,10 +496,16 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
             }
             continue;
         }
-        Span x = span_of(f), y = span_of(s);
         Out out_chunk = out_of(o);
-        if (!skip)
-            hitset_steps::union_steps(x, y, out_chunk, rule);
+        if (!skip) {
+            hitset_steps::DenseSide x = side_of(f), y = side_of(s);
+            hitset_steps::union_kernel(x, y, out_chunk, rule);
+            out.Filled(out_chunk.index, out_chunk.added);
+            follow_side(f, x);
+            follow_side(s, y);
+            continue;
+        }
+        Span x = span_of(f), y = span_of(s);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;
@@ -557,10 +589,16 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
             }
             continue;
         }
-        Span x = span_of(f), y = span_of(s);
         Out out_chunk = out_of(o);
-        if (!lopsided)
-            hitset_steps::intersect_steps(x, y, out_chunk, rule);
+        if (!lopsided) {
+            hitset_steps::DenseSide x = side_of(f), y = side_of(s);
+            hitset_steps::intersect_kernel(x, y, out_chunk, rule);
+            out.Filled(out_chunk.index, out_chunk.added);
+            follow_side(f, x);
+            follow_side(s, y);
+            continue;
+        }
+        Span x = span_of(f), y = span_of(s);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;
@@ -766,10 +804,16 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
             }
             continue;
         }
-        Span p = span_of(x), q = span_of(y);
         Out out_chunk = out_of(o);
-        if (!skip && !jumps)
-            hitset_steps::subtract_steps(p, q, out_chunk, weight);
+        if (!skip && !jumps) {
+            hitset_steps::DenseSide p = side_of(x), q = side_of(y);
+            hitset_steps::subtract_kernel(p, q, out_chunk, weight);
+            out.Filled(out_chunk.index, out_chunk.added);
+            follow_side(x, p);
+            follow_side(y, q);
+            continue;
+        }
+        Span p = span_of(x), q = span_of(y);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;
