@@ -261,6 +261,7 @@ void algebra_args(benchmark::internal::Benchmark* b)
         b->Args({percent, 1, 1000000});
     b->Args({50, 1000, 1000000});
     b->Args({50, 1, 100000}); // operands that fit the caches
+    b->Args({90, 1, 100000}); // the dense steps without the memory
     b->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 

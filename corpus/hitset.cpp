@@ -20,6 +20,24 @@
 #include "core/checks.h"
 #include "core/pool.h"
 
+// The sanitizer build marks a freed chunk's place in a block of chunks, so
+// that a use of it is caught as a use of a freed block would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLAN_CHUNK_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLAN_CHUNK_POISONING 1
+#endif
+#endif
+#ifdef VORLAN_CHUNK_POISONING
+#include <sanitizer/asan_interface.h>
+#define VORLAN_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define VORLAN_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define VORLAN_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define VORLAN_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
+
 struct HitSetIndex {
     HitSetChunk** chunks;     // the chain in order, from its first chunk
     std::uint32_t count;      // chunks listed
@@ -36,6 +54,56 @@ constexpr std::uint32_t kIndexedChunks = 16;
 constexpr std::size_t kArrayBytes = 2 * HitSetChunkCapacity * sizeof(std::uint32_t);
 constexpr std::size_t kChunkBlockBytes = sizeof(HitSetChunk) + kArrayBytes;
 static_assert(sizeof(HitSetChunk) % alignof(std::uint32_t) == 0);
+
+// ---- blocks of chunks ----
+//
+// CopyHitSet puts the chunks after the first in blocks of up to kSlabChunks
+// chunks laid out in chain order, so that a walk along the copy (the algebra
+// consumes such copies) reads memory in order instead of chasing scattered
+// blocks. A chunk there is a record with room for its arrays, like one of
+// new_chunk_record; `slabSlot` names its place. Freeing it lowers the block's
+// count of live chunks; the block goes when none is left. A recycled chunk
+// stays live in its block.
+
+struct ChunkSlab {
+    std::uint32_t live;   // chunks not yet freed
+    std::uint32_t places; // chunks the block was made for
+    std::uint32_t unused[2];
+};
+static_assert(sizeof(ChunkSlab) == 16);
+
+constexpr std::uint32_t kSlabChunks = 32;
+constexpr std::size_t kSlabStride = (kChunkBlockBytes + 15) / 16 * 16;
+
+HitSetChunk* slab_chunk(ChunkSlab* slab, std::uint32_t place)
+{
+    return reinterpret_cast<HitSetChunk*>(reinterpret_cast<unsigned char*>(slab + 1) + place * kSlabStride);
+}
+
+ChunkSlab* slab_of(HitSetChunk* chunk)
+{
+    unsigned char* first = reinterpret_cast<unsigned char*>(chunk) - (chunk->slabSlot - 1) * kSlabStride;
+    return reinterpret_cast<ChunkSlab*>(first) - 1;
+}
+
+// Frees the record's memory: its block, or its place in a block of chunks;
+// `release` gives a block back past the pool (when memory ran out).
+void free_record(HitSetChunk* chunk, bool release = false)
+{
+    void* block = chunk;
+    if (chunk->slabSlot != 0) {
+        ChunkSlab* slab = slab_of(chunk);
+        VORLAN_POISON(chunk, kSlabStride);
+        if (--slab->live > 0)
+            return;
+        VORLAN_UNPOISON(slab + 1, slab->places * kSlabStride);
+        block = slab;
+    }
+    if (release)
+        ReleaseBlock(block);
+    else
+        FreeBlock(block);
+}
 
 // A copy of a chunk's marks; none for none or when memory ran out.
 FeatureSet* copy_marks(const FeatureSet* marks)
@@ -330,6 +398,7 @@ void ClearHitSetChunk(HitSetChunk* chunk)
     chunk->marks = nullptr;
     chunk->index = nullptr;
     chunk->ownRoom = 0;
+    chunk->slabSlot = 0;
 }
 
 namespace {
@@ -340,6 +409,8 @@ void init_chunk(HitSetChunk* chunk, bool room)
 {
     chunk->index = nullptr;
     chunk->ownRoom = room ? 1 : 0;
+    if (!room)
+        chunk->slabSlot = 0; // raw memory; a record of ours keeps its place
     chunk->offsets = nullptr;
     chunk->keys = nullptr;
     chunk->used = 0;
@@ -422,6 +493,8 @@ void copy_chunk(HitSetChunk* destination, const HitSetChunk* source, bool room, 
     std::uint32_t take = (n == 0 || n > source->used) ? source->used : n;
     destination->index = nullptr;
     destination->ownRoom = room ? 1 : 0;
+    if (!room)
+        destination->slabSlot = 0; // raw memory; a record of ours keeps its place
     destination->capacity = capacity;
     destination->positions = nullptr;
     destination->counts = nullptr;
@@ -463,6 +536,33 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
     copy_chunk(destination, source, false, n);
 }
 
+namespace {
+
+// Copies `n` chunks from `source` on into places of a new block of chunks,
+// linked after `last`; the last copy, or nullptr when the block could not be
+// had (nothing is copied then).
+HitSetChunk* copy_into_slab(HitSetChunk* last, const HitSetChunk* source, std::uint32_t n)
+{
+    auto* slab = static_cast<ChunkSlab*>(PoolAlloc(sizeof(ChunkSlab) + n * kSlabStride));
+    if (!slab)
+        return nullptr;
+    slab->live = n;
+    slab->places = n;
+    for (std::uint32_t place = 0; place < n; ++place, source = source->next) {
+        HitSetChunk* copy = slab_chunk(slab, place);
+        std::memset(copy, 0, sizeof *copy);
+        copy->slabSlot = place + 1;
+        copy_chunk(copy, source, true);
+        copy->next = nullptr;
+        copy->prev = last;
+        last->next = copy;
+        last = copy;
+    }
+    return last;
+}
+
+} // namespace
+
 HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
 {
     if (!source)
@@ -478,7 +578,20 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
     destination->prev = nullptr;
     copy_chunk(destination, source, room);
     HitSetChunk* last = destination;
-    for (const HitSetChunk* chunk = source->next; chunk; chunk = chunk->next) {
+    const HitSetChunk* chunk = source->next;
+    while (chunk) {
+        // The chunks ahead, up to a block's worth, go into one block.
+        std::uint32_t ahead = 0;
+        for (const HitSetChunk* c = chunk; c && ahead < kSlabChunks; c = c->next)
+            ++ahead;
+        if (ahead > 1) {
+            if (HitSetChunk* copied = copy_into_slab(last, chunk, ahead)) {
+                last = copied;
+                for (; ahead > 0; --ahead)
+                    chunk = chunk->next;
+                continue;
+            }
+        }
         HitSetChunk* copy = new_chunk_record();
         if (!copy)
             break;
@@ -486,6 +599,7 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
         copy->prev = last;
         last->next = copy;
         last = copy;
+        chunk = chunk->next;
     }
     return destination;
 }
@@ -507,7 +621,7 @@ void DeleteHitSetChunk(HitSetChunk* chunk)
     if (!chunk)
         return;
     DestroyHitSetChunk(chunk);
-    FreeBlock(chunk);
+    free_record(chunk);
 }
 
 void DeleteHitSetTail(HitSetChunk* set)
@@ -555,7 +669,7 @@ void ReleaseHitSet(HitSetChunk* set, bool keep_first_record)
         FeatureSet::Delete(chunk->marks);
         chunk->marks = nullptr;
         if (chunk != set || !keep_first_record)
-            ReleaseBlock(chunk);
+            free_record(chunk, true);
         chunk = next;
     }
 }
@@ -802,7 +916,7 @@ bool RecycleHitSetChunk(HitSetChunk* chunk)
     chunk->prev = nullptr;
     if (!arrays_inline(chunk)) {
         free_arrays(chunk);
-        FreeBlock(chunk);
+        free_record(chunk);
         return false;
     }
     chunk->counts = chunk->positions + HitSetChunkCapacity;

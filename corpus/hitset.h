@@ -35,6 +35,8 @@ struct HitSetChunk {
     // Kept by hitset.cpp, not part of the set:
     HitSetIndex* index;    // the lookup index of a long chain, or none (hitset.cpp)
     std::uint32_t ownRoom; // 1: the record's own block holds its positions and counts
+    std::uint32_t slabSlot; // 0: the record is a block of its own; n: it is place n - 1
+                            // of a block of chunks a copy made (hitset.cpp)
 };
 
 // A place in a set: a chunk and an entry index within it. The chunk is none
@@ -46,7 +48,8 @@ struct HitCursor {
 
 // Creation and destruction. Every chunk and array comes from the pool: a
 // chunk made here is one block, its record followed by its positions and
-// counts. Code outside hitset*.cpp links and cuts chains only through these
+// counts; the chunks after the first of a CopyHitSet copy lie in order in a
+// few blocks of up to 32 chunks each, each block freed with its last chunk. Code outside hitset*.cpp links and cuts chains only through these
 // functions, so that a chain's lookup index knows when it goes stale.
 HitSetChunk* NewHitSet();
 // A record with every field zero (the all-zero chunk) whose block has room
