@@ -620,7 +620,10 @@ void DeleteHitSetChunk(HitSetChunk* chunk)
 {
     if (!chunk)
         return;
-    DestroyHitSetChunk(chunk);
+    // Most chunks hold nothing beyond their own block: no index, optional
+    // arrays or marks, and their arrays in the block.
+    if (chunk->index || chunk->offsets || chunk->keys || chunk->marks || !arrays_inline(chunk))
+        DestroyHitSetChunk(chunk);
     free_record(chunk);
 }
 
