@@ -33,8 +33,8 @@ struct HitSetChunk {
                        // move entries leave the bits in place (marks are read right
                        // after they are set), and only bits below `used` count
     // Kept by hitset.cpp, not part of the set:
-    HitSetIndex* index;    // the lookup index of a long chain, or none (hitset.cpp)
-    std::uint32_t ownRoom; // 1: the record's own block holds its positions and counts
+    HitSetIndex* index;     // the lookup index of a long chain, or none (hitset.cpp)
+    std::uint32_t ownRoom;  // 1: the record's own block holds its positions and counts
     std::uint32_t slabSlot; // 0: the record is a block of its own; n: it is place n - 1
                             // of a block of chunks a copy made (hitset.cpp)
 };

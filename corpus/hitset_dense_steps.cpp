@@ -70,12 +70,16 @@ DENSE_TARGET inline __m256i lane_mask(std::uint32_t bits)
     return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
 }
 
-inline std::uint64_t below(std::uint32_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+inline std::uint64_t below(std::uint32_t n)
+{
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
 
 // All ones in the lanes below n (n at most 8).
 DENSE_TARGET inline __m256i lanes_below(std::uint32_t n)
 {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)),
+                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 // Eight values from `from`, or the first n of them and zeros where fewer
@@ -104,8 +108,8 @@ DENSE_TARGET std::uint64_t window_bits(const Span& s, std::uint32_t base, std::u
                                           _mm256_xor_si256(lanes_below(n), _mm256_set1_epi32(-1)));
         const __m256i low = _mm256_cvtepu32_epi64(_mm256_castsi256_si128(d));
         const __m256i high = _mm256_cvtepu32_epi64(_mm256_extracti128_si256(d, 1));
-        gathered = _mm256_or_si256(gathered, _mm256_or_si256(_mm256_sllv_epi64(one, low),
-                                                             _mm256_sllv_epi64(one, high)));
+        gathered = _mm256_or_si256(
+            gathered, _mm256_or_si256(_mm256_sllv_epi64(one, low), _mm256_sllv_epi64(one, high)));
         if (positions[i + n - 1] - base >= limit)
             break;
     }
@@ -284,9 +288,11 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
             const auto my = static_cast<std::uint32_t>(w.ybits >> t) & 0xff;
             std::uint32_t keep = static_cast<std::uint32_t>(candidates >> t) & 0xff;
             const __m256i cx = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.xcounts + ix)), lane_row(kLanes.spread[mx]));
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.xcounts + ix)),
+                lane_row(kLanes.spread[mx]));
             const __m256i cy = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.ycounts + iy)), lane_row(kLanes.spread[my]));
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.ycounts + iy)),
+                lane_row(kLanes.spread[my]));
             ix += count_bits(mx);
             iy += count_bits(my);
             const __m256i inX = lane_mask(mx);
@@ -302,8 +308,8 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
                 } else {
                     const __m256i alone = _mm256_blendv_epi8(cy, cx, inX);
                     const __m256i both = _mm256_and_si256(inX, inY);
-                    const __m256i ruled = Rule == DenseRule::Multiply ? _mm256_mullo_epi32(cx, cy)
-                                                                      : _mm256_min_epu32(cx, cy);
+                    const __m256i ruled =
+                        Rule == DenseRule::Multiply ? _mm256_mullo_epi32(cx, cy) : _mm256_min_epu32(cx, cy);
                     c = _mm256_blendv_epi8(alone, ruled, both);
                 }
             } else if constexpr (Op == Operation::Intersect) {
@@ -364,7 +370,10 @@ bool dense_windows_available()
     return available;
 }
 
-void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule) { run_with_rule<Operation::Union>(x, y, o, rule); }
+void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+{
+    run_with_rule<Operation::Union>(x, y, o, rule);
+}
 
 void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
 {
@@ -374,7 +383,8 @@ void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
 void subtract_windows(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight)
 {
     if (weight != 0)
-        run_windows<Operation::SubtractWeighted, DenseRule::None>(x, y, o, static_cast<std::uint32_t>(weight));
+        run_windows<Operation::SubtractWeighted, DenseRule::None>(x, y, o,
+                                                                  static_cast<std::uint32_t>(weight));
     else
         run_windows<Operation::Subtract, DenseRule::None>(x, y, o, 0);
 }

@@ -72,8 +72,8 @@ void expect_model(HitSetChunk* set, std::uint32_t count, std::uint32_t total, co
 TEST(HitSetDenseWindows, UnionIntersectionAndDifferenceAgreeWithTheModel)
 {
     std::mt19937 random(211);
-    const HitCountRule rules[] = {CombineFirst, CombineSecond, CombineAdd, CombineMultiply, CombineMin,
-                                  weigh_counts};
+    const HitCountRule rules[] = {CombineFirst,    CombineSecond, CombineAdd,
+                                  CombineMultiply, CombineMin,    weigh_counts};
     for (const DenseCase& c : kCases) {
         for (int round = 0; round < 3; ++round) {
             const Model a = random_model(random, c, c.percentA);
@@ -102,8 +102,8 @@ TEST(HitSetDenseWindows, UnionIntersectionAndDifferenceAgreeWithTheModel)
             for (std::int32_t weight : {0, 1, 2, -1}) {
                 SCOPED_TRACE(testing::Message() << c.name << " round " << round << " weight " << weight);
                 std::uint32_t count = na, total = 0;
-                HitSetChunk* left =
-                    SubtractHitSets(MakeSet(a, c.perChunkA), MakeSet(b, c.perChunkB), count, total, nb, weight);
+                HitSetChunk* left = SubtractHitSets(MakeSet(a, c.perChunkA), MakeSet(b, c.perChunkB), count,
+                                                    total, nb, weight);
                 expect_model(left, count, total, ModelDifference(a, b, weight));
             }
         }

@@ -83,8 +83,10 @@ TEST(HitSetSlabs, CopyHoldsTheEntriesWithItsChunksInOrder)
             const std::vector<HitSetChunk*> list = chunks_of(copy);
             std::size_t inOrder = 0;
             for (std::size_t i = 2; i < list.size(); ++i) {
-                const auto step = reinterpret_cast<const char*>(list[i]) - reinterpret_cast<const char*>(list[i - 1]);
-                const auto first = reinterpret_cast<const char*>(list[2]) - reinterpret_cast<const char*>(list[1]);
+                const auto step =
+                    reinterpret_cast<const char*>(list[i]) - reinterpret_cast<const char*>(list[i - 1]);
+                const auto first =
+                    reinterpret_cast<const char*>(list[2]) - reinterpret_cast<const char*>(list[1]);
                 inOrder += step == first;
             }
             if (list.size() > 3) {
@@ -229,8 +231,11 @@ TEST(HitSetSlabs, AlgebraOnCopiesAgreesWithTheModel)
     struct Sizes {
         std::uint32_t a, b, percentA, percentB;
     };
-    const Sizes sizes[] = {{5000, 5000, 90, 90}, {5000, 5000, 50, 50}, {20, 6000, 50, 50},
-                           {6000, 20, 50, 50},   {3000, 9000, 90, 30}};
+    const Sizes sizes[] = {{5000, 5000, 90, 90},
+                           {5000, 5000, 50, 50},
+                           {20, 6000, 50, 50},
+                           {6000, 20, 50, 50},
+                           {3000, 9000, 90, 30}};
     auto make = [&](std::uint32_t n, std::uint32_t percent) {
         Model model;
         for (std::uint32_t p = 1; model.size() < n; ++p)
@@ -256,19 +261,20 @@ TEST(HitSetSlabs, AlgebraOnCopiesAgreesWithTheModel)
         const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
         for (int mode = 0; mode < 4; ++mode) {
             std::uint32_t count = na, total = 0;
-            HitSetChunk* u =
-                UnionHitSets(CopyHitSet(nullptr, sa), count, total, CopyHitSet(nullptr, sb), nb, TotalOf(b), mode);
+            HitSetChunk* u = UnionHitSets(CopyHitSet(nullptr, sa), count, total, CopyHitSet(nullptr, sb), nb,
+                                          TotalOf(b), mode);
             expect_set(u, ModelUnion(a, b, mode));
             DeleteHitSet(u);
             count = na;
-            HitSetChunk* x = IntersectHitSetsByMode(CopyHitSet(nullptr, sa), count, total, CopyHitSet(nullptr, sb),
-                                                    nb, nullptr, mode);
+            HitSetChunk* x = IntersectHitSetsByMode(CopyHitSet(nullptr, sa), count, total,
+                                                    CopyHitSet(nullptr, sb), nb, nullptr, mode);
             expect_set(x, ModelIntersection(a, b, HitCountRuleTable[mode]));
             DeleteHitSet(x);
         }
         for (std::int32_t weight : {0, 1}) {
             std::uint32_t count = na, total = 0;
-            HitSetChunk* d = SubtractHitSets(CopyHitSet(nullptr, sa), CopyHitSet(nullptr, sb), count, total, nb, weight);
+            HitSetChunk* d =
+                SubtractHitSets(CopyHitSet(nullptr, sa), CopyHitSet(nullptr, sb), count, total, nb, weight);
             expect_set(d, ModelDifference(a, b, weight));
             DeleteHitSet(d);
         }
