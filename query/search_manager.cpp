@@ -241,7 +241,7 @@ bool prefilters_reject(SearchManager* m, SentencePosition unit)
     if (any_waiting_cell(m, unit,
                          [&waiting](const SearchCell* cell) {
                              waiting = true;
-                             return !cell->prefilter || !cell->leaf;
+                             return !cell->leaf || !TreePrefilterWorthAsking(cell->prefilter);
                          }) ||
         !waiting)
         return false;

@@ -36,6 +36,10 @@ constexpr std::uint64_t kLinks = 1ull << 62;
 // The answers kept by label text and by word text are forgotten past this many.
 constexpr std::size_t kMostLabelAnswers = 1 << 14;
 constexpr std::size_t kMostWordAnswers = 1 << 16;
+// After this many records a prefilter that rejected fewer than one in this
+// many is no longer asked.
+constexpr std::uint32_t kTrialRecords = 256;
+constexpr std::uint32_t kLeastRejectedShare = 8;
 // The registry's state of a record whose leaves are not matched in trees.
 constexpr int kRecordHeldBack = 2;
 
@@ -110,6 +114,7 @@ class TreePrefilter {
 public:
     bool Prepare(const CQUERY* leaf);
     bool Rejects(const CQUERY* leaf, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes);
+    bool WorthAsking() const { return judged_ < kTrialRecords || rejected_ * kLeastRejectedShare >= judged_; }
 
 private:
     struct NodeTest {
@@ -125,6 +130,7 @@ private:
         return leaf->orderRecords == records_ && leaf->orderCount == recordCount_ &&
                leaf->workingCopy == workingCopy_ && leaf->options == options_;
     }
+    bool judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes);
     void bind_file(CompactTreeFile* file);
     std::uint64_t label_mask(CompactTreeFile* file, std::uint32_t label, int shape);
     std::uint64_t work_out_label(const CachedLabel& entry, int shape);
@@ -154,6 +160,8 @@ private:
     WordAnswer noWord_;
     WordAnswer anyWord_;
     std::optional<LabelTestScope> labelTests_; // open while a record is tested
+    std::uint32_t judged_ = 0;
+    std::uint32_t rejected_ = 0;
     std::vector<NodeLabel> scratch_;
 };
 
@@ -352,6 +360,14 @@ bool TreePrefilter::Rejects(const CQUERY* leaf, CompactTreeFile* file,
 {
     if (!leaf || !file || nodes.empty() || !same_preparation(leaf))
         return false;
+    ++judged_;
+    const bool rejected = judge(file, nodes);
+    rejected_ += rejected;
+    return rejected;
+}
+
+bool TreePrefilter::judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes)
+{
     const MatcherGlobals globals(static_cast<int>(options_));
     bind_file(file);
     // The label tests, when some are needed, answer from the tables of the
@@ -401,4 +417,9 @@ bool TreePrefilterRejects(TreePrefilter* prefilter, const CQUERY* leaf, CompactT
                           const std::vector<CompactNodeView>& nodes)
 {
     return prefilter && prefilter->Rejects(leaf, file, nodes);
+}
+
+bool TreePrefilterWorthAsking(const TreePrefilter* prefilter)
+{
+    return prefilter && prefilter->WorthAsking();
 }

@@ -52,3 +52,7 @@ void DeleteTreePrefilter(TreePrefilter* prefilter);
 // Leaves the matcher's option globals and the symbol mode as they were.
 bool TreePrefilterRejects(TreePrefilter* prefilter, const CQUERY* leaf, CompactTreeFile* file,
                           const std::vector<CompactNodeView>& nodes);
+// Whether asking the prefilter is still worth its cost: false once it has
+// judged many records and rejected few of them (a query most of whose
+// candidates match), so that the search stops reading records for it.
+bool TreePrefilterWorthAsking(const TreePrefilter* prefilter);

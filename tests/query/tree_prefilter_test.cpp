@@ -153,6 +153,41 @@ TEST_F(TreePrefilterRecords, ALeafNoLongerPreparedAsItWasIsNotJudged)
     CloseCompactTreeFile(file);
 }
 
+TEST_F(TreePrefilterRecords, AQueryFewOfWhoseRecordsAreRejectedIsNoLongerAsked)
+{
+    const std::string text = std::string(kChasedSentence) + "\n";
+    const std::string bytes = MakeCompactTreeText(text, {0});
+    CompactTreeFile* file =
+        OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.size());
+    ASSERT_NE(file, nullptr);
+    std::vector<CompactNodeView> nodes;
+    ASSERT_TRUE(ReadCompactRecordNodes(file, 0, nodes));
+    QueryPtr common = MatchableFragmentLeaf("CL\n NP\n");
+    QueryPtr rare = MatchableFragmentLeaf("V :{sleep}\n");
+    ASSERT_TRUE(common && rare);
+    TreePrefilter* passes = NewTreePrefilter(common.get());
+    TreePrefilter* rejects = NewTreePrefilter(rare.get());
+    ASSERT_TRUE(passes && rejects);
+    int askedCommon = 0, askedRare = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (TreePrefilterWorthAsking(passes)) {
+            ++askedCommon;
+            EXPECT_FALSE(TreePrefilterRejects(passes, common.get(), file, nodes));
+        }
+        if (TreePrefilterWorthAsking(rejects)) {
+            ++askedRare;
+            EXPECT_TRUE(TreePrefilterRejects(rejects, rare.get(), file, nodes));
+        }
+    }
+    EXPECT_GT(askedCommon, 10);
+    EXPECT_LT(askedCommon, 1000);
+    EXPECT_EQ(askedRare, 1000);
+    EXPECT_FALSE(TreePrefilterWorthAsking(nullptr));
+    DeleteTreePrefilter(passes);
+    DeleteTreePrefilter(rejects);
+    CloseCompactTreeFile(file);
+}
+
 #ifdef VORLAN_SAMPLE_CORPUS
 
 class TreePrefilterSample : public ::testing::Test {
