@@ -8,12 +8,13 @@
 // ours / scan is printed. With --check every answer is held against the
 // brute-force matcher over every tree of the corpus.
 //
-//   search_bench [--check] [--rounds N] [--no-prefilter] [CORPUS [QUERY...]]
+//   search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] [CORPUS [QUERY...]]
 //
 // The driver skips the units whose compact tree record the prefilter of
 // every waiting query rejects (query/tree_prefilter.h); "[L trees loaded in
 // S steps, R prefiltered]" tells how many. --no-prefilter loads every unit,
-// as before the prefilter, for comparison.
+// as before the prefilter; --versus-no-prefilter makes that search the
+// baseline in place of the scan (the ratio is then ours / without it).
 //
 // CORPUS is a built corpus folder (default: the benchmark corpus of the
 // build, or VORLAN_BENCH_CORPUS). A QUERY is a fragment file (.qtf) or a
@@ -224,6 +225,7 @@ struct Run {
 };
 
 bool NoPrefilter = false;
+bool VersusNoPrefilter = false;
 
 // The index stage of the query into a new record; an index-only fragment is
 // answered there.
@@ -376,8 +378,11 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--no-prefilter")
             NoPrefilter = true;
+        else if (a == "--versus-no-prefilter")
+            VersusNoPrefilter = true;
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter] [CORPUS [QUERY...]]\n");
+            std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] "
+                        "[CORPUS [QUERY...]]\n");
             return 0;
         } else
             arguments.push_back(a);
@@ -394,11 +399,12 @@ int main(int argc, char** argv)
     if (!open_corpus(folder, corpus))
         return 2;
     SearchOptionWord = 1;
-    std::printf("corpus %s: %zu sentences; %d rounds per query, ours beside a plain scan of every tree\n\n",
-                folder.c_str(), corpus.units.size(), rounds);
+    std::printf("corpus %s: %zu sentences; %d rounds per query, ours beside %s\n\n", folder.c_str(),
+                corpus.units.size(), rounds,
+                VersusNoPrefilter ? "the same search without the prefilter" : "a plain scan of every tree");
     std::printf("%-40s %8s %8s %9s %9s %9s %9s %9s %7s %7s %7s %9s %7s %7s %s\n", "query", "sentences",
                 "hits", "cands", "index ms", "tree ms", "total ms", "units/s", "p50 us", "p99 us", "max us",
-                "ours/scan", "RSS+MB", "peak MB", check ? "check" : "");
+                VersusNoPrefilter ? "ours/nopf" : "ours/scan", "RSS+MB", "peak MB", check ? "check" : "");
     int failures = 0;
     std::vector<double> all_steps;
     for (const std::string& text : texts) {
@@ -417,6 +423,12 @@ int main(int argc, char** argv)
                 rss_before = resident_mb();
             comparison.Round([&] { run = search(text); },
                              [&] {
+                                 if (VersusNoPrefilter) {
+                                     NoPrefilter = true;
+                                     const Run without = search(text);
+                                     NoPrefilter = false;
+                                     return;
+                                 }
                                  Run scratch;
                                  RecordPtr leaf = index_stage(text, scratch);
                                  if (leaf) {
