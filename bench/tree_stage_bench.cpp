@@ -6,7 +6,10 @@
 // assignment of corpus nodes to fragment nodes, over the same trees held in
 // memory. Loading the trees from the corpus files is measured apart, and the
 // summary lines tell where our time goes: bringing the trees in, gathering,
-// pruning and arranging.
+// pruning and arranging. The row "with prefilter" passes over every sentence
+// as the search does with the prefilter (query/tree_prefilter.h): a tree is
+// brought in and matched only when its compact record is not rejected; the
+// baseline brings in and matches every tree.
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
@@ -29,6 +32,7 @@
 #include "platform/file_paths.h"
 #include "query/arrangements.h"
 #include "query/cquery.h"
+#include "query/tree_prefilter.h"
 #include "query/tree_stage.h"
 #include "support/fragment_oracle.h"
 
@@ -245,9 +249,81 @@ void BM_TreeStageFullPass(benchmark::State& state)
     state.SetLabel(kNames[which]);
 }
 
+// One pass over every sentence, each tree loaded, matched and freed; with
+// the prefilter, only the trees whose record it does not reject.
+long pass_over_corpus(const Corpus& c, CQUERY* leaf, bool prefilter, long& rejected)
+{
+    long matches = 0;
+    rejected = 0;
+    TreePrefilter* filter = prefilter ? NewTreePrefilter(leaf) : nullptr;
+    std::vector<CompactNodeView> nodes;
+    CorpusFileState files;
+    for (SentencePosition position : c.positions) {
+        CompactTreeFile* file = nullptr;
+        long offset = -1;
+        if (filter && FindCompactTreeRecord(position, files, file, offset) &&
+            ReadCompactRecordNodes(file, offset, nodes) && TreePrefilterRejects(filter, leaf, file, nodes)) {
+            ++rejected;
+            continue;
+        }
+        WordRecord* first = nullptr;
+        TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, files);
+        if (!tree)
+            continue;
+        matches += leaf->MatchTree(tree, first) > 0;
+        TreeNode::DeleteTree(tree);
+    }
+    CloseCorpusFiles(files);
+    DeleteTreePrefilter(filter);
+    return matches;
+}
+
+const char* const kPrefilterFragments[] = {
+    "NP\n ART :{the}\n",
+    "CL\n VP\n  V :{'s}\n",
+    "N [D+]\n",
+};
+
+void BM_TreeStageWithPrefilter(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    if (!c.open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    const int which = static_cast<int>(state.range(0));
+    Leaf f(kPrefilterFragments[which]);
+    if (!f.leaf) {
+        state.SkipWithError("the fragment was not read");
+        return;
+    }
+    long ours = 0, baseline = 0, rejected = 0, none = 0;
+    bench::Comparison comparison;
+    for (auto _ : state)
+        comparison.Round([&] { ours = pass_over_corpus(c, f.leaf, true, rejected); },
+                         [&] { baseline = pass_over_corpus(c, f.leaf, false, none); });
+    bench::Report(state, comparison, "trees/s", static_cast<double>(c.positions.size()));
+    if (ours != baseline) {
+        state.SkipWithError("the two sides found different trees matching");
+        return;
+    }
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "tree_stage with prefilter %-24s %zu trees, %ld matching, %ld rejected from their records: "
+                  "%.0f ms against %.0f ms",
+                  kPrefilterFragments[which], c.positions.size(), ours, rejected, comparison.OursNs() / 1e6,
+                  comparison.BaselineNs() / 1e6);
+    for (char* p = line; *p; ++p)
+        if (*p == '\n')
+            *p = ' ';
+    bench::SummaryLines().push_back(line);
+    state.SetLabel("with prefilter");
+}
+
 } // namespace
 
 BENCHMARK(BM_TreeStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TreeStageFullPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeStageWithPrefilter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return bench::Main(argc, argv); }
