@@ -1,6 +1,9 @@
 // index_stage_bench: the fragment matcher's index stage on the benchmark
 // corpus with its own indexes (CollectFragmentCandidates in candidate mode),
 // per fragment: the time of one stage and the candidate sentences it leaves.
+// A second set (NarrowedStage) times the stage as it runs against the plain
+// stage that reads every posting whole, on the search benchmark's queries
+// and the fragments below.
 // Targets: a fragment anchored on a word or a rare label within 10 ms, none
 // over 100 ms. Baseline: the same question (which sentences hold a node for
 // every constraining fragment node, and a word for every fragment word with
@@ -222,11 +225,100 @@ void BM_IndexStage(benchmark::State& state, const Fragment& fragment)
     TreeNode::DeleteTree(f);
 }
 
+// The search benchmark's fixed queries (bench/search_bench.cpp), then the
+// fragments above.
+const Fragment kSearchQueries[] = {
+    {"VP_NP_P", "VP\n NP [P]\n"},
+    {"CL_SU_NP_VP", "CL\n SU,NP\n VP\n"},
+    {"NP_ART_N", "NP\n ART\n N\n"},
+    {"NP_ADJ_NP_N", "NP\n ADJ [NP]\n N\n"},
+    {"CL_NP_N_VP_V", "CL\n NP [NN,P]\n  N\n VP [P]\n  V\n"},
+    {"NP_NP_NP", "NP\n NP [N-]\n NP\n"},
+    {"NP_ART_the", "NP\n ART :{the}\n"},
+    {"N_ing_L", "N :{*ing} [L+]\n"},
+    {"CL_VP_V_s", "CL\n VP\n  V :{'s}\n"},
+    {"CONJUNC_and", "CONJUNC :{and}\n"},
+    {"ADV_or_ADJ_L", "(ADV | ADJ) [L+]\n"},
+    {"not_NP", "~NP\n"},
+    {"CJ_NP_N", "#CJ,NP\n N\n"},
+    {"N_D", "N [D+]\n"},
+    {"CL_NP_W_VP", "CL\n NP :{*} [N-,W+]\n VP :{*}\n"},
+};
+
+// A set's entries and counts in one number, to hold two answers together.
+std::uint64_t fingerprint(const HitSetChunk* set, std::uint32_t count, std::uint32_t total)
+{
+    std::uint64_t h = (std::uint64_t{count} << 32) ^ total;
+    for (const HitSetChunk* c = set; c; c = c->next)
+        for (std::uint32_t i = 0; i < c->used; ++i)
+            h = (h ^ c->positions[i]) * 0x100000001B3u ^ c->counts[i];
+    return h;
+}
+
+// The stage as it runs (words first, later postings narrowed to the
+// candidates so far) against the plain stage (every posting read whole,
+// lookups in fragment order), on the same fragment in the same mode as the
+// search takes it: the ratio is the narrowing's gain. The answers must agree.
+void BM_NarrowedStage(benchmark::State& state, const Fragment& fragment)
+{
+    if (!corpus().open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    TreeNode* f = prepare(fragment.text);
+    if (!f) {
+        state.SkipWithError("the fragment does not read");
+        return;
+    }
+    const int mode = FragmentIsIndexOnly(f) ? 0 : 1;
+    std::uint32_t candidates = 0;
+    std::uint64_t prints[2] = {0, 0};
+    auto stage = [&](bool narrow) {
+        NarrowIndexLookups = narrow;
+        std::uint32_t count = 0, total = 0;
+        HitSetChunk* set = CollectFragmentCandidates(f, count, total, 1, nullptr, mode);
+        prints[narrow ? 0 : 1] = fingerprint(set, count, total);
+        DeleteHitSet(set);
+        candidates = count;
+    };
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round([&] { stage(true); }, [&] { stage(false); });
+    NarrowIndexLookups = true;
+    if (prints[0] != prints[1]) {
+        state.SkipWithError("the narrowed stage's answer differs from the plain stage's");
+        TreeNode::DeleteTree(f);
+        return;
+    }
+    bench::Report(state, c, "stages/s", 1);
+    state.counters["ms"] = c.OursNs() / 1e6;
+    state.counters["plain_ms"] = c.BaselineNs() / 1e6;
+    state.counters["candidates"] = candidates;
+    char line[256];
+    std::snprintf(line, sizeof line, "narrowed_stage %-22s %8.3f ms, plain %8.3f ms, ratio %5.2f, %6u %s",
+                  fragment.name, c.OursNs() / 1e6, c.BaselineNs() / 1e6, c.Ratio(), candidates,
+                  mode ? "candidates" : "sentences (index only)");
+    bench::SummaryLines().push_back(line);
+    TreeNode::DeleteTree(f);
+}
+
 const int registered = [] {
     for (const Fragment& fragment : kFragments)
         benchmark::RegisterBenchmark((std::string("IndexStage/") + fragment.name).c_str(),
                                      [&fragment](benchmark::State& state) { BM_IndexStage(state, fragment); })
             ->Iterations(6)
+            ->Unit(benchmark::kMillisecond);
+    for (const Fragment& fragment : kSearchQueries)
+        benchmark::RegisterBenchmark(
+            (std::string("NarrowedStage/") + fragment.name).c_str(),
+            [&fragment](benchmark::State& state) { BM_NarrowedStage(state, fragment); })
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond);
+    for (const Fragment& fragment : kFragments)
+        benchmark::RegisterBenchmark(
+            (std::string("NarrowedStage/") + fragment.name).c_str(),
+            [&fragment](benchmark::State& state) { BM_NarrowedStage(state, fragment); })
+            ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
     return 0;
 }();

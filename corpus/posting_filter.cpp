@@ -501,7 +501,10 @@ std::FILE* PostingFilterScope::IndexStream(CorpusIndex* index, int which)
 
 std::FILE* ScopedIndexStream(CorpusIndex* index, int which)
 {
-    return g_owner ? const_cast<PostingFilterScope*>(g_owner)->IndexStream(index, which) : nullptr;
+    // Mapping a file costs more than a short lookup's seeks: only the long
+    // reading of a narrowed stage takes it.
+    return g_owner && g_active ? const_cast<PostingFilterScope*>(g_owner)->IndexStream(index, which)
+                               : nullptr;
 }
 
 std::uint32_t CorpusSentenceEstimate()

@@ -67,9 +67,9 @@ bool MergeWantedEntryPostings(CorpusIndex* index, int which, std::FILE* stream, 
                               HitSetChunk*& result, std::uint32_t& count, std::uint32_t& total, int mask);
 
 // A stream over the index's data file (IndexFileSso, ...Sid or ...Ssi)
-// mapped for the installed scope, narrowing or not: the same bytes as the
-// file, without a system call per seek. The scope closes it; none without a
-// scope or when the file cannot be mapped.
+// mapped for the installed scope while it narrows: the same bytes as the
+// file, without a system call per seek. The scope closes it; none while
+// nothing narrows or when the file cannot be mapped.
 std::FILE* ScopedIndexStream(CorpusIndex* index, int which);
 
 // The number of sentences of the corpus as the header of its set of all
