@@ -460,6 +460,31 @@ void follow_side(Cursor& c, const hitset_steps::DenseSide& side)
     c.Settle();
 }
 
+// One pass of a walk's steps over both cursors' chunks into the result's
+// last chunk: the dense windows (which may move a cursor onto its next
+// chunk) when `windows`, then the plain steps; the cursors are settled after.
+template <typename Windows, typename Steps>
+void step_chunks(Eater& f, Eater& s, Builder& out, bool windows, Windows runWindows, Steps runSteps)
+{
+    Out o = out_of(out.last);
+    if (windows) {
+        hitset_steps::DenseSide x = side_of(f), y = side_of(s);
+        runWindows(x, y, o);
+        runSteps(x.span, y.span, o);
+        out.Filled(o.index, o.added);
+        follow_side(f, x);
+        follow_side(s, y);
+        return;
+    }
+    Span x = span_of(f), y = span_of(s);
+    runSteps(x, y, o);
+    out.Filled(o.index, o.added);
+    f.index = x.index;
+    s.index = y.index;
+    f.Settle();
+    s.Settle();
+}
+
 inline std::int32_t Signed(SentencePosition p) { return static_cast<std::int32_t>(p); }
 
 template <typename Rule>
@@ -496,16 +521,18 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
             }
             continue;
         }
+        Span x = span_of(f), y = span_of(s);
         Out out_chunk = out_of(o);
         if (!skip) {
-            hitset_steps::DenseSide x = side_of(f), y = side_of(s);
-            hitset_steps::union_kernel(x, y, out_chunk, rule);
-            out.Filled(out_chunk.index, out_chunk.added);
-            follow_side(f, x);
-            follow_side(s, y);
+            constexpr hitset_steps::DenseRule known = hitset_steps::dense_rule_of<Rule>();
+            step_chunks(
+                f, s, out, known != hitset_steps::DenseRule::None && hitset_steps::windows_apply(x, y),
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
+                    hitset_steps::union_windows(dx, dy, into, known);
+                },
+                [&](Span& sx, Span& sy, Out& into) { hitset_steps::union_steps(sx, sy, into, rule); });
             continue;
         }
-        Span x = span_of(f), y = span_of(s);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;
@@ -589,16 +616,18 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
             }
             continue;
         }
+        Span x = span_of(f), y = span_of(s);
         Out out_chunk = out_of(o);
         if (!lopsided) {
-            hitset_steps::DenseSide x = side_of(f), y = side_of(s);
-            hitset_steps::intersect_kernel(x, y, out_chunk, rule);
-            out.Filled(out_chunk.index, out_chunk.added);
-            follow_side(f, x);
-            follow_side(s, y);
+            constexpr hitset_steps::DenseRule known = hitset_steps::dense_rule_of<Rule>();
+            step_chunks(
+                f, s, out, known != hitset_steps::DenseRule::None && hitset_steps::windows_apply(x, y),
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
+                    hitset_steps::intersect_windows(dx, dy, into, known);
+                },
+                [&](Span& sx, Span& sy, Out& into) { hitset_steps::intersect_steps(sx, sy, into, rule); });
             continue;
         }
-        Span x = span_of(f), y = span_of(s);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;
@@ -804,16 +833,17 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
             }
             continue;
         }
+        Span p = span_of(x), q = span_of(y);
         Out out_chunk = out_of(o);
         if (!skip && !jumps) {
-            hitset_steps::DenseSide p = side_of(x), q = side_of(y);
-            hitset_steps::subtract_kernel(p, q, out_chunk, weight);
-            out.Filled(out_chunk.index, out_chunk.added);
-            follow_side(x, p);
-            follow_side(y, q);
+            step_chunks(
+                x, y, out, hitset_steps::windows_apply(p, q),
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
+                    hitset_steps::subtract_windows(dx, dy, into, weight);
+                },
+                [&](Span& sx, Span& sy, Out& into) { hitset_steps::subtract_steps(sx, sy, into, weight); });
             continue;
         }
-        Span p = span_of(x), q = span_of(y);
         SentencePosition* op = o->positions;
         std::uint32_t* on = o->counts;
         std::uint32_t oi = out_chunk.index;

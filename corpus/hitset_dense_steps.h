@@ -79,33 +79,11 @@ void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule);
 void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule);
 void subtract_windows(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight);
 
-// The walks' entry points: the windows when both current spans are dense and
-// the rule is one they know, then the plain steps on the current spans.
-template <typename Rule>
-void union_kernel(DenseSide& x, DenseSide& y, Out& o, Rule rule)
+// True when the windows are worth running on the two spans: the processor
+// has them and both spans are dense.
+inline bool windows_apply(const Span& x, const Span& y)
 {
-    constexpr DenseRule known = dense_rule_of<Rule>();
-    if constexpr (known != DenseRule::None)
-        if (dense_windows_available() && dense_span(x.span) && dense_span(y.span))
-            union_windows(x, y, o, known);
-    union_steps(x.span, y.span, o, rule);
-}
-
-template <typename Rule>
-void intersect_kernel(DenseSide& x, DenseSide& y, Out& o, Rule rule)
-{
-    constexpr DenseRule known = dense_rule_of<Rule>();
-    if constexpr (known != DenseRule::None)
-        if (dense_windows_available() && dense_span(x.span) && dense_span(y.span))
-            intersect_windows(x, y, o, known);
-    intersect_steps(x.span, y.span, o, rule);
-}
-
-inline void subtract_kernel(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight)
-{
-    if (dense_windows_available() && dense_span(x.span) && dense_span(y.span))
-        subtract_windows(x, y, o, weight);
-    subtract_steps(x.span, y.span, o, weight);
+    return dense_windows_available() && dense_span(x) && dense_span(y);
 }
 
 } // namespace hitset_steps
