@@ -55,6 +55,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,13 +321,21 @@ std::uint64_t scan_all(Corpus& corpus, CQUERY* leaf)
 }
 
 // The brute-force answer over every tree against the record's set; the
-// number of sentences on which they differ (the first few are printed).
+// number of sentences on which they differ (the first few are printed). A
+// search that ended early (a tree's matches overflowed the store) leaves its
+// unsearched candidates in the record; those sentences have no answer yet and
+// are not compared.
 int check_against_brute_force(Corpus& corpus, const QueryResult* record)
 {
     load_all_trees(corpus);
     const CQUERY* leaf = record->prototype;
+    std::set<SentencePosition> unsearched;
+    for (const HitSetChunk* chunk = record->candidates; chunk; chunk = chunk->next)
+        unsearched.insert(chunk->positions, chunk->positions + chunk->used);
     std::map<SentencePosition, std::uint32_t> expected, got;
     for (const auto& [unit, tree] : corpus.trees) {
+        if (unsearched.count(unit))
+            continue;
         const OracleResult r =
             MatchFragmentByBruteForce(leaf->searchCopy, tree, static_cast<int>(leaf->options));
         if (r.count > 0 && !r.tooMany)
