@@ -91,6 +91,17 @@ DENSE_TARGET inline __m256i load_lanes(const std::uint32_t* from, std::uint32_t 
     return _mm256_maskload_epi32(reinterpret_cast<const int*>(from), lanes_below(n));
 }
 
+// Adds to `gathered` the bits of eight distances; distances (as unsigned
+// numbers) of 64 and more give none.
+DENSE_TARGET inline __m256i gather_bits(__m256i gathered, __m256i d)
+{
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i low = _mm256_cvtepu32_epi64(_mm256_castsi256_si128(d));
+    const __m256i high = _mm256_cvtepu32_epi64(_mm256_extracti128_si256(d, 1));
+    return _mm256_or_si256(gathered,
+                           _mm256_or_si256(_mm256_sllv_epi64(one, low), _mm256_sllv_epi64(one, high)));
+}
+
 // The bits of the entries of `s` from its index whose distance from `base`
 // is below `limit` (at most 64).
 DENSE_TARGET std::uint64_t window_bits(const Span& s, std::uint32_t base, std::uint32_t limit)
@@ -98,20 +109,24 @@ DENSE_TARGET std::uint64_t window_bits(const Span& s, std::uint32_t base, std::u
     const SentencePosition* const positions = s.positions;
     const std::uint32_t used = s.used;
     const __m256i from = _mm256_set1_epi32(static_cast<int>(base));
-    const __m256i one = _mm256_set1_epi64x(1);
     __m256i gathered = _mm256_setzero_si256();
-    for (std::uint32_t i = s.index; i < used; i += 8) {
-        const std::uint32_t n = used - i < 8 ? used - i : 8;
-        // Distances as unsigned numbers: those of 64 and more give no bit,
-        // and the lanes past the span's end are made such.
-        const __m256i d = _mm256_or_si256(_mm256_sub_epi32(load_lanes(positions + i, n), from),
-                                          _mm256_xor_si256(lanes_below(n), _mm256_set1_epi32(-1)));
-        const __m256i low = _mm256_cvtepu32_epi64(_mm256_castsi256_si128(d));
-        const __m256i high = _mm256_cvtepu32_epi64(_mm256_extracti128_si256(d, 1));
-        gathered = _mm256_or_si256(
-            gathered, _mm256_or_si256(_mm256_sllv_epi64(one, low), _mm256_sllv_epi64(one, high)));
-        if (positions[i + n - 1] - base >= limit)
+    std::uint32_t i = s.index;
+    bool past = false; // an entry at or past the window's end was met
+    for (; i + 8 <= used; i += 8) {
+        gathered = gather_bits(
+            gathered,
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(positions + i)), from));
+        if (positions[i + 7] - base >= limit) {
+            past = true;
             break;
+        }
+    }
+    if (!past && i < used) {
+        // The last few entries; the lanes past the span's end are made far.
+        const std::uint32_t n = used - i;
+        gathered =
+            gather_bits(gathered, _mm256_or_si256(_mm256_sub_epi32(load_lanes(positions + i, n), from),
+                                                  _mm256_xor_si256(lanes_below(n), _mm256_set1_epi32(-1))));
     }
     const __m128i folded =
         _mm_or_si128(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
