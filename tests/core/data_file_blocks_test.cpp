@@ -4,8 +4,8 @@
 #include "core/data_file.h"
 #include "core/token_reader.h"
 #include "platform/file_streams.h"
-#include "platform/file_syscalls.h"
 #include "platform/file_system.h"
+#include "support/read_counter.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +13,18 @@
 #include <algorithm>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-int g_reads = 0;
-
-ssize_t counting_read(int fd, void* buffer, size_t size)
-{
-    ++g_reads;
-    return ::read(fd, buffer, size);
-}
-
-// 300 KB of lines of two tokens each: a label and a quoted word with a blank.
-std::string long_text()
-{
-    std::string text;
-    for (int i = 0; text.size() < 300 * 1024; ++i)
-        text += "NP,sing \"w " + std::to_string(i) + "\"\r\n";
-    return text;
-}
 
 // The data-file opener and the token stream give their files the buffer; a
 // reader cutting a long file gets every token either way.
 TEST(FileStreams, DataFilesAndTokenStreamsReadWholeFilesInLargeBlocks)
 {
     TempFolder folder(TempFolder::Enter::Yes);
-    const std::string text = long_text();
+    const std::string text = LongTreeLines();
     folder.write("long.txt", text);
     const std::string path = (folder.path() / "long.txt").string();
 
-    FileSyscallOverride guard;
-    FileSystemCalls().read_file = counting_read;
-
-    g_reads = 0;
+    ReadCounter counter;
     ASSERT_NE(OpenDataFile(path.c_str(), false), nullptr);
     int data_tokens = 0;
     while (PeekNonBlankChar(nullptr) != 0) {
@@ -54,9 +32,9 @@ TEST(FileStreams, DataFilesAndTokenStreamsReadWholeFilesInLargeBlocks)
         ++data_tokens;
     }
     CloseDataFile();
-    const int data_reads = g_reads;
+    const int data_reads = counter.count();
 
-    g_reads = 0;
+    counter.reset();
     std::FILE* file = FileOpen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     SetTokenStream(file);
@@ -67,7 +45,7 @@ TEST(FileStreams, DataFilesAndTokenStreamsReadWholeFilesInLargeBlocks)
     }
     TokenStream = nullptr;
     std::fclose(file);
-    const int stream_reads = g_reads;
+    const int stream_reads = counter.count();
 
     const int fills = static_cast<int>((text.size() + kSequentialBufferBytes - 1) / kSequentialBufferBytes);
     EXPECT_LE(data_reads, fills + 1);

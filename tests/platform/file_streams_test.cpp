@@ -1,52 +1,31 @@
 // Tests of the streams the file layer hands out: the larger buffer of a file
 // read from start to end, and when a stream may take it.
 #include "platform/file_streams.h"
-#include "platform/file_syscalls.h"
 #include "platform/file_system.h"
+#include "support/read_counter.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-int g_reads = 0;
-
-ssize_t counting_read(int fd, void* buffer, size_t size)
-{
-    ++g_reads;
-    return ::read(fd, buffer, size);
-}
-
-// 300 KB of lines, so that every buffer size needs several fills.
-std::string long_text()
-{
-    std::string text;
-    for (int i = 0; text.size() < 300 * 1024; ++i)
-        text += "NP,sing \"w " + std::to_string(i) + "\"\r\n";
-    return text;
-}
 
 // The whole stream, a byte at a time, and the read calls it took.
 std::string read_all(std::FILE* file, int& reads)
 {
-    FileSyscallOverride guard;
-    FileSystemCalls().read_file = counting_read;
-    g_reads = 0;
+    ReadCounter counter;
     std::string bytes;
     for (int c; (c = std::getc(file)) != EOF;)
         bytes += static_cast<char>(c);
-    reads = g_reads;
+    reads = counter.count();
     return bytes;
 }
 
 TEST(FileStreams, SequentialBufferReadsTheSameBytesInFewerCalls)
 {
     TempFolder folder(TempFolder::Enter::Yes);
-    const std::string text = long_text();
+    const std::string text = LongTreeLines();
     folder.write("long.txt", text);
 
     std::FILE* plain = FileOpen("long.txt", "rb");
