@@ -7,6 +7,7 @@
 
 #include "corpus/tree_test_support.h"
 
+#include "core/charset_compare.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_sets.h"
@@ -17,10 +18,13 @@
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
 #include "corpus/tree_loader.h"
+#include "corpus/user_options.h"
 #include "corpus/word_class_ids.h"
 #include "query/index_stage.h"
 #include "query/index_stage_services.h"
 #include "support/error_double.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -143,3 +147,38 @@ private:
     std::filesystem::path previous_;
     bool open_ = false;
 };
+
+#ifdef VORLAN_SAMPLE_CORPUS
+// A suite over the sample corpus, opened once for the suite. A test stops at
+// once when it did not open; the search option words are put back after
+// each test. A test may close the corpus and call Reopen at its end.
+class SampleCorpusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Reopen(); }
+    static void TearDownTestSuite() { corpus_.reset(); }
+    static void Reopen()
+    {
+        corpus_ = std::make_unique<BuiltCorpus>();
+        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(opened_) << why_;
+        savedOptions_ = SearchOptionWord;
+        savedComparison_ = ComparisonOptions;
+    }
+    void TearDown() override
+    {
+        SearchOptionWord = savedOptions_;
+        ComparisonOptions = savedComparison_;
+    }
+
+    static inline std::unique_ptr<BuiltCorpus> corpus_;
+    static inline bool opened_ = false;
+    static inline std::string why_;
+
+private:
+    int savedOptions_ = 0;
+    std::uint8_t savedComparison_ = 0;
+};
+#endif

@@ -23,31 +23,7 @@ namespace {
 // Every shape is answered soundly on the sample: no shape is set aside.
 const std::set<std::string> kLookupGaps = {};
 
-class IndexStageOnSampleCorpus : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        corpus_ = std::make_unique<BuiltCorpus>();
-        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
-    }
-    static void TearDownTestSuite() { corpus_.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(opened_) << why_;
-        savedOptions_ = SearchOptionWord;
-        savedComparison_ = ComparisonOptions;
-    }
-    void TearDown() override
-    {
-        SearchOptionWord = savedOptions_;
-        ComparisonOptions = savedComparison_;
-    }
-    static inline std::unique_ptr<BuiltCorpus> corpus_;
-    static inline bool opened_ = false;
-    static inline std::string why_;
-    int savedOptions_ = 0;
-    std::uint8_t savedComparison_ = 0;
-};
+class IndexStageOnSampleCorpus : public SampleCorpusTest {};
 
 TEST_F(IndexStageOnSampleCorpus, CandidatesHoldEveryMatchAndIndexOnlyAnswersAreExact)
 {

@@ -135,26 +135,8 @@ Answer collect(TreeNode* fragment, int options, int candidateMode, bool narrow)
     return a;
 }
 
-class IndexStageNarrowingOnSample : public ::testing::Test {
+class IndexStageNarrowingOnSample : public SampleCorpusTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        corpus_ = std::make_unique<BuiltCorpus>();
-        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
-    }
-    static void TearDownTestSuite() { corpus_.reset(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(opened_) << why_;
-        savedOptions_ = SearchOptionWord;
-        savedComparison_ = ComparisonOptions;
-    }
-    void TearDown() override
-    {
-        SearchOptionWord = savedOptions_;
-        ComparisonOptions = savedComparison_;
-    }
-
     // Both stages on every fragment, both candidate modes; the number of
     // fragments with candidates.
     static int expect_same_stages()
@@ -172,12 +154,6 @@ protected:
         });
         return answered;
     }
-
-    static inline std::unique_ptr<BuiltCorpus> corpus_;
-    static inline bool opened_ = false;
-    static inline std::string why_;
-    int savedOptions_ = 0;
-    std::uint8_t savedComparison_ = 0;
 };
 
 TEST_F(IndexStageNarrowingOnSample, NarrowedStageGivesThePlainCandidatesOfEveryFragment)
@@ -484,8 +460,7 @@ TEST_F(IndexStageNarrowingOnSample, DamagedSetsGiveThePlainAnswersAndMessages)
         EXPECT_GT(shown, 10) << "the damage is met";
         expect_lookups_narrow_exactly();
     }
-    corpus_ = std::make_unique<BuiltCorpus>();
-    opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+    Reopen();
 }
 
 TEST_F(IndexStageNarrowingOnSample, PostingFilesCutOffGiveThePlainAnswers)
@@ -501,8 +476,7 @@ TEST_F(IndexStageNarrowingOnSample, PostingFilesCutOffGiveThePlainAnswers)
         expect_same_stages();
         expect_lookups_narrow_exactly();
     }
-    corpus_ = std::make_unique<BuiltCorpus>();
-    opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+    Reopen();
 }
 
 #endif

@@ -190,20 +190,13 @@ TEST_F(TreePrefilterRecords, AQueryFewOfWhoseRecordsAreRejectedIsNoLongerAsked)
 
 #ifdef VORLAN_SAMPLE_CORPUS
 
-class TreePrefilterSample : public ::testing::Test {
+class TreePrefilterSample : public SampleCorpusTest {
 protected:
-    static void SetUpTestSuite()
+    void TearDown() override
     {
-        corpus_ = std::make_unique<BuiltCorpus>();
-        opened_ = corpus_->Open(VORLAN_SAMPLE_CORPUS, 1, why_);
+        TooManyArrangements = false;
+        SampleCorpusTest::TearDown();
     }
-    static void TearDownTestSuite() { corpus_.reset(); }
-    void SetUp() override { ASSERT_TRUE(opened_) << why_; }
-    void TearDown() override { TooManyArrangements = false; }
-
-    static inline std::unique_ptr<BuiltCorpus> corpus_;
-    static inline bool opened_ = false;
-    static inline std::string why_;
 };
 
 TEST_F(TreePrefilterSample, EveryShapeOverEverySentenceRejectsOnlyTreesWithoutAMatch)
