@@ -53,20 +53,6 @@ Model random_model(std::mt19937& random, const DenseCase& c, std::uint32_t perce
     return model;
 }
 
-void expect_model(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
-{
-    ExpectWellFormed(set);
-    const char* fault = HitSetFault(set, count, total);
-    EXPECT_EQ(fault, nullptr) << fault;
-    EXPECT_EQ(ToModel(set), model);
-    EXPECT_EQ(count, model.size());
-    EXPECT_EQ(total, TotalOf(model));
-    if (model.empty()) {
-        EXPECT_EQ(set, nullptr);
-    }
-    DeleteHitSet(set);
-}
-
 } // namespace
 
 TEST(HitSetDenseWindows, UnionIntersectionAndDifferenceAgreeWithTheModel)
@@ -91,20 +77,20 @@ TEST(HitSetDenseWindows, UnionIntersectionAndDifferenceAgreeWithTheModel)
                     auto it = a.find(position);
                     expected[position] = it == a.end() ? n : rule(it->second, n);
                 }
-                expect_model(merged, count, total, expected);
+                ExpectResultAndFree(merged, count, total, expected);
 
                 count = 0;
                 total = 0;
                 HitSetChunk* shared =
                     IntersectHitSets(MakeSet(a, c.perChunkA), MakeSet(b, c.perChunkB), count, total, rule);
-                expect_model(shared, count, total, ModelIntersection(b, a, rule));
+                ExpectResultAndFree(shared, count, total, ModelIntersection(b, a, rule));
             }
             for (std::int32_t weight : {0, 1, 2, -1}) {
                 SCOPED_TRACE(testing::Message() << c.name << " round " << round << " weight " << weight);
                 std::uint32_t count = na, total = 0;
                 HitSetChunk* left = SubtractHitSets(MakeSet(a, c.perChunkA), MakeSet(b, c.perChunkB), count,
                                                     total, nb, weight);
-                expect_model(left, count, total, ModelDifference(a, b, weight));
+                ExpectResultAndFree(left, count, total, ModelDifference(a, b, weight));
             }
         }
     }

@@ -37,18 +37,6 @@ HitSetChunk* build(std::mt19937& random, const Model& model)
     return MakeSet(model, perChunk);
 }
 
-void expect_result(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model)
-{
-    ExpectWellFormed(set);
-    EXPECT_EQ(ToModel(set), model);
-    EXPECT_EQ(count, model.size());
-    EXPECT_EQ(total, TotalOf(model));
-    if (model.empty()) {
-        EXPECT_EQ(set, nullptr);
-    }
-    DeleteHitSet(set);
-}
-
 struct Ratio {
     const char* name;
     std::uint32_t small, large, span;
@@ -101,7 +89,7 @@ TEST(HitSetModel, UnionAgreesForEveryModeAndRatio)
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
                     HitSetChunk* set = UnionHitSets(build(random, a), count, total, build(random, b),
                                                     static_cast<std::uint32_t>(b.size()), TotalOf(b), mode);
-                    expect_result(set, count, total, ModelUnion(a, b, mode));
+                    ExpectResultAndFree(set, count, total, ModelUnion(a, b, mode));
                 }
             }
         }
@@ -135,8 +123,8 @@ TEST(HitSetModel, IntersectionAgreesForEveryRuleAndRatio)
                         HitSetChunk* set =
                             IntersectHitSetsByMode(build(random, a), count, total, build(random, b),
                                                    static_cast<std::uint32_t>(b.size()), given, mode);
-                        expect_result(set, count, total,
-                                      ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
+                        ExpectResultAndFree(set, count, total,
+                                            ModelIntersection(a, b, given ? given : HitCountRuleTable[mode]));
                     }
                 }
             }
@@ -163,7 +151,7 @@ TEST(HitSetModel, SubtractionAgreesForSeveralWeightsAndRatios)
                     std::uint32_t count = static_cast<std::uint32_t>(a.size()), total = 0;
                     HitSetChunk* set = SubtractHitSets(build(random, a), build(random, b), count, total,
                                                        static_cast<std::uint32_t>(b.size()), weight);
-                    expect_result(set, count, total, ModelDifference(a, b, weight));
+                    ExpectResultAndFree(set, count, total, ModelDifference(a, b, weight));
                 }
             }
         }
@@ -245,13 +233,13 @@ TEST(HitSetModel, OperandsWithMarksAndIndexAgree)
                 const auto nb = static_cast<std::uint32_t>(b.size());
                 std::uint32_t count = na, total = 0;
                 HitSetChunk* set = UnionHitSets(decorated(a), count, total, decorated(b), nb, TotalOf(b), 2);
-                expect_result(set, count, total, ModelUnion(a, b, 2));
+                ExpectResultAndFree(set, count, total, ModelUnion(a, b, 2));
                 count = na;
                 set = IntersectHitSetsByMode(decorated(a), count, total, decorated(b), nb, nullptr, 2);
-                expect_result(set, count, total, ModelIntersection(a, b, CombineAdd));
+                ExpectResultAndFree(set, count, total, ModelIntersection(a, b, CombineAdd));
                 count = na;
                 set = SubtractHitSets(decorated(a), decorated(b), count, total, nb, 1);
-                expect_result(set, count, total, ModelDifference(a, b, 1));
+                ExpectResultAndFree(set, count, total, ModelDifference(a, b, 1));
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "corpus/hitset.h"
 #include "corpus/hitset_algebra.h"
+#include "corpus/hitset_verify.h"
 
 namespace hitset_test {
 
@@ -106,6 +107,23 @@ inline void ExpectWellFormed(const HitSetChunk* set, bool allowEmptyChunks = fal
         }
         EXPECT_EQ(chunk->total, sum);
     }
+}
+
+// An algebra result against its model: well formed, passing the library's
+// own check, the same entries, count and total, no set when empty. Frees it.
+inline void ExpectResultAndFree(HitSetChunk* set, std::uint32_t count, std::uint32_t total,
+                                const Model& model)
+{
+    ExpectWellFormed(set);
+    const char* fault = HitSetFault(set, count, total);
+    EXPECT_EQ(fault, nullptr) << fault;
+    EXPECT_EQ(ToModel(set), model);
+    EXPECT_EQ(count, model.size());
+    EXPECT_EQ(total, TotalOf(model));
+    if (model.empty()) {
+        EXPECT_EQ(set, nullptr);
+    }
+    DeleteHitSet(set);
 }
 
 // What the algebra must give, computed on models: a ∪ b under a union mode's

@@ -6,10 +6,8 @@
 // match; and selective fragments do get rejections.
 #include "tree_prefilter_support.h"
 
+#include "corpus/pertext_fixture.h"
 #include "query/built_corpus.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -17,23 +15,7 @@ namespace {
 // with a leaf that has no word and a possessive "'s" that is no verb.
 std::vector<std::string> hand_made_trees()
 {
-    std::ifstream in(VORLAN_TEST_DATA "/trees/corpus_trees.txt", std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    std::vector<std::string> trees;
-    std::string current, line;
-    std::istringstream lines(all.str());
-    while (std::getline(lines, line)) {
-        if (line.empty()) {
-            if (!current.empty())
-                trees.push_back(current);
-            current.clear();
-        } else {
-            current += line + "\n";
-        }
-    }
-    if (!current.empty())
-        trees.push_back(current);
+    std::vector<std::string> trees = FixtureTreeTexts();
     trees.push_back(kChasedSentence);
     trees.push_back(kThreeConjoins);
     trees.push_back(kNestedCoordination);
