@@ -135,15 +135,7 @@ Layout random_layout(std::mt19937& random)
 void expect_result(HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model,
                    const Model& a, const Model& b, bool emptyChunks)
 {
-    ExpectWellFormed(set, emptyChunks);
-    const char* fault = HitSetFault(set, count, total);
-    EXPECT_EQ(fault, nullptr) << fault;
-    EXPECT_EQ(ToModel(set), model);
-    EXPECT_EQ(count, model.size());
-    EXPECT_EQ(total, TotalOf(model));
-    if (model.empty()) {
-        EXPECT_EQ(set, nullptr);
-    }
+    ExpectResult(set, count, total, model, emptyChunks);
     for (const HitSetChunk* chunk = set; chunk; chunk = chunk->next) {
         if (!chunk->offsets)
             continue;

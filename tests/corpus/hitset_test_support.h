@@ -41,12 +41,13 @@ inline void ExpectWellFormed(const HitSetChunk* set, bool allowEmptyChunks = fal
     }
 }
 
-// An algebra result against its model: well formed, passing the library's
-// own check, the same entries, count and total, no set when empty. Frees it.
-inline void ExpectResultAndFree(HitSetChunk* set, std::uint32_t count, std::uint32_t total,
-                                const Model& model)
+// An algebra result against its model: well formed (empty chunks inside it
+// only where allowed), passing the library's own check, the same entries,
+// count and total, no set when empty.
+inline void ExpectResult(const HitSetChunk* set, std::uint32_t count, std::uint32_t total, const Model& model,
+                         bool allowEmptyChunks = false)
 {
-    ExpectWellFormed(set);
+    ExpectWellFormed(set, allowEmptyChunks);
     const char* fault = HitSetFault(set, count, total);
     EXPECT_EQ(fault, nullptr) << fault;
     EXPECT_EQ(ToModel(set), model);
@@ -55,6 +56,13 @@ inline void ExpectResultAndFree(HitSetChunk* set, std::uint32_t count, std::uint
     if (model.empty()) {
         EXPECT_EQ(set, nullptr);
     }
+}
+
+// ExpectResult, then the set is freed.
+inline void ExpectResultAndFree(HitSetChunk* set, std::uint32_t count, std::uint32_t total,
+                                const Model& model)
+{
+    ExpectResult(set, count, total, model);
     DeleteHitSet(set);
 }
 
