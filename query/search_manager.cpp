@@ -278,24 +278,21 @@ int StepSearchManager(SearchManager* m, int& work)
     if (prefilters_reject(m, m->currentUnit)) {
         ++m->prefiltered;
         EvaluateRejectedUnit(m, m->currentUnit, evaluations);
-        work = evaluations;
-        DropHitAtCursor(m->merged, m->mergedCount, m->mergedTotal, m->cursor);
-        settle_changes(m, m->currentUnit + 1);
-        return m->stopAfterUnit || m->mergedCount == 0 || !m->cursor.chunk ? 1 : 0;
-    }
-    WordRecord* words = nullptr;
-    TreeNode* tree = LoadTreeAtPosition(words, m->currentUnit, nullptr, 0, m->files);
-    if (tree)
-        ++m->treesLoaded;
-    else
-        report_unreadable(m, m->currentUnit);
-    const int matched = EvaluateUnitForQueries(m, tree, words, m->currentUnit, evaluations);
-    if (tree) {
-        if (matched && TreeCache) {
-            AddTreeToCache(tree, m->currentUnit);
-            InsertIntoTreeCache(tree, m->currentUnit);
-        } else {
-            TreeNode::DeleteTree(tree);
+    } else {
+        WordRecord* words = nullptr;
+        TreeNode* tree = LoadTreeAtPosition(words, m->currentUnit, nullptr, 0, m->files);
+        if (tree)
+            ++m->treesLoaded;
+        else
+            report_unreadable(m, m->currentUnit);
+        const int matched = EvaluateUnitForQueries(m, tree, words, m->currentUnit, evaluations);
+        if (tree) {
+            if (matched && TreeCache) {
+                AddTreeToCache(tree, m->currentUnit);
+                InsertIntoTreeCache(tree, m->currentUnit);
+            } else {
+                TreeNode::DeleteTree(tree);
+            }
         }
     }
     work = evaluations;

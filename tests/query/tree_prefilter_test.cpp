@@ -47,6 +47,21 @@ protected:
         TooManyArrangements = false;
         CQueryTest::TearDown();
     }
+    // The chased sentence alone as a compact file, and its record's nodes;
+    // none when either cannot be had.
+    CompactTreeFile* OpenChasedSentence(std::vector<CompactNodeView>& nodes)
+    {
+        text_ = std::string(kChasedSentence) + "\n";
+        bytes_ = MakeCompactTreeText(text_, {0});
+        CompactTreeFile* file = OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                     bytes_.size(), text_.size());
+        if (file && !ReadCompactRecordNodes(file, 0, nodes)) {
+            CloseCompactTreeFile(file);
+            return nullptr;
+        }
+        return file;
+    }
+    std::string text_, bytes_; // the file's bytes live as long as the test
 };
 
 TEST_F(TreePrefilterRecords, RejectsOnlyTreesTheLeafDoesNotMatch)
@@ -104,13 +119,9 @@ TEST_F(TreePrefilterRecords, RejectsOnlyTreesTheLeafDoesNotMatch)
 
 TEST_F(TreePrefilterRecords, ALeafNoLongerPreparedAsItWasIsNotJudged)
 {
-    const std::string text = std::string(kChasedSentence) + "\n";
-    const std::string bytes = MakeCompactTreeText(text, {0});
-    CompactTreeFile* file =
-        OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.size());
-    ASSERT_NE(file, nullptr);
     std::vector<CompactNodeView> nodes;
-    ASSERT_TRUE(ReadCompactRecordNodes(file, 0, nodes));
+    CompactTreeFile* file = OpenChasedSentence(nodes);
+    ASSERT_NE(file, nullptr);
     QueryPtr leaf = MatchableFragmentLeaf("V :{sleep}\n");
     ASSERT_TRUE(leaf);
     TreePrefilter* prefilter = NewTreePrefilter(leaf.get());
@@ -137,13 +148,9 @@ TEST_F(TreePrefilterRecords, ALeafNoLongerPreparedAsItWasIsNotJudged)
 
 TEST_F(TreePrefilterRecords, AQueryFewOfWhoseRecordsAreRejectedIsNoLongerAsked)
 {
-    const std::string text = std::string(kChasedSentence) + "\n";
-    const std::string bytes = MakeCompactTreeText(text, {0});
-    CompactTreeFile* file =
-        OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.size());
-    ASSERT_NE(file, nullptr);
     std::vector<CompactNodeView> nodes;
-    ASSERT_TRUE(ReadCompactRecordNodes(file, 0, nodes));
+    CompactTreeFile* file = OpenChasedSentence(nodes);
+    ASSERT_NE(file, nullptr);
     QueryPtr common = MatchableFragmentLeaf("CL\n NP\n");
     QueryPtr rare = MatchableFragmentLeaf("V :{sleep}\n");
     ASSERT_TRUE(common && rare);
