@@ -4,6 +4,7 @@
 
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
+#include "corpus/tree_cache.h"
 #include "platform/file_syscalls.h"
 #include "platform/file_system.h"
 
@@ -192,6 +193,8 @@ std::string TextFilePath(const char* folder, int text_number, const char* extens
 
 void MarkCixEntryReplaced(SentencePosition position)
 {
+    // Trees handed to the tree cache before the mark are read as they stood.
+    SettlePendingTrees();
     const std::string path = TextFilePath(IndexFolder, static_cast<int>(TextOfPosition(position)), "CIX");
     if (path.empty())
         return;

@@ -9,6 +9,7 @@
 #include "corpus/sentence_position.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
+#include "corpus/tree_cache.h"
 #include "platform/file_system.h"
 
 #include <climits>
@@ -189,6 +190,8 @@ int BitLength(std::uint64_t value)
 
 void FreeCorpusDefinition()
 {
+    // Trees handed to the tree cache are read while their texts are known.
+    SettlePendingTrees();
     for (int i = 0; i < CorpusSectionCount; ++i) {
         FreeBlock(CorpusSections[i].code);
         FreeBlock(CorpusSections[i].name);

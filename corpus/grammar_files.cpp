@@ -10,6 +10,7 @@
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "corpus/label_codes.h"
+#include "corpus/tree_cache.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ void ReadGrammarFiles(const char* dataFolder, const char* supportFolder)
 
 void FreeGrammarData()
 {
+    // Trees handed to the tree cache are read with the grammar they were handed under.
+    SettlePendingTrees();
     CloseDataFile();
     ReleaseGrammarServices();
     FreeTermList(FunctionList);

@@ -9,6 +9,7 @@
 #include "corpus/corpus_folders.h"
 #include "corpus/settings_keys.h"
 #include "corpus/settings_paths.h"
+#include "corpus/tree_cache.h"
 #include "platform/file_system.h"
 #include "platform/system_folders.h"
 
@@ -140,6 +141,8 @@ const char* FindSettingsFile(bool use_fallback_folder)
 
 void ReadSettings(const char* command_line)
 {
+    // Trees handed to the tree cache are read from the folders they were handed under.
+    SettlePendingTrees();
     if (command_line && command_line[0] == '-')
         SetCurrentDirectory(command_line + 1);
     // The settings are read before any data folder applies.

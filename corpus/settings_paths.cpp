@@ -8,6 +8,7 @@
 #include "core/scratch.h"
 #include "corpus/corpus_folders.h"
 #include "corpus/settings.h"
+#include "corpus/tree_cache.h"
 #include "corpus/user_options.h"
 #include "platform/file_system.h"
 #include "platform/system_folders.h"
@@ -115,6 +116,8 @@ void ReplaceText(char** slot, const char* text)
 
 void SetDefaultPaths()
 {
+    // Trees handed to the tree cache are read from the folders they were handed under.
+    SettlePendingTrees();
     for (char** setting : AllPathSettings)
         ReplaceText(setting, "");
     ReplaceText(&DataFolder, "kavdata");
@@ -127,6 +130,7 @@ void SetDefaultPaths()
 
 void FreeSettings()
 {
+    SettlePendingTrees();
     clear_index_folders();
     for (char** setting : AllPathSettings)
         free_text(setting);

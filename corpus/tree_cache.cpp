@@ -3,6 +3,7 @@
 #include "corpus/tree_cache.h"
 
 #include "core/pool.h"
+#include "corpus/tree_cache_pending.h"
 #include "corpus/tree_node.h"
 
 #include <cstring>
@@ -43,7 +44,12 @@ TreeCacheEntry* find_entry(TREE_LIST* list, SentencePosition key, int& list_inde
     return nullptr;
 }
 
-void destroy_tree(TreeNode* tree) { TreeNode::DeleteTree(tree); }
+// The stand-in of a deferred tree is not freed with the trees.
+void destroy_tree(TreeNode* tree)
+{
+    if (tree != PendingTreeMark)
+        TreeNode::DeleteTree(tree);
+}
 
 } // namespace
 
@@ -100,6 +106,8 @@ void CreateTreeCache()
 
 void FreeTreeCache()
 {
+    // Deferred trees go with the ring unread.
+    ForgetPendingTreeFiles();
     if (TreeRing) {
         TreeRing->FreeAll();
         TreeRing->~TreeCacheRing();
@@ -113,17 +121,34 @@ void FreeTreeCache()
     }
 }
 
-TREE_LIST* TreeCacheBucket(SentencePosition key)
+TREE_LIST* TreeCacheBucketAsItStands(SentencePosition key)
 {
     if (!TreeCache || !TreeCache->buckets)
         return nullptr;
     return static_cast<TREE_LIST*>(TreeCache->buckets[HashTreeId(key)]);
 }
 
-TreeCacheEntry* LookupTreeCache(SentencePosition key)
+TreeCacheEntry* LookupTreeCacheAsItStands(SentencePosition key)
 {
     int index = 0;
-    return find_entry(TreeCacheBucket(key), key, index);
+    return find_entry(TreeCacheBucketAsItStands(key), key, index);
+}
+
+TREE_LIST* TreeCacheBucket(SentencePosition key)
+{
+    // The caller may read any entry of the bucket.
+    ReadPendingTreesOfBucket(HashTreeId(key));
+    return TreeCacheBucketAsItStands(key);
+}
+
+TreeCacheEntry* LookupTreeCache(SentencePosition key)
+{
+    TreeCacheEntry* entry = LookupTreeCacheAsItStands(key);
+    if (entry && EntryHoldsPendingTree(entry)) {
+        ReadPendingTreesOfKey(key);
+        entry = LookupTreeCacheAsItStands(key);
+    }
+    return entry;
 }
 
 void AddTreeToCache(TreeNode* tree, SentencePosition key)
@@ -191,9 +216,9 @@ int InsertIntoTreeCache(TreeNode* tree, SentencePosition key)
         destroy_tree(tree);
         return 0;
     }
-    if (TreeCacheEntry* entry = LookupTreeCache(key)) {
+    if (TreeCacheEntry* entry = LookupTreeCacheAsItStands(key)) {
         if (entry->trees && entry->trees->next) {
-            RemoveTreeFromBucket(TreeCacheBucket(key), tree, key, false);
+            RemoveTreeFromBucket(TreeCacheBucketAsItStands(key), tree, key, false);
             destroy_tree(tree);
             return 0;
         }
@@ -206,14 +231,14 @@ int InsertIntoTreeCache(TreeNode* tree, SentencePosition key)
         ring.keys[ring.head] = 0;
         --ring.count;
         ring.head = (ring.head + 1) & ring.mask;
-        RemoveTreeFromBucket(TreeCacheBucket(evicted_key), evicted, evicted_key, true);
+        RemoveTreeFromBucket(TreeCacheBucketAsItStands(evicted_key), evicted, evicted_key, true);
         destroy_tree(evicted);
     }
     const int slot = (ring.head + ring.count) & ring.mask;
     ring.trees[slot] = tree;
     ring.keys[slot] = key;
     ++ring.count;
-    if (TreeCacheEntry* entry = LookupTreeCache(key))
+    if (TreeCacheEntry* entry = LookupTreeCacheAsItStands(key))
         entry->inRing = 1;
     return 1;
 }
@@ -222,25 +247,22 @@ TreeNode* RemoveFromTreeCache(SentencePosition key)
 {
     if (!TreeRing)
         return nullptr;
-    TreeCacheRing& ring = *TreeRing;
-    const int slot = ring.Find(key);
+    const int slot = TreeRing->Find(key);
+    if (slot >= 0 && TreeRing->trees[slot] == PendingTreeMark)
+        ReadPendingTreesOfKey(key);
+    return RemoveFromTreeCacheAsItStands(key);
+}
+
+TreeNode* RemoveFromTreeCacheAsItStands(SentencePosition key)
+{
+    if (!TreeRing)
+        return nullptr;
+    const int slot = TreeRing->Find(key);
     if (slot < 0)
         return nullptr;
-    TreeNode* tree = ring.trees[slot];
-    // The trees after it move down one slot each, so the ring keeps its
-    // order and its head.
-    int from = (slot - ring.head) & ring.mask;
-    for (int i = from; i < ring.count - 1; ++i) {
-        const int to_slot = (ring.head + i) & ring.mask;
-        const int next_slot = (ring.head + i + 1) & ring.mask;
-        ring.trees[to_slot] = ring.trees[next_slot];
-        ring.keys[to_slot] = ring.keys[next_slot];
-    }
-    const int last = (ring.head + ring.count - 1) & ring.mask;
-    ring.trees[last] = nullptr;
-    ring.keys[last] = 0;
-    --ring.count;
-    RemoveTreeFromBucket(TreeCacheBucket(key), tree, key, true);
+    TreeNode* tree = TreeRing->trees[slot];
+    TreeRing->RemoveSlot(slot);
+    RemoveTreeFromBucket(TreeCacheBucketAsItStands(key), tree, key, true);
     return tree;
 }
 
@@ -263,12 +285,29 @@ int TreeCacheRing::Find(SentencePosition key) const
     return -1;
 }
 
+void TreeCacheRing::RemoveSlot(int slot)
+{
+    // The trees after it move down one slot each, so the ring keeps its
+    // order and its head.
+    const int from = (slot - head) & mask;
+    for (int i = from; i < count - 1; ++i) {
+        const int to_slot = (head + i) & mask;
+        const int next_slot = (head + i + 1) & mask;
+        trees[to_slot] = trees[next_slot];
+        keys[to_slot] = keys[next_slot];
+    }
+    const int last = (head + count - 1) & mask;
+    trees[last] = nullptr;
+    keys[last] = 0;
+    --count;
+}
+
 void TreeCacheRing::FreeAll()
 {
     for (int i = 0; i < count; ++i) {
         const int slot = (head + i) & mask;
         TreeNode* tree = trees[slot];
-        RemoveTreeFromBucket(TreeCacheBucket(keys[slot]), tree, keys[slot], true);
+        RemoveTreeFromBucket(TreeCacheBucketAsItStands(keys[slot]), tree, keys[slot], true);
         destroy_tree(tree);
         trees[slot] = nullptr;
         keys[slot] = 0;

@@ -12,6 +12,14 @@
 //
 // Keys are compared as exact 32-bit values throughout: positions above 2^24
 // are not all distinct as floats, so no decision rests on a float.
+//
+// Deferred trees (InsertIntoTreeCacheLater): the ring, the entries and their
+// flags change at the call exactly as the loaded tree's handing over would
+// change them, but the tree is only read from the corpus files when a cache
+// function hands it (or its entry, or its bucket) to a caller, or when
+// SettlePendingTrees runs. Until then the ring slot and the entry hold
+// PendingTreeMark in its place; only this file's functions see it. A tree
+// pushed out of the ring before then is never read.
 #pragma once
 
 #include "core/dllist.h"
@@ -56,8 +64,11 @@ struct TreeCacheRing {
     // when the ring holds none.
     int Find(SentencePosition key) const;
     // Unregisters (clearing inRing) and destroys every tree, oldest first,
-    // and leaves the ring empty.
+    // and leaves the ring empty (a deferred tree goes unread).
     void FreeAll();
+    // Empties the slot; the trees after it move down one slot each, so the
+    // ring keeps its order and its head. Nothing is unregistered or freed.
+    void RemoveSlot(int slot);
 
     int capacity = TreeCacheRingCapacity;
     int mask = TreeCacheRingCapacity - 1;
@@ -102,3 +113,30 @@ int InsertIntoTreeCache(TreeNode* tree, SentencePosition key);
 // Takes the key's tree out of the ring and out of its entry and gives it to
 // the caller; none when the ring holds no tree of that key.
 TreeNode* RemoveFromTreeCache(SentencePosition key);
+
+// What LoadTreeAtPosition(first_word, key, nullptr, 0, state) and then
+// AddTreeToCache + InsertIntoTreeCache would do with the tree it brings, at
+// this moment, without reading the tree unless it is already in the ring:
+//   - a key with a registered tree outside the ring: nothing (the loaded copy
+//     would be freed at once);
+//   - a key in the ring: its tree becomes the ring's newest (or, when another
+//     copy is registered, is freed);
+//   - any other key: the ring's newest (the oldest pushed out when the ring is
+//     full), read from the corpus files when it is first needed.
+// A deferred tree that then fails to read (its files gone, the sentence past
+// its text) is dropped from the ring and its entry without a message; the
+// trees it pushed out stay out. Without a cache, nothing.
+void InsertIntoTreeCacheLater(SentencePosition key);
+// Reads every deferred tree of the ring now. Whatever changes what a
+// sentence's tree reads as (a replacement mark in an offset file, an edited
+// tree file written, the grammar, corpus description or settings freed)
+// calls this first.
+void SettlePendingTrees();
+
+// The stand-in for a deferred tree in the ring and its entry; never a tree
+// of the corpus, never freed.
+extern TreeNode* const PendingTreeMark;
+// How a deferred tree is read: none (the default) reads the key's sentence
+// with LoadTreeFromCorpusFiles; tests put a counting or failing reader here.
+using DeferredTreeReader = TreeNode* (*)(SentencePosition key);
+extern DeferredTreeReader ReadDeferredTree;

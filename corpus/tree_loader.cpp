@@ -80,6 +80,12 @@ TreeNode* tree_at_offset(CorpusFileState& state, int text, std::int32_t offset, 
     return ReadTreeAtOffset(state.corFile, offset, first_word);
 }
 
+// Whether a missing offset or tree file is reported.
+enum class MissingFiles { Report, Ignore };
+
+TreeNode* tree_from_files(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
+                          std::uint32_t index, CorpusFileState& state, MissingFiles missing);
+
 TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
 {
     TreeCacheEntry* entry = LookupTreeCache(position);
@@ -125,14 +131,27 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
                              std::uint32_t index, CorpusFileState& state)
 {
     first_word = nullptr;
+    if (TreeCache)
+        if (TreeNode* tree = tree_from_cache(first_word, position))
+            return tree;
+    return tree_from_files(first_word, position, chunk, index, state, MissingFiles::Report);
+}
+
+TreeNode* LoadTreeFromCorpusFiles(WordRecord*& first_word, SentencePosition position, CorpusFileState& state)
+{
+    first_word = nullptr;
+    return tree_from_files(first_word, position, nullptr, 0, state, MissingFiles::Ignore);
+}
+
+namespace {
+
+TreeNode* tree_from_files(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
+                          std::uint32_t index, CorpusFileState& state, MissingFiles missing)
+{
     const bool keeps_offsets = chunk && chunk->offsets && index < chunk->used;
     std::int32_t offset = keeps_offsets ? chunk->offsets[index] : CixBeyondCount;
     const int text = static_cast<int>(TextOfPosition(position));
     const int n = static_cast<int>(SentenceOfPosition(position));
-
-    if (TreeCache)
-        if (TreeNode* tree = tree_from_cache(first_word, position))
-            return tree;
 
     // A replaced sentence may need the walk through the offset file as much
     // as an unknown one, so the offset file is opened for both.
@@ -140,7 +159,7 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
         UnmapBytes(state.cixBytes);
     if (offset < 0 &&
         !open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX")) {
-        if (!state.cixPath.empty())
+        if (missing == MissingFiles::Report && !state.cixPath.empty())
             ShowStringError(CorpusIndexFileMissing, state.cixPath.c_str());
         close_file(state.corFile, state.corText);
         close_compact_file(state);
@@ -149,7 +168,7 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
     if (state.corText != text)
         close_compact_file(state);
     if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR")) {
-        if (!state.corPath.empty())
+        if (missing == MissingFiles::Report && !state.corPath.empty())
             ShowStringError(CorpusFileMissing, state.corPath.c_str());
         UnmapBytes(state.cixBytes);
         close_file(state.cixFile, state.cixText);
@@ -184,6 +203,8 @@ TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position,
     }
     return tree;
 }
+
+} // namespace
 
 bool FindCompactTreeRecord(SentencePosition position, CorpusFileState& state, CompactTreeFile*& file,
                            long& offset)

@@ -47,6 +47,11 @@ void CloseCorpusFiles(CorpusFileState& state);
 TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
                              std::uint32_t index, CorpusFileState& state);
 
+// The tree LoadTreeAtPosition(first_word, position, nullptr, 0, state) reads
+// from the text's files when the tree cache does not give it, without looking
+// in the cache and without reporting a missing file (none then).
+TreeNode* LoadTreeFromCorpusFiles(WordRecord*& first_word, SentencePosition position, CorpusFileState& state);
+
 // Where LoadTreeAtPosition(first_word, position, nullptr, 0, state) would build
 // the tree from a record of the text's compact tree file: that file and the
 // record's offset in the tree file. False whenever that load would have the
