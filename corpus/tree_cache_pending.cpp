@@ -93,7 +93,10 @@ void InsertIntoTreeCacheLater(SentencePosition key)
         return;
     TreeCacheEntry* entry = LookupTreeCacheAsItStands(key);
     if (!entry) {
-        hand_over_stand_in(key);
+        // The files number a text's sentences from 1: a load of sentence 0
+        // finds nothing, and nothing is handed over.
+        if (SentenceOfPosition(key) != 0)
+            hand_over_stand_in(key);
         return;
     }
     // A registered tree outside the ring: the load would copy it, and the
