@@ -10,6 +10,8 @@
 #include "query/node_spec.h"
 #include "query/tree_stage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -131,6 +133,107 @@ bool same_entry(const ArrangementEntry& a, const ArrangementEntry& b)
     return a.node == b.node && a.lastPart == b.lastPart && a.depth == b.depth;
 }
 
+bool same_prefix(const ArrangementEntry* a, const ArrangementEntry* b, int n)
+{
+    for (int e = 0; e < n; ++e)
+        if (!same_entry(a[e], b[e]))
+            return false;
+    return true;
+}
+
+// Tells whether arrangement k repeats, in its first n entries, one of the
+// arrangements before it, as IsDuplicateArrangement does, for callers that
+// ask with k never falling and never change the arrangements before the k
+// they last asked about. Past a few arrangements those are found by a hash
+// of their first n entries, added as k grows, instead of compared one by one.
+class SettledArrangements {
+public:
+    void start(int n)
+    {
+        n_ = n;
+        hashed_ = 0;
+        if (slots_.empty())
+            slots_.resize(64);
+        if (++stamp_ == 0) { // after 2^32 starts the old stamps could read as current
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
+    }
+
+    bool repeats_earlier(int k)
+    {
+        const ArrangementEntry* mine = at(k);
+        if (k <= kCompareDirectly) {
+            for (int i = 0; i < k; ++i)
+                if (same_prefix(at(i), mine, n_))
+                    return true;
+            return false;
+        }
+        while (hashed_ < k)
+            add(hashed_++);
+        const std::size_t mask = slots_.size() - 1;
+        const std::uint32_t h = hash(mine);
+        for (std::size_t s = h & mask; slots_[s].stamp == stamp_; s = (s + 1) & mask)
+            if (slots_[s].hash == h && same_prefix(at(slots_[s].k), mine, n_))
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr int kCompareDirectly = 4;
+
+    struct Slot {
+        std::uint32_t stamp = 0; // a slot is taken when it carries the current stamp
+        std::uint32_t hash = 0;
+        int k = 0;
+    };
+
+    std::uint32_t hash(const ArrangementEntry* entries) const
+    {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (int e = 0; e < n_; ++e) {
+            h ^= reinterpret_cast<std::uintptr_t>(entries[e].node);
+            h *= 0xff51afd7ed558ccdULL;
+            h ^= reinterpret_cast<std::uintptr_t>(entries[e].lastPart) + entries[e].depth;
+            h *= 0xc4ceb9fe1a85ec53ULL;
+            h ^= h >> 29;
+        }
+        return static_cast<std::uint32_t>(h ^ (h >> 32));
+    }
+
+    void add(int k)
+    {
+        if (2 * static_cast<std::size_t>(k + 1) > slots_.size())
+            grow();
+        insert(hash(at(k)), k);
+    }
+
+    void insert(std::uint32_t h, int k)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t s = h & mask;
+        while (slots_[s].stamp == stamp_)
+            s = (s + 1) & mask;
+        slots_[s] = Slot{stamp_, h, k};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.stamp == stamp_)
+                insert(slot.hash, slot.k);
+    }
+
+    std::vector<Slot> slots_;
+    std::uint32_t stamp_ = 0;
+    int hashed_ = 0; // arrangements 0 .. hashed_ - 1 are in the table
+    int n_ = 0;
+};
+
+SettledArrangements Settled;
+
 std::uint8_t next_link(const TreeNode* node)
 {
     return node->spec ? node->spec->linkByte & LinkNextMask : LinkNextUnknown;
@@ -169,7 +272,7 @@ int expand_one(int i, int entry, const MatchCandidate* cells, Fits fits, Write w
             copy_arrangement(at(pos), base.data());
         }
         write(&at(pos)[entry], cell);
-        if (IsDuplicateArrangement(entry + 1, pos)) {
+        if (Settled.repeats_earlier(pos)) {
             freeSlot = true;
             continue;
         }
@@ -220,6 +323,7 @@ void expand_arrangements(TreeNode* parent)
         auto write = [](ArrangementEntry* e, const MatchCandidate* cell) {
             write_entry(e, cell->node, cell->lastPart, cell->depth);
         };
+        Settled.start(entry + 1);
         for (int i = 0; i < ArrangementCount;) {
             i = expand_one(i, entry, child->spec ? child->spec->candidates : nullptr, fits, write);
             if (i < 0 || ArrangementCount == 0)
@@ -427,14 +531,9 @@ bool RemoveArrangement(int k)
 bool IsDuplicateArrangement(int n, int k)
 {
     const ArrangementEntry* mine = at(k);
-    for (int i = 0; i < k; ++i) {
-        const ArrangementEntry* other = at(i);
-        int e = 0;
-        while (e < n && same_entry(mine[e], other[e]))
-            ++e;
-        if (e == n)
+    for (int i = 0; i < k; ++i)
+        if (same_prefix(at(i), mine, n))
             return true;
-    }
     return false;
 }
 
@@ -442,8 +541,9 @@ void RemoveDuplicateArrangements()
 {
     if (ArrangementCount < 2)
         return;
+    Settled.start(NodeEntries);
     for (int k = 1; k < ArrangementCount;) {
-        if (IsDuplicateArrangement(NodeEntries, k)) {
+        if (Settled.repeats_earlier(k)) {
             if (!RemoveArrangement(k))
                 return;
         } else {

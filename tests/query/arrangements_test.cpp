@@ -8,6 +8,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,37 @@ TEST_F(Arrangements, ChainStaysGaplessAcrossBlocks)
     EXPECT_TRUE(IsDuplicateArrangement(f.nodes(), 4));
     RemoveDuplicateArrangements();
     EXPECT_EQ(ArrangementCount, 775);
+}
+
+TEST_F(Arrangements, DuplicatesFarIntoTheChainGoAndTheRestKeepTheirOrder)
+{
+    // 784 distinct arrangements; copies made at places far past the first
+    // few, some of them next to each other and one a copy of a copy.
+    TreePtr tree = ReadTreeText(FlatNounPhrase(28));
+    PreparedFragment f("NP\n N [N?]\n N\n");
+    ASSERT_EQ(collect(f, tree.get()), 28 * 28);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(RemoveArrangement(0));
+    for (int k : {5, 40, 41, 300, 301, 302, 683, 0})
+        ASSERT_TRUE(InsertArrangementSlot(k));
+    using Key = std::pair<TreeNode*, TreeNode*>;
+    std::vector<Key> before;
+    for (int k = 0; k < ArrangementCount; ++k)
+        before.emplace_back(ArrangementAt(blocks_, k)[1].node, ArrangementAt(blocks_, k)[2].node);
+    std::vector<Key> expected;
+    std::set<Key> seen;
+    for (const Key& key : before)
+        if (seen.insert(key).second)
+            expected.push_back(key);
+    ASSERT_EQ(expected.size(), 684u);
+    EXPECT_TRUE(IsDuplicateArrangement(f.nodes(), 303));
+    EXPECT_FALSE(IsDuplicateArrangement(f.nodes(), 300));
+    RemoveDuplicateArrangements();
+    ASSERT_EQ(ArrangementCount, 684);
+    for (int k = 0; k < ArrangementCount; ++k) {
+        ArrangementEntry* e = ArrangementAt(blocks_, k);
+        EXPECT_EQ(Key(e[1].node, e[2].node), expected[static_cast<std::size_t>(k)]) << "arrangement " << k;
+    }
 }
 
 TEST_F(Arrangements, ThirtyFourthBlockStopsTheEnumeration)
