@@ -14,12 +14,13 @@
 // are not all distinct as floats, so no decision rests on a float.
 //
 // Deferred trees (InsertIntoTreeCacheLater): the ring, the entries and their
-// flags change at the call exactly as the loaded tree's handing over would
-// change them, but the tree is only read from the corpus files when a cache
-// function hands it (or its entry, or its bucket) to a caller, or when
-// SettlePendingTrees runs. Until then the ring slot and the entry hold
-// PendingTreeMark in its place; only this file's functions see it. A tree
-// pushed out of the ring before then is never read.
+// flags change at the call exactly as handing over the loaded tree would
+// change them, but the tree is only read from the corpus files when a
+// function here is about to give it (or its entry, or its bucket) to a
+// caller, or when SettlePendingTrees runs. Until then its ring slot and its
+// entry hold PendingTreeMark in its place: no function here gives that out,
+// but a caller reading TreeRing->trees or the buckets directly sees it. A
+// tree pushed out of the ring before then is never read.
 #pragma once
 
 #include "core/dllist.h"
@@ -115,17 +116,20 @@ int InsertIntoTreeCache(TreeNode* tree, SentencePosition key);
 TreeNode* RemoveFromTreeCache(SentencePosition key);
 
 // What LoadTreeAtPosition(first_word, key, nullptr, 0, state) and then
-// AddTreeToCache + InsertIntoTreeCache would do with the tree it brings, at
-// this moment, without reading the tree unless it is already in the ring:
+// AddTreeToCache + InsertIntoTreeCache would do to the cache with the tree
+// the load brings, done now without reading any tree:
 //   - a key with a registered tree outside the ring: nothing (the loaded copy
-//     would be freed at once);
-//   - a key in the ring: its tree becomes the ring's newest (or, when another
-//     copy is registered, is freed);
-//   - any other key: the ring's newest (the oldest pushed out when the ring is
-//     full), read from the corpus files when it is first needed.
+//     would be freed at once, another copy being registered);
+//   - a key in the ring: its tree (cleared as the load clears it, or still
+//     unread) becomes the ring's newest, or is freed when another copy is
+//     registered;
+//   - sentence 0 of a text, which the files never hold: nothing;
+//   - any other key: a deferred tree, the ring's newest (the oldest pushed out
+//     when the ring is full), read from the corpus files when first needed.
 // A deferred tree that then fails to read (its files gone, the sentence past
-// its text) is dropped from the ring and its entry without a message; the
-// trees it pushed out stay out. Without a cache, nothing.
+// its text's count) is taken out of the ring and its entry without a
+// message, where the load would have brought nothing and changed nothing:
+// the trees it pushed out stay out. Without a cache, nothing.
 void InsertIntoTreeCacheLater(SentencePosition key);
 // Reads every deferred tree of the ring now. Whatever changes what a
 // sentence's tree reads as (a replacement mark in an offset file, an edited
