@@ -9,7 +9,10 @@
 // pruning and arranging. The row "with prefilter" passes over every sentence
 // as the search does with the prefilter (query/tree_prefilter.h): a tree is
 // brought in and matched only when its compact record is not rejected; the
-// baseline brings in and matches every tree.
+// baseline brings in and matches every tree. The row "on the record" does the
+// same with the match answered on the compact record (query/compact_match.h),
+// the tree brought in and matched only where that declines; its baseline
+// brings in and matches every tree, and both sum the match counts.
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
@@ -31,6 +34,7 @@
 #include "corpus/word_record.h"
 #include "platform/file_paths.h"
 #include "query/arrangements.h"
+#include "query/compact_match.h"
 #include "query/cquery.h"
 #include "query/tree_prefilter.h"
 #include "query/tree_stage.h"
@@ -320,10 +324,95 @@ void BM_TreeStageWithPrefilter(benchmark::State& state)
     state.SetLabel("with prefilter");
 }
 
+// One pass over every sentence: the sum of the leaf's match counts. With the
+// matcher on the record, a tree is brought in and matched only where it
+// declines; `answered` counts the records it answered.
+long counted_pass(const Corpus& c, CQUERY* leaf, CompactMatcher* matcher, long& answered)
+{
+    long matches = 0;
+    answered = 0;
+    std::vector<CompactNodeView> nodes;
+    CorpusFileState files;
+    for (SentencePosition position : c.positions) {
+        CompactTreeFile* file = nullptr;
+        long offset = -1;
+        int count = 0;
+        if (matcher && FindCompactTreeRecord(position, files, file, offset) &&
+            ReadCompactRecordNodes(file, offset, nodes) &&
+            CompactMatchAnswers(matcher, leaf, file, nodes, count)) {
+            ++answered;
+            matches += count;
+            continue;
+        }
+        WordRecord* first = nullptr;
+        TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, files);
+        if (!tree)
+            continue;
+        TooManyArrangements = false;
+        matches += leaf->MatchTree(tree, first);
+        leaf->FreeMatchArrangements();
+        TreeNode::DeleteTree(tree);
+    }
+    CloseCorpusFiles(files);
+    return matches;
+}
+
+const char* const kRecordFragments[] = {
+    "NP\n",
+    "NP\n ART :{the}\n",
+    "VP\n NP [P]\n",
+    "CL\n NP\n  ART\n  N\n VP\n",
+};
+const char* const kRecordNames[] = {"one node", "two nodes", "two nodes [P]", "five nodes"};
+
+void BM_TreeStageOnTheRecord(benchmark::State& state)
+{
+    Corpus& c = corpus();
+    if (!c.open) {
+        state.SkipWithError("no benchmark corpus");
+        return;
+    }
+    const int which = static_cast<int>(state.range(0));
+    Leaf f(kRecordFragments[which]);
+    if (!f.leaf) {
+        state.SkipWithError("the fragment was not read");
+        return;
+    }
+    CompactMatcher* matcher = NewCompactMatcher(f.leaf);
+    long ours = 0, baseline = 0, answered = 0, none = 0;
+    bench::Comparison comparison;
+    for (auto _ : state)
+        comparison.Round([&] { ours = counted_pass(c, f.leaf, matcher, answered); },
+                         [&] { baseline = counted_pass(c, f.leaf, nullptr, none); });
+    DeleteCompactMatcher(matcher);
+    bench::Report(state, comparison, "trees/s", static_cast<double>(c.positions.size()));
+    if (ours != baseline) {
+        state.SkipWithError("the two sides counted different matches");
+        return;
+    }
+    const double trees = static_cast<double>(c.positions.size());
+    char line[400];
+    std::snprintf(
+        line, sizeof line,
+        "tree_stage on the record %-13s %zu trees, %ld matches, %ld answered on the record (%.1f%%): "
+        "%.0f trees/s against %.0f trees/s loading and matching every tree",
+        kRecordNames[which], c.positions.size(), ours, answered, 100.0 * answered / trees,
+        trees / (comparison.OursNs() / 1e9), trees / (comparison.BaselineNs() / 1e9));
+    bench::SummaryLines().push_back(line);
+    state.SetLabel(kRecordNames[which]);
+}
+
 } // namespace
 
 BENCHMARK(BM_TreeStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TreeStageFullPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TreeStageWithPrefilter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeStageOnTheRecord)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv) { return bench::Main(argc, argv); }

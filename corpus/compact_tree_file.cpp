@@ -425,12 +425,13 @@ bool CompactTreeFile::Nodes(long offset, std::vector<CompactNodeView>& nodes)
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t indent = 0, tag = 0;
-        CompactNodeView node{CompactWholeLine, nullptr, 0};
+        CompactNodeView node{CompactWholeLine, nullptr, 0, 0};
         if (!cursor.Number(indent) || indent > kMostIndent || !cursor.Text(text, length) ||
             !cursor.Number(tag)) {
             nodes.clear();
             return false;
         }
+        node.indent = indent;
         bool ok = true;
         if (tag == 0) {
             ok = cursor.Text(text, length) && length > 0;

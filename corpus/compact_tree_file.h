@@ -74,14 +74,16 @@ std::size_t CompactTreeCount(const CompactTreeFile* file);
 // ---- the records without building trees (the search's prefilter) ----
 
 // One node of a record: its label (an index into the file's label table, or
-// CompactWholeLine for a line kept whole, which only parsing can tell) and
-// its word as the record keeps it (the text between the braces, before any
-// trimming; none for a line without a word).
+// CompactWholeLine for a line kept whole, which only parsing can tell), its
+// word as the record keeps it (the text between the braces, before any
+// trimming; none for a line without a word) and its indentation as the line
+// had it (loading hangs the nodes by it, AttachNodeByIndent).
 inline constexpr std::uint32_t CompactWholeLine = 0xFFFFFFFFu;
 struct CompactNodeView {
     std::uint32_t label;
     const char* word;
     std::uint32_t wordLength;
+    std::uint32_t indent;
 };
 // The nodes of the record ReadCompactTree would build the tree at `offset`
 // from, in order; false (nodes cleared) when it has no sound record there or

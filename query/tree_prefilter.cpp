@@ -3,12 +3,12 @@
 
 #include "core/charset_compare.h"
 #include "corpus/feature_slots.h"
-#include "corpus/grammar_state.h"
 #include "corpus/node_label.h"
 #include "corpus/tree_label_cache.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_class_ids.h"
 #include "corpus/word_record.h"
+#include "query/compact_label_answers.h"
 #include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/fragment_order.h"
@@ -18,7 +18,6 @@
 #include "query/symbol_modes.h"
 #include "query/tree_stage_label_cache.h"
 
-#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -27,14 +26,11 @@
 
 namespace {
 
-// One bit per fragment node and per fragment word; the top bit of a kept
-// label answer says that it was worked out, the next that the label puts a
-// link record on its node.
+// One bit per fragment node and per fragment word; bit 62 of a label answer
+// says that the label puts a link record on its node.
 constexpr int kMostTests = 62;
-constexpr std::uint64_t kWorkedOut = 1ull << 63;
 constexpr std::uint64_t kLinks = 1ull << 62;
-// The answers kept by label text and by word text are forgotten past this many.
-constexpr std::size_t kMostLabelAnswers = 1 << 14;
+// The answers kept by word text are forgotten past this many.
 constexpr std::size_t kMostWordAnswers = 1 << 16;
 // After this many records a prefilter that rejected fewer than one in this
 // many is no longer asked.
@@ -43,11 +39,9 @@ constexpr std::uint32_t kLeastRejectedShare = 8;
 // The registry's state of a record whose leaves are not matched in trees.
 constexpr int kRecordHeldBack = 2;
 
-// The word shapes of a label: how loading finishes its flag bits.
-constexpr int kNoWord = 0;
-constexpr int kOneWord = 1;
-constexpr int kSeveralWords = 2;
-constexpr int kShapes = 3;
+constexpr int kNoWord = CompactLabelNoWord;
+constexpr int kOneWord = CompactLabelOneWord;
+constexpr int kSeveralWords = CompactLabelSeveralWords;
 
 // The flag bits loading may set or clear after the label was put on a node.
 constexpr std::uint32_t kLoadedFlagBits = LabelBitIgnored | LabelBitPartIgnored | LabelBitDiscontinuous;
@@ -148,15 +142,9 @@ private:
     std::uint64_t wordNeeded_ = 0; // node tests tied to a word
     std::uint64_t linkNeeded_ = 0; // node tests that need a link record
 
-    // Answers by label text (kShapes each, unknown ones 0) and by word
-    // text, kept under one grammar generation.
-    std::uint64_t grammar_ = 0;
-    bool grammarKnown_ = false;
-    TextMap<std::array<std::uint64_t, kShapes>> labelAnswers_;
+    // Answers by label text and word text, kept under one grammar generation.
+    CompactLabelAnswers labels_;
     TextMap<WordAnswer> wordAnswers_;
-    // The label answers by the label numbers of the file being read.
-    std::uint64_t fileSerial_ = 0;
-    std::vector<std::uint64_t> labels_;
     WordAnswer noWord_;
     WordAnswer anyWord_;
     std::optional<LabelTestScope> labelTests_; // open while a record is tested
@@ -225,11 +213,7 @@ bool TreePrefilter::Prepare(const CQUERY* leaf)
 
 void TreePrefilter::bind_file(CompactTreeFile* file)
 {
-    if (!grammarKnown_ || grammar_ != GrammarGeneration) {
-        grammarKnown_ = true;
-        grammar_ = GrammarGeneration;
-        fileSerial_ = 0;
-        labelAnswers_.clear();
+    if (labels_.Bind(file)) {
         wordAnswers_.clear();
         WordRecord* empty = NewWordRecord();
         noWord_ = empty ? test_word(empty) : anyWord_;
@@ -239,11 +223,6 @@ void TreePrefilter::bind_file(CompactTreeFile* file)
         noWord_.nodes = allNodes_;
         noWord_.shape = kNoWord;
     }
-    const std::uint64_t serial = CompactTreeFileSerial(file);
-    if (serial == fileSerial_)
-        return;
-    fileSerial_ = serial;
-    labels_.assign(CompactTreeLabelCount(file) * kShapes, 0);
 }
 
 std::uint64_t TreePrefilter::work_out_label(const CachedLabel& entry, int shape)
@@ -256,15 +235,9 @@ std::uint64_t TreePrefilter::work_out_label(const CachedLabel& entry, int shape)
                 mask |= bit(static_cast<int>(i));
         return mask;
     }
-    if (entry.block.size() <= static_cast<std::size_t>(LabelFlagField) + 1)
+    if (!ScratchCompactLabel(entry, shape, kLoadedFlagBits, scratch_))
         return allNodes_;
-    scratch_.assign(entry.block.begin(), entry.block.end());
-    std::uint32_t flags = LabelFlagBits(scratch_.data());
-    if (shape != kNoWord)
-        flags |= LabelBitWord;
-    if (shape == kSeveralWords)
-        flags |= LabelBitSeveralWords;
-    flags &= ~kLoadedFlagBits;
+    const std::uint32_t flags = LabelFlagBits(scratch_.data());
     const bool conjoin = WordClassIds.conjoin != 0 && scratch_[LabelFunctionField] == WordClassIds.conjoin;
     std::uint64_t open = 0;
     for (std::size_t i = 0; i < tests_.size(); ++i) {
@@ -294,31 +267,12 @@ std::uint64_t TreePrefilter::work_out_label(const CachedLabel& entry, int shape)
 
 std::uint64_t TreePrefilter::label_mask(CompactTreeFile* file, std::uint32_t label, int shape)
 {
-    const std::size_t at = static_cast<std::size_t>(label) * kShapes + static_cast<std::size_t>(shape);
-    if (at >= labels_.size())
-        return allNodes_ | kLinks;
-    std::uint64_t& slot = labels_[at];
-    if (slot & kWorkedOut)
-        return slot & ~kWorkedOut;
-    // The same text gives the same label under one grammar, in any file.
-    const std::string_view text = CompactTreeLabelText(file, label);
-    auto known = labelAnswers_.find(text);
-    if (known == labelAnswers_.end()) {
-        if (labelAnswers_.size() >= kMostLabelAnswers)
-            labelAnswers_.clear();
-        known = labelAnswers_.emplace(std::string(text), std::array<std::uint64_t, kShapes>{}).first;
-    }
-    std::uint64_t& answer = known->second[static_cast<std::size_t>(shape)];
-    if (!(answer & kWorkedOut)) {
-        // Loading gives a node a link record only for a label with a
-        // discontinuity number, or when it splits the node's word.
-        const CachedLabel* entry = CompactTreeLabel(file, label);
-        answer = entry ? work_out_label(*entry, shape) | (entry->discontinuity != 0 ? kLinks : 0)
-                       : allNodes_ | kLinks;
-        answer |= kWorkedOut;
-    }
-    slot = answer;
-    return slot & ~kWorkedOut;
+    // Loading gives a node a link record only for a label with a
+    // discontinuity number, or when it splits the node's word.
+    return labels_.Answer(file, label, shape, allNodes_ | kLinks, [this](const CachedLabel* entry, int s) {
+        return entry ? work_out_label(*entry, s) | (entry->discontinuity != 0 ? kLinks : 0)
+                     : allNodes_ | kLinks;
+    });
 }
 
 WordAnswer TreePrefilter::test_word(const WordRecord* word) const

@@ -1,0 +1,418 @@
+// compact_match.cpp: the match of a one-node or chain fragment counted on a
+// compact tree record.
+#include "query/compact_match.h"
+
+#include "core/charset_compare.h"
+#include "corpus/node_label.h"
+#include "corpus/tree_label_cache.h"
+#include "corpus/tree_node.h"
+#include "corpus/word_record.h"
+#include "query/arrangements.h"
+#include "query/compact_label_answers.h"
+#include "query/cquery.h"
+#include "query/cquery_services.h"
+#include "query/fragment_order.h"
+#include "query/fragment_words.h"
+#include "query/matcher_state.h"
+#include "query/node_spec.h"
+#include "query/symbol_modes.h"
+#include "query/tree_stage_label_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// A chain longer than this is left to the tree stage.
+constexpr int kMostLevels = 16;
+// Bit 62 of a label or word answer: the record cannot be answered.
+constexpr std::uint64_t kDecline = 1ull << 62;
+constexpr std::size_t kMostWordAnswers = 1 << 16;
+// The registry's state of a record whose leaves are not matched in trees.
+constexpr int kRecordHeldBack = 2;
+// The flag bits the finishing pass of loading sets anew: clear on every node
+// of a tree without ignored material.
+constexpr std::uint32_t kIgnoredBits = LabelBitIgnored | LabelBitPartIgnored;
+// The options the node test reads that a tree without link records passes.
+constexpr std::uint8_t kOptionsPassed =
+    OptionIgnored | OptionNotIgnored | OptionNotDitto | OptionNotDiscontinuous;
+constexpr std::uint8_t kStructureHandled = StructRoot | StructNotRoot | StructLeaf | StructNotLeaf;
+constexpr std::uint8_t kWordConditions = WordFirst | WordNotFirst | WordLast | WordNotLast;
+
+std::uint64_t bit(int i) { return 1ull << i; }
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The symbol mode as it was, put back at the end of a scope.
+class SymbolModeScope {
+public:
+    SymbolModeScope() : lexical_(SymbolModeLexical), variant_(TagKeyVariant) {}
+    ~SymbolModeScope()
+    {
+        if (SymbolModeLexical != lexical_ || TagKeyVariant != variant_)
+            SetSymbolMode(lexical_ != 0, variant_);
+    }
+    SymbolModeScope(const SymbolModeScope&) = delete;
+    SymbolModeScope& operator=(const SymbolModeScope&) = delete;
+
+private:
+    std::uint8_t lexical_;
+    std::uint32_t variant_;
+};
+
+struct LabelTestScope {
+    LabelTestScope(const OrderRecord* records, int count) { BeginLabelTests(records, count); }
+    ~LabelTestScope() { EndLabelTests(); }
+    LabelTestScope(const LabelTestScope&) = delete;
+    LabelTestScope& operator=(const LabelTestScope&) = delete;
+};
+
+} // namespace
+
+class CompactMatcher {
+public:
+    bool Prepare(const CQUERY* leaf);
+    bool Answer(const CQUERY* leaf, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes,
+                int& count);
+    CompactMatchTally tally;
+
+private:
+    // One fragment node of the chain, the root first.
+    struct Level {
+        const TreeNode* node;
+        std::uint8_t structure;
+        bool ancestor; // linked to the level above as a descendant, not a child
+        bool logic;    // has a node logic (else every label passes)
+        int wordTest;  // index in words_ of the word the node test tries on a corpus leaf, or -1
+    };
+
+    bool same_preparation(const CQUERY* leaf) const
+    {
+        return leaf->orderRecords == records_ && leaf->orderCount == recordCount_ &&
+               leaf->workingCopy == workingCopy_ && leaf->options == options_;
+    }
+    bool judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count);
+    std::uint64_t work_out_label(const CachedLabel* entry, int shape);
+    std::uint64_t word_answer(const char* text, std::uint32_t length);
+    std::uint64_t test_word(const WordRecord* word) const;
+
+    const OrderRecord* records_ = nullptr;
+    int recordCount_ = 0;
+    const TreeNode* workingCopy_ = nullptr;
+    std::uint32_t options_ = 0;
+    std::vector<Level> levels_;
+    std::vector<const WordRecord*> words_; // fragment words with a text to test
+    int leafWord_ = -1;                    // the fragment leaf's word in words_, -1 when any word passes
+    std::uint64_t capacity_ = 0;           // arrangements the store holds for this fragment
+
+    CompactLabelAnswers labels_;
+    std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> wordAnswers_;
+    std::uint64_t emptyWord_ = 0; // the answer of a leaf without a word
+    std::optional<LabelTestScope> labelTests_;
+    std::vector<NodeLabel> scratch_;
+
+    // Per record node, reused from record to record.
+    std::vector<int> parent_;
+    std::vector<int> number_;
+    std::vector<std::uint8_t> children_;
+    std::vector<std::uint64_t> pass_;     // bit l: passes the node test of level l
+    std::vector<std::uint64_t> words_of_; // the word answer of a leaf
+    std::vector<std::uint64_t> counts_;
+    std::vector<std::uint64_t> below_;
+};
+
+bool CompactMatcher::Prepare(const CQUERY* leaf)
+{
+    if (!leaf || leaf->firstChild || (leaf->flags & PropNegated) || leaf->type != QueryFragment ||
+        !leaf->workingCopy || !leaf->orderRecords || leaf->orderCount <= 0)
+        return false;
+    if (QueryRecordState(leaf->record) == kRecordHeldBack)
+        return false;
+    if (!(leaf->options & MatchNormalMaterial))
+        return false;
+    records_ = leaf->orderRecords;
+    recordCount_ = leaf->orderCount;
+    workingCopy_ = leaf->workingCopy;
+    options_ = leaf->options;
+    auto word_index = [this](const WordRecord* word) {
+        for (std::size_t j = 0; j < words_.size(); ++j)
+            if (words_[j] == word)
+                return static_cast<int>(j);
+        words_.push_back(word);
+        return static_cast<int>(words_.size()) - 1;
+    };
+    for (const TreeNode* node = workingCopy_; node; node = node->firstChild) {
+        const NodeSpec* spec = node->spec;
+        if (!spec || node->nextSibling || (node->firstChild && node->firstChild->nextSibling) ||
+            static_cast<int>(levels_.size()) >= kMostLevels)
+            return false;
+        if ((spec->linkByte & LinkParentMask) > LinkParentAncestor ||
+            (spec->structureByte & ~kStructureHandled) || (spec->optionByte & ~kOptionsPassed))
+            return false;
+        Level level{node, spec->structureByte, (spec->linkByte & LinkParentMask) == LinkParentAncestor,
+                    spec->logic != nullptr, -1};
+        if (node->word && node->word->text) {
+            if (spec->wordByte & kWordConditions)
+                return false;
+            if (spec->structureByte & StructLeaf)
+                level.wordTest = word_index(node->word);
+        }
+        levels_.push_back(level);
+    }
+    // The records: every node, then the leaf's word, the only fragment word.
+    const TreeNode* last = levels_.back().node;
+    const WordRecord* word = last->word;
+    if (!word || recordCount_ != static_cast<int>(levels_.size()) + 1 ||
+        leaf->orderExtra != static_cast<int>(levels_.size()) || records_[recordCount_ - 1].word() != word ||
+        word->next || word->previous || (last->spec->wordByte & kWordConditions))
+        return false;
+    for (int i = 0; i + 1 < recordCount_; ++i)
+        if (!records_[i].node())
+            return false;
+    if (word->text)
+        leafWord_ = word_index(word);
+    if (words_.size() > 60)
+        return false;
+    const int entries = recordCount_;
+    const int fit = std::max(entries, FirstBlockEntries) / entries;
+    capacity_ = static_cast<std::uint64_t>(MostArrangementBlocks) * static_cast<std::uint64_t>(fit);
+    return true;
+}
+
+std::uint64_t CompactMatcher::work_out_label(const CachedLabel* entry, int shape)
+{
+    // A label with a discontinuity number gives its node a link record; an
+    // ignored one makes its tree's ignored state a matter for the finishing pass.
+    if (!entry || entry->discontinuity != 0 || entry->ignored != 0 ||
+        !ScratchCompactLabel(*entry, shape, kIgnoredBits, scratch_))
+        return kDecline;
+    std::uint64_t mask = 0;
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+        if (!levels_[l].logic) {
+            mask |= bit(static_cast<int>(l));
+            continue;
+        }
+        if (!labelTests_)
+            labelTests_.emplace(records_, recordCount_);
+        if (FragmentLabelMatches(levels_[l].node, scratch_.data()))
+            mask |= bit(static_cast<int>(l));
+    }
+    return mask;
+}
+
+std::uint64_t CompactMatcher::test_word(const WordRecord* word) const
+{
+    std::uint64_t answer = 0;
+    for (std::size_t j = 0; j < words_.size(); ++j)
+        if (WordFitsFragmentWord(words_[j], word))
+            answer |= bit(static_cast<int>(j));
+    return answer;
+}
+
+std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length)
+{
+    const std::string_view key(text, length);
+    if (auto at = wordAnswers_.find(key); at != wordAnswers_.end())
+        return at->second;
+    std::uint64_t answer = kDecline;
+    // The word as loading makes it: trimmed, normalised; one with a blank
+    // is split into a ditto chain.
+    if (WordRecord* word = NewWordRecord()) {
+        InitWordFromText(word, text, nullptr, nullptr);
+        if (!word->text || !std::strchr(word->text, ' ')) {
+            NormaliseWord(word);
+            answer = test_word(word);
+        }
+        DeleteWord(word);
+    }
+    if (wordAnswers_.size() >= kMostWordAnswers)
+        wordAnswers_.clear();
+    wordAnswers_.emplace(std::string(key), answer);
+    return answer;
+}
+
+bool CompactMatcher::Answer(const CQUERY* leaf, CompactTreeFile* file,
+                            const std::vector<CompactNodeView>& nodes, int& count)
+{
+    count = 0;
+    if (!leaf || !file || nodes.empty() || !same_preparation(leaf))
+        return false;
+    // What the match sets first, and leaves set.
+    ComparisonOptions = static_cast<std::uint8_t>(options_ >> 6);
+    MatcherMask = static_cast<std::uint8_t>(options_ & 63);
+    const SymbolModeScope symbolMode;
+    const bool answered = judge(file, nodes, count);
+    labelTests_.reset();
+    if (answered)
+        ++tally.answered;
+    else
+        ++tally.declined;
+    return answered;
+}
+
+bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count)
+{
+    if (labels_.Bind(file)) {
+        wordAnswers_.clear();
+        emptyWord_ = kDecline;
+        if (WordRecord* empty = NewWordRecord()) {
+            emptyWord_ = test_word(empty);
+            DeleteWord(empty);
+        }
+    }
+    const std::size_t n = nodes.size();
+    parent_.assign(n, -1);
+    number_.assign(n, 0);
+    children_.assign(n, 0);
+    pass_.assign(n, 0);
+    words_of_.assign(n, 0);
+    // Root with a word: loading splits it; lines kept whole: only parsing
+    // knows them.
+    if (nodes[0].word)
+        return false;
+    // The nodes hung as AttachNodeByIndent hangs them.
+    int shift = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        int d = static_cast<int>(nodes[i].indent) + shift;
+        const int p = number_[i - 1];
+        if (d == 0) {
+            d = 1;
+            shift = 1;
+        }
+        if (d > p && !nodes[i - 1].word) {
+            parent_[i] = static_cast<int>(i - 1);
+            number_[i] = p + 1;
+        } else {
+            if (d > p)
+                d = p;
+            number_[i] = d;
+            int at = static_cast<int>(i - 1);
+            if (parent_[at] < 0)
+                return false; // a root with a word: declined above
+            while (d < number_[at] && parent_[parent_[at]] >= 0)
+                at = parent_[at];
+            parent_[i] = parent_[at];
+        }
+        children_[static_cast<std::size_t>(parent_[i])] = 1;
+    }
+    const int levels = static_cast<int>(levels_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const CompactNodeView& node = nodes[i];
+        if (node.label == CompactWholeLine)
+            return false;
+        const int shape = node.word ? CompactLabelOneWord : CompactLabelNoWord;
+        std::uint64_t labels =
+            labels_.Answer(file, node.label, shape, kDecline,
+                           [this](const CachedLabel* entry, int s) { return work_out_label(entry, s); });
+        if (labels & kDecline)
+            return false;
+        const bool leafNode = !children_[i];
+        std::uint64_t word = 0;
+        if (node.word)
+            word = word_answer(node.word, node.wordLength);
+        else if (leafNode)
+            word = emptyWord_; // loading gives a leaf without a word an empty one
+        if (word & kDecline)
+            return false;
+        words_of_[i] = word;
+        std::uint64_t passed = 0;
+        for (int l = 0; l < levels; ++l) {
+            if (!(labels & bit(l)))
+                continue;
+            const Level& level = levels_[static_cast<std::size_t>(l)];
+            if (l > 0 && i == 0)
+                continue;
+            if (leafNode && level.wordTest >= 0 && (level.structure & StructLeaf) &&
+                !(word & bit(level.wordTest)))
+                continue;
+            if (leafNode ? (level.structure & StructNotLeaf) : (level.structure & StructLeaf))
+                continue;
+            if ((level.structure & StructRoot) && i != 0)
+                continue;
+            if ((level.structure & StructNotRoot) && i == 0)
+                continue;
+            passed |= bit(l);
+        }
+        pass_[i] = passed;
+    }
+    // Chains counted from the fragment leaf up: counts_[i] the chains of the
+    // current level down from node i.
+    constexpr std::uint64_t kCap = 1ull << 40;
+    counts_.assign(n, 0);
+    below_.assign(n, 0);
+    const Level& last = levels_.back();
+    if (leafWord_ < 0 || (last.structure & StructLeaf)) {
+        for (std::size_t i = 0; i < n; ++i)
+            counts_[i] =
+                (pass_[i] & bit(levels - 1)) && (leafWord_ < 0 || (words_of_[i] & bit(leafWord_))) ? 1 : 0;
+    } else {
+        // A word of the leaf's text below the node (its own for a corpus leaf).
+        for (std::size_t i = 0; i < n; ++i)
+            below_[i] = !children_[i] && (words_of_[i] & bit(leafWord_)) ? 1 : 0;
+        for (std::size_t i = n; i-- > 1;)
+            below_[static_cast<std::size_t>(parent_[i])] |= below_[i];
+        for (std::size_t i = 0; i < n; ++i)
+            counts_[i] = (pass_[i] & bit(levels - 1)) && below_[i] ? 1 : 0;
+    }
+    for (int l = levels - 2; l >= 0; --l) {
+        const bool ancestor = levels_[static_cast<std::size_t>(l) + 1].ancestor;
+        // below_[i]: the chains of level l+1 from the children (descendants) of i.
+        std::fill(below_.begin(), below_.end(), 0);
+        if (ancestor) {
+            // Subtree sums, then less the node's own.
+            for (std::size_t i = 0; i < n; ++i)
+                below_[i] = counts_[i];
+            for (std::size_t i = n; i-- > 1;)
+                below_[static_cast<std::size_t>(parent_[i])] =
+                    std::min(kCap, below_[static_cast<std::size_t>(parent_[i])] + below_[i]);
+            for (std::size_t i = 0; i < n; ++i)
+                below_[i] -= std::min(below_[i], counts_[i]);
+        } else {
+            for (std::size_t i = 1; i < n; ++i)
+                below_[static_cast<std::size_t>(parent_[i])] =
+                    std::min(kCap, below_[static_cast<std::size_t>(parent_[i])] + counts_[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            counts_[i] = (pass_[i] & bit(l)) ? below_[i] : 0;
+    }
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        total = std::min(kCap, total + counts_[i]);
+    // The enumeration holds at most the chains of two levels at once: far
+    // from the store's limit, nothing overflows.
+    if (total * 4 > capacity_)
+        return false;
+    count = static_cast<int>(total);
+    return true;
+}
+
+CompactMatcher* NewCompactMatcher(const CQUERY* leaf)
+{
+    auto* matcher = new CompactMatcher;
+    if (!matcher->Prepare(leaf)) {
+        delete matcher;
+        return nullptr;
+    }
+    return matcher;
+}
+
+void DeleteCompactMatcher(CompactMatcher* matcher) { delete matcher; }
+
+bool CompactMatchAnswers(CompactMatcher* matcher, const CQUERY* leaf, CompactTreeFile* file,
+                         const std::vector<CompactNodeView>& nodes, int& count)
+{
+    count = 0;
+    return matcher && matcher->Answer(leaf, file, nodes, count);
+}
+
+CompactMatchTally CompactMatchCounts(const CompactMatcher* matcher)
+{
+    return matcher ? matcher->tally : CompactMatchTally{};
+}

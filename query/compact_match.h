@@ -1,0 +1,58 @@
+// compact_match.h: a fragment leaf's match answered on the compact record of
+// a tree (compact_tree_file.h), without building the tree.
+//
+// For a fragment that is one node or a chain (each fragment node with at
+// most one child), the number of arrangements MatchTree finds is the number
+// of chains of corpus nodes t0 > t1 > ... > tk where each ti passes the node
+// test of fragment node i, each t(i+1) is a child of ti (a descendant for an
+// ancestor link), and tk holds a word that passes the test of the fragment
+// leaf's word (its own word when the leaf must be a corpus leaf or is one,
+// else some word below it). That holds exactly while the tree has no ditto
+// chain or discontinuity (no link records), no ignored material, no conjoin
+// standing for an inheriting node, and the count stays far below what the
+// arrangement store holds (then nothing overflows); the answer is worked out
+// from the record's labels (through the label cache, as loading puts them on
+// the nodes, tested with the program's own label test), its words (trimmed
+// and normalised as loading makes them) and its indentation (nodes hung as
+// AttachNodeByIndent hangs them).
+//
+// Whatever the matcher cannot be certain of, it declines: a fragment of
+// another shape or with options it does not cover (sibling links, first or
+// last conditions, ditto, discontinuous and conjoin options, material other
+// than normal searched), and per record a line kept whole, a root with a
+// word, a word with a blank, a label with a discontinuity number or marked
+// ignored, a label the cache cannot give, a count near the store's limit.
+// The caller then loads the tree and matches it.
+#pragma once
+
+#include "corpus/compact_tree_file.h"
+
+#include <vector>
+
+class CQUERY;
+class CompactMatcher;
+
+// A matcher for the leaf as it is prepared now; none when its fragment is not
+// one the matcher covers (not a prepared, searched fragment leaf, another
+// shape, options it does not handle) or memory ran out.
+CompactMatcher* NewCompactMatcher(const CQUERY* leaf);
+// Frees the matcher; none does nothing.
+void DeleteCompactMatcher(CompactMatcher* matcher);
+
+// True when the matcher answers for the tree whose record has these nodes
+// (ReadCompactRecordNodes of the file): `count` is then what the leaf's
+// MatchTree answers on the tree loading builds from the record, and that
+// match leaves TooManyArrangements clear. False (declined) when it cannot be
+// certain, or the leaf is no longer prepared as it was when the matcher was
+// made. Sets ComparisonOptions and MatcherMask from the leaf's options as the
+// match does; leaves the symbol mode as it was.
+bool CompactMatchAnswers(CompactMatcher* matcher, const CQUERY* leaf, CompactTreeFile* file,
+                         const std::vector<CompactNodeView>& nodes, int& count);
+
+// Records answered and declined since the matcher was made (the benchmark
+// and the tests report the share).
+struct CompactMatchTally {
+    long answered = 0;
+    long declined = 0;
+};
+CompactMatchTally CompactMatchCounts(const CompactMatcher* matcher);
