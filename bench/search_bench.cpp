@@ -8,13 +8,18 @@
 // ours / scan is printed. With --check every answer is held against the
 // brute-force matcher over every tree of the corpus.
 //
-//   search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] [CORPUS [QUERY...]]
+//   search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] [--no-record-match]
+//                [CORPUS [QUERY...]]
 //
 // The driver skips the units whose compact tree record the prefilter of
 // every waiting query rejects (query/tree_prefilter.h); "[L trees loaded in
 // S steps, R prefiltered]" tells how many. --no-prefilter loads every unit,
 // as before the prefilter; --versus-no-prefilter makes that search the
 // baseline in place of the scan (the ratio is then ours / without it).
+// A unit on whose compact record the matcher of every waiting query answers
+// (query/compact_match.h) is not loaded unless it has a hit; "A on the
+// record" tells how many; --no-record-match loads every unit the prefilter
+// does not reject, as before.
 //
 // CORPUS is a built corpus folder (default: the benchmark corpus of the
 // build, or VORLAN_BENCH_CORPUS). A QUERY is a fragment file (.qtf) or a
@@ -222,11 +227,13 @@ struct Run {
     std::uint32_t steps = 0;
     std::uint32_t treesLoaded = 0;
     std::uint32_t prefiltered = 0;
+    std::uint32_t recordMatched = 0;
     std::vector<double> stepUs;
 };
 
 bool NoPrefilter = false;
 bool VersusNoPrefilter = false;
+bool NoRecordMatch = false;
 
 // The index stage of the query into a new record; an index-only fragment is
 // answered there.
@@ -276,6 +283,7 @@ void run_pass(SearchManager& manager, Run& run)
     run.treeMs = ms_since(t0);
     run.treesLoaded = manager.treesLoaded;
     run.prefiltered = manager.prefiltered;
+    run.recordMatched = manager.recordMatched;
 }
 
 Run search(const std::string& text)
@@ -287,6 +295,7 @@ Run search(const std::string& text)
     SearchManager manager;
     InitSearchManager(&manager);
     manager.noPrefilter = NoPrefilter;
+    manager.noRecordMatch = NoRecordMatch;
     AddQueryToManager(&manager, run.record.get());
     run_pass(manager, run);
     FreeSearchManager(&manager);
@@ -389,9 +398,11 @@ int main(int argc, char** argv)
             NoPrefilter = true;
         else if (a == "--versus-no-prefilter")
             VersusNoPrefilter = true;
+        else if (a == "--no-record-match")
+            NoRecordMatch = true;
         else if (a == "--help" || a == "-h") {
             std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] "
-                        "[CORPUS [QUERY...]]\n");
+                        "[--no-record-match] [CORPUS [QUERY...]]\n");
             return 0;
         } else
             arguments.push_back(a);
@@ -469,8 +480,8 @@ int main(int argc, char** argv)
             std::printf(" [ended with %u units unsearched: the matches of a tree overflowed the store]",
                         record->candidatesLeft);
         if (best.treesLoaded != best.steps && !best.indexOnly)
-            std::printf(" [%u trees loaded in %u steps, %u prefiltered]", best.treesLoaded, best.steps,
-                        best.prefiltered);
+            std::printf(" [%u trees loaded in %u steps, %u prefiltered, %u on the record]", best.treesLoaded,
+                        best.steps, best.prefiltered, best.recordMatched);
         if (check) {
             const int differences = check_against_brute_force(corpus, record);
             std::printf(" %s", differences ? "MISMATCH" : "ok");
@@ -485,6 +496,7 @@ int main(int argc, char** argv)
         SearchManager manager;
         InitSearchManager(&manager);
         manager.noPrefilter = NoPrefilter;
+        manager.noRecordMatch = NoRecordMatch;
         std::uint32_t waiting = 0;
         double index_ms = 0;
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -502,10 +514,11 @@ int main(int argc, char** argv)
         FreeSearchManager(&manager);
         std::printf(
             "\nall %zu queries in one pass: index %.2f ms, tree stage %.2f ms, %u units stepped, %u trees "
-            "loaded (%u prefiltered) for %u units waited on; step p50 %.1f us, p99 %.1f us, max %.1f us; RSS "
-            "%+.1f MB\n",
+            "loaded (%u prefiltered, %u on the record) for %u units waited on; step p50 %.1f us, p99 %.1f "
+            "us, "
+            "max %.1f us; RSS %+.1f MB\n",
             texts.size(), index_ms, shared.treeMs, shared.steps, shared.treesLoaded, shared.prefiltered,
-            waiting, percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99),
+            shared.recordMatched, waiting, percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99),
             percentile(shared.stepUs, 1.0), resident_mb() - rss_before);
         if (check)
             for (std::size_t i = 0; i < runs.size(); ++i)

@@ -6,6 +6,7 @@
 #include "corpus/corpus_sets.h"
 #include "platform/window.h"
 #include "query/arrangements.h"
+#include "query/compact_match.h"
 #include "query/cquery.h"
 #include "query/query_registry.h"
 #include "query/search_cursor.h"
@@ -90,6 +91,7 @@ void RegisterSearchCell(SearchCell* cell, QueryResult* record, SentencePosition 
     record->candidates = nullptr;
     CQUERY::PrepareLeavesForMatching(cell->leaf);
     cell->prefilter = NewTreePrefilter(cell->leaf);
+    cell->matcher = NewCompactMatcher(cell->leaf);
     cell->options = cell->leaf ? cell->leaf->options : 0;
     // A count that disagrees with the set would end the query early or never.
     std::uint32_t total = 0;
@@ -106,16 +108,12 @@ void RegisterSearchCell(SearchCell* cell, QueryResult* record, SentencePosition 
     report_state(cell, SearchCellStarted);
 }
 
-int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words)
+namespace {
+
+// What the search keeps of a match that answered m: the overflow, the
+// rejection or the hits with their report.
+int take_match(SearchCell* cell, int m)
 {
-    CQUERY* leaf = cell->leaf;
-    if (!leaf)
-        return 0;
-    // The store's overflow is the flag of one match: it belongs to this query alone.
-    TooManyArrangements = false;
-    const int m = leaf->MatchTree(tree, words);
-    FreeArrangementBlocks(leaf->arrangements);
-    leaf->arrangements = nullptr;
     if (TooManyArrangements)
         cell->overflowed = 1;
     if (m <= 0) {
@@ -134,22 +132,41 @@ int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words)
     return m;
 }
 
-void AnswerNoMatchOnUnit(SearchCell* cell)
+} // namespace
+
+int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words)
 {
     CQUERY* leaf = cell->leaf;
     if (!leaf)
-        return;
-    // What a match answering 0 leaves: no arrangements, no overflow (the
-    // arrangements are collected only when the candidate lists hold).
+        return 0;
+    // The store's overflow is the flag of one match: it belongs to this query alone.
+    TooManyArrangements = false;
+    const int m = leaf->MatchTree(tree, words);
+    FreeArrangementBlocks(leaf->arrangements);
+    leaf->arrangements = nullptr;
+    return take_match(cell, m);
+}
+
+int AnswerMatchOnUnit(SearchCell* cell, int count)
+{
+    CQUERY* leaf = cell->leaf;
+    if (!leaf)
+        return 0;
+    // What the match leaves: its count on the leaf, no arrangements, no overflow.
     TooManyArrangements = false;
     leaf->FreeMatchArrangements();
-    cell->rejected++;
+    leaf->matchCount = count;
+    return take_match(cell, count);
 }
+
+void AnswerNoMatchOnUnit(SearchCell* cell) { AnswerMatchOnUnit(cell, 0); }
 
 void ReleaseCellPrefilter(SearchCell* cell)
 {
     DeleteTreePrefilter(cell->prefilter);
     cell->prefilter = nullptr;
+    DeleteCompactMatcher(cell->matcher);
+    cell->matcher = nullptr;
 }
 
 int AdvanceSearchCell(SearchCell* cell)

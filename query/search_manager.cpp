@@ -8,6 +8,7 @@
 #include "corpus/hitset_algebra.h"
 #include "corpus/tree_cache.h"
 #include "corpus/tree_node.h"
+#include "query/compact_match.h"
 #include "query/query_registry.h"
 #include "query/search_cursor.h"
 #include "query/tree_prefilter.h"
@@ -198,18 +199,25 @@ bool any_waiting_cell(SearchManager* m, SentencePosition unit, F f)
     return false;
 }
 
-// Runs the waiting queries on the tree, or answers 0 for each when
-// `prefiltered` (with neither, each only moves on).
-int evaluate_unit(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
-                  bool prefiltered, int& evaluations)
+// How the waiting queries answer for a unit.
+enum class Answers {
+    OnTree,   // each matched on the tree (with none, each only moves on)
+    Rejected, // each answers 0: the prefilters rejected the record
+    OnRecord, // each answers the count its matcher gave on the record
+};
+
+int evaluate_unit(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit, Answers how,
+                  int& evaluations)
 {
     int matched = 0;
     ++m->walking;
     any_waiting_cell(m, unit, [&](SearchCell* cell) {
-        if (tree || prefiltered) {
+        if (tree || how != Answers::OnTree) {
             int hits = 0;
-            if (prefiltered)
+            if (how == Answers::Rejected)
                 AnswerNoMatchOnUnit(cell);
+            else if (how == Answers::OnRecord)
+                hits = AnswerMatchOnUnit(cell, cell->recordCount);
             else
                 hits = EvaluateQueryOnUnit(cell, tree, words);
             ++evaluations;
@@ -255,17 +263,54 @@ bool prefilters_reject(SearchManager* m, SentencePosition unit)
     });
 }
 
+// True when the unit's tree would be built from a compact record on which
+// the matcher of every query waiting for it answers; each cell then holds
+// its count.
+bool records_answer(SearchManager* m, SentencePosition unit)
+{
+    if (m->noRecordMatch)
+        return false;
+    bool waiting = false;
+    if (any_waiting_cell(m, unit,
+                         [&waiting](const SearchCell* cell) {
+                             waiting = true;
+                             return !cell->leaf || !cell->matcher;
+                         }) ||
+        !waiting)
+        return false;
+    CompactTreeFile* file = nullptr;
+    long offset = -1;
+    if (!FindCompactTreeRecord(unit, m->files, file, offset) ||
+        !ReadCompactRecordNodes(file, offset, m->recordNodes))
+        return false;
+    return !any_waiting_cell(m, unit, [&](SearchCell* cell) {
+        return !CompactMatchAnswers(cell->matcher, cell->leaf, file, m->recordNodes, cell->recordCount);
+    });
+}
+
+// A tree that has a hit goes into the tree cache's ring, as a tree matched
+// on would.
+void bring_into_ring(SearchManager* m, SentencePosition unit)
+{
+    WordRecord* words = nullptr;
+    TreeNode* tree = LoadTreeAtPosition(words, unit, nullptr, 0, m->files);
+    if (!tree)
+        return;
+    AddTreeToCache(tree, unit);
+    InsertIntoTreeCache(tree, unit);
+}
+
 } // namespace
 
 int EvaluateUnitForQueries(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
                            int& evaluations)
 {
-    return evaluate_unit(m, tree, words, unit, false, evaluations);
+    return evaluate_unit(m, tree, words, unit, Answers::OnTree, evaluations);
 }
 
 void EvaluateRejectedUnit(SearchManager* m, SentencePosition unit, int& evaluations)
 {
-    evaluate_unit(m, nullptr, nullptr, unit, true, evaluations);
+    evaluate_unit(m, nullptr, nullptr, unit, Answers::Rejected, evaluations);
 }
 
 int StepSearchManager(SearchManager* m, int& work)
@@ -278,6 +323,10 @@ int StepSearchManager(SearchManager* m, int& work)
     if (prefilters_reject(m, m->currentUnit)) {
         ++m->prefiltered;
         EvaluateRejectedUnit(m, m->currentUnit, evaluations);
+    } else if (records_answer(m, m->currentUnit)) {
+        ++m->recordMatched;
+        if (evaluate_unit(m, nullptr, nullptr, m->currentUnit, Answers::OnRecord, evaluations) && TreeCache)
+            bring_into_ring(m, m->currentUnit);
     } else {
         WordRecord* words = nullptr;
         TreeNode* tree = LoadTreeAtPosition(words, m->currentUnit, nullptr, 0, m->files);

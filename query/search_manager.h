@@ -28,6 +28,7 @@
 #include <vector>
 
 class CQUERY;
+class CompactMatcher;
 class TreePrefilter;
 class TreeNode;
 struct QueryResult;
@@ -63,6 +64,8 @@ struct SearchCell {
     std::int32_t joining;      // joined while the cells were walked: not yet in merged
     std::int32_t overflowed;   // its matches overflowed the arrangement store
     TreePrefilter* prefilter;  // owned: the leaf's test of a compact record, none when it has none
+    CompactMatcher* matcher;   // owned: the leaf's match on a compact record, none when it has none
+    std::int32_t recordCount;  // the match count the matcher answered for the unit being stepped
 };
 
 // The cells of the search: SearchCell elements by value, 16 to a block.
@@ -87,7 +90,7 @@ struct SearchManager {
     std::uint32_t mergedCount;
     std::uint32_t mergedTotal;
     // Beyond the cells' own bookkeeping:
-    std::uint32_t treesLoaded; // units whose tree was read
+    std::uint32_t treesLoaded; // units whose tree was read to be matched
     std::uint32_t unreadable;  // units whose tree could not be read (skipped)
     int walking;               // the cells are being walked: changes wait
     bool stopAfterUnit;        // stop asked for during a walk
@@ -103,6 +106,12 @@ struct SearchManager {
     bool noPrefilter;                         // test every unit on its tree (the tests compare)
     std::uint32_t prefiltered;                // units not loaded for that reason
     std::vector<CompactNodeView> recordNodes; // the record of the unit being tested
+    // A unit every waiting query's matcher answers on its compact record
+    // (query/compact_match.h) is evaluated with those counts, each query
+    // answering as it would have on the tree; the tree of a unit with a hit
+    // is still brought into the tree cache's ring. Nothing else differs.
+    bool noRecordMatch;          // match every unit on its tree (the tests compare)
+    std::uint32_t recordMatched; // units answered that way
 };
 
 // ---- the manager ----
@@ -134,7 +143,11 @@ void EvaluateRejectedUnit(SearchManager* manager, SentencePosition unit, int& ev
 int EvaluateQueryOnUnit(SearchCell* cell, TreeNode* tree, WordRecord* words);
 // What EvaluateQueryOnUnit does when the match answers 0, without matching.
 void AnswerNoMatchOnUnit(SearchCell* cell);
-// Frees the cell's prefilter.
+// What EvaluateQueryOnUnit does when the match answers `count` without
+// overflowing (the count answered on the unit's compact record), without
+// matching: the number of matches.
+int AnswerMatchOnUnit(SearchCell* cell, int count);
+// Frees the cell's prefilter and matcher.
 void ReleaseCellPrefilter(SearchCell* cell);
 // Counts the unit done and moves to the next candidate; 0 when none is left.
 int AdvanceSearchCell(SearchCell* cell);

@@ -78,8 +78,8 @@ TEST_F(SearchOnSampleCorpus, ShapesSharingOnePassEachEqualTheBruteForceAnswer)
     }
     // A unit is read once for all the queries waiting for it when it comes
     // round; only a query joining after the pass went by reads it again.
-    EXPECT_GE(manager.treesLoaded, all_candidates.size());
-    EXPECT_LT(manager.treesLoaded, candidates / 4);
+    EXPECT_GE(manager.treesLoaded + manager.recordMatched, all_candidates.size());
+    EXPECT_LT(manager.treesLoaded + manager.recordMatched, candidates / 4);
 }
 
 #endif

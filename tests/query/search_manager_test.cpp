@@ -49,7 +49,8 @@ TEST_F(SearchOnSampleCorpus, JoiningQueryGoesFromItsUnitToTheEndThenFromTheStart
         for (std::size_t i : c.order)
             expected.push_back(Unit(i));
         EXPECT_EQ(stepped, expected);
-        EXPECT_EQ(manager.treesLoaded, expected.size());
+        EXPECT_EQ(manager.treesLoaded + manager.recordMatched, expected.size())
+            << "each unit read or answered on its record once";
         EXPECT_EQ(manager.found + manager.rejected, first.size() + joiner.size())
             << "every candidate evaluated once";
         EXPECT_EQ(DLLIST::TotalCount(manager.cells), 0);
@@ -75,7 +76,7 @@ TEST_F(SearchOnSampleCorpus, UnitSharedByTwoQueriesIsLoadedOnceWithMergedCountTw
     RunPass(manager, [&](int) { waiting[CursorUnit(manager.cursor)] = CursorCount(manager.cursor); });
     EXPECT_EQ(waiting, (std::map<SentencePosition, std::uint32_t>{
                            {Unit(3), 1}, {Unit(5), 2}, {Unit(8), 1}, {Unit(9), 1}}));
-    EXPECT_EQ(manager.treesLoaded, 4u);
+    EXPECT_EQ(manager.treesLoaded + manager.recordMatched, 4u);
     EXPECT_EQ(manager.found + manager.rejected, 5u);
     FreeSearchManager(&manager);
 }

@@ -60,6 +60,7 @@ protected:
         SearchManager manager;
         InitSearchManager(&manager);
         manager.noPrefilter = !prefilter;
+        manager.noRecordMatch = true; // the prefilter alone is compared
         std::size_t joined = 0;
         const std::size_t first = joinEvery > 0 ? 1 : records.size();
         while (joined < first)
@@ -174,6 +175,7 @@ TEST_F(SearchWithPrefilter, AHandlerTakingTheQueryOutMidPassLeavesTheSameRecordA
         SearchManager manager;
         InitSearchManager(&manager);
         manager.noPrefilter = !prefilter;
+        manager.noRecordMatch = true; // the prefilter alone is compared
         reports.clear();
         onReport = [&](const SearchReport& r) {
             if (r.message == SearchStateMessage && r.state == SearchCellProgress && ++progress == 4)
