@@ -288,18 +288,6 @@ bool records_answer(SearchManager* m, SentencePosition unit)
     });
 }
 
-// A tree that has a hit goes into the tree cache's ring, as a tree matched
-// on would.
-void bring_into_ring(SearchManager* m, SentencePosition unit)
-{
-    WordRecord* words = nullptr;
-    TreeNode* tree = LoadTreeAtPosition(words, unit, nullptr, 0, m->files);
-    if (!tree)
-        return;
-    AddTreeToCache(tree, unit);
-    InsertIntoTreeCache(tree, unit);
-}
-
 } // namespace
 
 int EvaluateUnitForQueries(SearchManager* m, TreeNode* tree, WordRecord* words, SentencePosition unit,
@@ -325,8 +313,10 @@ int StepSearchManager(SearchManager* m, int& work)
         EvaluateRejectedUnit(m, m->currentUnit, evaluations);
     } else if (records_answer(m, m->currentUnit)) {
         ++m->recordMatched;
+        // A tree with a hit goes into the ring as a tree matched on would;
+        // it is read when the cache first shows it.
         if (evaluate_unit(m, nullptr, nullptr, m->currentUnit, Answers::OnRecord, evaluations) && TreeCache)
-            bring_into_ring(m, m->currentUnit);
+            InsertIntoTreeCacheLater(m->currentUnit);
     } else {
         WordRecord* words = nullptr;
         TreeNode* tree = LoadTreeAtPosition(words, m->currentUnit, nullptr, 0, m->files);

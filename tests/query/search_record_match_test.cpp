@@ -112,6 +112,7 @@ protected:
             out.results.emplace_back(SetEntries(record->set), record->treeCount, record->hitCount,
                                      record->candidatesLeft, record->flags, record->progress,
                                      record->prototype ? record->prototype->matchCount : -1);
+        SettlePendingTrees();
         for (int k = 0; k < TreeRing->count; ++k) {
             const int slot = (TreeRing->head + k) & TreeRing->mask;
             out.ring.emplace_back(TreeRing->keys[slot], WriteTreeString(TreeRing->trees[slot]));
