@@ -263,7 +263,6 @@ public:
     std::uint64_t Serial() const { return serial_; }
 
     MappedBytes mapping;
-    std::FILE* stream = nullptr;
 
 private:
     const TreeEntry* find(long offset);
@@ -548,8 +547,10 @@ CompactTreeFile* OpenCompactTreeBytes(const unsigned char* data, std::size_t siz
     return file;
 }
 
-CompactTreeFile* OpenCompactTreeFile(const char* path, std::FILE* tree_file)
+CompactTreeFile* OpenCompactTreeFile(const char* path, std::FILE* tree_file, struct stat* opened)
 {
+    if (opened)
+        opened->st_nlink = 0; // nothing known of the file
     const int tree_fd = tree_file ? StreamDescriptor(tree_file) : -1;
     if (!path || tree_fd < 0)
         return nullptr;
@@ -559,25 +560,28 @@ CompactTreeFile* OpenCompactTreeFile(const char* path, std::FILE* tree_file)
     FileSyscalls& calls = FileSystemCalls();
     struct stat tree_info, own_info;
     const int own_fd = StreamDescriptor(stream);
+    const bool known = own_fd >= 0 && calls.stat_open_file(own_fd, &own_info) == 0;
+    if (opened && known)
+        *opened = own_info;
     // A tree file written after this file was made (edited in place) makes it stale.
-    if (own_fd < 0 || calls.stat_open_file(tree_fd, &tree_info) != 0 ||
-        calls.stat_open_file(own_fd, &own_info) != 0 ||
+    if (!known || calls.stat_open_file(tree_fd, &tree_info) != 0 ||
         (tree_info.st_mtim.tv_sec > own_info.st_mtim.tv_sec ||
          (tree_info.st_mtim.tv_sec == own_info.st_mtim.tv_sec &&
           tree_info.st_mtim.tv_nsec > own_info.st_mtim.tv_nsec))) {
         std::fclose(stream);
         return nullptr;
     }
+    // The mapping outlives the stream: the file, kept open long, holds no
+    // descriptor.
     MappedBytes bytes = MapStreamBytes(stream);
+    std::fclose(stream);
     auto* file = new CompactTreeFile;
     if (!file->Open(bytes.data, bytes.size, static_cast<std::uint64_t>(tree_info.st_size))) {
         delete file;
         UnmapBytes(bytes);
-        std::fclose(stream);
         return nullptr;
     }
     file->mapping = bytes;
-    file->stream = stream;
     return file;
 }
 
@@ -586,8 +590,6 @@ void CloseCompactTreeFile(CompactTreeFile* file)
     if (!file)
         return;
     UnmapBytes(file->mapping);
-    if (file->stream)
-        std::fclose(file->stream);
     delete file;
 }
 

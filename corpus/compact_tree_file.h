@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 class TreeNode;
@@ -55,8 +56,11 @@ inline constexpr const char* CompactTreeExtension = "CTR";
 std::string MakeCompactTreeText(const std::string& tree_text, const std::vector<long>& offsets);
 
 // Opens the compact tree file at a program path for the open tree file; none
-// when it is missing, stale or damaged.
-CompactTreeFile* OpenCompactTreeFile(const char* path, std::FILE* tree_file);
+// when it is missing, stale or damaged. The file is read through its mapping
+// and holds no descriptor. `opened`, when given, receives the status of the
+// file opened, whatever the verdict (st_nlink 0 when it did not open or its
+// status could not be had).
+CompactTreeFile* OpenCompactTreeFile(const char* path, std::FILE* tree_file, struct stat* opened = nullptr);
 // The compact tree bytes in memory (kept by the caller while the file is open)
 // for a tree file of `tree_file_size` bytes; none when they are damaged.
 CompactTreeFile* OpenCompactTreeBytes(const unsigned char* data, std::size_t size,

@@ -20,6 +20,7 @@
 #include "corpus/services.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "corpus/text_file_cache.h"
 #include "corpus/text_info.h"
 #include "corpus/tree_reader_state.h"
 #include "corpus/user_options.h"
@@ -224,6 +225,7 @@ void CloseCorpusAtExit()
 void ShutdownApplication()
 {
     CloseIndexDataFiles();
+    CloseTextFileCache();
     FreeBaseSelections();
     FreeCorpusDefinition();
     FreeKeyOrder();

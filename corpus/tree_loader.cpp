@@ -17,30 +17,44 @@ namespace {
 constexpr unsigned CorpusIndexFileMissing = 500;
 constexpr unsigned CorpusFileMissing = 501;
 
-void close_file(std::FILE*& file, int& text)
+// Makes the state hold the text's files, beginning its pass at its first
+// load. False only when memory fails.
+bool hold_text(CorpusFileState& state, int text)
 {
-    if (file)
-        std::fclose(file);
-    file = nullptr;
-    text = -1;
+    if (state.files && state.files->text == text)
+        return true;
+    ReleaseTextFiles(state.files);
+    if (state.pass == 0)
+        state.pass = BeginTextFilePass();
+    state.files = HoldTextFiles(text, state.pass);
+    return state.files != nullptr;
 }
 
-// Makes `file` the text's file, reopening it when another text's is open.
-bool open_text_file(std::FILE*& file, int& open_text, std::string& path, const char* folder, int text,
-                    const char* extension)
-{
-    if (file && open_text == text)
-        return true;
-    close_file(file, open_text);
-    path = TextFilePath(folder, text, extension);
-    if (path.empty())
-        return false;
-    file = FileOpen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    open_text = text;
-    return true;
-}
+// A stream of the offset file for the readers that take one: the file's own
+// stream when it did not map, else a stream over the mapping, made for the
+// one load (so no buffer of it outlives a replacement mark written since).
+class OffsetFileStream {
+public:
+    explicit OffsetFileStream(const TextFiles& files) : file_(files.cixFile)
+    {
+        if (!file_ && files.cixBytes.data) {
+            file_ = fmemopen(const_cast<unsigned char*>(files.cixBytes.data), files.cixBytes.size, "r");
+            owned_ = file_ != nullptr;
+        }
+    }
+    ~OffsetFileStream()
+    {
+        if (owned_)
+            std::fclose(file_);
+    }
+    OffsetFileStream(const OffsetFileStream&) = delete;
+    OffsetFileStream& operator=(const OffsetFileStream&) = delete;
+    std::FILE* get() const { return file_; }
+
+private:
+    std::FILE* file_;
+    bool owned_ = false;
+};
 
 void clear_numbers_below_root(TreeNode* root)
 {
@@ -49,35 +63,20 @@ void clear_numbers_below_root(TreeNode* root)
         child->ClearNumbers();
 }
 
-void close_compact_file(CorpusFileState& state)
+// The tree whose record begins at the offset of the text's tree file: from
+// the compact tree file when it has the record, else read from the text.
+TreeNode* tree_at_offset(TextFiles& files, std::int32_t offset, WordRecord*& first_word)
 {
-    CloseCompactTreeFile(state.compactFile);
-    state.compactFile = nullptr;
-    state.compactText = -1;
-}
-
-// Opens the text's compact tree file beside its open tree file, unless it
-// was looked for already.
-void open_compact_file(CorpusFileState& state, int text)
-{
-    if (state.compactText == text)
-        return;
-    close_compact_file(state);
-    state.compactText = text;
-    const std::string path = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
-    if (!path.empty())
-        state.compactFile = OpenCompactTreeFile(path.c_str(), state.corFile);
-}
-
-// The tree whose record begins at the offset of the open tree file: from the
-// compact tree file when it has the record, else read from the text.
-TreeNode* tree_at_offset(CorpusFileState& state, int text, std::int32_t offset, WordRecord*& first_word)
-{
-    open_compact_file(state, text);
-    if (state.compactFile)
-        if (TreeNode* tree = ReadCompactTree(state.compactFile, offset, first_word))
+    if (CompactTreeFile* compact = OpenTextCompactFile(files))
+        if (TreeNode* tree = ReadCompactTree(compact, offset, first_word))
             return tree;
-    return ReadTreeAtOffset(state.corFile, offset, first_word);
+    return ReadTreeAtOffset(files.corFile, offset, first_word);
+}
+
+std::int32_t lookup_offset(const TextFiles& files, int n)
+{
+    return files.cixBytes.data ? LookupCixOffsetInBytes(files.cixBytes.data, files.cixBytes.size, n)
+                               : LookupCixOffset(files.cixFile, n);
 }
 
 // Whether a missing offset or tree file is reported.
@@ -121,10 +120,15 @@ TreeNode* tree_from_cache(WordRecord*& first_word, SentencePosition position)
 
 void CloseCorpusFiles(CorpusFileState& state)
 {
-    UnmapBytes(state.cixBytes);
-    close_file(state.cixFile, state.cixText);
-    close_file(state.corFile, state.corText);
-    close_compact_file(state);
+    ReleaseTextFiles(state.files);
+    state.pass = 0;
+}
+
+int HeldText(const CorpusFileState& state) { return state.files ? state.files->text : -1; }
+
+CompactTreeFile* HeldCompactFile(const CorpusFileState& state)
+{
+    return state.files ? state.files->compactFile : nullptr;
 }
 
 TreeNode* LoadTreeAtPosition(WordRecord*& first_word, SentencePosition position, HitSetChunk* chunk,
@@ -153,25 +157,19 @@ TreeNode* tree_from_files(WordRecord*& first_word, SentencePosition position, Hi
     const int text = static_cast<int>(TextOfPosition(position));
     const int n = static_cast<int>(SentenceOfPosition(position));
 
+    if (!hold_text(state, text))
+        return nullptr;
+    TextFiles& files = *state.files;
     // A replaced sentence may need the walk through the offset file as much
     // as an unknown one, so the offset file is opened for both.
-    if (offset < 0 && state.cixText != text)
-        UnmapBytes(state.cixBytes);
-    if (offset < 0 &&
-        !open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX")) {
-        if (missing == MissingFiles::Report && !state.cixPath.empty())
-            ShowStringError(CorpusIndexFileMissing, state.cixPath.c_str());
-        close_file(state.corFile, state.corText);
-        close_compact_file(state);
+    if (offset < 0 && !OpenTextOffsetFile(files)) {
+        if (missing == MissingFiles::Report && !files.cixPath.empty())
+            ShowStringError(CorpusIndexFileMissing, files.cixPath.c_str());
         return nullptr;
     }
-    if (state.corText != text)
-        close_compact_file(state);
-    if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR")) {
-        if (missing == MissingFiles::Report && !state.corPath.empty())
-            ShowStringError(CorpusFileMissing, state.corPath.c_str());
-        UnmapBytes(state.cixBytes);
-        close_file(state.cixFile, state.cixText);
+    if (!OpenTextTreeFile(files)) {
+        if (missing == MissingFiles::Report && !files.corPath.empty())
+            ShowStringError(CorpusFileMissing, files.corPath.c_str());
         return nullptr;
     }
 
@@ -180,26 +178,23 @@ TreeNode* tree_from_files(WordRecord*& first_word, SentencePosition position, Hi
         tree = ReadEditedTree(text, n, first_word, state.latestEdit);
         if (!tree) {
             std::int32_t reached = CixBeyondCount;
-            tree = ReadTreeAfterNearestOffset(state.corFile, state.cixFile, n, first_word, reached);
+            const OffsetFileStream cix(files);
+            tree = ReadTreeAfterNearestOffset(files.corFile, cix.get(), n, first_word, reached);
             if (keeps_offsets)
                 chunk->offsets[index] = reached;
         }
     } else if (offset < 0) {
-        // The offset file is looked at through its mapping: a lookup then
-        // costs no call to the system.
-        if (!state.cixBytes.data)
-            state.cixBytes = MapStreamBytes(state.cixFile);
-        offset = state.cixBytes.data ? LookupCixOffsetInBytes(state.cixBytes.data, state.cixBytes.size, n)
-                                     : LookupCixOffset(state.cixFile, n);
-        if (offset >= 0)
-            tree = tree_at_offset(state, text, offset, first_word);
-        else if (offset == CixReplaced)
-            tree =
-                LoadTreeViaCix(state.corFile, state.cixFile, text, n, first_word, offset, state.latestEdit);
+        offset = lookup_offset(files, n);
+        if (offset >= 0) {
+            tree = tree_at_offset(files, offset, first_word);
+        } else if (offset == CixReplaced) {
+            const OffsetFileStream cix(files);
+            tree = LoadTreeViaCix(files.corFile, cix.get(), text, n, first_word, offset, state.latestEdit);
+        }
         if (keeps_offsets)
             chunk->offsets[index] = offset;
     } else {
-        tree = tree_at_offset(state, text, offset, first_word);
+        tree = tree_at_offset(files, offset, first_word);
     }
     return tree;
 }
@@ -217,25 +212,18 @@ bool FindCompactTreeRecord(SentencePosition position, CorpusFileState& state, Co
     // compact record; any other way out is left to the load.
     if (TreeCache && LookupTreeCache(position))
         return false;
-    if (state.cixText != text)
-        UnmapBytes(state.cixBytes);
-    if (!open_text_file(state.cixFile, state.cixText, state.cixPath, IndexFolder, text, "CIX"))
+    if (!hold_text(state, text))
         return false;
-    if (state.corText != text)
-        close_compact_file(state);
-    if (!open_text_file(state.corFile, state.corText, state.corPath, CorpusFileFolder, text, "COR"))
+    TextFiles& files = *state.files;
+    if (!OpenTextOffsetFile(files) || !OpenTextTreeFile(files))
         return false;
-    if (!state.cixBytes.data)
-        state.cixBytes = MapStreamBytes(state.cixFile);
-    const std::int32_t at = state.cixBytes.data
-                                ? LookupCixOffsetInBytes(state.cixBytes.data, state.cixBytes.size, n)
-                                : LookupCixOffset(state.cixFile, n);
+    const std::int32_t at = lookup_offset(files, n);
     if (at < 0)
         return false;
-    open_compact_file(state, text);
-    if (!state.compactFile)
+    CompactTreeFile* compact = OpenTextCompactFile(files);
+    if (!compact)
         return false;
-    file = state.compactFile;
+    file = compact;
     offset = at;
     return true;
 }

@@ -1,11 +1,10 @@
 // tree_loader.h: the tree of any sentence by its position: from the tree cache
-// when it holds the sentence, else from the per-text files, which the
-// caller's file state keeps open while consecutive sentences come from one
-// text.
+// when it holds the sentence, else from the per-text files, kept open across
+// texts and searches (text_file_cache.h).
 #pragma once
 
 #include "corpus/sentence_position.h"
-#include "platform/file_mapping.h"
+#include "corpus/text_file_cache.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
@@ -17,22 +16,25 @@ struct WordRecord;
 struct HitSetChunk;
 class CompactTreeFile;
 
-// The open offset and tree files of one caller (a query window, the search).
+// The files of the text one caller (a query window, the search) is on:
+// the entry of the shared cache of per-text files (text_file_cache.h), held
+// until the caller moves to another text or closes its files. A caller's pass
+// runs from its first load to CloseCorpusFiles; in each pass a text's files
+// are checked once against the disk, at the first load from that text.
 struct CorpusFileState {
-    std::FILE* cixFile = nullptr;
-    std::FILE* corFile = nullptr;
-    MappedBytes cixBytes;                   // the open offset file in memory, when it maps
-    CompactTreeFile* compactFile = nullptr; // the tree file's compact form (compact_tree_file.h), if sound
-    int cixText = -1;                       // the text whose offset file is open, -1 for none
-    int corText = -1;                       // the text whose tree file is open
-    int compactText = -1;                   // the text whose compact tree file was looked for
-    std::string cixPath;
-    std::string corPath;
-    FILETIME latestEdit{}; // the newest time of the edited-tree files read
+    TextFiles* files = nullptr; // the entry of the text the caller is on
+    std::uint64_t pass = 0;     // the caller's pass, 0 between passes
+    FILETIME latestEdit{};      // the newest time of the edited-tree files read
 };
 
-// Closes every file; the state can be used again.
+// Lets go of the text's files and ends the caller's pass; the files stay
+// open in the cache. The state can be used again.
 void CloseCorpusFiles(CorpusFileState& state);
+
+// The text whose files the state holds, -1 for none; and its compact tree
+// file when that was looked for and is sound.
+int HeldText(const CorpusFileState& state);
+CompactTreeFile* HeldCompactFile(const CorpusFileState& state);
 
 // The syntax tree of the sentence at `position` (the caller owns it), its
 // first word in `first_word`; none when it cannot be had.

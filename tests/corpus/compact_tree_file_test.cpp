@@ -115,9 +115,9 @@ TEST_F(CompactTreeFiles, EveryTreeLoadedThroughTheCompactFileEqualsTheTreeReadFr
     for (int n = 1; n <= static_cast<int>(trees_.size()); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(LoadedOutline(n), TextOutline(n));
-        ASSERT_NE(state_.compactFile, nullptr);
+        ASSERT_NE(HeldCompactFile(state_), nullptr);
     }
-    EXPECT_EQ(CompactTreeCount(state_.compactFile), trees_.size());
+    EXPECT_EQ(CompactTreeCount(HeldCompactFile(state_)), trees_.size());
     for (int n = static_cast<int>(trees_.size()); n >= 1; --n) {
         SCOPED_TRACE(n);
         ClearLabelCache();
@@ -167,7 +167,7 @@ TEST_F(CompactTreeFiles, ATreeWithAZeroByteInALineHasNoRecordAndIsReadFromText)
         trees_ = trees;
         Write(0, trees);
         ExpectEveryTreeAsFromText();
-        EXPECT_EQ(CompactTreeCount(state_.compactFile), trees.size() - 1);
+        EXPECT_EQ(CompactTreeCount(HeldCompactFile(state_)), trees.size() - 1);
     }
 }
 
@@ -286,8 +286,9 @@ TEST_F(CompactTreeFiles, AHitsKeptOffsetFindsItsRecordWithoutTheOffsetFile)
     TreePtr kept(LoadTreeAtPosition(first, MakeSentencePosition(0, 4), set, 0, state_));
     ASSERT_TRUE(kept);
     EXPECT_EQ(DeepTreeOutline(kept.get(), first), TextOutline(4));
-    EXPECT_NE(state_.compactFile, nullptr);
-    EXPECT_EQ(state_.cixFile, nullptr);
+    EXPECT_NE(HeldCompactFile(state_), nullptr);
+    EXPECT_EQ(state_.files->cixBytes.data, nullptr);
+    EXPECT_EQ(state_.files->cixFile, nullptr);
     DeleteHitSet(set);
     EXPECT_TRUE(errors_.boxes().empty());
 }

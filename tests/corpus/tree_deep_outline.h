@@ -120,8 +120,8 @@ long CompareEverySentenceWithItsText(long& served, Differ differ)
                 differ(t, n, got, expected);
             ++sentences;
         }
-        if (state.compactFile && state.compactText == t)
-            served += static_cast<long>(CompactTreeCount(state.compactFile));
+        if (HeldCompactFile(state) && HeldText(state) == t)
+            served += static_cast<long>(CompactTreeCount(HeldCompactFile(state)));
         if (cix)
             std::fclose(cix);
         if (cor)

@@ -54,7 +54,7 @@ TEST_F(TreeLoader, SentencesOfTwoTextsInAnyOrderComeFromTheRightFiles)
         TreePtr tree = Load(MakeSentencePosition(c.text, c.sentence));
         ASSERT_TRUE(tree);
         EXPECT_EQ(TreeOutline(tree.get()), FinishedOutline(trees_[c.tree]));
-        EXPECT_EQ(state_.cixText, static_cast<int>(c.text));
+        EXPECT_EQ(HeldText(state_), static_cast<int>(c.text));
     }
     EXPECT_FALSE(Load(MakeSentencePosition(0, 6)));
     EXPECT_TRUE(errors_.boxes().empty());
@@ -79,7 +79,9 @@ TEST_F(TreeLoader, AHitWithOffsetsReadsTheOffsetFileOnlyTheFirstTime)
     TreePtr second = Load(MakeSentencePosition(0, 4), set, 0);
     ASSERT_TRUE(second);
     EXPECT_EQ(TreeOutline(second.get()), TreeOutline(first.get()));
-    EXPECT_EQ(state_.cixFile, nullptr);
+    ASSERT_NE(state_.files, nullptr);
+    EXPECT_EQ(state_.files->cixBytes.data, nullptr);
+    EXPECT_EQ(state_.files->cixFile, nullptr);
     EXPECT_TRUE(errors_.boxes().empty());
     DeleteHitSet(set);
 }
@@ -117,8 +119,13 @@ TEST_F(TreeLoader, MissingFilesAreReportedWithTheirPathsAndGiveNoTree)
         errors_.clear();
         EXPECT_FALSE(Load(MakeSentencePosition(1, 1)));
         EXPECT_EQ(errors_.texts(), std::vector<std::string>{c.message});
-        EXPECT_EQ(state_.cixFile, nullptr);
-        EXPECT_EQ(state_.corFile, nullptr);
+        // The missing file is not taken for open.
+        const TextFiles* held = state_.files;
+        ASSERT_NE(held, nullptr);
+        if (c.remove == CixPath(1))
+            EXPECT_TRUE(!held->cixBytes.data && !held->cixFile);
+        else
+            EXPECT_EQ(held->corFile, nullptr);
         // The other text still loads.
         EXPECT_TRUE(Load(MakeSentencePosition(0, 1)));
     }
