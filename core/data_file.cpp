@@ -1,6 +1,7 @@
 // data_file.cpp: opening data files and the data-file token reader.
 #include "core/data_file.h"
 
+#include "core/blank_scan.h"
 #include "core/errors.h"
 #include "core/fatal.h"
 #include "core/token_reader.h"
@@ -114,9 +115,7 @@ const unsigned char* comment_end(const unsigned char* hash, const unsigned char*
         const unsigned char* after = comment_end(p, end);
         if (!after)
             break;
-        p = after;
-        while (p < end && IsBlankChar(*p))
-            ++p;
+        p = SkipBlankRun(after, end);
     }
     return p;
 }
@@ -126,10 +125,8 @@ const unsigned char* comment_end(const unsigned char* hash, const unsigned char*
 inline StreamAhead skip_buffered_blanks(std::FILE* file)
 {
     const StreamAhead ahead = BufferedAhead(file);
-    const unsigned char* p = ahead.begin;
     const unsigned char* const end = ahead.end;
-    while (p < end && IsBlankChar(*p))
-        ++p;
+    const unsigned char* p = SkipBlankRun(ahead.begin, end);
     if (p < end && *p == '#')
         p = skip_comments(p, end);
     if (p != ahead.begin)

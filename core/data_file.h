@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "core/blank_scan.h"
 #include "core/token_reader.h"
 #include "platform/stream_buffer.h"
 
@@ -74,15 +75,22 @@ bool AcceptDataChar(int c, const char** cursor);
 bool AcceptDataCharFully(int c, const char** cursor); // the whole rule, out of line
 
 // The common case of the two above, answered without a call: the file's
-// buffer shows a byte that is no blank and opens no comment next, so there is
-// nothing to skip and that byte is the answer. Everything else goes to the
-// whole rule.
+// buffer shows, after the blanks it holds (taken here, as the whole rule
+// would take them), a byte that is no NUL and opens no comment, which is the
+// answer. Everything else goes to the whole rule.
 inline bool PlainDataByteAhead(StreamAhead& ahead)
 {
     if (!CurrentDataFile)
         return false;
     ahead = BufferedAhead(CurrentDataFile);
-    return ahead.begin<ahead.end&& * ahead.begin> 32 && !(*ahead.begin == '#' && !CommentsOff);
+    const unsigned char* p = SkipBlankRun(ahead.begin, ahead.end);
+    if (p == ahead.end)
+        return false;
+    if (p != ahead.begin) {
+        TakeBuffered(CurrentDataFile, p);
+        ahead.begin = p;
+    }
+    return *p != 0 && !(*p == '#' && !CommentsOff);
 }
 
 inline int PeekNonBlankChar(const char** cursor)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blank_scan.h"
 #include "core/errors.h"
 #include "core/token_scan.h"
 #include "platform/file_streams.h"
@@ -76,9 +77,7 @@ void unread_byte(int c)
 [[gnu::always_inline]] inline StreamAhead skip_buffered_blanks()
 {
     const StreamAhead ahead = BufferedAhead(TokenStream);
-    const unsigned char* p = ahead.begin;
-    while (p < ahead.end && IsBlankChar(*p))
-        ++p;
+    const unsigned char* p = SkipBlankRun(ahead.begin, ahead.end);
     if (p != ahead.begin)
         TakeBuffered(TokenStream, p);
     return {p, ahead.end};

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "core/blank_scan.h"
 #include "platform/stream_buffer.h"
 
 inline constexpr std::size_t TokenBufferSize = 400;
@@ -91,9 +92,7 @@ inline bool PlainStreamByteAhead(StreamAhead& ahead)
     if (TokenPending || !TokenStream)
         return false;
     ahead = BufferedAhead(TokenStream);
-    const unsigned char* p = ahead.begin;
-    while (p < ahead.end && IsBlankChar(*p))
-        ++p;
+    const unsigned char* p = SkipBlankRun(ahead.begin, ahead.end);
     if (p == ahead.end)
         return false;
     if (p != ahead.begin) {
