@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -45,9 +44,78 @@ constexpr std::uint8_t kWordConditions = WordFirst | WordNotFirst | WordLast | W
 
 std::uint64_t bit(int i) { return 1ull << i; }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// The answers by word text: open addressing over a hash of the bytes (words
+// are short), the texts kept one after the other in one string.
+class WordAnswers {
+public:
+    static std::uint64_t Hash(std::string_view text)
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h;
+    }
+    const std::uint64_t* Find(std::string_view text, std::uint64_t hash) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.hash == hash && slot.length == text.size() &&
+                std::memcmp(texts_.data() + slot.at, text.data(), text.size()) == 0)
+                return &slot.answer;
+        }
+    }
+    void Add(std::string_view text, std::uint64_t hash, std::uint64_t answer)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            if (used_ >= kMostWordAnswers)
+                Clear();
+            grow();
+        }
+        std::size_t i = hash & mask_;
+        while (slots_[i].used)
+            i = (i + 1) & mask_;
+        slots_[i] = {hash, texts_.size(), text.size(), answer, true};
+        texts_.append(text);
+        ++used_;
+    }
+    void Clear()
+    {
+        slots_.clear();
+        texts_.clear();
+        used_ = 0;
+        mask_ = 0;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash;
+        std::size_t at;
+        std::size_t length;
+        std::uint64_t answer;
+        bool used;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& slot : old)
+            if (slot.used) {
+                std::size_t i = slot.hash & mask_;
+                while (slots_[i].used)
+                    i = (i + 1) & mask_;
+                slots_[i] = slot;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::string texts_;
+    std::size_t used_ = 0;
+    std::size_t mask_ = 0;
 };
 
 // The symbol mode as it was, put back at the end of a scope.
@@ -113,19 +181,22 @@ private:
     std::uint64_t capacity_ = 0;           // arrangements the store holds for this fragment
 
     CompactLabelAnswers labels_;
-    std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> wordAnswers_;
+    WordAnswers wordAnswers_;
     std::uint64_t emptyWord_ = 0; // the answer of a leaf without a word
     std::optional<LabelTestScope> labelTests_;
     std::vector<NodeLabel> scratch_;
 
     // Per record node, reused from record to record.
-    std::vector<int> parent_;
-    std::vector<int> number_;
-    std::vector<std::uint8_t> children_;
-    std::vector<std::uint64_t> pass_;     // bit l: passes the node test of level l
-    std::vector<std::uint64_t> words_of_; // the word answer of a leaf
-    std::vector<std::uint64_t> counts_;
-    std::vector<std::uint64_t> below_;
+    struct NodeState {
+        int parent = -1;
+        int number = 0;
+        std::uint8_t children = 0; // it has some
+        std::uint64_t pass = 0;    // bit l: it passes the node test of level l
+        std::uint64_t word = 0;    // the word answer of a leaf
+        std::uint64_t count = 0;   // chains from it
+        std::uint64_t below = 0;   // chains from its children or descendants, or a word below
+    };
+    std::vector<NodeState> tree_;
 };
 
 bool CompactMatcher::Prepare(const CQUERY* leaf)
@@ -219,8 +290,9 @@ std::uint64_t CompactMatcher::test_word(const WordRecord* word) const
 std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length)
 {
     const std::string_view key(text, length);
-    if (auto at = wordAnswers_.find(key); at != wordAnswers_.end())
-        return at->second;
+    const std::uint64_t hash = WordAnswers::Hash(key);
+    if (const std::uint64_t* known = wordAnswers_.Find(key, hash))
+        return *known;
     std::uint64_t answer = kDecline;
     // The word as loading makes it: trimmed, normalised; one with a blank
     // is split into a ditto chain.
@@ -232,9 +304,7 @@ std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length
         }
         DeleteWord(word);
     }
-    if (wordAnswers_.size() >= kMostWordAnswers)
-        wordAnswers_.clear();
-    wordAnswers_.emplace(std::string(key), answer);
+    wordAnswers_.Add(key, hash, answer);
     return answer;
 }
 
@@ -260,68 +330,66 @@ bool CompactMatcher::Answer(const CQUERY* leaf, CompactTreeFile* file,
 bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count)
 {
     if (labels_.Bind(file)) {
-        wordAnswers_.clear();
+        wordAnswers_.Clear();
         emptyWord_ = kDecline;
         if (WordRecord* empty = NewWordRecord()) {
             emptyWord_ = test_word(empty);
             DeleteWord(empty);
         }
     }
-    const std::size_t n = nodes.size();
-    parent_.assign(n, -1);
-    number_.assign(n, 0);
-    children_.assign(n, 0);
-    pass_.assign(n, 0);
-    words_of_.assign(n, 0);
-    // Root with a word: loading splits it; lines kept whole: only parsing
-    // knows them.
+    // Root with a word: loading splits it.
     if (nodes[0].word)
         return false;
+    const std::size_t n = nodes.size();
+    tree_.assign(n, NodeState{});
     // The nodes hung as AttachNodeByIndent hangs them.
     int shift = 0;
     for (std::size_t i = 1; i < n; ++i) {
+        NodeState& node = tree_[i];
         int d = static_cast<int>(nodes[i].indent) + shift;
-        const int p = number_[i - 1];
+        const int p = tree_[i - 1].number;
         if (d == 0) {
             d = 1;
             shift = 1;
         }
         if (d > p && !nodes[i - 1].word) {
-            parent_[i] = static_cast<int>(i - 1);
-            number_[i] = p + 1;
+            node.parent = static_cast<int>(i - 1);
+            node.number = p + 1;
         } else {
             if (d > p)
                 d = p;
-            number_[i] = d;
+            node.number = d;
             int at = static_cast<int>(i - 1);
-            if (parent_[at] < 0)
+            if (tree_[static_cast<std::size_t>(at)].parent < 0)
                 return false; // a root with a word: declined above
-            while (d < number_[at] && parent_[parent_[at]] >= 0)
-                at = parent_[at];
-            parent_[i] = parent_[at];
+            while (d < tree_[static_cast<std::size_t>(at)].number &&
+                   tree_[static_cast<std::size_t>(tree_[static_cast<std::size_t>(at)].parent)].parent >= 0)
+                at = tree_[static_cast<std::size_t>(at)].parent;
+            node.parent = tree_[static_cast<std::size_t>(at)].parent;
         }
-        children_[static_cast<std::size_t>(parent_[i])] = 1;
+        tree_[static_cast<std::size_t>(node.parent)].children = 1;
     }
     const int levels = static_cast<int>(levels_.size());
+    const auto work = [this](const CachedLabel* entry, int shape) { return work_out_label(entry, shape); };
     for (std::size_t i = 0; i < n; ++i) {
-        const CompactNodeView& node = nodes[i];
-        if (node.label == CompactWholeLine)
+        const CompactNodeView& view = nodes[i];
+        NodeState& node = tree_[i];
+        // A line kept whole: only parsing knows it.
+        if (view.label == CompactWholeLine)
             return false;
-        const int shape = node.word ? CompactLabelOneWord : CompactLabelNoWord;
-        std::uint64_t labels =
-            labels_.Answer(file, node.label, shape, kDecline,
-                           [this](const CachedLabel* entry, int s) { return work_out_label(entry, s); });
+        const int shape = view.word ? CompactLabelOneWord : CompactLabelNoWord;
+        const std::uint64_t labels = labels_.Answer(file, view.label, shape, kDecline, work);
         if (labels & kDecline)
             return false;
-        const bool leafNode = !children_[i];
+        const bool leafNode = !node.children;
         std::uint64_t word = 0;
-        if (node.word)
-            word = word_answer(node.word, node.wordLength);
+        if (view.word)
+            word = word_answer(view.word, view.wordLength);
         else if (leafNode)
             word = emptyWord_; // loading gives a leaf without a word an empty one
         if (word & kDecline)
             return false;
-        words_of_[i] = word;
+        node.word = word;
         std::uint64_t passed = 0;
         for (int l = 0; l < levels; ++l) {
             if (!(labels & bit(l)))
@@ -340,51 +408,52 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
                 continue;
             passed |= bit(l);
         }
-        pass_[i] = passed;
+        node.pass = passed;
     }
-    // Chains counted from the fragment leaf up: counts_[i] the chains of the
-    // current level down from node i.
+    // Chains counted from the fragment leaf up: `count` the chains of the
+    // current level down from the node.
     constexpr std::uint64_t kCap = 1ull << 40;
-    counts_.assign(n, 0);
-    below_.assign(n, 0);
     const Level& last = levels_.back();
+    const std::uint64_t lastBit = bit(levels - 1);
     if (leafWord_ < 0 || (last.structure & StructLeaf)) {
-        for (std::size_t i = 0; i < n; ++i)
-            counts_[i] =
-                (pass_[i] & bit(levels - 1)) && (leafWord_ < 0 || (words_of_[i] & bit(leafWord_))) ? 1 : 0;
+        for (NodeState& node : tree_)
+            node.count = (node.pass & lastBit) && (leafWord_ < 0 || (node.word & bit(leafWord_))) ? 1 : 0;
     } else {
         // A word of the leaf's text below the node (its own for a corpus leaf).
-        for (std::size_t i = 0; i < n; ++i)
-            below_[i] = !children_[i] && (words_of_[i] & bit(leafWord_)) ? 1 : 0;
+        for (NodeState& node : tree_)
+            node.below = !node.children && (node.word & bit(leafWord_)) ? 1 : 0;
         for (std::size_t i = n; i-- > 1;)
-            below_[static_cast<std::size_t>(parent_[i])] |= below_[i];
-        for (std::size_t i = 0; i < n; ++i)
-            counts_[i] = (pass_[i] & bit(levels - 1)) && below_[i] ? 1 : 0;
+            tree_[static_cast<std::size_t>(tree_[i].parent)].below |= tree_[i].below;
+        for (NodeState& node : tree_)
+            node.count = (node.pass & lastBit) && node.below ? 1 : 0;
     }
     for (int l = levels - 2; l >= 0; --l) {
-        const bool ancestor = levels_[static_cast<std::size_t>(l) + 1].ancestor;
-        // below_[i]: the chains of level l+1 from the children (descendants) of i.
-        std::fill(below_.begin(), below_.end(), 0);
-        if (ancestor) {
-            // Subtree sums, then less the node's own.
-            for (std::size_t i = 0; i < n; ++i)
-                below_[i] = counts_[i];
-            for (std::size_t i = n; i-- > 1;)
-                below_[static_cast<std::size_t>(parent_[i])] =
-                    std::min(kCap, below_[static_cast<std::size_t>(parent_[i])] + below_[i]);
-            for (std::size_t i = 0; i < n; ++i)
-                below_[i] -= std::min(below_[i], counts_[i]);
+        // below: the chains of level l+1 from the node's children (descendants).
+        if (levels_[static_cast<std::size_t>(l) + 1].ancestor) {
+            // Subtree sums, less the node's own.
+            for (NodeState& node : tree_)
+                node.below = node.count;
+            for (std::size_t i = n; i-- > 1;) {
+                std::uint64_t& up = tree_[static_cast<std::size_t>(tree_[i].parent)].below;
+                up = std::min(kCap, up + tree_[i].below);
+            }
+            for (NodeState& node : tree_)
+                node.below -= std::min(node.below, node.count);
         } else {
-            for (std::size_t i = 1; i < n; ++i)
-                below_[static_cast<std::size_t>(parent_[i])] =
-                    std::min(kCap, below_[static_cast<std::size_t>(parent_[i])] + counts_[i]);
+            for (NodeState& node : tree_)
+                node.below = 0;
+            for (std::size_t i = 1; i < n; ++i) {
+                std::uint64_t& up = tree_[static_cast<std::size_t>(tree_[i].parent)].below;
+                up = std::min(kCap, up + tree_[i].count);
+            }
         }
-        for (std::size_t i = 0; i < n; ++i)
-            counts_[i] = (pass_[i] & bit(l)) ? below_[i] : 0;
+        const std::uint64_t levelBit = bit(l);
+        for (NodeState& node : tree_)
+            node.count = (node.pass & levelBit) ? node.below : 0;
     }
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        total = std::min(kCap, total + counts_[i]);
+    for (const NodeState& node : tree_)
+        total = std::min(kCap, total + node.count);
     // The enumeration holds at most the chains of two levels at once: far
     // from the store's limit, nothing overflows.
     if (total * 4 > capacity_)
