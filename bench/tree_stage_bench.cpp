@@ -358,12 +358,9 @@ long counted_pass(const Corpus& c, CQUERY* leaf, CompactMatcher* matcher, long& 
 }
 
 const char* const kRecordFragments[] = {
-    "NP\n",
-    "NP\n ART :{the}\n",
-    "VP\n NP [P]\n",
-    "CL\n NP\n  ART\n  N\n VP\n",
+    "NP\n", "NP\n ART :{the}\n", "VP\n NP [P]\n", "CL\n NP\n  ART\n  N\n VP\n", "NP\n ART\n N\n",
 };
-const char* const kRecordNames[] = {"one node", "two nodes", "two nodes [P]", "five nodes"};
+const char* const kRecordNames[] = {"one node", "two nodes", "two nodes [P]", "five nodes", "siblings"};
 
 void BM_TreeStageOnTheRecord(benchmark::State& state)
 {

@@ -166,6 +166,10 @@ private:
         return leaf->orderRecords == records_ && leaf->orderCount == recordCount_ &&
                leaf->workingCopy == workingCopy_ && leaf->options == options_;
     }
+    // Appends the node as the next level; `implied` are structure bits the
+    // shape makes hold. False for a node the matcher does not cover.
+    bool add_level(const TreeNode* node, std::uint8_t implied);
+    int word_index(const WordRecord* word);
     bool judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count);
     std::uint64_t work_out_label(const CachedLabel* entry, int shape);
     std::uint64_t word_answer(const char* text, std::uint32_t length);
@@ -175,9 +179,12 @@ private:
     int recordCount_ = 0;
     const TreeNode* workingCopy_ = nullptr;
     std::uint32_t options_ = 0;
+    // The chain, the root first; with `pair_` its last two are the leaves
+    // under the one before them, in order.
     std::vector<Level> levels_;
+    bool pair_ = false;
     std::vector<const WordRecord*> words_; // fragment words with a text to test
-    int leafWord_ = -1;                    // the fragment leaf's word in words_, -1 when any word passes
+    int leafWords_[2] = {-1, -1};          // the fragment leaves' words in words_, -1 when any word passes
     std::uint64_t capacity_ = 0;           // arrangements the store holds for this fragment
 
     CompactLabelAnswers labels_;
@@ -190,14 +197,42 @@ private:
     struct NodeState {
         int parent = -1;
         int number = 0;
-        std::uint8_t children = 0; // it has some
-        std::uint64_t pass = 0;    // bit l: it passes the node test of level l
-        std::uint64_t word = 0;    // the word answer of a leaf
-        std::uint64_t count = 0;   // chains from it
-        std::uint64_t below = 0;   // chains from its children or descendants, or a word below
+        std::uint8_t children = 0;    // it has some
+        std::uint64_t pass = 0;       // bit l: it passes the node test of level l
+        std::uint64_t word = 0;       // the word answer of a leaf
+        std::uint64_t count = 0;      // chains from it
+        std::uint64_t below = 0;      // chains from its children or descendants
+        std::uint64_t wordsBelow = 0; // the word answers of the leaves below it
     };
+    std::vector<int> lastChild_;
     std::vector<NodeState> tree_;
 };
+
+bool CompactMatcher::add_level(const TreeNode* node, std::uint8_t implied)
+{
+    const NodeSpec* spec = node->spec;
+    if (!spec || static_cast<int>(levels_.size()) >= kMostLevels)
+        return false;
+    const auto structure = static_cast<std::uint8_t>(spec->structureByte & ~implied);
+    if ((spec->linkByte & LinkParentMask) > LinkParentAncestor || (structure & ~kStructureHandled) ||
+        (spec->optionByte & ~kOptionsPassed) || (spec->wordByte & kWordConditions))
+        return false;
+    Level level{node, structure, (spec->linkByte & LinkParentMask) == LinkParentAncestor,
+                spec->logic != nullptr, -1};
+    if (node->word && node->word->text && (structure & StructLeaf))
+        level.wordTest = word_index(node->word);
+    levels_.push_back(level);
+    return true;
+}
+
+int CompactMatcher::word_index(const WordRecord* word)
+{
+    for (std::size_t j = 0; j < words_.size(); ++j)
+        if (words_[j] == word)
+            return static_cast<int>(j);
+    words_.push_back(word);
+    return static_cast<int>(words_.size()) - 1;
+}
 
 bool CompactMatcher::Prepare(const CQUERY* leaf)
 {
@@ -212,43 +247,52 @@ bool CompactMatcher::Prepare(const CQUERY* leaf)
     recordCount_ = leaf->orderCount;
     workingCopy_ = leaf->workingCopy;
     options_ = leaf->options;
-    auto word_index = [this](const WordRecord* word) {
-        for (std::size_t j = 0; j < words_.size(); ++j)
-            if (words_[j] == word)
-                return static_cast<int>(j);
-        words_.push_back(word);
-        return static_cast<int>(words_.size()) - 1;
-    };
-    for (const TreeNode* node = workingCopy_; node; node = node->firstChild) {
-        const NodeSpec* spec = node->spec;
-        if (!spec || node->nextSibling || (node->firstChild && node->firstChild->nextSibling) ||
-            static_cast<int>(levels_.size()) >= kMostLevels)
-            return false;
-        if ((spec->linkByte & LinkParentMask) > LinkParentAncestor ||
-            (spec->structureByte & ~kStructureHandled) || (spec->optionByte & ~kOptionsPassed))
-            return false;
-        Level level{node, spec->structureByte, (spec->linkByte & LinkParentMask) == LinkParentAncestor,
-                    spec->logic != nullptr, -1};
-        if (node->word && node->word->text) {
-            if (spec->wordByte & kWordConditions)
-                return false;
-            if (spec->structureByte & StructLeaf)
-                level.wordTest = word_index(node->word);
-        }
-        levels_.push_back(level);
-    }
-    // The records: every node, then the leaf's word, the only fragment word.
-    const TreeNode* last = levels_.back().node;
-    const WordRecord* word = last->word;
-    if (!word || recordCount_ != static_cast<int>(levels_.size()) + 1 ||
-        leaf->orderExtra != static_cast<int>(levels_.size()) || records_[recordCount_ - 1].word() != word ||
-        word->next || word->previous || (last->spec->wordByte & kWordConditions))
+    if (workingCopy_->nextSibling)
         return false;
-    for (int i = 0; i + 1 < recordCount_; ++i)
+    // The chain, down to a leaf or to a node with two leaves.
+    const TreeNode* node = workingCopy_;
+    for (;;) {
+        if (!add_level(node, 0))
+            return false;
+        const TreeNode* child = node->firstChild;
+        if (!child)
+            break;
+        if (!child->nextSibling) {
+            node = child;
+            continue;
+        }
+        // Two leaves, the second the next sibling of the first (next link 0,
+        // no word order between them), both children, not descendants.
+        const TreeNode* second = child->nextSibling;
+        if (second->nextSibling || child->firstChild || second->firstChild || !child->spec || !second->spec ||
+            (child->spec->linkByte & (LinkParentMask | LinkNextMask)) != 0 ||
+            (second->spec->linkByte & LinkParentMask) != 0 ||
+            (child->spec->wordByte & WordNextMask) != WordNextUnknown || (options_ & MatchSkipBits))
+            return false;
+        // "Not last" and "not first" (preparation marks siblings so) hold
+        // for every pair counted: each has the other beside it, in searched
+        // material.
+        pair_ = true;
+        if (!add_level(child, StructNotLast) || !add_level(second, StructNotFirst))
+            return false;
+        break;
+    }
+    // The records: every node, then the words of the leaves, in order.
+    const int nodes = static_cast<int>(levels_.size());
+    const int leaves = pair_ ? 2 : 1;
+    if (recordCount_ != nodes + leaves || leaf->orderExtra != nodes)
+        return false;
+    for (int i = 0; i < nodes; ++i)
         if (!records_[i].node())
             return false;
-    if (word->text)
-        leafWord_ = word_index(word);
+    for (int k = 0; k < leaves; ++k) {
+        const TreeNode* leafNode = levels_[static_cast<std::size_t>(nodes - leaves + k)].node;
+        const WordRecord* word = leafNode->word;
+        if (!word || records_[nodes + k].word() != word || (k == 0 && word->previous) ||
+            (k == leaves - 1 && word->next))
+            return false;
+        leafWords_[k] = word->text ? word_index(word) : -1;
+    }
     if (words_.size() > 60)
         return false;
     const int entries = recordCount_;
@@ -410,24 +454,46 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         }
         node.pass = passed;
     }
+    // The words below each node (its own for a corpus leaf).
+    for (NodeState& node : tree_)
+        node.wordsBelow = node.children ? 0 : node.word;
+    for (std::size_t i = n; i-- > 1;)
+        tree_[static_cast<std::size_t>(tree_[i].parent)].wordsBelow |= tree_[i].wordsBelow;
+    // A node standing for a fragment leaf: it passes the leaf's node test
+    // and holds a word of the leaf's word (a corpus leaf its own; a fragment
+    // leaf that must be a corpus leaf passes only corpus leaves).
+    const auto stands_for_leaf = [](const NodeState& node, int level, int word) {
+        return (node.pass & bit(level)) && (word < 0 || (node.wordsBelow & bit(word)));
+    };
     // Chains counted from the fragment leaf up: `count` the chains of the
     // current level down from the node.
     constexpr std::uint64_t kCap = 1ull << 40;
-    const Level& last = levels_.back();
-    const std::uint64_t lastBit = bit(levels - 1);
-    if (leafWord_ < 0 || (last.structure & StructLeaf)) {
+    int bottom = levels - 1;
+    if (!pair_) {
         for (NodeState& node : tree_)
-            node.count = (node.pass & lastBit) && (leafWord_ < 0 || (node.word & bit(leafWord_))) ? 1 : 0;
+            node.count = stands_for_leaf(node, bottom, leafWords_[0]) ? 1 : 0;
     } else {
-        // A word of the leaf's text below the node (its own for a corpus leaf).
+        // The pairs of children one right after the other that stand for
+        // the two leaves (every sibling is kept: no skipping, no ignored
+        // material, no ditto parts).
+        bottom = levels - 3;
         for (NodeState& node : tree_)
-            node.below = !node.children && (node.word & bit(leafWord_)) ? 1 : 0;
-        for (std::size_t i = n; i-- > 1;)
-            tree_[static_cast<std::size_t>(tree_[i].parent)].below |= tree_[i].below;
+            node.below = 0;
+        lastChild_.assign(n, -1);
+        for (std::size_t i = 1; i < n; ++i) {
+            const auto p = static_cast<std::size_t>(tree_[i].parent);
+            const int before = lastChild_[p];
+            lastChild_[p] = static_cast<int>(i);
+            if (before >= 0 &&
+                stands_for_leaf(tree_[static_cast<std::size_t>(before)], levels - 2, leafWords_[0]) &&
+                stands_for_leaf(tree_[i], levels - 1, leafWords_[1]))
+                ++tree_[p].below;
+        }
+        const std::uint64_t bottomBit = bit(bottom);
         for (NodeState& node : tree_)
-            node.count = (node.pass & lastBit) && node.below ? 1 : 0;
+            node.count = (node.pass & bottomBit) ? node.below : 0;
     }
-    for (int l = levels - 2; l >= 0; --l) {
+    for (int l = bottom - 1; l >= 0; --l) {
         // below: the chains of level l+1 from the node's children (descendants).
         if (levels_[static_cast<std::size_t>(l) + 1].ancestor) {
             // Subtree sums, less the node's own.

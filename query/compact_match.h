@@ -7,22 +7,27 @@
 // test of fragment node i, each t(i+1) is a child of ti (a descendant for an
 // ancestor link), and tk holds a word that passes the test of the fragment
 // leaf's word (its own word when the leaf must be a corpus leaf or is one,
-// else some word below it). That holds exactly while the tree has no ditto
-// chain or discontinuity (no link records), no ignored material, no conjoin
-// standing for an inheriting node, and the count stays far below what the
-// arrangement store holds (then nothing overflows); the answer is worked out
-// from the record's labels (through the label cache, as loading puts them on
-// the nodes, tested with the program's own label test), its words (trimmed
-// and normalised as loading makes them) and its indentation (nodes hung as
-// AttachNodeByIndent hangs them).
+// else some word below it). A chain may end in two fragment leaves, the
+// second the next sibling of the first under the default link (nothing
+// between them) and with no word order between their words: each chain then
+// ends in a pair of children of tk, one right after the other, that stand
+// for the two leaves so. That holds exactly while the tree has no ditto chain
+// or discontinuity (no link records), no ignored material, no conjoin
+// standing for an inheriting node, nothing skipped, and the count stays far
+// below what the arrangement store holds (then nothing overflows); the answer
+// is worked out from the record's labels (through the label cache, as loading
+// puts them on the nodes, tested with the program's own label test), its
+// words (trimmed and normalised as loading makes them) and its indentation
+// (nodes hung as AttachNodeByIndent hangs them).
 //
 // Whatever the matcher cannot be certain of, it declines: a fragment of
-// another shape or with options it does not cover (sibling links, first or
-// last conditions, ditto, discontinuous and conjoin options, material other
-// than normal searched), and per record a line kept whole, a root with a
-// word, a word with a blank, a label with a discontinuity number or marked
-// ignored, a label the cache cannot give, a count near the store's limit.
-// The caller then loads the tree and matches it.
+// another shape or with options it does not cover (more siblings or other
+// sibling links, word order, first or last conditions, skipping, ditto,
+// discontinuous and conjoin options, material other than normal searched),
+// and per record a line kept whole, a root with a word, a word with a blank,
+// a label with a discontinuity number or marked ignored, a label the cache
+// cannot give, a count near the store's limit. The caller then loads the
+// tree and matches it.
 #pragma once
 
 #include "corpus/compact_tree_file.h"

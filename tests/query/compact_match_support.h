@@ -114,7 +114,7 @@ public:
 // their words (frequent and rare) alone and under their parents.
 inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::vector<TreeNode*>& trees)
 {
-    std::map<std::string, int> categories, labels, pairs, triples, leafWords, parentLeafWords;
+    std::map<std::string, int> categories, labels, pairs, triples, leafWords, parentLeafWords, siblings;
     auto category_of = [](const std::string& label) {
         std::string c = label.substr(label.find(',') == std::string::npos ? 0 : label.find(',') + 1);
         return c.substr(0, c.find_first_of("( {"));
@@ -122,7 +122,8 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
     for (TreeNode* tree : trees) {
         std::istringstream lines(WriteTreeString(tree));
         std::string line;
-        std::vector<std::string> path; // the categories down to the current line
+        std::vector<std::string> path;      // the categories down to the current line
+        std::vector<std::string> lastChild; // at each depth, the last child of the current parent
         while (std::getline(lines, line)) {
             const std::size_t indent = line.find_first_not_of(' ');
             if (indent == std::string::npos || line[indent] == '[' || line[indent] == '^')
@@ -147,6 +148,11 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
                 ++pairs[path.back() + "\n " + c + "\n"];
             if (path.size() >= 2)
                 ++triples[path[path.size() - 2] + "\n " + path.back() + "\n  " + c + "\n"];
+            lastChild.resize(std::min(lastChild.size(), indent + 1));
+            if (!path.empty() && lastChild.size() == indent + 1 && !lastChild[indent].empty())
+                ++siblings[path.back() + "\n " + lastChild[indent] + "\n " + c + "\n"];
+            lastChild.resize(indent + 1);
+            lastChild[indent] = c;
             bool plain = !word.empty() && word.find_first_of(" *?[]{}()<>:|~&!") == std::string::npos;
             if (plain) {
                 for (char& ch : word)
@@ -187,6 +193,8 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
     }
     for (const std::string& t : pick(triples, 6, 2))
         fragments.emplace_back(t, 1);
+    for (const std::string& t : pick(siblings, 10, 4))
+        fragments.emplace_back(t, 1);
     for (const std::string& w : pick(leafWords, 8, 6))
         fragments.emplace_back(w, 1);
     for (const std::string& w : pick(parentLeafWords, 6, 4))
@@ -196,9 +204,10 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
 
 // Hand-written fragments for what the generated ones may not meet: negated
 // labels, features, words with wildcards, case, a word below an inner node,
-// roots and leaves, alternatives, material and skip options, and shapes the
-// matcher declines (siblings, ditto, conjoin inheritance), which must not
-// get a matcher.
+// roots and leaves, alternatives, material and skip options, sibling leaves
+// with words and under a chain, and shapes the matcher declines (three
+// siblings, other sibling links, skipping, ditto, conjoin inheritance), which
+// must not get a matcher.
 inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"~NP\n", 1},
     {"NP\n ~ART\n", 1},
@@ -229,12 +238,22 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"CONJUNC :{and}\n", 1},
     {"CONJUNC :{AND}\n", 1 | 64},
     {"N [D-]\n", 1},
+    {"NP\n ART :{the}\n N\n", 1},
+    {"NP\n ART\n N :{*s}\n", 1},
+    {"PP\n PREP :{of}\n NP\n", 1},
+    {"CL\n NP [P]\n  ART\n  N\n", 1},
+    {"CL\n VP\n  V\n  NP\n", 1},
+    {"NP\n ~ART\n N\n", 1},
+    {"NP\n N [L+]\n N [L+]\n", 1},
     {"NP\n", 3},
     {"ADV :{uh}\n", 3},
     // Shapes the matcher declines.
     {"NP\n", 2},
-    {"NP\n ART\n N\n", 1},
-    {"CL\n SU,NP\n VP\n", 1},
+    {"NP\n ART\n ADJ\n N\n", 1},
+    {"CL\n NP [N+]\n VP\n", 1},
+    {"CL\n NP [N?]\n VP\n", 1},
+    {"CL\n NP [W+]\n VP\n", 1},
+    {"CL\n NP\n VP\n", 1 | 8},
     {"N [D+]\n", 1},
     {"#CJ,NP\n", 1},
     {"N :{*} [L+,fw+]\n", 1},

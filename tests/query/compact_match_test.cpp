@@ -153,8 +153,9 @@ TEST_F(CompactMatchRecords, DeclinesTreesLoadingFinishesApart)
 
 TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOtherwise)
 {
-    for (const char* fragment : {"NP\n ART\n N\n", "CL\n SU,NP\n VP\n", "N [D+]\n", "#CJ,NP\n N\n",
-                                 "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n"}) {
+    for (const char* fragment :
+         {"NP\n ART\n ADJ\n N\n", "CL\n NP [N+]\n VP\n", "CL\n NP [N?]\n VP\n", "N [D+]\n", "#CJ,NP\n N\n",
+          "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n", "CL\n NP\n  N\n VP\n"}) {
         SCOPED_TRACE(fragment);
         QueryPtr leaf = MatchableFragmentLeaf(fragment);
         ASSERT_TRUE(leaf);
