@@ -9,6 +9,7 @@
 // brute-force matcher over every tree of the corpus.
 //
 //   search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] [--no-record-match]
+//                [--versus-no-file-cache]
 //                [CORPUS [QUERY...]]
 //
 // The driver skips the units whose compact tree record the prefilter of
@@ -16,6 +17,9 @@
 // S steps, R prefiltered]" tells how many. --no-prefilter loads every unit,
 // as before the prefilter; --versus-no-prefilter makes that search the
 // baseline in place of the scan (the ratio is then ours / without it).
+// --versus-no-file-cache makes the baseline the same search with each text's
+// files opened and closed as the search moves from text to text, as before
+// they were kept open across searches (corpus/text_file_cache.h).
 // A unit on whose compact record the matcher of every waiting query answers
 // (query/compact_match.h) is not loaded unless it has a hit; "A on the
 // record" tells how many; --no-record-match loads every unit the prefilter
@@ -38,6 +42,7 @@
 #include "corpus/index_lookups.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "corpus/text_file_cache.h"
 #include "corpus/tree_loader.h"
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader.h"
@@ -234,6 +239,7 @@ struct Run {
 bool NoPrefilter = false;
 bool VersusNoPrefilter = false;
 bool NoRecordMatch = false;
+bool VersusNoFileCache = false;
 
 // The index stage of the query into a new record; an index-only fragment is
 // answered there.
@@ -400,9 +406,11 @@ int main(int argc, char** argv)
             VersusNoPrefilter = true;
         else if (a == "--no-record-match")
             NoRecordMatch = true;
+        else if (a == "--versus-no-file-cache")
+            VersusNoFileCache = true;
         else if (a == "--help" || a == "-h") {
             std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] "
-                        "[--no-record-match] [CORPUS [QUERY...]]\n");
+                        "[--no-record-match] [--versus-no-file-cache] [CORPUS [QUERY...]]\n");
             return 0;
         } else
             arguments.push_back(a);
@@ -421,10 +429,15 @@ int main(int argc, char** argv)
     SearchOptionWord = 1;
     std::printf("corpus %s: %zu sentences; %d rounds per query, ours beside %s\n\n", folder.c_str(),
                 corpus.units.size(), rounds,
-                VersusNoPrefilter ? "the same search without the prefilter" : "a plain scan of every tree");
+                VersusNoFileCache   ? "the same search opening each text's files anew"
+                : VersusNoPrefilter ? "the same search without the prefilter"
+                                    : "a plain scan of every tree");
     std::printf("%-40s %8s %8s %9s %9s %9s %9s %9s %7s %7s %7s %9s %7s %7s %s\n", "query", "sentences",
                 "hits", "cands", "index ms", "tree ms", "total ms", "units/s", "p50 us", "p99 us", "max us",
-                VersusNoPrefilter ? "ours/nopf" : "ours/scan", "RSS+MB", "peak MB", check ? "check" : "");
+                VersusNoFileCache   ? "ours/nofc"
+                : VersusNoPrefilter ? "ours/nopf"
+                                    : "ours/scan",
+                "RSS+MB", "peak MB", check ? "check" : "");
     int failures = 0;
     std::vector<double> all_steps;
     for (const std::string& text : texts) {
@@ -443,6 +456,12 @@ int main(int argc, char** argv)
                 rss_before = resident_mb();
             comparison.Round([&] { run = search(text); },
                              [&] {
+                                 if (VersusNoFileCache) {
+                                     BypassTextFileCache(true);
+                                     const Run without = search(text);
+                                     BypassTextFileCache(false);
+                                     return;
+                                 }
                                  if (VersusNoPrefilter) {
                                      NoPrefilter = true;
                                      const Run without = search(text);

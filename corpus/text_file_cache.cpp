@@ -23,6 +23,7 @@ struct Cache {
     std::size_t descriptors = 0;
     std::size_t bound = DefaultTextFileCacheBound;
     std::int64_t racyMargin = DefaultRacyFileMargin;
+    bool bypassed = false;
     std::uint64_t clock = 0; // passes begun and entries used
     std::uint64_t opened = 0;
     std::uint64_t dropped = 0;
@@ -201,7 +202,7 @@ TextFiles* HoldTextFiles(int text, std::uint64_t pass)
 {
     Cache& c = cache();
     TextFiles* files = nullptr;
-    if (auto at = c.texts.find(text); at != c.texts.end())
+    if (auto at = c.texts.find(text); !c.bypassed && at != c.texts.end())
         files = at->second;
     if (files && files->checked < pass) {
         if (still_current(*files)) {
@@ -213,7 +214,7 @@ TextFiles* HoldTextFiles(int text, std::uint64_t pass)
         }
     }
     if (!files) {
-        if (c.bound > 0)
+        if (c.bound > 0 && !c.bypassed)
             make_room(pass);
         files = new (std::nothrow) TextFiles;
         if (!files)
@@ -224,7 +225,7 @@ TextFiles* HoldTextFiles(int text, std::uint64_t pass)
         files->corPath = TextFilePath(CorpusFileFolder, text, "COR");
         files->ctrPath = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
         files->checked = c.clock;
-        if (c.texts.size() < c.bound) {
+        if (!c.bypassed && c.texts.size() < c.bound) {
             files->cached = true;
             c.texts[text] = files;
         }
@@ -340,6 +341,8 @@ void SetTextFileCacheBound(std::size_t texts)
 std::size_t TextFileCacheBound() { return cache().bound; }
 
 void SetRacyFileMargin(std::int64_t nanoseconds) { cache().racyMargin = nanoseconds; }
+
+void BypassTextFileCache(bool bypass) { cache().bypassed = bypass; }
 
 TextFileCacheCounts TextFileCacheStatistics()
 {

@@ -110,6 +110,10 @@ std::size_t TextFileCacheBound();
 inline constexpr std::int64_t DefaultRacyFileMargin = 2'000'000'000;
 void SetRacyFileMargin(std::int64_t nanoseconds);
 
+// While bypassed, every text's files are opened and closed as if nothing
+// were kept (what is kept stays, unused): the benchmarks' baseline.
+void BypassTextFileCache(bool bypass);
+
 struct TextFileCacheCounts {
     std::size_t texts = 0;       // entries alive (cached or held)
     std::size_t descriptors = 0; // descriptors they hold
