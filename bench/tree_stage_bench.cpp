@@ -409,6 +409,7 @@ BENCHMARK(BM_TreeStageOnTheRecord)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
