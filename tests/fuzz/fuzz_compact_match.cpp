@@ -1,0 +1,129 @@
+// Fuzz target: the match on the compact record (query/compact_match.h), with
+// the sample grammar. The input is a tree file's text; its trees are found as
+// the loader finds them, its compact tree file is made, and for a fixed set
+// of fragment leaves (chains, sibling leaves, words, wildcards, ancestor
+// links) every answer the matcher gives on a record must be the count the
+// leaf's match gives on the tree built from that record, with no overflow.
+#include "fuzz_support.h"
+#include "sample_grammar.h"
+
+#include "corpus/compact_tree_file.h"
+#include "corpus/tree_node.h"
+#include "corpus/tree_reader.h"
+#include "corpus/tree_reader_state.h"
+#include "corpus/user_options.h"
+#include "query/arrangements.h"
+#include "query/compact_match.h"
+#include "query/cquery.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kFragments[] = {
+    "NP\n",           "NP\n N\n",       "CL\n NP [P]\n",     "NP\n ART :{the}\n",      "N :{*s}\n",
+    "CL\n VP\n  V\n", "NP\n ART\n N\n", "CL\n SU,NP\n VP\n", "PP\n PREP :{of}\n NP\n", "~NP\n ~N [P]\n",
+    "NP :{the}\n",    "N [L+]\n",
+};
+
+struct Leaf {
+    CQUERY* leaf = nullptr;
+    CompactMatcher* matcher = nullptr;
+};
+
+std::vector<Leaf>& leaves()
+{
+    static std::vector<Leaf> made = [] {
+        std::vector<Leaf> result;
+        SearchOptionWord = 1;
+        for (const char* text : kFragments) {
+            std::string copy(text);
+            std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
+            if (!file)
+                continue;
+            TreeNode* fragment = TreeNode::NewCleared();
+            ReadTree(fragment, file, TreeModeFragment);
+            std::fclose(file);
+            Leaf leaf;
+            leaf.leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, fragment, FragmentTree);
+            if (!leaf.leaf || !leaf.leaf->workingCopy || !CQUERY::PrepareLeavesForMatching(leaf.leaf))
+                continue;
+            leaf.matcher = NewCompactMatcher(leaf.leaf);
+            FUZZ_CHECK(leaf.matcher != nullptr);
+            result.push_back(leaf);
+        }
+        return result;
+    }();
+    return made;
+}
+
+// The offsets at which ReadTree begins each tree of the text.
+std::vector<long> tree_offsets(const std::string& text)
+{
+    std::vector<long> offsets;
+    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (!file)
+        return offsets;
+    BlankLineMode = true;
+    for (std::size_t trees = 0; trees <= text.size(); ++trees) {
+        int c = std::fgetc(file);
+        while (c == '\n' || c == '\r')
+            c = std::fgetc(file);
+        if (c == EOF)
+            break;
+        std::ungetc(c, file);
+        const long at = std::ftell(file);
+        TreeNode* root = TreeNode::NewCleared();
+        ReadTree(root, file, 0);
+        const bool empty = IsEmptyTree(root);
+        TreeNode::DeleteTree(root);
+        if (empty)
+            break;
+        offsets.push_back(at);
+    }
+    BlankLineMode = false;
+    std::fclose(file);
+    return offsets;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Setup();
+    fuzz::LoadSampleGrammar();
+    fuzz::InputReader input(data, size);
+    const std::string text(input.rest());
+    const std::vector<long> offsets = tree_offsets(text);
+    const std::string compact = MakeCompactTreeText(text, offsets);
+    CompactTreeFile* file = OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(compact.data()),
+                                                 compact.size(), text.size());
+    FUZZ_CHECK(file != nullptr);
+    std::vector<CompactNodeView> nodes;
+    for (long offset : offsets) {
+        if (!ReadCompactRecordNodes(file, offset, nodes))
+            continue;
+        WordRecord* first = nullptr;
+        TreeNode* tree = ReadCompactTree(file, offset, first);
+        FUZZ_CHECK(tree != nullptr);
+        for (const Leaf& leaf : leaves()) {
+            int answer = -1;
+            if (!CompactMatchAnswers(leaf.matcher, leaf.leaf, file, nodes, answer))
+                continue;
+            TooManyArrangements = false;
+            const int count = leaf.leaf->MatchTree(tree, first);
+            leaf.leaf->FreeMatchArrangements();
+            if (count != answer || TooManyArrangements)
+                std::fprintf(stderr, "on the record %d, on the tree %d%s\n", answer, count,
+                             TooManyArrangements ? " (overflow)" : "");
+            FUZZ_CHECK(count == answer && !TooManyArrangements);
+        }
+        TreeNode::DeleteTree(tree);
+    }
+    TooManyArrangements = false;
+    CloseCompactTreeFile(file);
+    fuzz::TakeErrorCount();
+    return 0;
+}
