@@ -62,7 +62,7 @@ struct TreeCacheRing {
     TreeCacheRing();
 
     // The slot of the key's tree, searched from the newest to the oldest; -1
-    // when the ring holds none.
+    // when the ring holds none. A deferred tree's slot is found unread.
     int Find(SentencePosition key) const;
     // Unregisters (clearing inRing) and destroys every tree, oldest first,
     // and leaves the ring empty (a deferred tree goes unread).

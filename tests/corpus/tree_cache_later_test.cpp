@@ -4,6 +4,7 @@
 // replaced, an edited tree registered or the corpus settings changed between
 // the handing over and the reading give.
 #include "pertext_fixture.h"
+#include "tree_cache_pair.h"
 
 #include "corpus/tree_cache.h"
 #include "corpus/tree_loader.h"
@@ -42,12 +43,6 @@ TreeNode* counting_reader(SentencePosition key)
     return LoadTreeFromCorpusFiles(first_word, key, CountingFiles);
 }
 
-// The two globals of one tree cache.
-struct CacheParts {
-    NameIndex* index = nullptr;
-    TreeCacheRing* ring = nullptr;
-};
-
 // A tree a window loaded and registered, in each of the two caches.
 struct WindowTree {
     SentencePosition key;
@@ -72,67 +67,23 @@ protected:
                 keys_.push_back(
                     MakeSentencePosition(static_cast<std::uint32_t>(text), static_cast<std::uint32_t>(n)));
         }
-        CreateTreeCache();
-        Keep(eager_);
-        TreeCache = nullptr;
-        TreeRing = nullptr;
-        CreateTreeCache();
-        Keep(lazy_);
+        pair_.Make();
         DeferredReads = 0;
     }
     void TearDown() override
     {
         ReadDeferredTree = nullptr;
         DropWindows();
-        for (CacheParts* parts : {&lazy_, &eager_}) {
-            Use(*parts);
-            FreeTreeCache();
-        }
+        pair_.Free();
         CloseCorpusFiles(files_);
         CloseCorpusFiles(CountingFiles);
         PerTextFilesTest::TearDown();
     }
 
-    void Use(const CacheParts& parts)
-    {
-        TreeCache = parts.index;
-        TreeRing = parts.ring;
-    }
-    void Keep(CacheParts& parts)
-    {
-        parts.index = TreeCache;
-        parts.ring = TreeRing;
-    }
-    // Runs the call on the deferring cache, then on the eager one; the call
-    // is told which one it runs on.
     template <typename Call>
     void OnBoth(Call call)
     {
-        Use(lazy_);
-        call(true);
-        Keep(lazy_);
-        Use(eager_);
-        call(false);
-        Keep(eager_);
-        Use(lazy_);
-    }
-
-    // What the search does with a tree in which a query found a hit.
-    void HandOver(SentencePosition key)
-    {
-        WordRecord* first_word = nullptr;
-        TreeNode* tree = LoadTreeAtPosition(first_word, key, nullptr, 0, files_);
-        AddTreeToCache(tree, key);
-        InsertIntoTreeCache(tree, key);
-    }
-    void HandOverOnBoth(SentencePosition key, bool later)
-    {
-        OnBoth([&](bool lazy) {
-            if (lazy && later)
-                InsertIntoTreeCacheLater(key);
-            else
-                HandOver(key);
-        });
+        pair_.OnBoth(call);
     }
 
     TreePtr Load(SentencePosition key, WordRecord*& first_word)
@@ -169,8 +120,9 @@ protected:
     // The index as it stands, bucket by bucket: each entry's key, flag and
     // trees by their roles. Read from the lists themselves, so that nothing
     // deferred is read by looking.
-    std::string IndexPicture(const CacheParts& parts, bool lazy) const
+    std::string IndexPicture(bool lazy)
     {
+        const TreeCachePair::Parts parts = pair_.Of(lazy);
         std::ostringstream out;
         for (int bucket = 0; bucket < TreeCacheBuckets; ++bucket)
             for (DLLIST* block = parts.index->buckets[bucket]; block; block = block->next)
@@ -189,8 +141,8 @@ protected:
     // themselves wherever the deferring cache has read them.
     void ExpectSameCaches()
     {
-        const TreeCacheRing& lazy = *lazy_.ring;
-        const TreeCacheRing& eager = *eager_.ring;
+        const TreeCacheRing& lazy = *pair_.Of(true).ring;
+        const TreeCacheRing& eager = *pair_.Of(false).ring;
         ASSERT_EQ(lazy.head, eager.head);
         ASSERT_EQ(lazy.count, eager.count);
         for (int i = 0; i < lazy.count; ++i) {
@@ -205,49 +157,19 @@ protected:
                 EXPECT_TRUE(SameTree(lazy.trees[slot], eager.trees[slot], &why)) << why;
             }
         }
-        EXPECT_EQ(IndexPicture(lazy_, true), IndexPicture(eager_, false));
-    }
-
-    // The words of a tree as the loader gives them: texts along the chain
-    // from the first word, each word owned by a leaf of the tree.
-    static std::string WordChain(TreeNode* tree, WordRecord* first_word)
-    {
-        std::string words;
-        for (WordRecord* word = first_word; word; word = word->next) {
-            words += WordOutputText(word);
-            words += word->leaf && word->leaf->word == word ? " " : "(not its leaf's) ";
-        }
-        TreeNode* leaf = tree;
-        while (leaf->firstChild)
-            leaf = leaf->firstChild;
-        if (leaf->word != first_word)
-            words += "(first word not the first leaf's)";
-        return words;
+        EXPECT_EQ(IndexPicture(true), IndexPicture(false));
     }
 
     void ExpectSameLoads(SentencePosition key)
     {
-        WordRecord* lazy_first = nullptr;
-        WordRecord* eager_first = nullptr;
-        TreePtr lazy_tree;
-        TreePtr eager_tree;
-        OnBoth([&](bool lazy) {
-            if (lazy)
-                lazy_tree = Load(key, lazy_first);
-            else
-                eager_tree = Load(key, eager_first);
-        });
-        ASSERT_EQ(!lazy_tree, !eager_tree);
-        if (!lazy_tree)
-            return;
-        std::string why;
-        EXPECT_TRUE(SameTree(lazy_tree.get(), eager_tree.get(), &why)) << why;
-        EXPECT_EQ(WordChain(lazy_tree.get(), lazy_first), WordChain(eager_tree.get(), eager_first));
-        ExpectConsistent(lazy_tree.get());
+        std::string outlines[2];
+        std::string words[2];
+        TakeBackFromBoth(pair_, key, files_, outlines, words);
+        EXPECT_EQ(outlines[0], outlines[1]);
+        EXPECT_EQ(words[0], words[1]);
     }
 
-    CacheParts lazy_;
-    CacheParts eager_;
+    TreeCachePair pair_;
     CorpusFileState files_;
     std::vector<SentencePosition> keys_;
     std::vector<WindowTree> windows_;
@@ -324,7 +246,7 @@ TEST_F(TreeCacheLater, RandomRunsLeaveTheCacheAsReadingAtOnceWould)
             switch (step) {
                 case Step::HandOverLater:
                 case Step::HandOver:
-                    HandOverOnBoth(key, step == Step::HandOverLater);
+                    pair_.HandOver(key, files_, step == Step::HandOverLater);
                     recent.push_back(key);
                     if (recent.size() > 8)
                         recent.erase(recent.begin());
@@ -394,10 +316,10 @@ TEST_F(TreeCacheLater, RandomRunsLeaveTheCacheAsReadingAtOnceWould)
                 }
                 case Step::Load: ExpectSameLoads(key); break;
                 case Step::Settle:
-                    Use(lazy_);
+                    pair_.Use(true);
                     SettlePendingTrees();
                     for (int s = 0; s < TreeCacheRingCapacity; ++s)
-                        EXPECT_NE(lazy_.ring->trees[s], PendingTreeMark);
+                        EXPECT_NE(TreeRing->trees[s], PendingTreeMark);
                     break;
                 case Step::Free:
                     DropWindows();
@@ -422,7 +344,7 @@ TEST_F(TreeCacheLater, RandomRunsLeaveTheCacheAsReadingAtOnceWould)
 TEST_F(TreeCacheLater, ALongRunReadsOnlyTheTreesLeftInTheRing)
 {
     ReadDeferredTree = counting_reader;
-    Use(lazy_);
+    pair_.Use(true);
     std::mt19937 random(7);
     for (int i = 0; i < 3000; ++i) {
         InsertIntoTreeCacheLater(keys_[random() % keys_.size()]);
@@ -465,7 +387,6 @@ TEST_F(TreeCacheLater, ALongRunReadsOnlyTheTreesLeftInTheRing)
     FreeTreeCache();
     EXPECT_EQ(DeferredReads, TreeCacheRingCapacity);
     CreateTreeCache();
-    Keep(lazy_);
 }
 
 class TreeCacheLaterChanges : public TreeCacheLater {
@@ -530,22 +451,18 @@ TEST_F(TreeCacheLaterChanges, ChangesBetweenHandingOverAndReadingGiveWhatReading
         SCOPED_TRACE(change.name);
         const SentencePosition key = MakeSentencePosition(1, n++);
         // A few more trees behind it, none pushing it out.
-        HandOverOnBoth(key, true);
+        pair_.HandOver(key, files_);
         for (std::uint32_t other = 10; other < 14; ++other)
-            HandOverOnBoth(MakeSentencePosition(2, other), true);
-        Use(lazy_);
+            pair_.HandOver(MakeSentencePosition(2, other), files_);
         ASSERT_EQ(TreeRing->trees[TreeRing->Find(key)], PendingTreeMark);
         (this->*change.make)(key);
         ExpectSameCaches();
-        WordRecord* first_word = nullptr;
-        TreePtr lazy_tree = Load(key, first_word);
-        ASSERT_TRUE(lazy_tree);
-        EXPECT_EQ(TreeOutline(lazy_tree.get()), FinishedOutline(SentenceTree(1, static_cast<int>(n - 1))));
-        Use(eager_);
-        TreePtr eager_tree = Load(key, first_word);
-        Use(lazy_);
-        ASSERT_TRUE(eager_tree);
-        EXPECT_EQ(TreeOutline(lazy_tree.get()), TreeOutline(eager_tree.get()));
+        std::string outlines[2];
+        std::string words[2];
+        TakeBackFromBoth(pair_, key, files_, outlines, words);
+        EXPECT_EQ(outlines[0], FinishedOutline(SentenceTree(1, static_cast<int>(n - 1))));
+        EXPECT_EQ(outlines[0], outlines[1]);
+        EXPECT_EQ(words[0], words[1]);
         ExpectSameCaches();
         DropWindows();
     }
@@ -555,7 +472,7 @@ TEST_F(TreeCacheLaterChanges, ChangesBetweenHandingOverAndReadingGiveWhatReading
 TEST_F(TreeCacheLater, ATreeThatNoLongerReadsIsDroppedWithoutAMessage)
 {
     ReadDeferredTree = counting_reader;
-    Use(lazy_);
+    pair_.Use(true);
     const SentencePosition gone = MakeSentencePosition(1, 2);
     const SentencePosition kept = MakeSentencePosition(0, 5);
     InsertIntoTreeCacheLater(kept);
