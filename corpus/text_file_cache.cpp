@@ -5,6 +5,7 @@
 #include "corpus/cix_file.h"
 #include "corpus/compact_tree_file.h"
 #include "corpus/settings_paths.h"
+#include "corpus/tree_cache.h"
 #include "platform/file_paths.h"
 #include "platform/file_streams.h"
 #include "platform/file_syscalls.h"
@@ -318,6 +319,8 @@ CompactTreeFile* OpenTextCompactFile(TextFiles& files)
 
 void CloseTextFileCache()
 {
+    // Trees handed to the tree cache unread are read while the corpus is open.
+    SettlePendingTrees();
     Cache& c = cache();
     std::unordered_map<int, TextFiles*> texts;
     texts.swap(c.texts);

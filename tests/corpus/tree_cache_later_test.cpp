@@ -420,6 +420,15 @@ public:
         ReadGrammarFiles(kSampleGrammarFolder.c_str(), kSampleGrammarFolder.c_str());
         CacheWordClassIds();
     }
+    // The corpus closes, and text 2 is built again with other trees.
+    void CloseAndRebuild(SentencePosition)
+    {
+        CloseTextFileCache();
+        std::vector<std::string> trees;
+        for (int n = 1; n <= SentencesPerText; ++n)
+            trees.push_back(SentenceTree(2, n + 1));
+        WriteText(1, trees);
+    }
     // The folders are reset (as for another corpus), then set again.
     void ResetFolders(SentencePosition)
     {
@@ -445,6 +454,8 @@ TEST_F(TreeCacheLaterChanges, ChangesBetweenHandingOverAndReadingGiveWhatReading
         {"a window registers an edited tree", &TreeCacheLaterChanges::RegisterEdited},
         {"the grammar read again", &TreeCacheLaterChanges::ReadGrammarAgain},
         {"the folders reset", &TreeCacheLaterChanges::ResetFolders},
+        // Last: text 2's trees are others after it.
+        {"the corpus closed and built again", &TreeCacheLaterChanges::CloseAndRebuild},
     };
     std::uint32_t n = 1;
     for (const LaterChange& change : changes) {
