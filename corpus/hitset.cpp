@@ -64,16 +64,28 @@ static_assert(sizeof(HitSetChunk) % alignof(std::uint32_t) == 0);
 // new_chunk_record; `slabSlot` names its place. Freeing it lowers the block's
 // count of live chunks; the block goes when none is left. A recycled chunk
 // stays live in its block.
+//
+// A block is `ordered` while its places from `front` on are chunks that
+// follow one another in one chain, in place order, and hold nothing beyond
+// the block (no index, optional arrays or marks, their arrays in their
+// places); the places before `front` have left the chain from its front.
+// A pass that consumes the chain may then find its way through those places
+// by their addresses and free a run of them at once (PassHitSetBlock). Every
+// change to a chunk from `front` on other than its leaving from the front (a
+// link written, a chunk taken out or freed elsewhere, an index, optional
+// array or mark given) ends the order for good (unorder).
 
 struct ChunkSlab {
-    std::uint32_t live;   // chunks not yet freed
-    std::uint32_t places; // chunks the block was made for
-    std::uint32_t unused[2];
+    std::uint32_t live;    // chunks not yet freed
+    std::uint32_t places;  // chunks the block was made for
+    std::uint32_t front;   // places that have left the chain from its front
+    std::uint32_t ordered; // 1: the places from `front` on are as described above
 };
 static_assert(sizeof(ChunkSlab) == 16);
 
 constexpr std::uint32_t kSlabChunks = 32;
-constexpr std::size_t kSlabStride = (kChunkBlockBytes + 15) / 16 * 16;
+constexpr std::size_t kSlabStride = HitSetPlaceBytes;
+static_assert(kSlabStride >= kChunkBlockBytes && kSlabStride % 16 == 0);
 
 HitSetChunk* slab_chunk(ChunkSlab* slab, std::uint32_t place)
 {
@@ -86,12 +98,38 @@ ChunkSlab* slab_of(HitSetChunk* chunk)
     return reinterpret_cast<ChunkSlab*>(first) - 1;
 }
 
+// The block of chunks no longer vouches for its order when `chunk` is one of
+// its places from `front` on (a change to a place before it changes nothing
+// the order covers).
+void unorder(HitSetChunk* chunk)
+{
+    if (!chunk || chunk->slabSlot == 0)
+        return;
+    ChunkSlab* slab = slab_of(chunk);
+    if (chunk->slabSlot - 1 >= slab->front)
+        slab->ordered = 0;
+}
+
+// A chunk of a block leaves its chain (freed or recycled): from the front of
+// the ordered places, which keeps the order, or from elsewhere, which ends it.
+void leave_block_order(HitSetChunk* chunk)
+{
+    if (chunk->slabSlot == 0)
+        return;
+    ChunkSlab* slab = slab_of(chunk);
+    if (chunk->slabSlot - 1 == slab->front)
+        ++slab->front;
+    else
+        unorder(chunk);
+}
+
 // Frees the record's memory: its block, or its place in a block of chunks;
 // `release` gives a block back past the pool (when memory ran out).
 void free_record(HitSetChunk* chunk, bool release = false)
 {
     void* block = chunk;
     if (chunk->slabSlot != 0) {
+        leave_block_order(chunk);
         ChunkSlab* slab = slab_of(chunk);
         VORLAN_POISON(chunk, kSlabStride);
         if (--slab->live > 0)
@@ -172,9 +210,10 @@ void free_arrays(HitSetChunk* chunk, bool release = false)
 
 // ---- the lookup index ----
 
-// Marks the index of the chunk's chain stale.
+// Marks the index of the chunk's chain stale (and ends its block's order).
 void reshaped(HitSetChunk* chunk)
 {
+    unorder(chunk);
     if (chunk && chunk->index)
         chunk->index->valid = false;
 }
@@ -202,6 +241,7 @@ void attach(HitSetChunk* chunk, HitSetIndex* index)
 {
     if (chunk->index == index)
         return;
+    unorder(chunk);
     drop_reference(chunk->index);
     chunk->index = index;
     ++index->references;
@@ -407,10 +447,12 @@ namespace {
 // block has room for the arrays (new_chunk_record).
 void init_chunk(HitSetChunk* chunk, bool room)
 {
+    if (room)
+        unorder(chunk); // a record of ours keeps its place
+    else
+        chunk->slabSlot = 0; // raw memory
     chunk->index = nullptr;
     chunk->ownRoom = room ? 1 : 0;
-    if (!room)
-        chunk->slabSlot = 0; // raw memory; a record of ours keeps its place
     chunk->offsets = nullptr;
     chunk->keys = nullptr;
     chunk->used = 0;
@@ -548,16 +590,22 @@ HitSetChunk* copy_into_slab(HitSetChunk* last, const HitSetChunk* source, std::u
         return nullptr;
     slab->live = n;
     slab->places = n;
+    slab->front = 0;
+    slab->ordered = 0; // while the places are made
+    bool plain = true;
     for (std::uint32_t place = 0; place < n; ++place, source = source->next) {
         HitSetChunk* copy = slab_chunk(slab, place);
         std::memset(copy, 0, sizeof *copy);
         copy->slabSlot = place + 1;
         copy_chunk(copy, source, true);
+        plain = plain && !copy->offsets && !copy->keys && !copy->marks && copy->capacity != 0 &&
+                arrays_inline(copy);
         copy->next = nullptr;
         copy->prev = last;
         last->next = copy;
         last = copy;
     }
+    slab->ordered = plain ? 1 : 0;
     return last;
 }
 
@@ -604,8 +652,72 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
     return destination;
 }
 
+void UnorderHitSetBlock(HitSetChunk* chunk) { unorder(chunk); }
+
+// Places PassHitSetBlock asks the memory for ahead of its next call.
+constexpr std::uint32_t kPlacesAhead = 16;
+
+HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position)
+{
+    if (chunk->slabSlot == 0)
+        return chunk;
+    ChunkSlab* slab = slab_of(chunk);
+    const std::uint32_t from = chunk->slabSlot - 1;
+    if (!slab->ordered || from != slab->front)
+        return chunk;
+    // The last place from `from` on whose first entry is at or below the
+    // position (the places hold ascending entries in order): the places after
+    // `from` are looked at eight at a time, each look's loads independent of
+    // the others', until a place past the position. An empty place leaves the
+    // walk to the caller.
+    std::uint32_t lo = from;
+    for (std::uint32_t group = from + 1; group < slab->places; group += 8) {
+        const std::uint32_t end = group + 8 < slab->places ? group + 8 : slab->places;
+        std::uint32_t below = 0;
+        bool empty = false;
+        for (std::uint32_t place = group; place < end; ++place) {
+            // The arrays of an ordered place lie in it, just past its record.
+            HitSetChunk* probe = slab_chunk(slab, place);
+            empty |= probe->used == 0;
+            const SentencePosition first = probe->used ? room_of(probe)[0] : position;
+            below += HitPositionBelow(position, first) ? 0u : 1u;
+        }
+        if (empty)
+            return chunk;
+        lo = group + below - 1;
+        if (below < end - group)
+            break;
+    }
+    // The next pass from here reads the places after the landing one: they
+    // are asked for now, while the caller works on the landing chunk.
+    for (std::uint32_t place = lo + 1; place < slab->places && place <= lo + kPlacesAhead; ++place) {
+        const HitSetChunk* ahead = slab_chunk(slab, place);
+        __builtin_prefetch(&ahead->used);
+        __builtin_prefetch(ahead + 1);
+    }
+    if (lo == from)
+        return chunk;
+    HitSetChunk* landing = slab_chunk(slab, lo);
+    if constexpr (VorlanChecking) {
+        const HitSetChunk* walk = chunk;
+        for (std::uint32_t place = from; place < lo; ++place, walk = walk->next)
+            VORLAN_ASSERT(walk == slab_chunk(slab, place) && !walk->index && !walk->offsets && !walk->keys &&
+                              !walk->marks && arrays_inline(const_cast<HitSetChunk*>(walk)),
+                          "a block of hit-set chunks lost its order unnoticed");
+        VORLAN_ASSERT(walk == landing, "a block of hit-set chunks lost its order unnoticed");
+    }
+    // The places before the landing one leave from the front, freed at once.
+    for (std::uint32_t place = from; place < lo; ++place)
+        VORLAN_POISON(slab_chunk(slab, place), kSlabStride);
+    slab->live -= lo - from;
+    slab->front = lo;
+    landing->prev = nullptr;
+    return landing;
+}
+
 void DestroyHitSetChunk(HitSetChunk* chunk)
 {
+    unorder(chunk);
     detach(chunk);
     free_arrays(chunk);
     FreeBlock(chunk->offsets);
@@ -647,6 +759,7 @@ void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept)
         return;
     if (kept) {
         reshaped(kept);
+        unorder(kept->prev);
         if (kept->prev)
             kept->prev->next = nullptr;
         kept->prev = nullptr;
@@ -663,6 +776,7 @@ void ReleaseHitSet(HitSetChunk* set, bool keep_first_record)
     HitSetChunk* chunk = set;
     while (chunk) {
         HitSetChunk* next = chunk->next;
+        unorder(chunk);
         detach(chunk);
         free_arrays(chunk, true);
         ReleaseBlock(chunk->offsets);
@@ -922,6 +1036,7 @@ bool RecycleHitSetChunk(HitSetChunk* chunk)
         free_record(chunk);
         return false;
     }
+    leave_block_order(chunk);
     chunk->counts = chunk->positions + HitSetChunkCapacity;
     chunk->capacity = HitSetChunkCapacity;
     chunk->used = 0;
@@ -935,6 +1050,8 @@ HitSetChunk* AppendHitSetChunk(HitSetChunk* chunk, HitSetChunk* added)
 {
     if (!added)
         return nullptr;
+    unorder(chunk);
+    unorder(added);
     if (added->capacity && chunk->offsets)
         added->offsets = new_array<std::int32_t>(added->capacity);
     if (added->capacity && chunk->keys)
@@ -1003,6 +1120,7 @@ void RemoveHitSetEntry(HitSetChunk* chunk, HitSetChunk*& first, std::uint32_t in
 void UnlinkHitSetChunk(HitSetChunk* chunk, HitSetChunk*& first)
 {
     reshaped(chunk);
+    unorder(chunk->prev);
     if (chunk->prev)
         chunk->prev->next = chunk->next;
     if (chunk->next)
@@ -1100,6 +1218,7 @@ HitSetChunk* JoinHitSetChunks(HitSetChunk* chunk, HitSetChunk* next)
 HitSetChunk* SplitHitSetChunk(HitSetChunk* first, HitSetChunk*& chunk, std::uint32_t& index)
 {
     reshaped(chunk);
+    unorder(chunk->prev);
     if (index >= chunk->used) {
         HitSetChunk* back = chunk->next;
         chunk->next = nullptr;
@@ -1145,6 +1264,7 @@ int AddOffsetArray(HitSetChunk* chunk)
 {
     if (chunk->offsets || chunk->capacity == 0)
         return 0;
+    unorder(chunk);
     chunk->offsets = new_array<std::int32_t>(chunk->capacity);
     if (!chunk->offsets)
         return 0;
@@ -1162,6 +1282,7 @@ void OffsetHitSet(HitSetChunk* set, std::int32_t value)
 
 void MarkHitSetEntry(HitSetChunk* chunk, std::uint32_t index)
 {
+    unorder(chunk);
     if (!chunk->marks)
         chunk->marks = FeatureSet::New(false, chunk->capacity);
     if (chunk->marks)

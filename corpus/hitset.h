@@ -10,6 +10,7 @@
 // until the set is compacted; lookups and walks step over them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/feature_set.h"
@@ -38,6 +39,12 @@ struct HitSetChunk {
     std::uint32_t slabSlot; // 0: the record is a block of its own; n: it is place n - 1
                             // of a block of chunks a copy made (hitset.cpp)
 };
+
+// The bytes from one place of a block of chunks to the next: a record
+// followed by room for its positions and counts. A walk along a copy may
+// guess that a chunk's successor lies there, and checks the guess.
+inline constexpr std::size_t HitSetPlaceBytes =
+    (sizeof(HitSetChunk) + 2 * HitSetChunkCapacity * sizeof(std::uint32_t) + 15) / 16 * 16;
 
 // A place in a set: a chunk and an entry index within it. The chunk is none
 // when the place lies before the set.
@@ -78,6 +85,20 @@ void DeleteHitSet(HitSetChunk* set, HitSetChunk* kept = nullptr);
 // memory has run out. With `keepFirstRecord` the first record stays (its
 // arrays go).
 void ReleaseHitSet(HitSetChunk* set, bool keepFirstRecord);
+
+// For a pass that consumes a chain from its front and jumps forward in it:
+// `chunk` is the chain's first chunk and the chunks from it up to the one
+// where the pass lands can all go. When `chunk` lies in a block of chunks a
+// copy made and the block vouches that its places after `chunk` follow it in
+// the chain (nothing since the copy changed their links or gave them an
+// index, optional arrays or marks, and the block's earlier places are gone),
+// the last of those places whose first entry is at or below `position` is
+// found by binary search over the places and returned, the chunks before it
+// freed at once; otherwise, `chunk` (nothing freed).
+HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position);
+// Code that gives a chunk optional arrays or links it itself calls this
+// first, so that a block of chunks no longer vouches for its places.
+void UnorderHitSetBlock(HitSetChunk* chunk);
 
 // Lookup. HitSetContains and the cursor seeks take time logarithmic in the
 // set's size (binary search over the chunks of a long chain, then within a

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/pool.h"
 #include "corpus/hitset_dense_steps.h"
 #include "corpus/hitset_steps.h"
@@ -29,6 +33,7 @@ void conform_optional(HitSetChunk* chunk, bool offsets, bool keys)
 {
     if (chunk->capacity == 0)
         return;
+    UnorderHitSetBlock(chunk);
     if (offsets && !chunk->offsets) {
         AddOffsetArray(chunk);
     } else if (!offsets && chunk->offsets) {
@@ -390,16 +395,48 @@ void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
     eater.Settle();
 }
 
+// The number of a chunk's entries below `position`: where the first entry at
+// or above it is, or `used`. All entries are compared, four at a time, with
+// no branch on the answer.
+inline std::uint32_t entries_below(const HitSetChunk* chunk, SentencePosition position)
+{
+    const SentencePosition* const p = chunk->positions;
+    const std::uint32_t used = chunk->used;
+    std::uint32_t i = 0, n = 0;
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi32(static_cast<int>(position));
+    __m128i below = _mm_setzero_si128();
+    for (; i + 4 <= used; i += 4)
+        below = _mm_sub_epi32(
+            below, _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), target));
+    below = _mm_add_epi32(below, _mm_shuffle_epi32(below, 0x4e));
+    below = _mm_add_epi32(below, _mm_shuffle_epi32(below, 0xb1));
+    n = static_cast<std::uint32_t>(_mm_cvtsi128_si32(below));
+#endif
+    for (; i < used; ++i)
+        n += HitPositionBelow(p[i], position) ? 1u : 0u;
+    return n;
+}
+
 // Jumps the eater to the first entry at or above `position`, freeing what it
 // passes: one walk along the chain that drops each chunk once the next
-// chunk's first entry shows it is passed whole.
+// chunk's first entry shows it is passed whole. Through the places of a
+// copy's block that vouches for them, the walk goes by binary search and the
+// passed places go at once.
 void jump_to(Eater& eater, SentencePosition position)
 {
     HitSetChunk* found = eater.chunk; // the last chunk met whose first entry is at or below position
-    for (HitSetChunk* walk = found->next; walk; walk = walk->next) {
-        if (walk->used == 0)
-            continue;
-        if (HitPositionBelow(position, walk->positions[0]))
+    for (;;) {
+        HitSetChunk* landed = PassHitSetBlock(found, position);
+        if (landed != found) {
+            found = landed;
+            if (found->positions[0] == position)
+                break;
+        }
+        HitSetChunk* walk = found->next;
+        while (walk && walk->used == 0)
+            walk = walk->next;
+        if (!walk || HitPositionBelow(position, walk->positions[0]))
             break;
         while (found != walk) {
             HitSetChunk* next = found->next;
@@ -411,10 +448,7 @@ void jump_to(Eater& eater, SentencePosition position)
     }
     found->prev = nullptr;
     eater.chunk = found;
-    const SentencePosition* at =
-        std::lower_bound(found->positions, found->positions + found->used, position,
-                         [](SentencePosition x, SentencePosition y) { return HitPositionBelow(x, y); });
-    eater.index = static_cast<std::uint32_t>(at - found->positions);
+    eater.index = entries_below(found, position);
     eater.runner.Reset();
     eater.Settle();
 }

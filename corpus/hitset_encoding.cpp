@@ -570,6 +570,7 @@ HitSetChunk* ReadKeyedHitSet(HitSetChunk* chunk, std::FILE* stream, std::uint32_
             break;
         }
         if (!last->keys) {
+            UnorderHitSetBlock(last);
             last->keys = static_cast<std::int32_t*>(PoolAlloc(sizeof(std::int32_t) * last->capacity));
             if (!last->keys) {
                 fault = Fault::Memory;
