@@ -657,8 +657,9 @@ void UnorderHitSetBlock(HitSetChunk* chunk) { unorder(chunk); }
 // Places PassHitSetBlock asks the memory for ahead of its next call.
 constexpr std::uint32_t kPlacesAhead = 16;
 
-HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position)
+HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool& settled)
 {
+    settled = false;
     if (chunk->slabSlot == 0)
         return chunk;
     ChunkSlab* slab = slab_of(chunk);
@@ -685,8 +686,10 @@ HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position)
         if (empty)
             return chunk;
         lo = group + below - 1;
-        if (below < end - group)
+        if (below < end - group) {
+            settled = true; // the place after `lo` starts past the position
             break;
+        }
     }
     // The next pass from here reads the places after the landing one: they
     // are asked for now, while the caller works on the landing chunk.

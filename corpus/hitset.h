@@ -56,8 +56,11 @@ struct HitCursor {
 // Creation and destruction. Every chunk and array comes from the pool: a
 // chunk made here is one block, its record followed by its positions and
 // counts; the chunks after the first of a CopyHitSet copy lie in order in a
-// few blocks of up to 32 chunks each, each block freed with its last chunk. Code outside hitset*.cpp links and cuts chains only through these
-// functions, so that a chain's lookup index knows when it goes stale.
+// few blocks of up to 32 chunks each, each block freed with its last chunk.
+// Code outside hitset*.cpp links and cuts chains, and gives chunks optional
+// arrays, marks or an index, only through these functions, so that a chain's
+// lookup index knows when it goes stale and a block of a copy knows when its
+// places no longer follow one another (PassHitSetBlock).
 HitSetChunk* NewHitSet();
 // A record with every field zero (the all-zero chunk) whose block has room
 // for the arrays InitHitSetChunk gives it.
@@ -94,8 +97,9 @@ void ReleaseHitSet(HitSetChunk* set, bool keepFirstRecord);
 // index, optional arrays or marks, and the block's earlier places are gone),
 // the last of those places whose first entry is at or below `position` is
 // found by binary search over the places and returned, the chunks before it
-// freed at once; otherwise, `chunk` (nothing freed).
-HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position);
+// freed at once; otherwise, `chunk` (nothing freed). `settled` tells that the
+// chunk after the one returned was seen to start past the position.
+HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool& settled);
 // Code that gives a chunk optional arrays or links it itself calls this
 // first, so that a block of chunks no longer vouches for its places.
 void UnorderHitSetBlock(HitSetChunk* chunk);

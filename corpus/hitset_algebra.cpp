@@ -427,7 +427,12 @@ void jump_to(Eater& eater, SentencePosition position)
 {
     HitSetChunk* found = eater.chunk; // the last chunk met whose first entry is at or below position
     for (;;) {
-        HitSetChunk* landed = PassHitSetBlock(found, position);
+        bool settled;
+        HitSetChunk* landed = PassHitSetBlock(found, position, settled);
+        if (settled) {
+            found = landed;
+            break;
+        }
         if (landed != found) {
             found = landed;
             if (found->positions[0] == position)

@@ -80,8 +80,12 @@ TEST(HitSetBlockPass, LandsOnTheLastChunkAtOrBelowThePosition)
         SCOPED_TRACE(testing::Message() << "position " << c.position);
         Model held;
         HitSetChunk* set = copy_from_block(model, held);
-        HitSetChunk* landed = PassHitSetBlock(set, c.position);
+        bool settled;
+        HitSetChunk* landed = PassHitSetBlock(set, c.position, settled);
         ASSERT_NE(landed, nullptr);
+        // Within the block the place after the landing one is seen past the
+        // position; at the block's last place the walk goes on by the links.
+        EXPECT_EQ(settled, c.landing < 32);
         EXPECT_EQ(landed->prev, nullptr);
         EXPECT_EQ(landed->positions[0], first_of(c.landing));
         // The chain from the landing chunk holds the rest of the set.
@@ -98,14 +102,16 @@ TEST(HitSetBlockPass, PassesFollowOneAnotherThroughTheBlocks)
     HitSetChunk* set = copy_from_block(model, held);
     // Each pass starts where the last one landed, as a consuming walk does;
     // at a block's end the walk steps on by the links.
+    bool settled;
     for (std::uint32_t k : {3u, 4u, 11u, 31u, 32u}) {
-        set = PassHitSetBlock(set, first_of(k) + 5);
+        set = PassHitSetBlock(set, first_of(k) + 5, settled);
         EXPECT_EQ(set->positions[0], first_of(k));
     }
     HitSetChunk* next = set->next;
     DeleteHitSetChunk(set);
     next->prev = nullptr;
-    set = PassHitSetBlock(next, first_of(50));
+    set = PassHitSetBlock(next, first_of(50), settled);
+    EXPECT_TRUE(settled);
     EXPECT_EQ(set->positions[0], first_of(50));
     EXPECT_EQ(ToModel(set), Model(model.lower_bound(first_of(50)), model.end()));
     DeleteHitSet(set);
@@ -194,7 +200,8 @@ TEST(HitSetBlockPass, ChangesThatBreakTheOrderStopThePass)
         ASSERT_EQ(ToModel(set), model);
         // A pass far into the block: through its places while it vouches for
         // them (an entry-less place among them stops it too), else none.
-        HitSetChunk* landed = PassHitSetBlock(set, first_of(20) + 1);
+        bool settled;
+        HitSetChunk* landed = PassHitSetBlock(set, first_of(20) + 1, settled);
         const bool passes = change.keepsOrder && change.ones == ~0u;
         if (passes) {
             EXPECT_NE(landed, set);
@@ -202,6 +209,7 @@ TEST(HitSetBlockPass, ChangesThatBreakTheOrderStopThePass)
             model.erase(model.begin(), model.lower_bound(first_of(20)));
         } else {
             EXPECT_EQ(landed, set);
+            EXPECT_FALSE(settled);
         }
         EXPECT_EQ(ToModel(landed), model);
         DeleteHitSet(landed);
