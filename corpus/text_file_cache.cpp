@@ -18,8 +18,21 @@
 
 namespace {
 
+// A folder of per-text files as last looked at: its generation grows
+// whenever it is found changed (or too new to be judged by its stamp).
+struct FolderState {
+    std::string program; // its program path
+    FileStamp stamp;
+    bool racy = true;
+    std::uint64_t generation = 1;
+    std::uint64_t checked = 0; // the pass clock when it was looked at
+};
+
 struct Cache {
     std::unordered_map<int, TextFiles*> texts;
+    FolderState indexFolder; // the offset files'
+    FolderState treeFolder;  // the tree and compact tree files'
+
     std::size_t alive = 0; // entries cached or held
     std::size_t descriptors = 0;
     std::size_t bound = DefaultTextFileCacheBound;
@@ -119,6 +132,49 @@ bool still_current(const TextFiles& files)
     return true;
 }
 
+// Looks at the folder once a pass: a file renamed into it, made or removed
+// changes its modification and change times (and a folder swapped in for it
+// has another inode), so while its stamp stays, none of its files was
+// replaced.
+void look_at_folder(FolderState& folder, const char* program, std::uint64_t pass)
+{
+    if (folder.checked >= pass && folder.program == (program ? program : ""))
+        return;
+    const std::int64_t now = file_clock_now();
+    const std::string path = program && *program ? program : ".";
+    struct stat info;
+    const bool found = stat_program_path(path, info);
+    const FileStamp stamp = found ? stamp_of(info) : FileStamp{};
+    if (folder.racy || !found || folder.program != (program ? program : "") || !folder.stamp.known ||
+        !same_stamp(folder.stamp, info))
+        ++folder.generation;
+    folder.program = program ? program : "";
+    folder.stamp = stamp;
+    folder.racy = !found || racy(stamp, now);
+    folder.checked = cache().clock;
+}
+
+// Whether the entry may be used in the pass. While neither folder changed,
+// only the tree file is looked at, for a rewrite in place (the one change
+// to a file the folders do not show that matters: the offset file is seen
+// through its mapping, and this program never rewrites the tree or compact
+// tree file in place); else every file is.
+bool current_for_pass(TextFiles& files, std::uint64_t pass)
+{
+    Cache& c = cache();
+    look_at_folder(c.indexFolder, IndexFolder, pass);
+    look_at_folder(c.treeFolder, CorpusFileFolder, pass);
+    if (!files.racy && files.indexGeneration == c.indexFolder.generation &&
+        files.treeGeneration == c.treeFolder.generation)
+        return files.corPath == TextFilePath(CorpusFileFolder, files.text, "COR") &&
+               still_there(files.cor, files.corPath);
+    if (!still_current(files))
+        return false;
+    files.indexGeneration = c.indexFolder.generation;
+    files.treeGeneration = c.treeFolder.generation;
+    return true;
+}
+
 void close_stream(std::FILE*& file)
 {
     if (!file)
@@ -206,7 +262,7 @@ TextFiles* HoldTextFiles(int text, std::uint64_t pass)
     if (auto at = c.texts.find(text); !c.bypassed && at != c.texts.end())
         files = at->second;
     if (files && files->checked < pass) {
-        if (still_current(*files)) {
+        if (current_for_pass(*files, pass)) {
             files->checked = c.clock;
         } else {
             ++c.dropped;
@@ -225,6 +281,10 @@ TextFiles* HoldTextFiles(int text, std::uint64_t pass)
         files->cixPath = TextFilePath(IndexFolder, text, "CIX");
         files->corPath = TextFilePath(CorpusFileFolder, text, "COR");
         files->ctrPath = TextFilePath(CorpusFileFolder, text, CompactTreeExtension);
+        look_at_folder(c.indexFolder, IndexFolder, pass);
+        look_at_folder(c.treeFolder, CorpusFileFolder, pass);
+        files->indexGeneration = c.indexFolder.generation;
+        files->treeGeneration = c.treeFolder.generation;
         files->checked = c.clock;
         if (!c.bypassed && c.texts.size() < c.bound) {
             files->cached = true;

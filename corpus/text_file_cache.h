@@ -12,28 +12,39 @@
 // A file that changed on disk is never read through what was opened before
 // it changed. A caller's pass (the life of its file state between two
 // CloseCorpusFiles, one search for the search's state) looks at each entry
-// once, when it first holds it: every path is looked up again and its device,
-// inode, size and nanosecond modification and change times must be those of
-// the file opened, and a compact tree file once missing must still be
-// missing; else the entry is dropped and the text's files are opened anew.
+// once, when it first holds it. The two folders (offset files; tree and
+// compact tree files) are looked at once a pass: a file renamed into a
+// folder, made or removed there changes the folder's modification and change
+// times, and a folder swapped in for it has another inode. While neither
+// folder changed, the entry's tree file alone is looked up again; once one
+// did, every file of the entry is, and a compact tree file once missing must
+// still be missing. A file's device, inode, size and nanosecond modification
+// and change times must be those of the file opened; else the entry is
+// dropped and the text's files are opened anew (by one caller after another:
+// a caller holding the old entry keeps it whole until it lets go).
 // That is sound for how this program changes these files:
 // - the builder writes a whole new corpus folder and swaps it in by rename,
 //   and other writers write a temporary file and rename it over the old one:
-//   the new file has another inode, since the old inode, held open or mapped
-//   here, cannot be given to another file;
+//   the folder changes, and the new file has another inode, since the old
+//   inode, held open or mapped here, cannot be given to another file;
 // - the replacement mark is written into the offset file in place, at a
 //   fixed size: the shared mapping sees it at once, and the offset file is
 //   never read through a stream buffer that outlives a load (the lookups read
 //   the descriptor at positions, or a stream made over the mapping per load);
-// - edited trees live in their own files, read anew by each load.
-// A writer from outside that rewrites a file in place at the same size sets
-// its modification time, but file times tick coarsely: a second write within
-// the tick of a first would leave size and times as they were. A file whose
-// modification or change time is not older than the moment of its opening by
-// a margin (two seconds, beyond the coarsest file-system tick and small clock
-// differences with a file server) is therefore "racy": its entry is opened
-// anew in every pass until the file is old enough. Corpus files are written
-// long before they are searched, so only just-written files pay for this.
+// - edited trees live in their own files, read anew by each load;
+// - a tree file rewritten in place (by hand, with another program) is seen by
+//   the look at it each pass; the compact tree file, whose soundness is
+//   judged against the tree file, is then dropped with it.
+// Only a rewrite in place of an offset or compact tree file by another
+// program goes unseen until a folder changes; this program never does that.
+// File times tick coarsely: a second write within the tick of a first would
+// leave size and times as they were. A file or folder whose modification or
+// change time is not older than the moment it was looked at by a margin (two
+// seconds, beyond the coarsest file-system tick and small clock differences
+// with a file server) is therefore "racy": its entry is opened anew (for a
+// folder: every entry is looked at whole) in every pass until it is old
+// enough. Corpus files are written long before they are searched, so only
+// just-written files pay for this.
 #pragma once
 
 #include "platform/file_mapping.h"
@@ -72,6 +83,8 @@ struct TextFiles {
     FileStamp cix, cor, ctr;                // the files as opened
     bool racy = false;                      // a file was too new at its opening to be judged by its stamp
     std::uint64_t checked = 0;              // the pass clock when the entry was last found current
+    std::uint64_t indexGeneration = 0;      // the folders' generations then (text_file_cache.cpp)
+    std::uint64_t treeGeneration = 0;
     std::uint64_t lastUse = 0;
     int users = 0;       // file states holding the entry
     bool cached = false; // still found by its text (else freed when its last user lets go)

@@ -206,6 +206,8 @@ TEST_F(TextFileCacheTest, AFileChangedOnDiskIsSeenInTheNextPass)
     const std::size_t brace = same_size.find('{');
     ASSERT_NE(brace, std::string::npos);
     same_size[brace + 1] = same_size[brace + 1] == 'Q' ? 'R' : 'Q';
+    // The tree a case expects of sentence 1 when not the tree file's.
+    std::string expected_first;
     const struct {
         const char* name;
         std::function<void()> change;
@@ -222,6 +224,35 @@ TEST_F(TextFileCacheTest, AFileChangedOnDiskIsSeenInTheNextPass)
              Replace(CorPath(0), cor);
          },
          false},
+        {"the offset file alone replaced by rename, its sentences in another order",
+         [&] {
+             std::vector<long> offsets;
+             long at = 0;
+             for (const std::string& tree : trees_) {
+                 offsets.push_back(at);
+                 at += static_cast<long>(tree.size()) + 1;
+             }
+             std::reverse(offsets.begin(), offsets.end());
+             std::string cix;
+             ASSERT_TRUE(MakeCixText(offsets, cix));
+             Replace(CixPath(0), cix);
+         },
+         true},
+        {"the compact tree file alone replaced by rename",
+         [&] {
+             std::vector<std::string> trees = trees_;
+             trees[0] = same_size;
+             std::string cor;
+             std::vector<long> offsets;
+             for (const std::string& tree : trees) {
+                 offsets.push_back(static_cast<long>(cor.size()));
+                 cor += tree + "\n";
+             }
+             Replace(CompactPath(0), MakeCompactTreeText(cor, offsets));
+             // Its first record is now another tree than the tree file's.
+             expected_first = same_size;
+         },
+         true},
         {"the tree file grown in place",
          [&] { std::ofstream(folder_.path() / CorPath(0), std::ios::app | std::ios::binary) << "\n"; },
          false},
@@ -231,6 +262,7 @@ TEST_F(TextFileCacheTest, AFileChangedOnDiskIsSeenInTheNextPass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        expected_first.clear();
         Write(0, trees_);
         WaitPastFileTimes();
         Pass({0, 1});
@@ -242,7 +274,13 @@ TEST_F(TextFileCacheTest, AFileChangedOnDiskIsSeenInTheNextPass)
         errors_.clear();
         for (int n = 1; n <= static_cast<int>(trees_.size()); ++n) {
             SCOPED_TRACE(n);
-            EXPECT_EQ(Loaded(0, n, state_), TextOutline(0, n));
+            if (n == 1 && !expected_first.empty()) {
+                TreePtr tree = ReadTreeText(expected_first);
+                WordRecord* first = FinishLoadedTree(tree.get(), true);
+                EXPECT_EQ(Loaded(0, n, state_), DeepTreeOutline(tree.get(), first));
+            } else {
+                EXPECT_EQ(Loaded(0, n, state_), TextOutline(0, n));
+            }
             EXPECT_EQ(HeldCompactFile(state_) != nullptr, c.compact);
         }
         CloseCorpusFiles(state_);
