@@ -4,6 +4,12 @@
 // that reads the same file through fread into a 64 KB buffer of its own and
 // cuts the same tokens into the same 400-byte buffer. Each round opens the
 // file: the readers through the program's own openers, the splitter by fopen.
+//
+// On a shared virtual machine both rates can fall by up to half for seconds
+// at a time while the processor under this one is busy with other work (a
+// plain byte loop pinned with taskset shows it too, with no steal time and
+// no other task on the processor): take the ratio, and the rates of several
+// runs, pinned (taskset -c N) for steadier figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
