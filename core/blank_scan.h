@@ -4,7 +4,7 @@
 // so the scan goes a byte at a time: the processor's guess of where the loop
 // ends lets it start on the next token before the bytes are in, which a scan
 // of 16 bytes a step, whose answer waits for the load, does not (measured:
-// the token reader benchmark ran 30 % slower with it).
+// the token reader benchmark ran 10 to 45 % slower with it).
 #pragma once
 
 // The first byte in [p, end) that is no blank (a NUL is none); end when
