@@ -33,30 +33,43 @@ struct Leaf {
     CompactMatcher* matcher = nullptr;
 };
 
-std::vector<Leaf>& leaves()
-{
-    static std::vector<Leaf> made = [] {
-        std::vector<Leaf> result;
+// The leaves, made once and freed at exit.
+struct Leaves {
+    Leaves()
+    {
         SearchOptionWord = 1;
         for (const char* text : kFragments) {
             std::string copy(text);
             std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
-            if (!file)
-                continue;
+            FUZZ_CHECK(file != nullptr);
             TreeNode* fragment = TreeNode::NewCleared();
             ReadTree(fragment, file, TreeModeFragment);
             std::fclose(file);
             Leaf leaf;
             leaf.leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, fragment, FragmentTree);
-            if (!leaf.leaf || !leaf.leaf->workingCopy || !CQUERY::PrepareLeavesForMatching(leaf.leaf))
-                continue;
+            FUZZ_CHECK(leaf.leaf && leaf.leaf->workingCopy && CQUERY::PrepareLeavesForMatching(leaf.leaf));
             leaf.matcher = NewCompactMatcher(leaf.leaf);
             FUZZ_CHECK(leaf.matcher != nullptr);
-            result.push_back(leaf);
+            all.push_back(leaf);
         }
-        return result;
-    }();
-    return made;
+    }
+    ~Leaves()
+    {
+        for (Leaf& leaf : all) {
+            DeleteCompactMatcher(leaf.matcher);
+            CQUERY::Delete(leaf.leaf);
+        }
+    }
+    Leaves(const Leaves&) = delete;
+    Leaves& operator=(const Leaves&) = delete;
+
+    std::vector<Leaf> all;
+};
+
+const std::vector<Leaf>& leaves()
+{
+    static const Leaves made;
+    return made.all;
 }
 
 // The offsets at which ReadTree begins each tree of the text.
