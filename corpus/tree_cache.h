@@ -133,8 +133,9 @@ TreeNode* RemoveFromTreeCache(SentencePosition key);
 void InsertIntoTreeCacheLater(SentencePosition key);
 // Reads every deferred tree of the ring now. Whatever changes what a
 // sentence's tree reads as (a replacement mark in an offset file, an edited
-// tree file written, the grammar, corpus description or settings freed)
-// calls this first.
+// tree file written, the grammar, corpus description or settings freed, the
+// per-text files closed) calls this first; today the mark, the frees and the
+// closing do, and no code writes edited tree files.
 void SettlePendingTrees();
 
 // The stand-in for a deferred tree in the ring and its entry; never a tree
