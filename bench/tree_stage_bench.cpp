@@ -358,9 +358,16 @@ long counted_pass(const Corpus& c, CQUERY* leaf, CompactMatcher* matcher, long& 
 }
 
 const char* const kRecordFragments[] = {
-    "NP\n", "NP\n ART :{the}\n", "VP\n NP [P]\n", "CL\n NP\n  ART\n  N\n VP\n", "NP\n ART\n N\n",
+    "NP\n",
+    "NP\n ART :{the}\n",
+    "VP\n NP [P]\n",
+    "CL\n NP\n  ART\n  N\n VP\n",
+    "NP\n ART\n N\n",
+    "NP\n ART\n ADJ\n N\n",
+    "CL\n NP [P]\n  N\n VP [P]\n  V\n",
 };
-const char* const kRecordNames[] = {"one node", "two nodes", "two nodes [P]", "five nodes", "siblings"};
+const char* const kRecordNames[] = {"one node", "two nodes",      "two nodes [P]", "five nodes",
+                                    "siblings", "three siblings", "inner [P]"};
 
 void BM_TreeStageOnTheRecord(benchmark::State& state)
 {
@@ -410,6 +417,8 @@ BENCHMARK(BM_TreeStageOnTheRecord)
     ->Arg(2)
     ->Arg(3)
     ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

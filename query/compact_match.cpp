@@ -1,5 +1,5 @@
-// compact_match.cpp: the match of a one-node or chain fragment counted on a
-// compact tree record.
+// compact_match.cpp: the match of a fragment of plain parent links and adjacent
+// siblings counted on a compact tree record.
 #include "query/compact_match.h"
 
 #include "core/charset_compare.h"
@@ -152,13 +152,18 @@ public:
     CompactMatchTally tally;
 
 private:
-    // One fragment node of the chain, the root first.
+    // One fragment node. The levels are numbered by sibling groups, the root
+    // 0: the children of a level are levels firstChild .. firstChild +
+    // childCount - 1, all after it, in order.
     struct Level {
         const TreeNode* node;
         std::uint8_t structure;
-        bool ancestor; // linked to the level above as a descendant, not a child
+        bool ancestor; // linked to its parent level as a descendant, not a child
         bool logic;    // has a node logic (else every label passes)
         int wordTest;  // index in words_ of the word the node test tries on a corpus leaf, or -1
+        int firstChild = -1;
+        int childCount = 0;
+        int leafWord = -1; // a fragment leaf's word in words_, -1 when any word passes
     };
 
     bool same_preparation(const CQUERY* leaf) const
@@ -169,6 +174,9 @@ private:
     // Appends the node as the next level; `implied` are structure bits the
     // shape makes hold. False for a node the matcher does not cover.
     bool add_level(const TreeNode* node, std::uint8_t implied);
+    // Appends the children of level l as one sibling group; false for a
+    // group the matcher does not cover.
+    bool add_children(std::size_t l);
     int word_index(const WordRecord* word);
     bool judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count);
     std::uint64_t work_out_label(const CachedLabel* entry, int shape);
@@ -179,12 +187,8 @@ private:
     int recordCount_ = 0;
     const TreeNode* workingCopy_ = nullptr;
     std::uint32_t options_ = 0;
-    // The chain, the root first; with `pair_` its last two are the leaves
-    // under the one before them, in order.
     std::vector<Level> levels_;
-    bool pair_ = false;
     std::vector<const WordRecord*> words_; // fragment words with a text to test
-    int leafWords_[2] = {-1, -1};          // the fragment leaves' words in words_, -1 when any word passes
     std::uint64_t capacity_ = 0;           // arrangements the store holds for this fragment
 
     CompactLabelAnswers labels_;
@@ -197,15 +201,17 @@ private:
     struct NodeState {
         int parent = -1;
         int number = 0;
-        std::uint8_t children = 0;    // it has some
+        int firstChild = -1;
+        int nextSibling = -1;
         std::uint64_t pass = 0;       // bit l: it passes the node test of level l
         std::uint64_t word = 0;       // the word answer of a leaf
-        std::uint64_t count = 0;      // chains from it
-        std::uint64_t below = 0;      // chains from its children or descendants
         std::uint64_t wordsBelow = 0; // the word answers of the leaves below it
     };
     std::vector<int> lastChild_;
     std::vector<NodeState> tree_;
+    // counts_[l * n + t]: the arrangements of the fragment below level l
+    // (level l included) with level l standing for record node t.
+    std::vector<std::uint64_t> counts_;
 };
 
 bool CompactMatcher::add_level(const TreeNode* node, std::uint8_t implied)
@@ -222,6 +228,41 @@ bool CompactMatcher::add_level(const TreeNode* node, std::uint8_t implied)
     if (node->word && node->word->text && (structure & StructLeaf))
         level.wordTest = word_index(node->word);
     levels_.push_back(level);
+    return true;
+}
+
+bool CompactMatcher::add_children(std::size_t l)
+{
+    const TreeNode* first = levels_[l].node->firstChild;
+    levels_[l].firstChild = static_cast<int>(levels_.size());
+    if (first && !first->nextSibling) {
+        levels_[l].childCount = 1;
+        return add_level(first, 0);
+    }
+    // Two or more children: each the next sibling of the one before it
+    // under the default link (nothing kept between them), all children or
+    // all descendants, with no word order between them, and nothing skipped.
+    // "Not last" and "not first" (preparation marks such siblings so) hold
+    // for every group counted: each but the last has the next beside it,
+    // each but the first the one before, in searched material.
+    if (options_ & MatchSkipBits)
+        return false;
+    for (const TreeNode* child = first; child; child = child->nextSibling) {
+        const NodeSpec* spec = child->spec;
+        if (!spec || (spec->linkByte & LinkParentMask) != (first->spec->linkByte & LinkParentMask))
+            return false;
+        if (child->nextSibling &&
+            ((spec->linkByte & LinkNextMask) != 0 || (spec->wordByte & WordNextMask) != WordNextUnknown))
+            return false;
+        std::uint8_t implied = 0;
+        if (child != first)
+            implied |= StructNotFirst;
+        if (child->nextSibling)
+            implied |= StructNotLast;
+        if (!add_level(child, implied))
+            return false;
+        ++levels_[l].childCount;
+    }
     return true;
 }
 
@@ -249,49 +290,47 @@ bool CompactMatcher::Prepare(const CQUERY* leaf)
     options_ = leaf->options;
     if (workingCopy_->nextSibling)
         return false;
-    // The chain, down to a leaf or to a node with two leaves.
-    const TreeNode* node = workingCopy_;
-    for (;;) {
-        if (!add_level(node, 0))
+    // The levels by sibling groups, each group's children after it.
+    if (!add_level(workingCopy_, 0))
+        return false;
+    for (std::size_t l = 0; l < levels_.size(); ++l)
+        if (levels_[l].node->firstChild && !add_children(l))
             return false;
-        const TreeNode* child = node->firstChild;
-        if (!child)
-            break;
-        if (!child->nextSibling) {
-            node = child;
+    // The records: every node, then the words of the leaves, in the order
+    // of the leaves.
+    const int nodes = static_cast<int>(levels_.size());
+    std::vector<std::size_t> leaves;
+    std::vector<const TreeNode*> stack{workingCopy_};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        if (!node->firstChild) {
+            for (std::size_t l = 0; l < levels_.size(); ++l)
+                if (levels_[l].node == node)
+                    leaves.push_back(l);
             continue;
         }
-        // Two leaves, the second the next sibling of the first (next link 0,
-        // no word order between them), both children, not descendants.
-        const TreeNode* second = child->nextSibling;
-        if (second->nextSibling || child->firstChild || second->firstChild || !child->spec || !second->spec ||
-            (child->spec->linkByte & (LinkParentMask | LinkNextMask)) != 0 ||
-            (second->spec->linkByte & LinkParentMask) != 0 ||
-            (child->spec->wordByte & WordNextMask) != WordNextUnknown || (options_ & MatchSkipBits))
-            return false;
-        // "Not last" and "not first" (preparation marks siblings so) hold
-        // for every pair counted: each has the other beside it, in searched
-        // material.
-        pair_ = true;
-        if (!add_level(child, StructNotLast) || !add_level(second, StructNotFirst))
-            return false;
-        break;
+        std::size_t at = stack.size();
+        for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+            stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), child);
     }
-    // The records: every node, then the words of the leaves, in order.
-    const int nodes = static_cast<int>(levels_.size());
-    const int leaves = pair_ ? 2 : 1;
-    if (recordCount_ != nodes + leaves || leaf->orderExtra != nodes)
+    const int leafCount = static_cast<int>(leaves.size());
+    if (recordCount_ != nodes + leafCount || leaf->orderExtra != nodes)
         return false;
     for (int i = 0; i < nodes; ++i)
         if (!records_[i].node())
             return false;
-    for (int k = 0; k < leaves; ++k) {
-        const TreeNode* leafNode = levels_[static_cast<std::size_t>(nodes - leaves + k)].node;
-        const WordRecord* word = leafNode->word;
+    for (int k = 0; k < leafCount; ++k) {
+        Level& level = levels_[leaves[static_cast<std::size_t>(k)]];
+        const WordRecord* word = level.node->word;
         if (!word || records_[nodes + k].word() != word || (k == 0 && word->previous) ||
-            (k == leaves - 1 && word->next))
+            (k == leafCount - 1 && word->next))
             return false;
-        leafWords_[k] = word->text ? word_index(word) : -1;
+        // No word order from this word to the next.
+        if (word->next &&
+            (!level.node->spec || (level.node->spec->wordByte & WordNextMask) != WordNextUnknown))
+            return false;
+        level.leafWord = word->text ? word_index(word) : -1;
     }
     if (words_.size() > 60)
         return false;
@@ -300,7 +339,6 @@ bool CompactMatcher::Prepare(const CQUERY* leaf)
     capacity_ = static_cast<std::uint64_t>(MostArrangementBlocks) * static_cast<std::uint64_t>(fit);
     return true;
 }
-
 std::uint64_t CompactMatcher::work_out_label(const CachedLabel* entry, int shape)
 {
     // A label with a discontinuity number gives its node a link record; an
@@ -386,6 +424,7 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         return false;
     const std::size_t n = nodes.size();
     tree_.assign(n, NodeState{});
+    lastChild_.assign(n, -1);
     // The nodes hung as AttachNodeByIndent hangs them.
     int shift = 0;
     for (std::size_t i = 1; i < n; ++i) {
@@ -411,7 +450,13 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
                 at = tree_[static_cast<std::size_t>(at)].parent;
             node.parent = tree_[static_cast<std::size_t>(at)].parent;
         }
-        tree_[static_cast<std::size_t>(node.parent)].children = 1;
+        NodeState& parent = tree_[static_cast<std::size_t>(node.parent)];
+        if (parent.firstChild < 0)
+            parent.firstChild = static_cast<int>(i);
+        else
+            tree_[static_cast<std::size_t>(lastChild_[static_cast<std::size_t>(node.parent)])].nextSibling =
+                static_cast<int>(i);
+        lastChild_[static_cast<std::size_t>(node.parent)] = static_cast<int>(i);
     }
     const int levels = static_cast<int>(levels_.size());
     const auto work = [this](const CachedLabel* entry, int shape) { return work_out_label(entry, shape); };
@@ -425,7 +470,7 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         const std::uint64_t labels = labels_.Answer(file, view.label, shape, kDecline, work);
         if (labels & kDecline)
             return false;
-        const bool leafNode = !node.children;
+        const bool leafNode = node.firstChild < 0;
         std::uint64_t word = 0;
         if (view.word)
             word = word_answer(view.word, view.wordLength);
@@ -456,7 +501,7 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
     }
     // The words below each node (its own for a corpus leaf).
     for (NodeState& node : tree_)
-        node.wordsBelow = node.children ? 0 : node.word;
+        node.wordsBelow = node.firstChild >= 0 ? 0 : node.word;
     for (std::size_t i = n; i-- > 1;)
         tree_[static_cast<std::size_t>(tree_[i].parent)].wordsBelow |= tree_[i].wordsBelow;
     // A node standing for a fragment leaf: it passes the leaf's node test
@@ -465,64 +510,99 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
     const auto stands_for_leaf = [](const NodeState& node, int level, int word) {
         return (node.pass & bit(level)) && (word < 0 || (node.wordsBelow & bit(word)));
     };
-    // Chains counted from the fragment leaf up: `count` the chains of the
-    // current level down from the node.
+    // The arrangements counted from the fragment leaves up, each level once
+    // its children are done (they come after it).
+    // Past kCap a count is far beyond the store and the record is declined
+    // (a capped count is never taken for a true one).
     constexpr std::uint64_t kCap = 1ull << 40;
-    int bottom = levels - 1;
-    if (!pair_) {
-        for (NodeState& node : tree_)
-            node.count = stands_for_leaf(node, bottom, leafWords_[0]) ? 1 : 0;
-    } else {
-        // The pairs of children one right after the other that stand for
-        // the two leaves (every sibling is kept: no skipping, no ignored
-        // material, no ditto parts).
-        bottom = levels - 3;
-        for (NodeState& node : tree_)
-            node.below = 0;
-        lastChild_.assign(n, -1);
-        for (std::size_t i = 1; i < n; ++i) {
-            const auto p = static_cast<std::size_t>(tree_[i].parent);
-            const int before = lastChild_[p];
-            lastChild_[p] = static_cast<int>(i);
-            if (before >= 0 &&
-                stands_for_leaf(tree_[static_cast<std::size_t>(before)], levels - 2, leafWords_[0]) &&
-                stands_for_leaf(tree_[i], levels - 1, leafWords_[1]))
-                ++tree_[p].below;
-        }
-        const std::uint64_t bottomBit = bit(bottom);
-        for (NodeState& node : tree_)
-            node.count = (node.pass & bottomBit) ? node.below : 0;
-    }
-    for (int l = bottom - 1; l >= 0; --l) {
-        // below: the chains of level l+1 from the node's children (descendants).
-        if (levels_[static_cast<std::size_t>(l) + 1].ancestor) {
-            // Subtree sums, less the node's own.
-            for (NodeState& node : tree_)
-                node.below = node.count;
-            for (std::size_t i = n; i-- > 1;) {
-                std::uint64_t& up = tree_[static_cast<std::size_t>(tree_[i].parent)].below;
-                up = std::min(kCap, up + tree_[i].below);
-            }
-            for (NodeState& node : tree_)
-                node.below -= std::min(node.below, node.count);
-        } else {
-            for (NodeState& node : tree_)
-                node.below = 0;
-            for (std::size_t i = 1; i < n; ++i) {
-                std::uint64_t& up = tree_[static_cast<std::size_t>(tree_[i].parent)].below;
-                up = std::min(kCap, up + tree_[i].count);
-            }
-        }
+    bool saturated = false;
+    const auto add = [&saturated](std::uint64_t a, std::uint64_t b) {
+        if (a + b < kCap)
+            return a + b;
+        saturated = true;
+        return kCap;
+    };
+    const auto times = [&saturated](std::uint64_t a, std::uint64_t b) {
+        if (!b || a < kCap / b)
+            return a * b;
+        saturated = true;
+        return kCap;
+    };
+    counts_.assign(static_cast<std::size_t>(levels) * n, 0);
+    for (int l = levels - 1; l >= 0; --l) {
+        const Level& level = levels_[static_cast<std::size_t>(l)];
+        std::uint64_t* here = counts_.data() + static_cast<std::size_t>(l) * n;
         const std::uint64_t levelBit = bit(l);
-        for (NodeState& node : tree_)
-            node.count = (node.pass & levelBit) ? node.below : 0;
+        if (level.childCount == 0) {
+            for (std::size_t t = 0; t < n; ++t)
+                here[t] = stands_for_leaf(tree_[t], l, level.leafWord) ? 1 : 0;
+            continue;
+        }
+        const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(level.firstChild) * n;
+        if (level.childCount == 1 && levels_[static_cast<std::size_t>(level.firstChild)].ancestor) {
+            // Subtree sums (a node's descendants come after it), less the node's own.
+            std::copy(first, first + n, here);
+            for (std::size_t t = n; t-- > 1;) {
+                std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
+                up = add(up, here[t]);
+            }
+            for (std::size_t t = 0; t < n; ++t)
+                here[t] = (tree_[t].pass & levelBit) ? here[t] - std::min(here[t], first[t]) : 0;
+        } else if (level.childCount == 1) {
+            for (std::size_t t = 1; t < n; ++t) {
+                std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
+                up = add(up, first[t]);
+            }
+            for (std::size_t t = 0; t < n; ++t)
+                if (!(tree_[t].pass & levelBit))
+                    here[t] = 0;
+        } else {
+            // Runs of childCount children one right after the other, each
+            // standing for its fragment child (every sibling is kept: no
+            // skipping, no ignored material, no ditto parts); for
+            // descendants, the runs under the node and under every node
+            // below it.
+            const bool descendants = levels_[static_cast<std::size_t>(level.firstChild)].ancestor;
+            for (std::size_t t = 0; t < n; ++t) {
+                if (!descendants && !(tree_[t].pass & levelBit))
+                    continue;
+                std::uint64_t sum = 0;
+                for (int x = tree_[t].firstChild; x >= 0;
+                     x = tree_[static_cast<std::size_t>(x)].nextSibling) {
+                    std::uint64_t product = 1;
+                    int y = x;
+                    for (int k = 0; k < level.childCount && product; ++k) {
+                        if (y < 0) {
+                            product = 0;
+                            break;
+                        }
+                        product = times(product,
+                                        first[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(y)]);
+                        y = tree_[static_cast<std::size_t>(y)].nextSibling;
+                    }
+                    sum = add(sum, product);
+                }
+                here[t] = sum;
+            }
+            if (descendants) {
+                for (std::size_t t = n; t-- > 1;) {
+                    std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
+                    up = add(up, here[t]);
+                }
+                for (std::size_t t = 0; t < n; ++t)
+                    if (!(tree_[t].pass & levelBit))
+                        here[t] = 0;
+            }
+        }
     }
+    const std::uint64_t* top = counts_.data();
     std::uint64_t total = 0;
-    for (const NodeState& node : tree_)
-        total = std::min(kCap, total + node.count);
-    // The enumeration holds at most the chains of two levels at once: far
-    // from the store's limit, nothing overflows.
-    if (total * 4 > capacity_)
+    for (std::size_t t = 0; t < n; ++t)
+        total = add(total, top[t]);
+    // The enumeration holds at most the partial arrangements of two steps at
+    // once, each at most the final count (see the header): far from the
+    // store's limit, nothing overflows.
+    if (saturated || total * 4 > capacity_)
         return false;
     count = static_cast<int>(total);
     return true;

@@ -1,8 +1,8 @@
 // Fuzz target: the match on the compact record (query/compact_match.h), with
 // the sample grammar. The input is a tree file's text; its trees are found as
 // the loader finds them, its compact tree file is made, and for a fixed set
-// of fragment leaves (chains, sibling leaves, words, wildcards, ancestor
-// links) every answer the matcher gives on a record must be the count the
+// of fragment leaves (chains, sibling leaves and sibling groups, words,
+// wildcards, ancestor links) every answer the matcher gives on a record must be the count the
 // leaf's match gives on the tree built from that record, with no overflow.
 #include "fuzz_support.h"
 #include "sample_grammar.h"
@@ -23,9 +23,27 @@
 namespace {
 
 const char* const kFragments[] = {
-    "NP\n",           "NP\n N\n",       "CL\n NP [P]\n",     "NP\n ART :{the}\n",      "N :{*s}\n",
-    "CL\n VP\n  V\n", "NP\n ART\n N\n", "CL\n SU,NP\n VP\n", "PP\n PREP :{of}\n NP\n", "~NP\n ~N [P]\n",
-    "NP :{the}\n",    "N [L+]\n",
+    "NP\n",
+    "NP\n N\n",
+    "CL\n NP [P]\n",
+    "NP\n ART :{the}\n",
+    "N :{*s}\n",
+    "CL\n VP\n  V\n",
+    "NP\n ART\n N\n",
+    "CL\n SU,NP\n VP\n",
+    "PP\n PREP :{of}\n NP\n",
+    "~NP\n ~N [P]\n",
+    "NP :{the}\n",
+    "N [L+]\n",
+    // Sibling groups: three siblings, siblings with children, as children
+    // and as descendants.
+    "NP\n ART\n ADJ\n N\n",
+    "CL\n NP\n  ART\n  N\n VP\n",
+    "CL\n NP [P]\n  N\n VP [P]\n  V\n",
+    "CL\n NP\n VP\n  V\n  NP\n",
+    "CL\n VP [P]\n  V\n  NP [P]\n",
+    "CL\n ~NP [P]\n ~VP [P]\n",
+    "CL\n NP\n VP\n NP\n",
 };
 
 struct Leaf {

@@ -110,11 +110,13 @@ public:
 
 // Fragments of the shapes the matcher covers, made from the trees: the most
 // frequent categories alone and with their functions, parent and child
-// categories (as child and as descendant), three-level chains, leaves with
-// their words (frequent and rare) alone and under their parents.
+// categories (as child and as descendant), three-level chains, two and three
+// siblings, two siblings of which one has a child, leaves with their words
+// (frequent and rare) alone and under their parents.
 inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::vector<TreeNode*>& trees)
 {
-    std::map<std::string, int> categories, labels, pairs, triples, leafWords, parentLeafWords, siblings;
+    std::map<std::string, int> categories, labels, pairs, triples, leafWords, parentLeafWords, siblings,
+        threeSiblings, innerSiblings;
     auto category_of = [](const std::string& label) {
         std::string c = label.substr(label.find(',') == std::string::npos ? 0 : label.find(',') + 1);
         return c.substr(0, c.find_first_of("( {"));
@@ -124,6 +126,8 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
         std::string line;
         std::vector<std::string> path;      // the categories down to the current line
         std::vector<std::string> lastChild; // at each depth, the last child of the current parent
+        std::vector<std::string> before;    // at each depth, the sibling before that child
+        std::vector<std::string> firstOf;   // at each depth, the first child of that child
         while (std::getline(lines, line)) {
             const std::size_t indent = line.find_first_not_of(' ');
             if (indent == std::string::npos || line[indent] == '[' || line[indent] == '^')
@@ -149,10 +153,31 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
             if (path.size() >= 2)
                 ++triples[path[path.size() - 2] + "\n " + path.back() + "\n  " + c + "\n"];
             lastChild.resize(std::min(lastChild.size(), indent + 1));
-            if (!path.empty() && lastChild.size() == indent + 1 && !lastChild[indent].empty())
+            before.resize(lastChild.size());
+            firstOf.resize(lastChild.size());
+            const bool hasBefore = lastChild.size() == indent + 1 && !lastChild[indent].empty();
+            if (!path.empty() && hasBefore) {
                 ++siblings[path.back() + "\n " + lastChild[indent] + "\n " + c + "\n"];
+                if (!before[indent].empty())
+                    ++threeSiblings[path.back() + "\n " + before[indent] + "\n " + lastChild[indent] + "\n " +
+                                    c + "\n"];
+                if (!firstOf[indent].empty())
+                    ++innerSiblings[path.back() + "\n " + lastChild[indent] + "\n  " + firstOf[indent] +
+                                    "\n " + c + "\n"];
+            }
+            // The first child of a node that has a sibling before it.
+            if (!hasBefore && indent >= 2 && lastChild.size() == indent && path.size() == indent &&
+                !before[indent - 1].empty())
+                ++innerSiblings[path[indent - 2] + "\n " + before[indent - 1] + "\n " + path[indent - 1] +
+                                "\n  " + c + "\n"];
+            if (!hasBefore && indent >= 1 && firstOf.size() >= indent)
+                firstOf[indent - 1] = c;
             lastChild.resize(indent + 1);
+            before.resize(indent + 1);
+            firstOf.resize(indent + 1);
+            before[indent] = hasBefore ? lastChild[indent] : std::string();
             lastChild[indent] = c;
+            firstOf[indent].clear();
             bool plain = !word.empty() && word.find_first_of(" *?[]{}()<>:|~&!") == std::string::npos;
             if (plain) {
                 for (char& ch : word)
@@ -195,6 +220,10 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
         fragments.emplace_back(t, 1);
     for (const std::string& t : pick(siblings, 10, 4))
         fragments.emplace_back(t, 1);
+    for (const std::string& t : pick(threeSiblings, 6, 3))
+        fragments.emplace_back(t, 1);
+    for (const std::string& t : pick(innerSiblings, 8, 4))
+        fragments.emplace_back(t, 1);
     for (const std::string& w : pick(leafWords, 8, 6))
         fragments.emplace_back(w, 1);
     for (const std::string& w : pick(parentLeafWords, 6, 4))
@@ -205,9 +234,9 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
 // Hand-written fragments for what the generated ones may not meet: negated
 // labels, features, words with wildcards, case, a word below an inner node,
 // roots and leaves, alternatives, material and skip options, sibling leaves
-// with words and under a chain, and shapes the matcher declines (three
-// siblings, other sibling links, skipping, ditto, conjoin inheritance), which
-// must not get a matcher.
+// with words and under a chain, groups of three siblings and siblings with
+// children, and shapes the matcher declines (other sibling links, skipping,
+// ditto, conjoin inheritance), which must not get a matcher.
 inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"~NP\n", 1},
     {"NP\n ~ART\n", 1},
@@ -247,9 +276,24 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"NP\n N [L+]\n N [L+]\n", 1},
     {"NP\n", 3},
     {"ADV :{uh}\n", 3},
+    // Sibling groups of three or more, and siblings with children of their
+    // own, as children and as descendants (kCompactMatchTreeGroups).
+    {"NP\n ART\n ADJ\n N\n", 1},
+    {"CL\n NP\n VP\n NP\n", 1},
+    {"CL\n NP\n  ART\n  N\n VP\n", 1},
+    {"CL\n NP [P]\n  N\n VP [P]\n  V\n", 1},
+    {"CL\n SU,NP\n  ART :{the}\n  N\n VP\n  V :{*s}\n", 1},
+    {"CL\n NP\n VP\n  V\n  NP\n   ART\n   N\n", 1},
+    {"CL\n VP [P]\n  V\n  NP [P]\n", 1},
+    {"CL\n NP [P]\n ~VP [P]\n", 1},
+    {"PP\n PREP\n NP\n  ART\n  ADJ\n  N\n", 1},
+    {"NP\n ~ART\n ADJ\n N :{*s}\n", 1},
+    {"CL\n NP\n  N\n VP\n  V\n PUNC\n", 1},
     // Shapes the matcher declines.
     {"NP\n", 2},
-    {"NP\n ART\n ADJ\n N\n", 1},
+    {"NP\n ART\n ADJ [N+]\n N\n", 1},
+    {"CL\n NP\n  N\n VP [N?]\n  V\n PUNC\n", 1},
+    {"CL\n NP\n  N\n VP\n  V\n", 1 | 8},
     {"CL\n NP [N+]\n VP\n", 1},
     {"CL\n NP [N?]\n VP\n", 1},
     {"CL\n NP [W+]\n VP\n", 1},
@@ -258,4 +302,20 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"#CJ,NP\n", 1},
     {"N :{*} [L+,fw+]\n", 1},
     {"CL\n NP [f+]\n", 1},
+};
+
+// The hand fragments of sibling groups (three or more siblings, siblings with
+// children): each gets a matcher and answers nearly every plain tree.
+inline const char* const kCompactMatchTreeGroups[] = {
+    "NP\n ART\n ADJ\n N\n",
+    "CL\n NP\n VP\n NP\n",
+    "CL\n NP\n  ART\n  N\n VP\n",
+    "CL\n NP [P]\n  N\n VP [P]\n  V\n",
+    "CL\n SU,NP\n  ART :{the}\n  N\n VP\n  V :{*s}\n",
+    "CL\n NP\n VP\n  V\n  NP\n   ART\n   N\n",
+    "CL\n VP [P]\n  V\n  NP [P]\n",
+    "CL\n NP [P]\n ~VP [P]\n",
+    "PP\n PREP\n NP\n  ART\n  ADJ\n  N\n",
+    "NP\n ~ART\n ADJ\n N :{*s}\n",
+    "CL\n NP\n  N\n VP\n  V\n PUNC\n",
 };

@@ -154,8 +154,9 @@ TEST_F(CompactMatchRecords, DeclinesTreesLoadingFinishesApart)
 TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOtherwise)
 {
     for (const char* fragment :
-         {"NP\n ART\n ADJ\n N\n", "CL\n NP [N+]\n VP\n", "CL\n NP [N?]\n VP\n", "N [D+]\n", "#CJ,NP\n N\n",
-          "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n", "CL\n NP\n  N\n VP\n"}) {
+         {"NP\n ART\n ADJ [N+]\n N\n", "CL\n NP [N+]\n VP\n", "CL\n NP [N?]\n VP\n", "N [D+]\n",
+          "#CJ,NP\n N\n", "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n",
+          "CL\n NP [N+]\n  N\n VP\n  V\n", "CL\n NP [f+]\n  N\n VP\n", "CL\n NP\n  N\n VP [l+]\n"}) {
         SCOPED_TRACE(fragment);
         QueryPtr leaf = MatchableFragmentLeaf(fragment);
         ASSERT_TRUE(leaf);
@@ -275,6 +276,13 @@ TEST_F(CompactMatchSample, EveryAnswerOverEverySentenceIsTheLeafsCount)
     for (const auto& [text, options] : generated) {
         SCOPED_TRACE(text);
         const CompactMatchCheck::Entry* entry = check.Find(text, options);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->matcher, nullptr);
+        EXPECT_GE(entry->answered * 100, records * 90L);
+    }
+    for (const char* text : kCompactMatchTreeGroups) {
+        SCOPED_TRACE(text);
+        const CompactMatchCheck::Entry* entry = check.Find(text);
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->matcher, nullptr);
         EXPECT_GE(entry->answered * 100, records * 90L);

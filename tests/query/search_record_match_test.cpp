@@ -154,6 +154,10 @@ TEST_F(SearchOnTheRecord, EveryFragmentSearchedAloneGivesWhatThePassWithoutItGiv
             << "each unit read or answered once";
         answered += with.recordMatched;
         fragmentsAnswered += with.recordMatched > 0;
+        for (const char* group : kCompactMatchTreeGroups)
+            if (fragment.first == group && fragment.second == 1) {
+                EXPECT_GT(with.recordMatched, 0u) << "sibling groups are answered on the record";
+            }
     }
     EXPECT_GT(fragmentsAnswered, 25);
     EXPECT_GT(answered, 10000u);

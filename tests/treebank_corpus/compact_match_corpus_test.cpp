@@ -2,7 +2,8 @@
 // made from the labels and words of the converted treebanks and written by
 // hand, over every sentence, wherever the matcher answers, it answers the
 // count the leaf's match gives on the loaded tree, with no overflow; and it
-// answers nearly every tree of the fragments it covers.
+// answers nearly every tree of the fragments it covers, sibling groups
+// included.
 #include "treebank_corpus_support.h"
 
 #include "query/compact_match_support.h"
@@ -79,6 +80,13 @@ TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->matcher, nullptr);
         EXPECT_GE(entry->answered * 100, tested * 95L);
+    }
+    for (const char* text : kCompactMatchTreeGroups) {
+        SCOPED_TRACE(text);
+        const CompactMatchCheck::Entry* entry = check.Find(text);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->matcher, nullptr);
+        EXPECT_GE(entry->answered * 100, tested * 90L);
     }
     int matching = 0;
     for (const CompactMatchCheck::Entry& entry : check.entries) {
