@@ -239,53 +239,70 @@ int evaluate_unit(SearchManager* m, TreeNode* tree, WordRecord* words, SentenceP
     return matched;
 }
 
-// True when the unit's tree would be built from a compact record that the
-// prefilter of every query waiting for it rejects.
-bool prefilters_reject(SearchManager* m, SentencePosition unit)
+// The unit's compact record, read at most once a step: none when the
+// unit's tree would not be built from one.
+struct UnitRecord {
+    bool read = false;
+    CompactTreeFile* file = nullptr;
+};
+
+CompactTreeFile* unit_record(SearchManager* m, SentencePosition unit, UnitRecord& record)
 {
-    if (m->noPrefilter)
-        return false;
+    if (!record.read) {
+        record.read = true;
+        long offset = -1;
+        CompactTreeFile* file = nullptr;
+        if (FindCompactTreeRecord(unit, m->files, file, offset) &&
+            ReadCompactRecordNodes(file, offset, m->recordNodes))
+            record.file = file;
+    }
+    return record.file;
+}
+
+// True when at least one query waits for the unit, each waiting query is
+// one `usable` takes, and `judge` holds for every one of them on the unit's
+// compact record.
+template <typename Usable, typename Judge>
+bool every_waiting_cell_on_record(SearchManager* m, SentencePosition unit, UnitRecord& record, Usable usable,
+                                  Judge judge)
+{
     bool waiting = false;
     if (any_waiting_cell(m, unit,
-                         [&waiting](const SearchCell* cell) {
+                         [&](const SearchCell* cell) {
                              waiting = true;
-                             return !cell->leaf || !TreePrefilterWorthAsking(cell->prefilter);
+                             return !cell->leaf || !usable(cell);
                          }) ||
         !waiting)
         return false;
-    CompactTreeFile* file = nullptr;
-    long offset = -1;
-    if (!FindCompactTreeRecord(unit, m->files, file, offset) ||
-        !ReadCompactRecordNodes(file, offset, m->recordNodes))
-        return false;
-    return !any_waiting_cell(m, unit, [&](const SearchCell* cell) {
-        return !TreePrefilterRejects(cell->prefilter, cell->leaf, file, m->recordNodes);
-    });
+    CompactTreeFile* file = unit_record(m, unit, record);
+    return file && !any_waiting_cell(m, unit, [&](SearchCell* cell) { return !judge(cell, file); });
+}
+
+// True when the unit's tree would be built from a compact record that the
+// prefilter of every query waiting for it rejects.
+bool prefilters_reject(SearchManager* m, SentencePosition unit, UnitRecord& record)
+{
+    return !m->noPrefilter &&
+           every_waiting_cell_on_record(
+               m, unit, record,
+               [](const SearchCell* cell) { return TreePrefilterWorthAsking(cell->prefilter); },
+               [m](const SearchCell* cell, CompactTreeFile* file) {
+                   return TreePrefilterRejects(cell->prefilter, cell->leaf, file, m->recordNodes);
+               });
 }
 
 // True when the unit's tree would be built from a compact record on which
 // the matcher of every query waiting for it answers; each cell then holds
 // its count.
-bool records_answer(SearchManager* m, SentencePosition unit)
+bool records_answer(SearchManager* m, SentencePosition unit, UnitRecord& record)
 {
-    if (m->noRecordMatch)
-        return false;
-    bool waiting = false;
-    if (any_waiting_cell(m, unit,
-                         [&waiting](const SearchCell* cell) {
-                             waiting = true;
-                             return !cell->leaf || !cell->matcher;
-                         }) ||
-        !waiting)
-        return false;
-    CompactTreeFile* file = nullptr;
-    long offset = -1;
-    if (!FindCompactTreeRecord(unit, m->files, file, offset) ||
-        !ReadCompactRecordNodes(file, offset, m->recordNodes))
-        return false;
-    return !any_waiting_cell(m, unit, [&](SearchCell* cell) {
-        return !CompactMatchAnswers(cell->matcher, cell->leaf, file, m->recordNodes, cell->recordCount);
-    });
+    return !m->noRecordMatch &&
+           every_waiting_cell_on_record(
+               m, unit, record, [](const SearchCell* cell) { return cell->matcher != nullptr; },
+               [m](SearchCell* cell, CompactTreeFile* file) {
+                   return CompactMatchAnswers(cell->matcher, cell->leaf, file, m->recordNodes,
+                                              cell->recordCount);
+               });
 }
 
 } // namespace
@@ -308,10 +325,11 @@ int StepSearchManager(SearchManager* m, int& work)
         return 1;
     m->currentUnit = CursorUnit(m->cursor);
     int evaluations = 0;
-    if (prefilters_reject(m, m->currentUnit)) {
+    UnitRecord record;
+    if (prefilters_reject(m, m->currentUnit, record)) {
         ++m->prefiltered;
         EvaluateRejectedUnit(m, m->currentUnit, evaluations);
-    } else if (records_answer(m, m->currentUnit)) {
+    } else if (records_answer(m, m->currentUnit, record)) {
         ++m->recordMatched;
         // A tree with a hit goes into the ring as a tree matched on would;
         // it is read when the cache first shows it.
