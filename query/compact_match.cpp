@@ -164,6 +164,9 @@ private:
         int firstChild = -1;
         int childCount = 0;
         int leafWord = -1; // a fragment leaf's word in words_, -1 when any word passes
+        // The link to the next sibling level: 0 (right after it), LinkNextAfter
+        // (somewhere after it) or LinkNextUnknown (none, or no next sibling).
+        std::uint8_t nextLink = LinkNextUnknown;
     };
 
     bool same_preparation(const CQUERY* leaf) const
@@ -212,6 +215,7 @@ private:
     // counts_[l * n + t]: the arrangements of the fragment below level l
     // (level l included) with level l standing for record node t.
     std::vector<std::uint64_t> counts_;
+    std::vector<std::uint64_t> segment_;
 };
 
 bool CompactMatcher::add_level(const TreeNode* node, std::uint8_t implied)
@@ -239,28 +243,37 @@ bool CompactMatcher::add_children(std::size_t l)
         levels_[l].childCount = 1;
         return add_level(first, 0);
     }
-    // Two or more children: each the next sibling of the one before it
-    // under the default link (nothing kept between them), all children or
-    // all descendants, with no word order between them, and nothing skipped.
-    // "Not last" and "not first" (preparation marks such siblings so) hold
-    // for every group counted: each but the last has the next beside it,
-    // each but the first the one before, in searched material.
+    // Two or more children, nothing skipped, no word order between them.
+    // Each is linked to the next by the default link (the next sibling,
+    // nothing kept between them), "after" (N+: a later sibling) or "unknown"
+    // (N?: no relation). The first two need both children of one parent, so
+    // the two are both children or both descendants; preparation marks them
+    // "not last" and "not first", which hold for every group counted.
     if (options_ & MatchSkipBits)
         return false;
-    for (const TreeNode* child = first; child; child = child->nextSibling) {
+    const TreeNode* before = nullptr;
+    for (const TreeNode* child = first; child; before = child, child = child->nextSibling) {
         const NodeSpec* spec = child->spec;
-        if (!spec || (spec->linkByte & LinkParentMask) != (first->spec->linkByte & LinkParentMask))
+        if (!spec)
             return false;
-        if (child->nextSibling &&
-            ((spec->linkByte & LinkNextMask) != 0 || (spec->wordByte & WordNextMask) != WordNextUnknown))
+        std::uint8_t link = LinkNextUnknown;
+        if (child->nextSibling) {
+            link = spec->linkByte & LinkNextMask;
+            if ((link != 0 && link != LinkNextAfter && link != LinkNextUnknown) ||
+                (spec->wordByte & WordNextMask) != WordNextUnknown)
+                return false;
+        }
+        const bool tied = before && (before->spec->linkByte & LinkNextMask) != LinkNextUnknown;
+        if (tied && (spec->linkByte & LinkParentMask) != (before->spec->linkByte & LinkParentMask))
             return false;
         std::uint8_t implied = 0;
-        if (child != first)
+        if (tied)
             implied |= StructNotFirst;
-        if (child->nextSibling)
+        if (link != LinkNextUnknown)
             implied |= StructNotLast;
         if (!add_level(child, implied))
             return false;
+        levels_.back().nextLink = link;
         ++levels_[l].childCount;
     }
     return true;
@@ -538,61 +551,65 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
                 here[t] = stands_for_leaf(tree_[t], l, level.leafWord) ? 1 : 0;
             continue;
         }
-        const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(level.firstChild) * n;
-        if (level.childCount == 1 && levels_[static_cast<std::size_t>(level.firstChild)].ancestor) {
-            // Subtree sums (a node's descendants come after it), less the node's own.
-            std::copy(first, first + n, here);
-            for (std::size_t t = n; t-- > 1;) {
-                std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
-                up = add(up, here[t]);
-            }
-            for (std::size_t t = 0; t < n; ++t)
-                here[t] = (tree_[t].pass & levelBit) ? here[t] - std::min(here[t], first[t]) : 0;
-        } else if (level.childCount == 1) {
-            for (std::size_t t = 1; t < n; ++t) {
-                std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
-                up = add(up, first[t]);
-            }
-            for (std::size_t t = 0; t < n; ++t)
-                if (!(tree_[t].pass & levelBit))
-                    here[t] = 0;
-        } else {
-            // Runs of childCount children one right after the other, each
-            // standing for its fragment child (every sibling is kept: no
-            // skipping, no ignored material, no ditto parts); for
-            // descendants, the runs under the node and under every node
-            // below it.
-            const bool descendants = levels_[static_cast<std::size_t>(level.firstChild)].ancestor;
+        // The children split into segments at "unknown" links: segments are
+        // placed independently (the product), the levels of one segment in
+        // order among the children of one node (for descendants: of the node
+        // or of a node below it), each right after the one before it or
+        // somewhere after it as its link says (every sibling is kept: no
+        // skipping, no ignored material, no ditto parts).
+        for (std::size_t t = 0; t < n; ++t)
+            here[t] = (tree_[t].pass & levelBit) ? 1 : 0;
+        segment_.resize(n);
+        for (int s = 0; s < level.childCount;) {
+            int e = s + 1;
+            while (e < level.childCount &&
+                   levels_[static_cast<std::size_t>(level.firstChild + e - 1)].nextLink != LinkNextUnknown)
+                ++e;
+            const int m = e - s;
+            const int from = level.firstChild + s;
+            const bool descendants = levels_[static_cast<std::size_t>(from)].ancestor;
+            const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(from) * n;
             for (std::size_t t = 0; t < n; ++t) {
-                if (!descendants && !(tree_[t].pass & levelBit))
+                segment_[t] = 0;
+                if (!descendants && !here[t])
                     continue;
-                std::uint64_t sum = 0;
-                for (int x = tree_[t].firstChild; x >= 0;
-                     x = tree_[static_cast<std::size_t>(x)].nextSibling) {
-                    std::uint64_t product = 1;
-                    int y = x;
-                    for (int k = 0; k < level.childCount && product; ++k) {
-                        if (y < 0) {
-                            product = 0;
-                            break;
-                        }
-                        product = times(product,
-                                        first[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(y)]);
-                        y = tree_[static_cast<std::size_t>(y)].nextSibling;
+                // ending[k]: placements of the segment's first k + 1 levels
+                // with level k at the current child; earlier[k]: at any
+                // child before it.
+                std::uint64_t ending[kMostLevels] = {};
+                std::uint64_t earlier[kMostLevels] = {};
+                std::uint64_t runs = 0;
+                for (int y = tree_[t].firstChild; y >= 0;
+                     y = tree_[static_cast<std::size_t>(y)].nextSibling) {
+                    std::uint64_t now[kMostLevels] = {};
+                    for (int k = 0; k < m; ++k) {
+                        std::uint64_t ways = 1;
+                        if (k > 0)
+                            ways = levels_[static_cast<std::size_t>(from + k - 1)].nextLink == 0
+                                       ? ending[k - 1]
+                                       : earlier[k - 1];
+                        now[k] =
+                            ways ? times(ways,
+                                         first[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(y)])
+                                 : 0;
                     }
-                    sum = add(sum, product);
+                    runs = add(runs, now[m - 1]);
+                    for (int k = 0; k < m; ++k) {
+                        earlier[k] = add(earlier[k], now[k]);
+                        ending[k] = now[k];
+                    }
                 }
-                here[t] = sum;
+                segment_[t] = runs;
             }
-            if (descendants) {
+            if (descendants)
                 for (std::size_t t = n; t-- > 1;) {
-                    std::uint64_t& up = here[static_cast<std::size_t>(tree_[t].parent)];
-                    up = add(up, here[t]);
+                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
+                    up = add(up, segment_[t]);
                 }
-                for (std::size_t t = 0; t < n; ++t)
-                    if (!(tree_[t].pass & levelBit))
-                        here[t] = 0;
-            }
+            for (std::size_t t = 0; t < n; ++t)
+                if (here[t])
+                    here[t] = times(here[t], segment_[t]);
+            s = e;
         }
     }
     const std::uint64_t* top = counts_.data();

@@ -8,43 +8,54 @@
 // ancestor link), and tk holds a word that passes the test of the fragment
 // leaf's word (its own word when the leaf must be a corpus leaf or is one,
 // else some word below it). A fragment node may also have two or more
-// children, each the next sibling of the one before it under the default
-// link (nothing between them), all children or all descendants, with no
-// word order between them: the corpus node standing for it then has a run of
-// as many children (for descendants: the children of itself or of some node
-// below it), one right after the other, each standing for its fragment child
-// and its subtree. So the count is a product over each run, summed over the
-// runs, worked out from the fragment leaves up:
+// children, with no word order between them, each linked to the next by the
+// default link (the next sibling, nothing between them), "after" (N+: some
+// later sibling) or "unknown" (N?: no relation). The unknown links cut the
+// children into segments placed independently; the children of a segment
+// are all children or all descendants, and the corpus node standing for the
+// fragment node has them in order among the children of itself (for
+// descendants: of itself or of a node below it), each right after the one
+// before or somewhere after it as its link says, each standing for its
+// fragment child and its subtree. So, worked out from the fragment leaves up:
 //
-//   count(f, t) = [t passes f]                  f a leaf: and t holds f's word
-//                 x sum over the children c     one child
-//                   (descendants) of t of count(g, c)
-//                 x sum over runs c1 .. cm      children g1 .. gm
-//                   of children of t (of t or
-//                   a node below) of prod count(gi, ci)
+//   count(f, t) = [t passes f]                 f a leaf: and t holds f's word
+//                 x prod over the segments     f with children
+//                   of the placements sum
+//   placements of g1 .. gm among the children c of a node q (q = t, or for
+//   descendants every q in t's subtree): sum of prod count(gi, ci), the ci
+//   in order, adjacent or later as the links say
+//
+// A single child is a segment of one.
 //
 // The arrangement count is this because, with no ditto chain, no
 // inheritance and every sibling kept, each candidate list holds a corpus node
 // at most once; the relations the enumeration tests (parent or ancestor,
 // the next sibling, nothing else: the words are independent) are those of
 // the formula; pruning drops only nodes that no arrangement uses; and
-// distinct node tuples are distinct arrangements. Pruned to its fixed point,
-// every node left in a list extends to a whole arrangement (the next-sibling
-// test links each child to the next one under the same parent, so the
-// constraints close down the fragment's tree), so each step of the
-// enumeration holds at most as many partial arrangements as the final count.
+// distinct node tuples are distinct arrangements (two children linked by
+// "unknown" may stand for one corpus node: the enumeration counts that too).
+// Pruned to its fixed point, every node left in a list extends to a whole
+// arrangement (the default and "after" tests link each child to a next one
+// under the same parent, so the constraints close down the fragment's tree),
+// so each step of the enumeration holds at most as many partial arrangements
+// as the final count. Other links ("either", "adjacent", "branches") are
+// declined; "either", for one, is pruned as two distinct siblings while the
+// enumeration lets both stand for one node.
+//
 // That holds exactly while the tree has no ditto chain or discontinuity (no
 // link records), no ignored material, no conjoin standing for an inheriting
-// node, nothing skipped, and the count stays far below what the arrangement store holds (then nothing overflows); the answer
-// is worked out from the record's labels (through the label cache, as loading
-// puts them on the nodes, tested with the program's own label test), its
-// words (trimmed and normalised as loading makes them) and its indentation
-// (nodes hung as AttachNodeByIndent hangs them).
+// node, nothing skipped, and the count stays far below what the arrangement
+// store holds (then nothing overflows); the answer is worked out from the
+// record's labels (through the label cache, as loading puts them on the
+// nodes, tested with the program's own label test), its words (trimmed and
+// normalised as loading makes them) and its indentation (nodes hung as
+// AttachNodeByIndent hangs them).
 //
 // Whatever the matcher cannot be certain of, it declines: a fragment of
 // another shape or with options it does not cover (other sibling links,
-// siblings linked as descendants, word order, first or last conditions, skipping, ditto,
-// discontinuous and conjoin options, material other than normal searched),
+// siblings tied by a link, one a child, the other a descendant, word order,
+// first or last conditions, skipping, ditto, discontinuous and conjoin
+// options, material other than normal searched),
 // and per record a line kept whole, a root with a word, a word with a blank,
 // a label with a discontinuity number or marked ignored, a label the cache
 // cannot give, a count near the store's limit. The caller then loads the

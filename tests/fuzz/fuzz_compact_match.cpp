@@ -1,9 +1,10 @@
 // Fuzz target: the match on the compact record (query/compact_match.h), with
 // the sample grammar. The input is a tree file's text; its trees are found as
 // the loader finds them, its compact tree file is made, and for a fixed set
-// of fragment leaves (chains, sibling leaves and sibling groups, words,
-// wildcards, ancestor links) every answer the matcher gives on a record must be the count the
-// leaf's match gives on the tree built from that record, with no overflow.
+// of fragment leaves (chains, sibling leaves and sibling groups linked as
+// next, after or unknown, words, wildcards, ancestor links) every answer the
+// matcher gives on a record must be the count the leaf's match gives on the
+// tree built from that record, with no overflow.
 #include "fuzz_support.h"
 #include "sample_grammar.h"
 
@@ -44,6 +45,12 @@ const char* const kFragments[] = {
     "CL\n VP [P]\n  V\n  NP [P]\n",
     "CL\n ~NP [P]\n ~VP [P]\n",
     "CL\n NP\n VP\n NP\n",
+    // "After" and "unknown" links between siblings.
+    "NP\n ART\n ADJ [N+]\n N\n",
+    "CL\n NP [N?]\n VP\n",
+    "NP\n N [N?]\n N\n",
+    "CL\n NP [P,N+]\n  N\n VP [P]\n",
+    "CL\n VP [N+]\n PUNC [N?]\n NP [P]\n",
 };
 
 struct Leaf {

@@ -234,9 +234,10 @@ inline std::vector<std::pair<std::string, int>> FragmentsFromTrees(const std::ve
 // Hand-written fragments for what the generated ones may not meet: negated
 // labels, features, words with wildcards, case, a word below an inner node,
 // roots and leaves, alternatives, material and skip options, sibling leaves
-// with words and under a chain, groups of three siblings and siblings with
-// children, and shapes the matcher declines (other sibling links, skipping,
-// ditto, conjoin inheritance), which must not get a matcher.
+// with words and under a chain, groups of three siblings, siblings with
+// children and siblings linked by "after" and "unknown", and shapes the
+// matcher declines (other sibling links, skipping, ditto, conjoin
+// inheritance), which must not get a matcher.
 inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"~NP\n", 1},
     {"NP\n ~ART\n", 1},
@@ -289,13 +290,20 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     {"PP\n PREP\n NP\n  ART\n  ADJ\n  N\n", 1},
     {"NP\n ~ART\n ADJ\n N :{*s}\n", 1},
     {"CL\n NP\n  N\n VP\n  V\n PUNC\n", 1},
-    // Shapes the matcher declines.
-    {"NP\n", 2},
     {"NP\n ART\n ADJ [N+]\n N\n", 1},
     {"CL\n NP\n  N\n VP [N?]\n  V\n PUNC\n", 1},
-    {"CL\n NP\n  N\n VP\n  V\n", 1 | 8},
     {"CL\n NP [N+]\n VP\n", 1},
     {"CL\n NP [N?]\n VP\n", 1},
+    {"NP\n N [N?]\n N\n", 1},
+    {"CL\n NP [P,N+]\n  N\n VP [P]\n  V\n", 1},
+    {"CL\n NP [N?]\n VP [P]\n  V\n", 1},
+    {"NP\n ADJ [N+]\n ADJ\n N :{*s}\n", 1},
+    {"CL\n VP [N+]\n PUNC [N?]\n NP [P]\n", 1},
+    // Shapes the matcher declines.
+    {"NP\n", 2},
+    {"CL\n NP\n  N\n VP\n  V\n", 1 | 8},
+    {"CL\n NP [N-]\n VP\n", 1},
+    {"CL\n NP [NN]\n VP\n", 1},
     {"CL\n NP [W+]\n VP\n", 1},
     {"CL\n NP\n VP\n", 1 | 8},
     {"N [D+]\n", 1},
@@ -305,7 +313,8 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
 };
 
 // The hand fragments of sibling groups (three or more siblings, siblings with
-// children): each gets a matcher and answers nearly every plain tree.
+// children, "after" and "unknown" links): each gets a matcher and answers
+// nearly every plain tree.
 inline const char* const kCompactMatchTreeGroups[] = {
     "NP\n ART\n ADJ\n N\n",
     "CL\n NP\n VP\n NP\n",
@@ -318,4 +327,13 @@ inline const char* const kCompactMatchTreeGroups[] = {
     "PP\n PREP\n NP\n  ART\n  ADJ\n  N\n",
     "NP\n ~ART\n ADJ\n N :{*s}\n",
     "CL\n NP\n  N\n VP\n  V\n PUNC\n",
+    "NP\n ART\n ADJ [N+]\n N\n",
+    "CL\n NP\n  N\n VP [N?]\n  V\n PUNC\n",
+    "CL\n NP [N+]\n VP\n",
+    "CL\n NP [N?]\n VP\n",
+    "NP\n N [N?]\n N\n",
+    "CL\n NP [P,N+]\n  N\n VP [P]\n  V\n",
+    "CL\n NP [N?]\n VP [P]\n  V\n",
+    "NP\n ADJ [N+]\n ADJ\n N :{*s}\n",
+    "CL\n VP [N+]\n PUNC [N?]\n NP [P]\n",
 };

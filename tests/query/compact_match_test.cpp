@@ -154,9 +154,9 @@ TEST_F(CompactMatchRecords, DeclinesTreesLoadingFinishesApart)
 TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOtherwise)
 {
     for (const char* fragment :
-         {"NP\n ART\n ADJ [N+]\n N\n", "CL\n NP [N+]\n VP\n", "CL\n NP [N?]\n VP\n", "N [D+]\n",
+         {"NP\n ART\n ADJ [N-]\n N\n", "CL\n NP [N-]\n VP\n", "CL\n NP [NN]\n VP\n", "N [D+]\n",
           "#CJ,NP\n N\n", "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n",
-          "CL\n NP [N+]\n  N\n VP\n  V\n", "CL\n NP [f+]\n  N\n VP\n", "CL\n NP\n  N\n VP [l+]\n"}) {
+          "CL\n NP [N-]\n  N\n VP\n  V\n", "CL\n NP [f+]\n  N\n VP\n", "CL\n NP\n  N\n VP [l+]\n"}) {
         SCOPED_TRACE(fragment);
         QueryPtr leaf = MatchableFragmentLeaf(fragment);
         ASSERT_TRUE(leaf);
@@ -240,6 +240,59 @@ TEST_F(CompactMatchRecords, DeclinesCountsNearTheStoresLimit)
         }
     }
     DeleteCompactMatcher(matcher);
+}
+
+TEST_F(CompactMatchRecords, DeclinesSiblingGroupCountsNearTheStoresLimit)
+{
+    // Two sibling nouns under a flat phrase: "unknown" counts every pair
+    // (the same noun twice included), "after" every ordered pair, the
+    // default link every adjacent one. The store holds fewer arrangements of
+    // five entries: a few hundred are answered, past it the match overflows.
+    auto flat_phrase = [](int nouns) {
+        std::string tree = "PU,NP\n";
+        for (int i = 0; i < nouns; ++i)
+            tree += " NPHD,N(com,sing) {dog}\n";
+        return tree;
+    };
+    struct Case {
+        const char* fragment;
+        int nouns;
+        int count; // -1: the match overflows
+    };
+    const Case cases[] = {
+        {"NP\n N [N?]\n N\n", 14, 196}, {"NP\n N [N?]\n N\n", 40, -1},  {"NP\n N [N+]\n N\n", 20, 190},
+        {"NP\n N [N+]\n N\n", 60, -1},  {"NP\n N\n N\n N\n", 150, 148}, {"NP\n N [N+]\n N [N?]\n N\n", 6, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fragment << c.nouns << " nouns");
+        RecordFile records({flat_phrase(c.nouns)});
+        ASSERT_NE(records.file, nullptr);
+        QueryPtr leaf = MatchableFragmentLeaf(c.fragment);
+        ASSERT_TRUE(leaf);
+        CompactMatcher* matcher = NewCompactMatcher(leaf.get());
+        ASSERT_NE(matcher, nullptr);
+        std::vector<CompactNodeView> nodes;
+        ASSERT_TRUE(ReadCompactRecordNodes(records.file, records.offsets[0], nodes));
+        WordRecord* first = nullptr;
+        TreePtr loaded(ReadCompactTree(records.file, records.offsets[0], first));
+        ASSERT_TRUE(loaded);
+        TooManyArrangements = false;
+        const int count = leaf->MatchTree(loaded.get(), first);
+        leaf->FreeMatchArrangements();
+        int answer = -1;
+        const bool answered = CompactMatchAnswers(matcher, leaf.get(), records.file, nodes, answer);
+        if (c.count >= 0) {
+            EXPECT_FALSE(TooManyArrangements);
+            EXPECT_EQ(count, c.count);
+            EXPECT_TRUE(answered);
+            EXPECT_EQ(answer, c.count);
+        } else {
+            EXPECT_TRUE(TooManyArrangements) << "the tree overflows the store";
+            EXPECT_FALSE(answered);
+        }
+        TooManyArrangements = false;
+        DeleteCompactMatcher(matcher);
+    }
 }
 
 #ifdef VORLAN_SAMPLE_CORPUS
