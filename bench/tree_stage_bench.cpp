@@ -365,9 +365,11 @@ const char* const kRecordFragments[] = {
     "NP\n ART\n N\n",
     "NP\n ART\n ADJ\n N\n",
     "CL\n NP [P]\n  N\n VP [P]\n  V\n",
+    "NP\n ART\n ADJ [N+]\n N\n",
+    "CL\n NP [N?]\n VP\n",
 };
-const char* const kRecordNames[] = {"one node", "two nodes",      "two nodes [P]", "five nodes",
-                                    "siblings", "three siblings", "inner [P]"};
+const char* const kRecordNames[] = {"one node",       "two nodes", "two nodes [P]", "five nodes",  "siblings",
+                                    "three siblings", "inner [P]", "after [N+]",    "unknown [N?]"};
 
 void BM_TreeStageOnTheRecord(benchmark::State& state)
 {
@@ -419,6 +421,8 @@ BENCHMARK(BM_TreeStageOnTheRecord)
     ->Arg(4)
     ->Arg(5)
     ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
