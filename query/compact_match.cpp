@@ -569,37 +569,45 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
             const int from = level.firstChild + s;
             const bool descendants = levels_[static_cast<std::size_t>(from)].ancestor;
             const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(from) * n;
-            for (std::size_t t = 0; t < n; ++t) {
-                segment_[t] = 0;
-                if (!descendants && !here[t])
-                    continue;
-                // ending[k]: placements of the segment's first k + 1 levels
-                // with level k at the current child; earlier[k]: at any
-                // child before it.
-                std::uint64_t ending[kMostLevels] = {};
-                std::uint64_t earlier[kMostLevels] = {};
-                std::uint64_t runs = 0;
-                for (int y = tree_[t].firstChild; y >= 0;
-                     y = tree_[static_cast<std::size_t>(y)].nextSibling) {
-                    std::uint64_t now[kMostLevels] = {};
-                    for (int k = 0; k < m; ++k) {
-                        std::uint64_t ways = 1;
-                        if (k > 0)
-                            ways = levels_[static_cast<std::size_t>(from + k - 1)].nextLink == 0
-                                       ? ending[k - 1]
-                                       : earlier[k - 1];
-                        now[k] =
-                            ways ? times(ways,
-                                         first[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(y)])
-                                 : 0;
-                    }
-                    runs = add(runs, now[m - 1]);
-                    for (int k = 0; k < m; ++k) {
-                        earlier[k] = add(earlier[k], now[k]);
-                        ending[k] = now[k];
-                    }
+            if (m == 1) {
+                // One level: the sum over the node's children, in one pass.
+                std::fill(segment_.begin(), segment_.end(), 0);
+                for (std::size_t t = 1; t < n; ++t) {
+                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
+                    up = add(up, first[t]);
                 }
-                segment_[t] = runs;
+            } else {
+                for (std::size_t t = 0; t < n; ++t) {
+                    segment_[t] = 0;
+                    if (!descendants && !here[t])
+                        continue;
+                    // ending[k]: placements of the segment's first k + 1
+                    // levels with level k at the current child; earlier[k]:
+                    // at any child before it.
+                    std::uint64_t ending[kMostLevels];
+                    std::uint64_t earlier[kMostLevels];
+                    std::fill(ending, ending + m, 0);
+                    std::fill(earlier, earlier + m, 0);
+                    std::uint64_t runs = 0;
+                    for (int y = tree_[t].firstChild; y >= 0;
+                         y = tree_[static_cast<std::size_t>(y)].nextSibling) {
+                        std::uint64_t ways = 1; // to place level k at y
+                        for (int k = 0; k < m; ++k) {
+                            const std::uint64_t now =
+                                ways ? times(ways, first[static_cast<std::size_t>(k) * n +
+                                                         static_cast<std::size_t>(y)])
+                                     : 0;
+                            if (k + 1 < m)
+                                ways = levels_[static_cast<std::size_t>(from + k)].nextLink == 0 ? ending[k]
+                                                                                                 : earlier[k];
+                            else
+                                runs = add(runs, now);
+                            ending[k] = now;
+                            earlier[k] = add(earlier[k], now);
+                        }
+                    }
+                    segment_[t] = runs;
+                }
             }
             if (descendants)
                 for (std::size_t t = n; t-- > 1;) {
