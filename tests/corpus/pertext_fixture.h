@@ -12,10 +12,17 @@
 #include "support/temp_folder.h"
 #include "tree_test_support.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The trees of the fixture file, each as written in it (ending in its line
@@ -66,23 +73,55 @@ protected:
         SampleGrammarTrees::TearDown();
     }
 
-    // Writes text `text_number`'s tree file (each tree followed by an empty
-    // line) and its offset file; answers the offsets.
-    std::vector<long> WriteText(int text_number, const std::vector<std::string>& trees)
-    {
+    // A text's tree file (each tree followed by an empty line), the trees'
+    // offsets in it and its offset file.
+    struct TextBytes {
         std::string cor;
         std::vector<long> offsets;
-        for (const std::string& tree : trees) {
-            offsets.push_back(static_cast<long>(cor.size()));
-            cor += tree + "\n";
-        }
         std::string cix;
-        EXPECT_TRUE(MakeCixText(offsets, cix));
+    };
+    static TextBytes MakeTextBytes(const std::vector<std::string>& trees)
+    {
+        TextBytes text;
+        for (const std::string& tree : trees) {
+            text.offsets.push_back(static_cast<long>(text.cor.size()));
+            text.cor += tree + "\n";
+        }
+        EXPECT_TRUE(MakeCixText(text.offsets, text.cix));
+        return text;
+    }
+
+    // Writes text `text_number`'s tree file and its offset file; answers the
+    // offsets.
+    std::vector<long> WriteText(int text_number, const std::vector<std::string>& trees)
+    {
+        const TextBytes text = MakeTextBytes(trees);
         char code[32];
         std::snprintf(code, sizeof code, "T-%03d", text_number + 1);
-        folder_.write(std::string("cor/") + code + ".COR", cor);
-        folder_.write(std::string("cix/") + code + ".CIX", cix);
-        return offsets;
+        folder_.write(std::string("cor/") + code + ".COR", text.cor);
+        folder_.write(std::string("cix/") + code + ".CIX", text.cix);
+        return text.offsets;
+    }
+
+    // Waits until the clock files are stamped with has passed every file's
+    // times, so that no file is too new to be judged by its times.
+    void WaitPastFileTimes() const
+    {
+        std::int64_t newest = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+            struct stat info;
+            if (stat(entry.path().c_str(), &info) != 0)
+                continue;
+            for (const timespec& t : {info.st_mtim, info.st_ctim})
+                newest = std::max(newest, std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec);
+        }
+        for (;;) {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            if (std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec > newest)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     std::string CixPath(int text_number) const

@@ -106,37 +106,10 @@ protected:
     // renamed over the old ones.
     void ReplaceText(int text, const std::vector<std::string>& trees)
     {
-        std::string cor;
-        std::vector<long> offsets;
-        for (const std::string& tree : trees) {
-            offsets.push_back(static_cast<long>(cor.size()));
-            cor += tree + "\n";
-        }
-        std::string cix;
-        ASSERT_TRUE(MakeCixText(offsets, cix));
-        Replace(CorPath(text), cor);
-        Replace(CixPath(text), cix);
-        Replace(CompactPath(text), MakeCompactTreeText(cor, offsets));
-    }
-    // Waits until the clock files are stamped with has passed every file's
-    // times, so that none is racy (the margin is 0 here).
-    void WaitPastFileTimes() const
-    {
-        std::int64_t newest = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
-            struct stat info;
-            if (stat(entry.path().c_str(), &info) != 0)
-                continue;
-            for (const timespec& t : {info.st_mtim, info.st_ctim})
-                newest = std::max(newest, std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec);
-        }
-        for (;;) {
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME_COARSE, &now);
-            if (std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec > newest)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const TextBytes bytes = MakeTextBytes(trees);
+        Replace(CorPath(text), bytes.cor);
+        Replace(CixPath(text), bytes.cix);
+        Replace(CompactPath(text), MakeCompactTreeText(bytes.cor, bytes.offsets));
     }
 
     // The tree of sentence n of a text read from its tree file alone.

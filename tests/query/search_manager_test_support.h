@@ -61,6 +61,40 @@ inline std::map<SentencePosition, std::uint32_t> SetEntries(const HitSetChunk* s
     return entries;
 }
 
+// Searches the fragment over the units in one pass of the manager (its
+// switches as the caller set them after InitSearchManager, which this
+// calls: the prefilter and the match on the record as asked); the record
+// is kept in `records`. The units hit.
+inline std::vector<SentencePosition> SearchUnitsInOnePass(const char* fragment,
+                                                          const std::vector<SentencePosition>& units,
+                                                          std::vector<RecordPtr>& records,
+                                                          SearchManager& manager, bool prefilter,
+                                                          bool recordMatch)
+{
+    auto* record = new QueryResult{};
+    records.emplace_back(record);
+    record->colourSlot = -1;
+    record->prototype = CQUERY::ConstructLeaf(
+        QueryFragment, nullptr, ReadTreeText(fragment, TreeModeFragment).release(), FragmentTree);
+    record->candidates = MakeUnitSet(units);
+    record->candidatesLeft = record->candidateTotal = static_cast<std::uint32_t>(units.size());
+    record->flags = ResultSearching;
+    InitSearchManager(&manager);
+    manager.noPrefilter = !prefilter;
+    manager.noRecordMatch = !recordMatch;
+    AddQueryToManager(&manager, record);
+    for (int step = 0; step < 1000; ++step) {
+        int work = 0;
+        if (StepSearchManager(&manager, work))
+            break;
+    }
+    FreeSearchManager(&manager);
+    std::vector<SentencePosition> hit;
+    for (const auto& [unit, count] : SetEntries(record->set))
+        hit.push_back(unit);
+    return hit;
+}
+
 // The driver's fixture over any built corpus; a suite opens its corpus once
 // (OpenCorpus) in its SetUpTestSuite.
 class SearchOnBuiltCorpus : public HeadlessTest {

@@ -41,28 +41,7 @@ protected:
     std::vector<SentencePosition> Search(const char* fragment, bool prefilter, SearchManager& manager,
                                          bool recordMatch = false)
     {
-        auto* record = new QueryResult{};
-        records_.emplace_back(record);
-        record->colourSlot = -1;
-        record->prototype = CQUERY::ConstructLeaf(
-            QueryFragment, nullptr, ReadTreeText(fragment, TreeModeFragment).release(), FragmentTree);
-        record->candidates = MakeUnitSet(units_);
-        record->candidatesLeft = record->candidateTotal = static_cast<std::uint32_t>(units_.size());
-        record->flags = ResultSearching;
-        InitSearchManager(&manager);
-        manager.noPrefilter = !prefilter;
-        manager.noRecordMatch = !recordMatch;
-        AddQueryToManager(&manager, record);
-        for (int step = 0; step < 1000; ++step) {
-            int work = 0;
-            if (StepSearchManager(&manager, work))
-                break;
-        }
-        FreeSearchManager(&manager);
-        std::vector<SentencePosition> hit;
-        for (const auto& [unit, count] : SetEntries(record->set))
-            hit.push_back(unit);
-        return hit;
+        return SearchUnitsInOnePass(fragment, units_, records_, manager, prefilter, recordMatch);
     }
 
     std::vector<std::string> trees_;

@@ -69,43 +69,17 @@ protected:
     // place by renaming a new file over it.
     void Write(int text, const std::vector<std::string>& trees, bool rename)
     {
-        std::string cor;
-        std::vector<long> offsets;
-        for (const std::string& tree : trees) {
-            offsets.push_back(static_cast<long>(cor.size()));
-            cor += tree + "\n";
-        }
-        std::string cix;
-        ASSERT_TRUE(MakeCixText(offsets, cix));
+        const TextBytes bytes = MakeTextBytes(trees);
         char code[32];
         std::snprintf(code, sizeof code, "T-%03d", text + 1);
         const std::vector<std::pair<std::string, std::string>> files = {
-            {std::string("cor/") + code + ".COR", cor},
-            {std::string("cix/") + code + ".CIX", cix},
-            {std::string("cor/") + code + ".CTR", MakeCompactTreeText(cor, offsets)}};
+            {std::string("cor/") + code + ".COR", bytes.cor},
+            {std::string("cix/") + code + ".CIX", bytes.cix},
+            {std::string("cor/") + code + ".CTR", MakeCompactTreeText(bytes.cor, bytes.offsets)}};
         for (const auto& [path, bytes] : files) {
             folder_.write(rename ? path + ".new" : path, bytes);
             if (rename)
                 std::filesystem::rename(folder_.path() / (path + ".new"), folder_.path() / path);
-        }
-    }
-    // Waits until the clock files are stamped with has passed every file's
-    // times, so that none is too new to be judged by its stamp.
-    void WaitPastFileTimes() const
-    {
-        std::int64_t newest = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
-            struct stat info;
-            if (stat(entry.path().c_str(), &info) == 0)
-                for (const timespec& t : {info.st_mtim, info.st_ctim})
-                    newest = std::max(newest, std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec);
-        }
-        for (;;) {
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME_COARSE, &now);
-            if (std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec > newest)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
@@ -113,27 +87,8 @@ protected:
     // units hit.
     std::vector<SentencePosition> Search(const char* fragment)
     {
-        auto* record = new QueryResult{};
-        records_.emplace_back(record);
-        record->colourSlot = -1;
-        record->prototype = CQUERY::ConstructLeaf(
-            QueryFragment, nullptr, ReadTreeText(fragment, TreeModeFragment).release(), FragmentTree);
-        record->candidates = MakeUnitSet(units_);
-        record->candidatesLeft = record->candidateTotal = static_cast<std::uint32_t>(units_.size());
-        record->flags = ResultSearching;
         SearchManager manager;
-        InitSearchManager(&manager);
-        AddQueryToManager(&manager, record);
-        for (int step = 0; step < 1000; ++step) {
-            int work = 0;
-            if (StepSearchManager(&manager, work))
-                break;
-        }
-        FreeSearchManager(&manager);
-        std::vector<SentencePosition> hit;
-        for (const auto& [unit, count] : SetEntries(record->set))
-            hit.push_back(unit);
-        return hit;
+        return SearchUnitsInOnePass(fragment, units_, records_, manager, true, true);
     }
     // The units whose tree, as written, holds the word.
     std::vector<SentencePosition> Expected(const std::vector<std::vector<std::string>>& texts,
