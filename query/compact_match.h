@@ -39,8 +39,7 @@
 // under the same parent, so the constraints close down the fragment's tree),
 // so each step of the enumeration holds at most as many partial arrangements
 // as the final count. Other links ("either", "adjacent", "branches") are
-// declined; "either", for one, is pruned as two distinct siblings while the
-// enumeration lets both stand for one node.
+// declined.
 //
 // That holds exactly while the tree has no ditto chain or discontinuity (no
 // link records), no ignored material, no conjoin standing for an inheriting
