@@ -30,14 +30,6 @@ Model odd_positions(std::uint32_t chunks, std::uint32_t ones = ~0u)
     return model;
 }
 
-std::vector<HitSetChunk*> chunks_of(HitSetChunk* set)
-{
-    std::vector<HitSetChunk*> chunks;
-    for (; set; set = set->next)
-        chunks.push_back(set);
-    return chunks;
-}
-
 // The first position of chunk k of the model's full chunks.
 std::uint32_t first_of(std::uint32_t k) { return 2 * 64 * k + 1; }
 
@@ -187,7 +179,7 @@ TEST(HitSetBlockPass, ChangesThatBreakTheOrderStopThePass)
         HitSetChunk* source = MakeSet(model);
         HitSetChunk* set = CopyHitSet(nullptr, source);
         DeleteHitSet(source);
-        std::vector<HitSetChunk*> chunks = chunks_of(set);
+        std::vector<HitSetChunk*> chunks = ChainChunks(set);
         change.apply(set, chunks);
         if (change.entries)
             change.entries(model);
@@ -234,7 +226,7 @@ TEST(HitSetBlockPass, SkewedAlgebraOnChangedCopiesAgreesWithTheModel)
             SCOPED_TRACE(operation);
             Model expected = large;
             HitSetChunk* set = CopyHitSet(nullptr, source);
-            std::vector<HitSetChunk*> chunks = chunks_of(set);
+            std::vector<HitSetChunk*> chunks = ChainChunks(set);
             change.apply(set, chunks);
             if (change.entries)
                 change.entries(expected);

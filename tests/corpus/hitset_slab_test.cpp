@@ -33,14 +33,6 @@ Model chunks_model(std::uint32_t chunks, bool ragged)
     return model;
 }
 
-std::vector<HitSetChunk*> chunks_of(HitSetChunk* set)
-{
-    std::vector<HitSetChunk*> chunks;
-    for (; set; set = set->next)
-        chunks.push_back(set);
-    return chunks;
-}
-
 // The entries of a chain piece by piece, the model's from `from` on.
 Model model_from(const Model& model, std::uint32_t from)
 {
@@ -80,7 +72,7 @@ TEST(HitSetSlabs, CopyHoldsTheEntriesWithItsChunksInOrder)
                 EXPECT_NE(chunk->offsets, nullptr);
             // The chunks after the first lie one after another, the same
             // distance apart, within each block of chunks.
-            const std::vector<HitSetChunk*> list = chunks_of(copy);
+            const std::vector<HitSetChunk*> list = ChainChunks(copy);
             std::size_t inOrder = 0;
             for (std::size_t i = 2; i < list.size(); ++i) {
                 const auto step =
@@ -108,7 +100,7 @@ TEST(HitSetSlabs, ChunksFreedOneByOneLeaveTheOthersIntact)
         const Model model = chunks_model(chunks, true);
         HitSetChunk* source = MakeSet(model);
         HitSetChunk* copy = CopyHitSet(nullptr, source);
-        std::vector<HitSetChunk*> order = chunks_of(copy);
+        std::vector<HitSetChunk*> order = ChainChunks(copy);
         std::shuffle(order.begin(), order.end(), random);
         Model left = model;
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -134,7 +126,7 @@ TEST(HitSetSlabs, CopiesFreedHalfWaySplitAndJoined)
         SCOPED_TRACE(testing::Message() << "cut at chunk " << cut);
         // Freed half way: the chunks before the cut go, the rest stay.
         HitSetChunk* copy = CopyHitSet(nullptr, source);
-        HitSetChunk* kept = chunks_of(copy)[cut];
+        HitSetChunk* kept = ChainChunks(copy)[cut];
         DeleteHitSet(copy, kept);
         expect_set(kept, model_from(model, kept->positions[0]));
         DeleteHitSet(kept);
@@ -143,7 +135,7 @@ TEST(HitSetSlabs, CopiesFreedHalfWaySplitAndJoined)
             // Split before a chunk: the front and the back become sets of
             // their own.
             HitSetChunk* whole = CopyHitSet(nullptr, source);
-            HitSetChunk* at = chunks_of(whole)[cut];
+            HitSetChunk* at = ChainChunks(whole)[cut];
             std::uint32_t index = 0;
             const SentencePosition split = at->positions[0];
             HitSetChunk* front = SplitHitSetChunk(whole, at, index);
@@ -178,7 +170,7 @@ TEST(HitSetSlabs, RecycledChunkServesAnotherSet)
     for (std::uint32_t taken : {1u, 2u, 20u, 39u}) {
         SCOPED_TRACE(testing::Message() << "chunk " << taken << " recycled");
         HitSetChunk* copy = CopyHitSet(nullptr, source);
-        HitSetChunk* chunk = chunks_of(copy)[taken];
+        HitSetChunk* chunk = ChainChunks(copy)[taken];
         Model left = model;
         for (std::uint32_t e = 0; e < chunk->used; ++e)
             left.erase(chunk->positions[e]);
@@ -213,7 +205,7 @@ TEST(HitSetSlabs, ReleaseGivesBackEveryBlock)
     HitSetChunk* source = MakeSet(model);
     for (bool keepFirst : {false, true}) {
         HitSetChunk* copy = CopyHitSet(nullptr, source);
-        UnlinkHitSetChunk(chunks_of(copy)[5], copy); // a block already short of a chunk
+        UnlinkHitSetChunk(ChainChunks(copy)[5], copy); // a block already short of a chunk
         ReleaseHitSet(copy, keepFirst);
         if (keepFirst) {
             EXPECT_EQ(copy->positions, nullptr);

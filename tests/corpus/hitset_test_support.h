@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "corpus/hitset.h"
 #include "corpus/hitset_algebra.h"
@@ -12,6 +13,15 @@
 #include "hitset_models.h"
 
 namespace hitset_test {
+
+// The chunks of a chain in order.
+inline std::vector<HitSetChunk*> ChainChunks(HitSetChunk* set)
+{
+    std::vector<HitSetChunk*> chunks;
+    for (; set; set = set->next)
+        chunks.push_back(set);
+    return chunks;
+}
 
 // Links both ways, used within capacity, totals equal to the counts' sums,
 // positions strictly ascending over the chain.

@@ -3,32 +3,12 @@
 // at once: the same ring and the same trees and words taken back.
 #include "treebank_corpus_support.h"
 
-#include "corpus/cix_file.h"
 #include "corpus/tree_cache_pair.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Every sentence of every text, as the texts' offset files count them.
-std::vector<SentencePosition> every_sentence()
-{
-    std::vector<SentencePosition> positions;
-    for (int t = 0; t < TotalTexts; ++t) {
-        std::FILE* file = FileOpen(TextFilePath(IndexFolder, t, "CIX").c_str(), "rb");
-        char header[5] = {};
-        if (file && std::fread(header, 1, 4, file) == 4)
-            for (int n = 1; n <= std::atoi(header); ++n)
-                positions.push_back(
-                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
-        if (file)
-            std::fclose(file);
-    }
-    return positions;
-}
 
 class TreebankTreeCacheLater : public TreebankCorpusTest {
 protected:
@@ -45,7 +25,7 @@ protected:
 
 TEST_F(TreebankTreeCacheLater, EverySentenceHandedOverLaterEndsInTheSameRingAndComesBackTheSame)
 {
-    const std::vector<SentencePosition> units = every_sentence();
+    const std::vector<SentencePosition> units = EveryCorpusSentence();
     ASSERT_GT(units.size(), static_cast<std::size_t>(TreeCacheRingCapacity));
     pair_.Make();
     for (std::size_t i = 0; i < units.size(); ++i) {

@@ -4,17 +4,23 @@
 // Tests skip with a message when it was not built (no treebanks).
 #pragma once
 
+#include "corpus/cix_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
+#include "corpus/sentence_position.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
 #include "corpus/word_class_ids.h"
+#include "platform/file_system.h"
 #include "support/error_double.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class TreebankCorpusTest : public ::testing::Test {
 protected:
@@ -51,3 +57,21 @@ protected:
     std::filesystem::path previous_;
     bool opened_ = false;
 };
+
+// Every sentence of every text of the open corpus, as the texts' offset
+// files count them.
+inline std::vector<SentencePosition> EveryCorpusSentence()
+{
+    std::vector<SentencePosition> positions;
+    for (int t = 0; t < TotalTexts; ++t) {
+        std::FILE* file = FileOpen(TextFilePath(IndexFolder, t, "CIX").c_str(), "rb");
+        char header[5] = {};
+        if (file && std::fread(header, 1, 4, file) == 4)
+            for (int n = 1; n <= std::atoi(header); ++n)
+                positions.push_back(
+                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
+        if (file)
+            std::fclose(file);
+    }
+    return positions;
+}
