@@ -118,30 +118,6 @@ private:
     std::size_t mask_ = 0;
 };
 
-// The symbol mode as it was, put back at the end of a scope.
-class SymbolModeScope {
-public:
-    SymbolModeScope() : lexical_(SymbolModeLexical), variant_(TagKeyVariant) {}
-    ~SymbolModeScope()
-    {
-        if (SymbolModeLexical != lexical_ || TagKeyVariant != variant_)
-            SetSymbolMode(lexical_ != 0, variant_);
-    }
-    SymbolModeScope(const SymbolModeScope&) = delete;
-    SymbolModeScope& operator=(const SymbolModeScope&) = delete;
-
-private:
-    std::uint8_t lexical_;
-    std::uint32_t variant_;
-};
-
-struct LabelTestScope {
-    LabelTestScope(const OrderRecord* records, int count) { BeginLabelTests(records, count); }
-    ~LabelTestScope() { EndLabelTests(); }
-    LabelTestScope(const LabelTestScope&) = delete;
-    LabelTestScope& operator=(const LabelTestScope&) = delete;
-};
-
 } // namespace
 
 class CompactMatcher {

@@ -36,3 +36,21 @@ std::uint8_t MapLexicalSymbol(std::uint32_t keyClass);
 // entry files, id 101) becomes 254. Ids from 220 up collide with lower ones;
 // the grammar keeps its ids below that.
 std::uint8_t MapTagSymbol(std::uint32_t id);
+
+// Puts the symbol mode back as it was when the scope began (for code that
+// must leave the mode as it found it).
+class SymbolModeScope {
+public:
+    SymbolModeScope() : lexical_(SymbolModeLexical), variant_(TagKeyVariant) {}
+    ~SymbolModeScope()
+    {
+        if (SymbolModeLexical != lexical_ || TagKeyVariant != variant_)
+            SetSymbolMode(lexical_ != 0, variant_);
+    }
+    SymbolModeScope(const SymbolModeScope&) = delete;
+    SymbolModeScope& operator=(const SymbolModeScope&) = delete;
+
+private:
+    std::uint8_t lexical_;
+    std::uint32_t variant_;
+};

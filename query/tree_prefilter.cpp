@@ -55,9 +55,7 @@ std::uint64_t low_bits(int n) { return n >= 64 ? ~0ull : bit(n) - 1; }
 // from the leaf's options, and put back as they were.
 class MatcherGlobals {
 public:
-    explicit MatcherGlobals(int options)
-        : comparison_(ComparisonOptions), mask_(MatcherMask), lexical_(SymbolModeLexical),
-          variant_(TagKeyVariant)
+    explicit MatcherGlobals(int options) : comparison_(ComparisonOptions), mask_(MatcherMask)
     {
         ComparisonOptions = static_cast<std::uint8_t>(options >> 6);
         MatcherMask = static_cast<std::uint8_t>(options & 63);
@@ -66,8 +64,6 @@ public:
     {
         ComparisonOptions = comparison_;
         MatcherMask = mask_;
-        if (SymbolModeLexical != lexical_ || TagKeyVariant != variant_)
-            SetSymbolMode(lexical_ != 0, variant_);
     }
     MatcherGlobals(const MatcherGlobals&) = delete;
     MatcherGlobals& operator=(const MatcherGlobals&) = delete;
@@ -75,15 +71,7 @@ public:
 private:
     std::uint8_t comparison_;
     std::uint8_t mask_;
-    std::uint8_t lexical_;
-    std::uint32_t variant_;
-};
-
-struct LabelTestScope {
-    LabelTestScope(const OrderRecord* records, int count) { BeginLabelTests(records, count); }
-    ~LabelTestScope() { EndLabelTests(); }
-    LabelTestScope(const LabelTestScope&) = delete;
-    LabelTestScope& operator=(const LabelTestScope&) = delete;
+    SymbolModeScope symbolMode_; // put back after the two above
 };
 
 // Maps keyed by text, looked up by a view of the file's bytes.

@@ -25,6 +25,14 @@ struct OrderRecord;
 void BeginLabelTests(const OrderRecord* records, int recordCount);
 void EndLabelTests();
 
+// BeginLabelTests for the life of a scope, EndLabelTests at its end.
+struct LabelTestScope {
+    LabelTestScope(const OrderRecord* records, int count) { BeginLabelTests(records, count); }
+    ~LabelTestScope() { EndLabelTests(); }
+    LabelTestScope(const LabelTestScope&) = delete;
+    LabelTestScope& operator=(const LabelTestScope&) = delete;
+};
+
 // MatchTagCodes(fragmentNode->spec->logic, label), with the same effect on
 // the symbol mode: from the table of a bound node when the label was seen
 // before, else worked out (and remembered for a bound node). A node with no
