@@ -7,6 +7,7 @@
 // tree built from that record, with no overflow.
 #include "fuzz_support.h"
 #include "sample_grammar.h"
+#include "tree_text_offsets.h"
 
 #include "corpus/compact_tree_file.h"
 #include "corpus/tree_node.h"
@@ -97,35 +98,6 @@ const std::vector<Leaf>& leaves()
     return made.all;
 }
 
-// The offsets at which ReadTree begins each tree of the text.
-std::vector<long> tree_offsets(const std::string& text)
-{
-    std::vector<long> offsets;
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (!file)
-        return offsets;
-    BlankLineMode = true;
-    for (std::size_t trees = 0; trees <= text.size(); ++trees) {
-        int c = std::fgetc(file);
-        while (c == '\n' || c == '\r')
-            c = std::fgetc(file);
-        if (c == EOF)
-            break;
-        std::ungetc(c, file);
-        const long at = std::ftell(file);
-        TreeNode* root = TreeNode::NewCleared();
-        ReadTree(root, file, 0);
-        const bool empty = IsEmptyTree(root);
-        TreeNode::DeleteTree(root);
-        if (empty)
-            break;
-        offsets.push_back(at);
-    }
-    BlankLineMode = false;
-    std::fclose(file);
-    return offsets;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -134,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::LoadSampleGrammar();
     fuzz::InputReader input(data, size);
     const std::string text(input.rest());
-    const std::vector<long> offsets = tree_offsets(text);
+    const std::vector<long> offsets = fuzz::TreeOffsets(text);
     const std::string compact = MakeCompactTreeText(text, offsets);
     CompactTreeFile* file = OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(compact.data()),
                                                  compact.size(), text.size());

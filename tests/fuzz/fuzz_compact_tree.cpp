@@ -10,6 +10,7 @@
 //      nothing may crash, and every tree it gives must hang together.
 #include "fuzz_support.h"
 #include "sample_grammar.h"
+#include "tree_text_offsets.h"
 
 #include "../corpus/tree_deep_outline.h"
 
@@ -37,40 +38,9 @@ void check_structure(const TreeNode* node, const TreeNode* parent)
     FUZZ_CHECK(node->childCount == children);
 }
 
-// The offsets at which ReadTree begins each tree of the text.
-std::vector<long> tree_offsets(const std::string& text)
-{
-    std::vector<long> offsets;
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (!file)
-        return offsets;
-    BlankLineMode = true;
-    for (std::size_t trees = 0; trees <= text.size(); ++trees) {
-        // The reader skips what stands before a tree; its record begins where
-        // the skipped bytes end, as the builder's offsets do.
-        int c = std::fgetc(file);
-        while (c == '\n' || c == '\r')
-            c = std::fgetc(file);
-        if (c == EOF)
-            break;
-        std::ungetc(c, file);
-        const long at = std::ftell(file);
-        TreeNode* root = TreeNode::NewCleared();
-        ReadTree(root, file, 0);
-        const bool empty = IsEmptyTree(root);
-        TreeNode::DeleteTree(root);
-        if (empty)
-            break;
-        offsets.push_back(at);
-    }
-    BlankLineMode = false;
-    std::fclose(file);
-    return offsets;
-}
-
 void check_text(const std::string& text)
 {
-    const std::vector<long> offsets = tree_offsets(text);
+    const std::vector<long> offsets = fuzz::TreeOffsets(text);
     const std::string compact = MakeCompactTreeText(text, offsets);
     CompactTreeFile* file = OpenCompactTreeBytes(reinterpret_cast<const unsigned char*>(compact.data()),
                                                  compact.size(), text.size());
