@@ -17,30 +17,6 @@ namespace {
 
 #ifdef VORLAN_SAMPLE_CORPUS
 
-struct PassOutcome {
-    using Cell = std::tuple<int, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t,
-                            std::int32_t, SentencePosition>;
-    using Report = std::tuple<UINT, std::int32_t, int, SentencePosition, int>;
-    using Result = std::tuple<std::map<SentencePosition, std::uint32_t>, std::uint32_t, std::uint32_t,
-                              std::uint32_t, int, int, std::int32_t>;
-    std::vector<std::vector<Cell>> cells; // after every step: each cell's counters
-    std::vector<int> work;                // per step
-    std::vector<SentencePosition> units;  // per step
-    std::vector<Report> reports;
-    std::vector<Result> results;
-    std::vector<std::pair<SentencePosition, std::string>> ring; // oldest first
-    std::uint32_t found = 0, rejected = 0, hits = 0;
-    // Only for the comparison of reads:
-    std::uint32_t treesLoaded = 0, recordMatched = 0;
-
-    bool operator==(const PassOutcome& o) const
-    {
-        return cells == o.cells && work == o.work && units == o.units && reports == o.reports &&
-               results == o.results && ring == o.ring && found == o.found && rejected == o.rejected &&
-               hits == o.hits;
-    }
-};
-
 class SearchOnTheRecord : public SearchOnSampleCorpus {
 protected:
     void TearDown() override
@@ -63,55 +39,10 @@ protected:
         }
         SearchOptionWord = fragments.front().second & 63;
         ComparisonOptions = static_cast<std::uint8_t>((fragments.front().second >> 6) & 3);
-        auto index_of = [&records](const QueryResult* record) {
-            for (std::size_t i = 0; i < records.size(); ++i)
-                if (records[i] == record)
-                    return static_cast<int>(i);
-            return -1;
-        };
-        PassOutcome out;
         SearchManager manager;
         InitSearchManager(&manager);
         manager.noRecordMatch = !onRecord;
-        std::size_t joined = 0;
-        const std::size_t first = joinEvery > 0 ? 1 : records.size();
-        while (joined < first)
-            AddQueryToManager(&manager, records[joined++]);
-        for (int step = 0; step < 100000; ++step) {
-            if (joinEvery > 0 && step % joinEvery == 0 && joined < records.size())
-                AddQueryToManager(&manager, records[joined++]);
-            if (!manager.cursor.chunk || manager.mergedCount == 0) {
-                if (joined == records.size())
-                    break;
-                AddQueryToManager(&manager, records[joined++]);
-                continue;
-            }
-            int work = 0;
-            const int over = StepSearchManager(&manager, work);
-            out.work.push_back(work);
-            out.units.push_back(manager.currentUnit);
-            std::vector<PassOutcome::Cell> cells;
-            for (int i = 0; i < DLLIST::TotalCount(manager.cells); ++i) {
-                const SearchCell* c = SEARCHFRAME::At(manager.cells, i);
-                cells.emplace_back(index_of(c->record), c->done, c->rejected, c->left, c->leftCount,
-                                   c->percent, c->state, c->nextUnit);
-            }
-            out.cells.push_back(std::move(cells));
-            if (over && joined == records.size())
-                break;
-        }
-        out.found = manager.found;
-        out.rejected = manager.rejected;
-        out.hits = manager.hits;
-        out.treesLoaded = manager.treesLoaded;
-        out.recordMatched = manager.recordMatched;
-        FreeSearchManager(&manager);
-        for (const SearchReport& r : reports)
-            out.reports.emplace_back(r.message, r.state, index_of(r.record), r.unit, r.count);
-        for (const QueryResult* record : records)
-            out.results.emplace_back(SetEntries(record->set), record->treeCount, record->hitCount,
-                                     record->candidatesLeft, record->flags, record->progress,
-                                     record->prototype ? record->prototype->matchCount : -1);
+        PassOutcome out = RunSharedPass(manager, records, reports, joinEvery);
         SettlePendingTrees();
         for (int k = 0; k < TreeRing->count; ++k) {
             const int slot = (TreeRing->head + k) & TreeRing->mask;
