@@ -8,6 +8,7 @@
 #include "corpus/tree_test_support.h"
 
 #include "core/charset_compare.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_sets.h"
@@ -135,6 +136,27 @@ public:
         for (const TreePtr& tree : trees)
             out.push_back(tree.get());
         return out;
+    }
+
+    // Calls visit(tree, file, nodes) for each loaded tree whose compact
+    // record reads; the number visited.
+    template <typename Visit>
+    int ForEachTreeRecord(Visit visit) const
+    {
+        CorpusFileState state;
+        std::vector<CompactNodeView> nodes;
+        int records = 0;
+        for (std::size_t i = 0; i < trees.size(); ++i) {
+            CompactTreeFile* file = nullptr;
+            long offset = -1;
+            if (!FindCompactTreeRecord(positions[i], state, file, offset) ||
+                !ReadCompactRecordNodes(file, offset, nodes))
+                continue;
+            ++records;
+            visit(trees[i].get(), file, nodes);
+        }
+        CloseCorpusFiles(state);
+        return records;
     }
 
     std::vector<TreePtr> trees;

@@ -15,6 +15,8 @@
 #include "query/compact_match.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -101,6 +103,34 @@ public:
     {
         return static_cast<int>(std::count_if(entries.begin(), entries.end(),
                                               [](const Entry& e) { return e.matcher != nullptr; }));
+    }
+
+    // Each fragment has a matcher and answers at least `percent` of the
+    // `records` trees.
+    void ExpectAnswered(const std::vector<std::pair<std::string, int>>& fragments, int records,
+                        long percent) const
+    {
+        for (const auto& [text, options] : fragments) {
+            SCOPED_TRACE(text);
+            const Entry* entry = Find(text, options);
+            ASSERT_NE(entry, nullptr);
+            ASSERT_NE(entry->matcher, nullptr);
+            EXPECT_GE(entry->answered * 100, records * percent);
+        }
+    }
+
+    // The fragments that match in some answered tree; each one's shares are
+    // listed when VORLAN_SHOW_SHARES is set.
+    int Matching() const
+    {
+        int matching = 0;
+        for (const Entry& entry : entries) {
+            matching += entry.matched > 0;
+            if (std::getenv("VORLAN_SHOW_SHARES"))
+                std::printf("%6ld answered %6ld declined %6ld matched  %s (%d)\n", entry.answered,
+                            entry.declined, entry.matched, entry.text.c_str(), entry.shape.options);
+        }
+        return matching;
     }
 
     std::vector<Entry> entries;
@@ -337,3 +367,12 @@ inline const char* const kCompactMatchTreeGroups[] = {
     "NP\n ADJ [N+]\n ADJ\n N :{*s}\n",
     "CL\n VP [N+]\n PUNC [N?]\n NP [P]\n",
 };
+
+// The sibling-group fragments with the options they are searched with.
+inline std::vector<std::pair<std::string, int>> TreeGroupFragments()
+{
+    std::vector<std::pair<std::string, int>> fragments;
+    for (const char* text : kCompactMatchTreeGroups)
+        fragments.emplace_back(text, 1);
+    return fragments;
+}

@@ -201,17 +201,20 @@ TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOthe
     leaf->flags &= ~PropNegated;
 }
 
+// A phrase of `nouns` nouns side by side.
+std::string flat_phrase(int nouns)
+{
+    std::string tree = "PU,NP\n";
+    for (int i = 0; i < nouns; ++i)
+        tree += " NPHD,N(com,sing) {dog}\n";
+    return tree;
+}
+
 TEST_F(CompactMatchRecords, DeclinesCountsNearTheStoresLimit)
 {
     // A flat phrase of many nouns: "NP / N" has one chain per noun. A few
     // hundred are answered; past what the store holds the match overflows,
     // and the matcher declines well before.
-    auto flat_phrase = [](int nouns) {
-        std::string tree = "PU,NP\n";
-        for (int i = 0; i < nouns; ++i)
-            tree += " NPHD,N(com,sing) {dog}\n";
-        return tree;
-    };
     RecordFile records({flat_phrase(300), flat_phrase(1500)});
     ASSERT_NE(records.file, nullptr);
     QueryPtr leaf = MatchableFragmentLeaf("NP\n N\n");
@@ -248,12 +251,6 @@ TEST_F(CompactMatchRecords, DeclinesSiblingGroupCountsNearTheStoresLimit)
     // (the same noun twice included), "after" every ordered pair, the
     // default link every adjacent one. The store holds fewer arrangements of
     // five entries: a few hundred are answered, past it the match overflows.
-    auto flat_phrase = [](int nouns) {
-        std::string tree = "PU,NP\n";
-        for (int i = 0; i < nouns; ++i)
-            tree += " NPHD,N(com,sing) {dog}\n";
-        return tree;
-    };
     struct Case {
         const char* fragment;
         int nouns;
@@ -310,44 +307,16 @@ TEST_F(CompactMatchSample, EveryAnswerOverEverySentenceIsTheLeafsCount)
         fragments.push_back(fragment);
     CompactMatchCheck check(fragments);
     EXPECT_GE(check.WithMatcher(), 60);
-    CorpusFileState state;
-    std::vector<CompactNodeView> nodes;
-    int records = 0;
-    for (std::size_t i = 0; i < corpus_->trees.size(); ++i) {
-        CompactTreeFile* file = nullptr;
-        long offset = -1;
-        if (!FindCompactTreeRecord(corpus_->positions[i], state, file, offset) ||
-            !ReadCompactRecordNodes(file, offset, nodes))
-            continue;
-        ++records;
-        check.Tree(file, nodes, corpus_->trees[i].get());
-    }
-    CloseCorpusFiles(state);
+    const int records = corpus_->ForEachTreeRecord(
+        [&check](TreeNode* tree, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes) {
+            check.Tree(file, nodes, tree);
+        });
     EXPECT_EQ(check.wrong, 0);
     EXPECT_GE(records, static_cast<int>(corpus_->trees.size()) * 9 / 10) << "the sample has compact records";
     // Every generated fragment gets a matcher, and answers most trees.
-    for (const auto& [text, options] : generated) {
-        SCOPED_TRACE(text);
-        const CompactMatchCheck::Entry* entry = check.Find(text, options);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->matcher, nullptr);
-        EXPECT_GE(entry->answered * 100, records * 90L);
-    }
-    for (const char* text : kCompactMatchTreeGroups) {
-        SCOPED_TRACE(text);
-        const CompactMatchCheck::Entry* entry = check.Find(text);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->matcher, nullptr);
-        EXPECT_GE(entry->answered * 100, records * 90L);
-    }
-    int matching = 0;
-    for (const CompactMatchCheck::Entry& entry : check.entries) {
-        matching += entry.matched > 0;
-        if (std::getenv("VORLAN_SHOW_SHARES"))
-            std::printf("%5ld answered %5ld declined %5ld matched  %s (%d)\n", entry.answered, entry.declined,
-                        entry.matched, entry.text.c_str(), entry.shape.options);
-    }
-    EXPECT_GE(matching, 50) << "the fragments match somewhere";
+    check.ExpectAnswered(generated, records, 90);
+    check.ExpectAnswered(TreeGroupFragments(), records, 90);
+    EXPECT_GE(check.Matching(), 50) << "the fragments match somewhere";
 }
 
 #endif

@@ -192,19 +192,10 @@ TEST_F(TreePrefilterSample, EveryShapeOverEverySentenceRejectsOnlyTreesWithoutAM
 {
     const int saved = SearchOptionWord;
     PrefilterCheck check(PrefilterShapes());
-    CorpusFileState state;
-    std::vector<CompactNodeView> nodes;
-    int records = 0;
-    for (std::size_t i = 0; i < corpus_->trees.size(); ++i) {
-        CompactTreeFile* file = nullptr;
-        long offset = -1;
-        if (!FindCompactTreeRecord(corpus_->positions[i], state, file, offset) ||
-            !ReadCompactRecordNodes(file, offset, nodes))
-            continue;
-        ++records;
-        check.Tree(file, nodes, corpus_->trees[i].get(), true);
-    }
-    CloseCorpusFiles(state);
+    const int records = corpus_->ForEachTreeRecord(
+        [&check](TreeNode* tree, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes) {
+            check.Tree(file, nodes, tree, true);
+        });
     SearchOptionWord = saved;
     EXPECT_EQ(check.unsound, 0);
     EXPECT_GE(records, static_cast<int>(corpus_->trees.size()) * 9 / 10) << "the sample has compact records";

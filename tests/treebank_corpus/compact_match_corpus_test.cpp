@@ -49,53 +49,19 @@ TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
     CompactMatchCheck check(fragments);
     ASSERT_GE(check.WithMatcher(), 20);
 
-    CorpusFileState loading, records;
-    std::vector<CompactNodeView> nodes;
-    int seen = 0, tested = 0;
-    for (int t = 0; t < TotalTexts; ++t) {
-        for (std::uint32_t n = 1;; ++n) {
-            const SentencePosition unit = MakeSentencePosition(static_cast<std::uint32_t>(t), n);
-            WordRecord* first = nullptr;
-            TreePtr tree(LoadTreeAtPosition(first, unit, nullptr, 0, loading));
-            if (!tree)
-                break;
-            ++seen;
-            CompactTreeFile* file = nullptr;
-            long offset = -1;
-            if (!FindCompactTreeRecord(unit, records, file, offset) ||
-                !ReadCompactRecordNodes(file, offset, nodes))
-                continue;
-            ++tested;
-            check.Tree(file, nodes, tree.get());
-        }
-    }
-    CloseCorpusFiles(loading);
-    CloseCorpusFiles(records);
+    int tested = 0;
+    const int seen = ForEachCorpusTreeRecord(
+        [](int) { return true; },
+        [&check](TreeNode* tree, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes) {
+            check.Tree(file, nodes, tree);
+        },
+        tested);
     SearchOptionWord = saved;
     EXPECT_EQ(check.wrong, 0);
     ASSERT_GT(tested, seen - seen / 20) << "the corpus has compact records";
-    for (const auto& [text, options] : generated) {
-        SCOPED_TRACE(text);
-        const CompactMatchCheck::Entry* entry = check.Find(text, options);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->matcher, nullptr);
-        EXPECT_GE(entry->answered * 100, tested * 95L);
-    }
-    for (const char* text : kCompactMatchTreeGroups) {
-        SCOPED_TRACE(text);
-        const CompactMatchCheck::Entry* entry = check.Find(text);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->matcher, nullptr);
-        EXPECT_GE(entry->answered * 100, tested * 90L);
-    }
-    int matching = 0;
-    for (const CompactMatchCheck::Entry& entry : check.entries) {
-        matching += entry.matched > 0;
-        if (std::getenv("VORLAN_SHOW_SHARES"))
-            std::printf("%6ld answered %6ld declined %6ld matched  %s (%d)\n", entry.answered, entry.declined,
-                        entry.matched, entry.text.c_str(), entry.shape.options);
-    }
-    EXPECT_GE(matching, 50);
+    check.ExpectAnswered(generated, tested, 95);
+    check.ExpectAnswered(TreeGroupFragments(), tested, 90);
+    EXPECT_GE(check.Matching(), 50);
 }
 
 } // namespace

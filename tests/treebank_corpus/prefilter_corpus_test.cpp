@@ -16,29 +16,13 @@ TEST_F(TreebankPrefilter, RejectsOnlyTreesTheLeafDoesNotMatch)
 {
     const int saved = SearchOptionWord;
     PrefilterCheck check(PrefilterShapes());
-    CorpusFileState loading, records;
-    std::vector<CompactNodeView> nodes;
-    int seen = 0, tested = 0;
-    for (int t = 0; t < TotalTexts; ++t) {
-        for (std::uint32_t n = 1;; ++n) {
-            const SentencePosition unit = MakeSentencePosition(static_cast<std::uint32_t>(t), n);
-            WordRecord* first = nullptr;
-            TreePtr tree(LoadTreeAtPosition(first, unit, nullptr, 0, loading));
-            if (!tree)
-                break;
-            if (seen++ % 2 != 0)
-                continue;
-            CompactTreeFile* file = nullptr;
-            long offset = -1;
-            if (!FindCompactTreeRecord(unit, records, file, offset) ||
-                !ReadCompactRecordNodes(file, offset, nodes))
-                continue;
-            ++tested;
-            check.Tree(file, nodes, tree.get());
-        }
-    }
-    CloseCorpusFiles(loading);
-    CloseCorpusFiles(records);
+    int tested = 0;
+    const int seen = ForEachCorpusTreeRecord(
+        [](int seen_before) { return seen_before % 2 == 0; },
+        [&check](TreeNode* tree, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes) {
+            check.Tree(file, nodes, tree);
+        },
+        tested);
     SearchOptionWord = saved;
     EXPECT_EQ(check.unsound, 0);
     ASSERT_GT(tested, seen / 2 - seen / 20) << "the corpus has compact records";

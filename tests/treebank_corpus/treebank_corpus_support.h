@@ -5,11 +5,14 @@
 #pragma once
 
 #include "corpus/cix_file.h"
+#include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
 #include "corpus/grammar_files.h"
 #include "corpus/sentence_position.h"
 #include "corpus/settings.h"
 #include "corpus/settings_paths.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_test_support.h"
 #include "corpus/word_class_ids.h"
 #include "platform/file_system.h"
 #include "support/error_double.h"
@@ -74,4 +77,38 @@ inline std::vector<SentencePosition> EveryCorpusSentence()
             std::fclose(file);
     }
     return positions;
+}
+
+// Loads every sentence of the open corpus in order; for each one `take`
+// accepts (by its place in that order) whose compact record reads, calls
+// visit(tree, file, nodes). The number of sentences loaded; `visited` the
+// number visited.
+template <typename Take, typename Visit>
+int ForEachCorpusTreeRecord(Take take, Visit visit, int& visited)
+{
+    CorpusFileState loading, records;
+    std::vector<CompactNodeView> nodes;
+    int seen = 0;
+    visited = 0;
+    for (int t = 0; t < TotalTexts; ++t) {
+        for (std::uint32_t n = 1;; ++n) {
+            const SentencePosition unit = MakeSentencePosition(static_cast<std::uint32_t>(t), n);
+            WordRecord* first = nullptr;
+            TreePtr tree(LoadTreeAtPosition(first, unit, nullptr, 0, loading));
+            if (!tree)
+                break;
+            if (!take(seen++))
+                continue;
+            CompactTreeFile* file = nullptr;
+            long offset = -1;
+            if (!FindCompactTreeRecord(unit, records, file, offset) ||
+                !ReadCompactRecordNodes(file, offset, nodes))
+                continue;
+            ++visited;
+            visit(tree.get(), file, nodes);
+        }
+    }
+    CloseCorpusFiles(loading);
+    CloseCorpusFiles(records);
+    return seen;
 }
