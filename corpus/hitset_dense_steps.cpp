@@ -43,12 +43,18 @@ constexpr LaneTables make_lane_tables()
 constexpr LaneTables kLanes = make_lane_tables();
 
 // One window: positions [base, base + 64) as bits (bit t: position base + t)
-// of each side, and each side's counts of the window's entries in order,
-// followed by eight zeros.
+// of each side, and where each side's counts of the window's entries are
+// read in order: straight from the side's span when they all lie in it, else
+// from a copy (followed by eight zeros). `xreadable` and `yreadable` are the
+// counts that may be read from there, at least the window's.
 struct Window {
     std::uint32_t base;
     std::uint64_t xbits;
     std::uint64_t ybits;
+    const std::uint32_t* xfrom;
+    const std::uint32_t* yfrom;
+    std::uint32_t xreadable;
+    std::uint32_t yreadable;
     std::uint32_t xcounts[kWindow + 8];
     std::uint32_t ycounts[kWindow + 8];
 };
@@ -180,6 +186,38 @@ DENSE_TARGET void open_window(Window& w, const DenseSide& x, const DenseSide& y,
     w.ybits = side_bits(y, w.base, limit);
 }
 
+// The position of a side's entry n places after its current one (in its span,
+// then its next chunk), or -1 when the side has no such entry.
+inline std::int64_t entry_ahead(const DenseSide& side, std::uint32_t n)
+{
+    const Span& s = side.span;
+    if (n < s.used - s.index)
+        return signed_position(s.positions[s.index + n]);
+    n -= s.used - s.index;
+    return n < side.next.used ? signed_position(side.next.positions[n]) : -1;
+}
+
+// The positions an intersection window spans when the result has only
+// `slots` free: the window is cut after the slots' worth of shared positions
+// anyway, so the bits of the positions past the cut need not be made. Both
+// sides hold each of those positions, so the cut lies past the place where
+// the side that reaches farther has `slots` entries; the window reaches half
+// as far again (the rest of a window that falls short goes to the next).
+inline std::uint32_t intersect_positions(const DenseSide& x, const DenseSide& y, std::uint32_t slots)
+{
+    if (slots >= kWindow / 2)
+        return kWindow;
+    const std::int64_t xp = entry_ahead(x, slots - 1);
+    const std::int64_t yp = entry_ahead(y, slots - 1);
+    if (xp < 0 || yp < 0)
+        return kWindow;
+    const std::int64_t px = signed_position(x.span.positions[x.span.index]);
+    const std::int64_t py = signed_position(y.span.positions[y.span.index]);
+    const std::int64_t reach = (xp > yp ? xp : yp) - (px < py ? px : py) + 1;
+    const std::int64_t positions = reach + reach / 2 + 2;
+    return positions < kWindow ? static_cast<std::uint32_t>(positions) : kWindow;
+}
+
 // Keeps the candidates within `slots`: the window ends before the candidate
 // after the first `slots`, for both sides.
 DENSE_TARGET std::uint64_t fit_window(Window& w, std::uint64_t candidates, std::uint32_t slots)
@@ -207,20 +245,25 @@ DENSE_TARGET std::uint64_t fit_window(Window& w, std::uint64_t candidates, std::
     return candidates & kept;
 }
 
-// Copies a side's n window counts (from its span, then its next chunk) and
-// moves the side past them: onto its next chunk when the span is used up and
-// a next chunk is there.
-DENSE_TARGET void take_side(DenseSide& side, std::uint32_t* counts, std::uint32_t n)
+// Notes where a side's n window counts are read (its span from its index
+// when they all lie there, else a copy in `counts` of the span's rest and the
+// next chunk's first ones) and moves the side past them: onto its next chunk
+// when the span is used up and a next chunk is there.
+DENSE_TARGET void take_side(DenseSide& side, std::uint32_t* counts, std::uint32_t n,
+                            const std::uint32_t*& from, std::uint32_t& readable)
 {
     Span& s = side.span;
     const std::uint32_t left = s.used - s.index;
     if (n < left || (n == left && side.next.used == 0)) {
-        copy_counts(counts, s, n);
+        from = s.counts + s.index;
+        readable = left;
         s.index += n;
         return;
     }
     copy_counts(counts, s, left);
     copy_counts(counts + left, side.next, n - left);
+    from = counts;
+    readable = n + 8;
     s = side.next;
     s.index = n - left;
     side.next = Span{nullptr, nullptr, 0, 0};
@@ -230,8 +273,15 @@ DENSE_TARGET void take_side(DenseSide& side, std::uint32_t* counts, std::uint32_
 // Takes the window's counts and moves both sides past its entries.
 DENSE_TARGET void take_window(Window& w, DenseSide& x, DenseSide& y)
 {
-    take_side(x, w.xcounts, count_bits(w.xbits));
-    take_side(y, w.ycounts, count_bits(w.ybits));
+    take_side(x, w.xcounts, count_bits(w.xbits), w.xfrom, w.xreadable);
+    take_side(y, w.ycounts, count_bits(w.ybits), w.yfrom, w.yreadable);
+}
+
+// The eight counts from `from` + i, of which `readable` - i (maybe fewer than
+// eight, or none) may be read; the lanes past them are zero.
+DENSE_TARGET inline __m256i window_counts(const std::uint32_t* from, std::uint32_t readable, std::uint32_t i)
+{
+    return load_lanes(from + i, readable - i);
 }
 
 // Writes the kept lanes of positions and counts to the result at k, packed;
@@ -285,7 +335,12 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
     const __m256i zero = _mm256_setzero_si256();
     while (x.span.index < x.span.used && y.span.index < y.span.used && capacity - k >= kWindowMinimumSlots) {
         // A union window of no more positions than free slots needs no cut.
-        open_window(w, x, y, Op == Operation::Union ? capacity - k : kWindow);
+        std::uint32_t positions = kWindow;
+        if constexpr (Op == Operation::Union)
+            positions = capacity - k;
+        else if constexpr (Op == Operation::Intersect)
+            positions = intersect_positions(x, y, capacity - k);
+        open_window(w, x, y, positions);
         std::uint64_t candidates;
         if constexpr (Op == Operation::Union)
             candidates = w.xbits | w.ybits;
@@ -302,12 +357,10 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
             const auto mx = static_cast<std::uint32_t>(w.xbits >> t) & 0xff;
             const auto my = static_cast<std::uint32_t>(w.ybits >> t) & 0xff;
             std::uint32_t keep = static_cast<std::uint32_t>(candidates >> t) & 0xff;
-            const __m256i cx = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.xcounts + ix)),
-                lane_row(kLanes.spread[mx]));
-            const __m256i cy = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.ycounts + iy)),
-                lane_row(kLanes.spread[my]));
+            const __m256i cx = _mm256_permutevar8x32_epi32(window_counts(w.xfrom, w.xreadable, ix),
+                                                           lane_row(kLanes.spread[mx]));
+            const __m256i cy = _mm256_permutevar8x32_epi32(window_counts(w.yfrom, w.yreadable, iy),
+                                                           lane_row(kLanes.spread[my]));
             ix += count_bits(mx);
             iy += count_bits(my);
             const __m256i inX = lane_mask(mx);
