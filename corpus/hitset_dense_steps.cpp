@@ -101,9 +101,11 @@ DENSE_TARGET inline __m256i load_lanes(const std::uint32_t* from, std::uint32_t 
 // numbers) of 64 and more give none.
 DENSE_TARGET inline __m256i gather_bits(__m256i gathered, __m256i d)
 {
+    // Each 64-bit lane shifts by its low distance, then by its high one: no
+    // lanes are moved across the vector.
     const __m256i one = _mm256_set1_epi64x(1);
-    const __m256i low = _mm256_cvtepu32_epi64(_mm256_castsi256_si128(d));
-    const __m256i high = _mm256_cvtepu32_epi64(_mm256_extracti128_si256(d, 1));
+    const __m256i low = _mm256_and_si256(d, _mm256_set1_epi64x(0xffffffff));
+    const __m256i high = _mm256_srli_epi64(d, 32);
     return _mm256_or_si256(gathered,
                            _mm256_or_si256(_mm256_sllv_epi64(one, low), _mm256_sllv_epi64(one, high)));
 }
