@@ -108,6 +108,12 @@ struct Builder {
         total += hits;
     }
 
+    // The chunk the next Ensure links after a full `last` when a spare is
+    // there (the dense windows fill it before it is linked), else none: a
+    // chunk made now would be cold in the caches, while the walk is about to
+    // leave chunks it has just read.
+    HitSetChunk* NextChunk() const { return last && last->capacity != 0 ? spare : nullptr; }
+
     // Room for one more entry in `last`; false when memory runs out.
     bool Ensure()
     {
@@ -501,14 +507,23 @@ void follow_side(Cursor& c, const hitset_steps::DenseSide& side)
 
 // One pass of a walk's steps over both cursors' chunks into the result's
 // last chunk: the dense windows (which may move a cursor onto its next
-// chunk) when `windows`, then the plain steps; the cursors are settled after.
+// chunk, and go on into the result's next chunk when the last one fills)
+// when `windows`, then the plain steps; the cursors are settled after.
 template <typename Windows, typename Steps>
 void step_chunks(Eater& f, Eater& s, Builder& out, bool windows, Windows runWindows, Steps runSteps)
 {
     Out o = out_of(out.last);
     if (windows) {
         hitset_steps::DenseSide x = side_of(f), y = side_of(s);
-        runWindows(x, y, o);
+        HitSetChunk* next = out.NextChunk();
+        Out spill = next ? out_of(next) : hitset_steps::no_spill();
+        runWindows(x, y, o, spill);
+        if (spill.index > 0) {
+            // The last chunk is full and the windows went on in the next.
+            out.Filled(o.index, o.added);
+            out.Ensure(); // links `next`, the first spare
+            o = spill;
+        }
         runSteps(x.span, y.span, o);
         out.Filled(o.index, o.added);
         follow_side(f, x);
@@ -566,7 +581,11 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
             constexpr hitset_steps::DenseRule known = hitset_steps::dense_rule_of<Rule>();
             step_chunks(
                 f, s, out, known != hitset_steps::DenseRule::None && hitset_steps::windows_apply(x, y),
-                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into, Out& spill) {
+                    // A union window holds no more positions than the last
+                    // chunk's free slots: going on into the next chunk measures
+                    // slower, the plain steps finishing the chunk being short.
+                    (void)spill;
                     hitset_steps::union_windows(dx, dy, into, known);
                 },
                 [&](Span& sx, Span& sy, Out& into) { hitset_steps::union_steps(sx, sy, into, rule); });
@@ -661,8 +680,8 @@ HitSetChunk* intersect_walk(HitSetChunk* first, HitSetChunk* second, std::uint32
             constexpr hitset_steps::DenseRule known = hitset_steps::dense_rule_of<Rule>();
             step_chunks(
                 f, s, out, known != hitset_steps::DenseRule::None && hitset_steps::windows_apply(x, y),
-                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
-                    hitset_steps::intersect_windows(dx, dy, into, known);
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into, Out& spill) {
+                    hitset_steps::intersect_windows(dx, dy, into, spill, known);
                 },
                 [&](Span& sx, Span& sy, Out& into) { hitset_steps::intersect_steps(sx, sy, into, rule); });
             continue;
@@ -877,8 +896,8 @@ HitSetChunk* SubtractHitSets(HitSetChunk* a, HitSetChunk* b, std::uint32_t& coun
         if (!skip && !jumps) {
             step_chunks(
                 x, y, out, hitset_steps::windows_apply(p, q),
-                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into) {
-                    hitset_steps::subtract_windows(dx, dy, into, weight);
+                [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into, Out& spill) {
+                    hitset_steps::subtract_windows(dx, dy, into, spill, weight);
                 },
                 [&](Span& sx, Span& sy, Out& into) { hitset_steps::subtract_steps(sx, sy, into, weight); });
             continue;

@@ -286,31 +286,6 @@ DENSE_TARGET inline __m256i window_counts(const std::uint32_t* from, std::uint32
     return load_lanes(from + i, readable - i);
 }
 
-// Writes the kept lanes of positions and counts to the result at k, packed;
-// answers the number written.
-DENSE_TARGET inline std::uint32_t pack_lanes(__m256i positions, __m256i counts, std::uint32_t keep,
-                                             SentencePosition* op, std::uint32_t* oc, std::uint32_t k,
-                                             std::uint32_t capacity)
-{
-    const __m256i order = lane_row(kLanes.pack[keep]);
-    const __m256i p = _mm256_permutevar8x32_epi32(positions, order);
-    const __m256i c = _mm256_permutevar8x32_epi32(counts, order);
-    const std::uint32_t n = count_bits(keep);
-    if (k + 8 <= capacity) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(op + k), p);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(oc + k), c);
-    } else {
-        alignas(32) std::uint32_t ps[8], cs[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ps), p);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            op[k + i] = ps[i];
-            oc[k + i] = cs[i];
-        }
-    }
-    return n;
-}
-
 DENSE_TARGET inline std::uint32_t sum_lanes(__m256i v)
 {
     __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -319,29 +294,98 @@ DENSE_TARGET inline std::uint32_t sum_lanes(__m256i v)
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(s));
 }
 
+// Where the windows write: the result chunk, then the spill chunk once the
+// result chunk is full (when there is one). Each chunk's hits are summed as
+// they are written.
+struct Writer {
+    Out& o;
+    Out& spill;
+    SentencePosition* op;
+    std::uint32_t* oc;
+    std::uint32_t k;
+    std::uint32_t capacity;
+    bool spilled = false;
+    std::uint32_t added = 0; // the hits of entries written one by one
+    __m256i lanes;           // the hits of entries written eight lanes at a time
+
+    DENSE_TARGET Writer(Out& into, Out& more)
+        : o(into), spill(more), op(into.positions), oc(into.counts), k(into.index), capacity(into.capacity),
+          lanes(_mm256_setzero_si256())
+    {
+    }
+
+    // Free slots: the result chunk's, and the spill chunk's until it is used.
+    std::uint32_t Slots() const { return capacity - k + (spilled ? 0 : spill.capacity - spill.index); }
+
+    // Writes the kept lanes of positions and counts, packed.
+    DENSE_TARGET void Pack(__m256i positions, __m256i counts, std::uint32_t keep)
+    {
+        const __m256i order = lane_row(kLanes.pack[keep]);
+        const __m256i p = _mm256_permutevar8x32_epi32(positions, order);
+        const __m256i c = _mm256_permutevar8x32_epi32(counts, order);
+        const std::uint32_t n = count_bits(keep);
+        if (k + 8 <= capacity) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(op + k), p);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(oc + k), c);
+            lanes = _mm256_add_epi32(lanes, _mm256_and_si256(c, lanes_below(n)));
+            k += n;
+            return;
+        }
+        alignas(32) std::uint32_t ps[8], cs[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ps), p);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (k == capacity)
+                Spill();
+            op[k] = ps[i];
+            oc[k] = cs[i];
+            added += cs[i];
+            ++k;
+        }
+    }
+
+    // The result chunk is full: the rest goes to the spill chunk.
+    DENSE_TARGET void Spill()
+    {
+        o.index = k;
+        o.added += added + sum_lanes(lanes);
+        op = spill.positions;
+        oc = spill.counts;
+        k = spill.index;
+        capacity = spill.capacity;
+        added = 0;
+        lanes = _mm256_setzero_si256();
+        spilled = true;
+    }
+
+    DENSE_TARGET void Finish()
+    {
+        Out& to = spilled ? spill : o;
+        to.index = k;
+        to.added += added + sum_lanes(lanes);
+    }
+};
+
 enum class Operation { Union, Intersect, Subtract, SubtractWeighted };
 
 // The windows of one operation and rule: each window's candidates, then its
 // positions eight at a time.
 template <Operation Op, DenseRule Rule>
-DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t weight)
+DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, std::uint32_t weight)
 {
     Window w;
-    SentencePosition* const op = o.positions;
-    std::uint32_t* const oc = o.counts;
-    const std::uint32_t capacity = o.capacity;
-    std::uint32_t k = o.index;
-    __m256i added = _mm256_setzero_si256();
+    Writer out(o, spill);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i factor = _mm256_set1_epi32(static_cast<int>(weight));
     const __m256i zero = _mm256_setzero_si256();
-    while (x.span.index < x.span.used && y.span.index < y.span.used && capacity - k >= kWindowMinimumSlots) {
+    while (x.span.index < x.span.used && y.span.index < y.span.used && out.Slots() >= kWindowMinimumSlots) {
+        const std::uint32_t slots = out.Slots();
         // A union window of no more positions than free slots needs no cut.
         std::uint32_t positions = kWindow;
         if constexpr (Op == Operation::Union)
-            positions = capacity - k;
+            positions = slots < kWindow ? slots : kWindow;
         else if constexpr (Op == Operation::Intersect)
-            positions = intersect_positions(x, y, capacity - k);
+            positions = intersect_positions(x, y, slots);
         open_window(w, x, y, positions);
         std::uint64_t candidates;
         if constexpr (Op == Operation::Union)
@@ -352,7 +396,7 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
             candidates = w.xbits & ~w.ybits;
         else
             candidates = w.xbits;
-        candidates = fit_window(w, candidates, capacity - k);
+        candidates = fit_window(w, candidates, slots);
         take_window(w, x, y);
         std::uint32_t ix = 0, iy = 0;
         for (std::uint32_t t = 0; t < kWindow && (candidates >> t) != 0; t += 8) {
@@ -405,23 +449,21 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, std::uint32_t 
                 keep &= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(kept)));
             }
             const __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.base + t)), iota);
-            k += pack_lanes(positions, c, keep, op, oc, k, capacity);
-            added = _mm256_add_epi32(added, _mm256_and_si256(c, lane_mask(keep)));
+            out.Pack(positions, c, keep);
         }
     }
-    o.index = k;
-    o.added += sum_lanes(added);
+    out.Finish();
 }
 
 template <Operation Op>
-void run_with_rule(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+void run_with_rule(DenseSide& x, DenseSide& y, Out& o, Out& spill, DenseRule rule)
 {
     switch (rule) {
-        case DenseRule::First: run_windows<Op, DenseRule::First>(x, y, o, 0); break;
-        case DenseRule::Second: run_windows<Op, DenseRule::Second>(x, y, o, 0); break;
-        case DenseRule::Add: run_windows<Op, DenseRule::Add>(x, y, o, 0); break;
-        case DenseRule::Multiply: run_windows<Op, DenseRule::Multiply>(x, y, o, 0); break;
-        case DenseRule::Lower: run_windows<Op, DenseRule::Lower>(x, y, o, 0); break;
+        case DenseRule::First: run_windows<Op, DenseRule::First>(x, y, o, spill, 0); break;
+        case DenseRule::Second: run_windows<Op, DenseRule::Second>(x, y, o, spill, 0); break;
+        case DenseRule::Add: run_windows<Op, DenseRule::Add>(x, y, o, spill, 0); break;
+        case DenseRule::Multiply: run_windows<Op, DenseRule::Multiply>(x, y, o, spill, 0); break;
+        case DenseRule::Lower: run_windows<Op, DenseRule::Lower>(x, y, o, spill, 0); break;
         case DenseRule::None: break;
     }
 }
@@ -440,31 +482,31 @@ bool dense_windows_available()
     return available;
 }
 
-void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+void union_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, DenseRule rule)
 {
-    run_with_rule<Operation::Union>(x, y, o, rule);
+    run_with_rule<Operation::Union>(x, y, o, spill, rule);
 }
 
-void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+void intersect_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, DenseRule rule)
 {
-    run_with_rule<Operation::Intersect>(x, y, o, rule);
+    run_with_rule<Operation::Intersect>(x, y, o, spill, rule);
 }
 
-void subtract_windows(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight)
+void subtract_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, std::int32_t weight)
 {
     if (weight != 0)
-        run_windows<Operation::SubtractWeighted, DenseRule::None>(x, y, o,
+        run_windows<Operation::SubtractWeighted, DenseRule::None>(x, y, o, spill,
                                                                   static_cast<std::uint32_t>(weight));
     else
-        run_windows<Operation::Subtract, DenseRule::None>(x, y, o, 0);
+        run_windows<Operation::Subtract, DenseRule::None>(x, y, o, spill, 0);
 }
 
 #else
 
 bool dense_windows_available() { return false; }
-void union_windows(DenseSide&, DenseSide&, Out&, DenseRule) {}
-void intersect_windows(DenseSide&, DenseSide&, Out&, DenseRule) {}
-void subtract_windows(DenseSide&, DenseSide&, Out&, std::int32_t) {}
+void union_windows(DenseSide&, DenseSide&, Out&, Out&, DenseRule) {}
+void intersect_windows(DenseSide&, DenseSide&, Out&, Out&, DenseRule) {}
+void subtract_windows(DenseSide&, DenseSide&, Out&, Out&, std::int32_t) {}
 
 #endif
 

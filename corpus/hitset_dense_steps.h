@@ -71,13 +71,34 @@ struct DenseSide {
     bool moved = false;
 };
 
-// The kernels run while both sides have entries and the result chunk has at
-// least kWindowMinimumSlots free slots; the plain steps go on from where they
-// stop. Only while dense_windows_available().
+// The kernels run while both sides have entries and the result has at least
+// kWindowMinimumSlots free slots; the plain steps go on from where they stop.
+// `spill` is an empty chunk's arrays (capacity 0 for none) that the result
+// goes on in once `o` is full, so that a window need not stop at the end of
+// `o`: when the kernel has written to it (its index is above 0), `o` is full
+// and the plain steps go on in `spill`. Only while dense_windows_available().
 inline constexpr std::uint32_t kWindowMinimumSlots = 8;
-void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule);
-void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule);
-void subtract_windows(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight);
+void union_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, DenseRule rule);
+void intersect_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, DenseRule rule);
+void subtract_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, std::int32_t weight);
+
+// The kernels without a spill chunk.
+inline Out no_spill() { return Out{nullptr, nullptr, 0, 0, 0}; }
+inline void union_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+{
+    Out spill = no_spill();
+    union_windows(x, y, o, spill, rule);
+}
+inline void intersect_windows(DenseSide& x, DenseSide& y, Out& o, DenseRule rule)
+{
+    Out spill = no_spill();
+    intersect_windows(x, y, o, spill, rule);
+}
+inline void subtract_windows(DenseSide& x, DenseSide& y, Out& o, std::int32_t weight)
+{
+    Out spill = no_spill();
+    subtract_windows(x, y, o, spill, weight);
+}
 
 // True when the windows are worth running on the two spans: the processor
 // has them and both spans are dense.
