@@ -42,21 +42,25 @@ constexpr LaneTables make_lane_tables()
 
 constexpr LaneTables kLanes = make_lane_tables();
 
+// Where a side's counts of a window's entries are read, in order, straight
+// from the chunks: the first `split` from `first` (the span's from its index),
+// the rest from `second` (the next chunk's from its start, of which
+// `readable` may be read; none when the window's entries all lie in the span).
+struct WindowCounts {
+    const std::uint32_t* first;
+    const std::uint32_t* second;
+    std::uint32_t split;
+    std::uint32_t readable;
+};
+
 // One window: positions [base, base + 64) as bits (bit t: position base + t)
-// of each side, and where each side's counts of the window's entries are
-// read in order: straight from the side's span when they all lie in it, else
-// from a copy (followed by eight zeros). `xreadable` and `yreadable` are the
-// counts that may be read from there, at least the window's.
+// of each side, and where each side's counts are read.
 struct Window {
     std::uint32_t base;
     std::uint64_t xbits;
     std::uint64_t ybits;
-    const std::uint32_t* xfrom;
-    const std::uint32_t* yfrom;
-    std::uint32_t xreadable;
-    std::uint32_t yreadable;
-    std::uint32_t xcounts[kWindow + 8];
-    std::uint32_t ycounts[kWindow + 8];
+    WindowCounts xcounts;
+    WindowCounts ycounts;
 };
 
 DENSE_TARGET inline std::uint32_t count_bits(std::uint64_t bits)
@@ -141,15 +145,6 @@ DENSE_TARGET std::uint64_t window_bits(const Span& s, std::uint32_t base, std::u
     const std::uint64_t bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(folded)) |
                                static_cast<std::uint64_t>(_mm_extract_epi64(folded, 1));
     return bits & below(limit);
-}
-
-// Copies the first n counts of the span from its index, and eight zeros after.
-DENSE_TARGET void copy_counts(std::uint32_t* to, const Span& s, std::uint32_t n)
-{
-    const std::uint32_t* from = s.counts + s.index;
-    for (std::uint32_t i = 0; i < n; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), load_lanes(from + i, n - i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n), _mm256_setzero_si256());
 }
 
 // The last position a side can reach without a look past its next chunk.
@@ -247,25 +242,23 @@ DENSE_TARGET std::uint64_t fit_window(Window& w, std::uint64_t candidates, std::
     return candidates & kept;
 }
 
-// Notes where a side's n window counts are read (its span from its index
-// when they all lie there, else a copy in `counts` of the span's rest and the
-// next chunk's first ones) and moves the side past them: onto its next chunk
-// when the span is used up and a next chunk is there.
-DENSE_TARGET void take_side(DenseSide& side, std::uint32_t* counts, std::uint32_t n,
-                            const std::uint32_t*& from, std::uint32_t& readable)
+// Notes where a side's n window counts are read and moves the side past
+// them: onto its next chunk when the span is used up and a next chunk is
+// there.
+DENSE_TARGET void take_side(DenseSide& side, std::uint32_t n, WindowCounts& counts)
 {
     Span& s = side.span;
     const std::uint32_t left = s.used - s.index;
+    counts.first = s.counts + s.index;
+    counts.split = left;
     if (n < left || (n == left && side.next.used == 0)) {
-        from = s.counts + s.index;
-        readable = left;
+        counts.second = counts.first + left;
+        counts.readable = 0;
         s.index += n;
         return;
     }
-    copy_counts(counts, s, left);
-    copy_counts(counts + left, side.next, n - left);
-    from = counts;
-    readable = n + 8;
+    counts.second = side.next.counts;
+    counts.readable = side.next.used;
     s = side.next;
     s.index = n - left;
     side.next = Span{nullptr, nullptr, 0, 0};
@@ -275,15 +268,31 @@ DENSE_TARGET void take_side(DenseSide& side, std::uint32_t* counts, std::uint32_
 // Takes the window's counts and moves both sides past its entries.
 DENSE_TARGET void take_window(Window& w, DenseSide& x, DenseSide& y)
 {
-    take_side(x, w.xcounts, count_bits(w.xbits), w.xfrom, w.xreadable);
-    take_side(y, w.ycounts, count_bits(w.ybits), w.yfrom, w.yreadable);
+    take_side(x, count_bits(w.xbits), w.xcounts);
+    take_side(y, count_bits(w.ybits), w.ycounts);
 }
 
-// The eight counts from `from` + i, of which `readable` - i (maybe fewer than
-// eight, or none) may be read; the lanes past them are zero.
-DENSE_TARGET inline __m256i window_counts(const std::uint32_t* from, std::uint32_t readable, std::uint32_t i)
+// For each n below 8, lane j takes lane (j - n) mod 8: the lanes from n on
+// take the first 8 - n lanes.
+constexpr std::uint8_t kRotations[8][8] = {
+    {0, 1, 2, 3, 4, 5, 6, 7}, {7, 0, 1, 2, 3, 4, 5, 6}, {6, 7, 0, 1, 2, 3, 4, 5}, {5, 6, 7, 0, 1, 2, 3, 4},
+    {4, 5, 6, 7, 0, 1, 2, 3}, {3, 4, 5, 6, 7, 0, 1, 2}, {2, 3, 4, 5, 6, 7, 0, 1}, {1, 2, 3, 4, 5, 6, 7, 0},
+};
+
+// The counts of the window's entries i to i + 7 (zero past the ones that may
+// be read): from the span, from the next chunk, or the span's last few
+// followed by the next chunk's first.
+DENSE_TARGET inline __m256i window_counts(const WindowCounts& c, std::uint32_t i)
 {
-    return load_lanes(from + i, readable - i);
+    if (i + 8 <= c.split)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.first + i));
+    if (i >= c.split)
+        return load_lanes(c.second + (i - c.split), c.readable - (i - c.split));
+    const std::uint32_t n = c.split - i;
+    const __m256i low = load_lanes(c.first + i, n);
+    const __m256i high =
+        _mm256_permutevar8x32_epi32(load_lanes(c.second, c.readable), lane_row(kRotations[n]));
+    return _mm256_blendv_epi8(high, low, lanes_below(n));
 }
 
 DENSE_TARGET inline std::uint32_t sum_lanes(__m256i v)
@@ -403,10 +412,10 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, st
             const auto mx = static_cast<std::uint32_t>(w.xbits >> t) & 0xff;
             const auto my = static_cast<std::uint32_t>(w.ybits >> t) & 0xff;
             std::uint32_t keep = static_cast<std::uint32_t>(candidates >> t) & 0xff;
-            const __m256i cx = _mm256_permutevar8x32_epi32(window_counts(w.xfrom, w.xreadable, ix),
-                                                           lane_row(kLanes.spread[mx]));
-            const __m256i cy = _mm256_permutevar8x32_epi32(window_counts(w.yfrom, w.yreadable, iy),
-                                                           lane_row(kLanes.spread[my]));
+            const __m256i cx =
+                _mm256_permutevar8x32_epi32(window_counts(w.xcounts, ix), lane_row(kLanes.spread[mx]));
+            const __m256i cy =
+                _mm256_permutevar8x32_epi32(window_counts(w.ycounts, iy), lane_row(kLanes.spread[my]));
             ix += count_bits(mx);
             iy += count_bits(my);
             const __m256i inX = lane_mask(mx);
