@@ -15,7 +15,12 @@
 // never make it wrong.
 #include "corpus/hitset.h"
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checks.h"
 #include "core/pool.h"
@@ -74,16 +79,34 @@ static_assert(sizeof(HitSetChunk) % alignof(std::uint32_t) == 0);
 // change to a chunk from `front` on other than its leaving from the front (a
 // link written, a chunk taken out or freed elsewhere, an index, optional
 // array or mark given) ends the order for good (unorder).
+//
+// The block's head also keeps a hint of where each place starts: the first
+// position of the place, or of the next place with entries after it (no
+// position for the places after the last one with entries), written when the
+// copy lays the places out. Code outside this file writes entries in place
+// (the algebra's results, a walk that moves a chunk's rest to its front,
+// insertions and removals), so a hint may be stale: a pass picks its landing
+// place from the hints (the two cache lines of the head) instead of reading
+// every place it passes, then checks it on the places themselves.
+
+constexpr std::uint32_t kSlabChunks = 32;
 
 struct ChunkSlab {
     std::uint32_t live;    // chunks not yet freed
     std::uint32_t places;  // chunks the block was made for
     std::uint32_t front;   // places that have left the chain from its front
     std::uint32_t ordered; // 1: the places from `front` on are as described above
+    // The block the copy laid out next, or none: only ever asked for ahead
+    // of a walk (PrefetchHitSetPlace), never read, since it may be gone.
+    const ChunkSlab* following;
+    std::uint64_t unused;
+    std::int32_t firsts[kSlabChunks]; // each place's hint (above)
 };
-static_assert(sizeof(ChunkSlab) == 16);
+static_assert(sizeof(ChunkSlab) % 16 == 0);
 
-constexpr std::uint32_t kSlabChunks = 32;
+// The hint of a place with no entries at or after it.
+constexpr std::int32_t kNoHint = 0x7FFFFFFF;
+
 constexpr std::size_t kSlabStride = HitSetPlaceBytes;
 static_assert(kSlabStride >= kChunkBlockBytes && kSlabStride % 16 == 0);
 
@@ -580,6 +603,18 @@ void CopyHitSetChunk(HitSetChunk* destination, const HitSetChunk* source, std::u
 
 namespace {
 
+// Writes the hints of the places from `first` on from the places themselves.
+void write_hints(ChunkSlab* slab, std::uint32_t first)
+{
+    std::int32_t next = kNoHint;
+    for (std::uint32_t place = slab->places; place-- > first;) {
+        const HitSetChunk* chunk = slab_chunk(slab, place);
+        if (chunk->used)
+            next = static_cast<std::int32_t>(chunk->positions[0]);
+        slab->firsts[place] = next;
+    }
+}
+
 // Copies `n` chunks from `source` on into places of a new block of chunks,
 // linked after `last`; the last copy, or nullptr when the block could not be
 // had (nothing is copied then).
@@ -592,6 +627,8 @@ HitSetChunk* copy_into_slab(HitSetChunk* last, const HitSetChunk* source, std::u
     slab->places = n;
     slab->front = 0;
     slab->ordered = 0; // while the places are made
+    slab->following = nullptr;
+    slab->unused = 0;
     bool plain = true;
     for (std::uint32_t place = 0; place < n; ++place, source = source->next) {
         HitSetChunk* copy = slab_chunk(slab, place);
@@ -605,6 +642,9 @@ HitSetChunk* copy_into_slab(HitSetChunk* last, const HitSetChunk* source, std::u
         last->next = copy;
         last = copy;
     }
+    for (std::uint32_t place = n; place < kSlabChunks; ++place)
+        slab->firsts[place] = kNoHint;
+    write_hints(slab, 0);
     slab->ordered = plain ? 1 : 0;
     return last;
 }
@@ -627,6 +667,7 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
     copy_chunk(destination, source, room);
     HitSetChunk* last = destination;
     const HitSetChunk* chunk = source->next;
+    ChunkSlab* previous = nullptr; // the block laid out last, while the copy goes on in blocks
     while (chunk) {
         // The chunks ahead, up to a block's worth, go into one block.
         std::uint32_t ahead = 0;
@@ -634,12 +675,17 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
             ++ahead;
         if (ahead > 1) {
             if (HitSetChunk* copied = copy_into_slab(last, chunk, ahead)) {
+                ChunkSlab* slab = slab_of(copied);
+                if (previous)
+                    previous->following = slab;
+                previous = slab;
                 last = copied;
                 for (; ahead > 0; --ahead)
                     chunk = chunk->next;
                 continue;
             }
         }
+        previous = nullptr;
         HitSetChunk* copy = new_chunk_record();
         if (!copy)
             break;
@@ -654,8 +700,74 @@ HitSetChunk* CopyHitSet(HitSetChunk* destination, const HitSetChunk* source)
 
 void UnorderHitSetBlock(HitSetChunk* chunk) { unorder(chunk); }
 
-// Places PassHitSetBlock asks the memory for ahead of its next call.
-constexpr std::uint32_t kPlacesAhead = 16;
+namespace {
+
+// checked_landing's answer when the hints led astray.
+constexpr std::uint32_t kNoLanding = ~0u;
+
+// The number of places after `from` whose hint is at or below the position:
+// the hints are compared four at a time, with no branch on the answer.
+std::uint32_t hints_at_or_below(const ChunkSlab* slab, std::uint32_t from, SentencePosition position)
+{
+    std::uint32_t n = 0;
+    std::uint32_t place = 0;
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi32(static_cast<int>(position));
+    const __m128i after = _mm_set1_epi32(static_cast<int>(from));
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i counted = _mm_setzero_si128();
+    for (; place < kSlabChunks; place += 4) {
+        const __m128i hint = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slab->firsts + place));
+        // A place counts when it lies after `from` and its hint is not above the position.
+        counted = _mm_sub_epi32(
+            counted, _mm_andnot_si128(_mm_cmpgt_epi32(hint, target), _mm_cmpgt_epi32(index, after)));
+        index = _mm_add_epi32(index, _mm_set1_epi32(4));
+    }
+    counted = _mm_add_epi32(counted, _mm_shuffle_epi32(counted, 0x4e));
+    counted = _mm_add_epi32(counted, _mm_shuffle_epi32(counted, 0xb1));
+    n = static_cast<std::uint32_t>(_mm_cvtsi128_si32(counted));
+#endif
+    for (; place < kSlabChunks; ++place)
+        n += place > from && !HitPositionBelow(position, static_cast<SentencePosition>(slab->firsts[place]))
+                 ? 1u
+                 : 0u;
+    return n;
+}
+
+// The landing place the hints point at, checked on the places themselves:
+// it holds entries, its first at or below the position unless it is `from`,
+// and the next place with entries, if the block has one, starts past the
+// position. Since the places from `from` on follow one another in the chain,
+// whose positions ascend, that is the right landing whatever the hints said.
+// kNoLanding when the check fails; `settled` when the next place with
+// entries was found in the block.
+std::uint32_t checked_landing(ChunkSlab* slab, std::uint32_t from, SentencePosition position, bool& settled)
+{
+    settled = false;
+    std::uint32_t landing = from + hints_at_or_below(slab, from, position);
+    if (landing >= slab->places)
+        landing = slab->places - 1;
+    // A place with no entries is stepped back over.
+    while (landing > from && slab_chunk(slab, landing)->used == 0)
+        --landing;
+    // The arrays of an ordered place lie in it, just past its record: the
+    // reads of both places go out at once.
+    HitSetChunk* chunk = slab_chunk(slab, landing);
+    if (landing > from && HitPositionBelow(position, room_of(chunk)[0]))
+        return kNoLanding;
+    for (std::uint32_t place = landing + 1; place < slab->places; ++place) {
+        HitSetChunk* next = slab_chunk(slab, place);
+        if (next->used == 0)
+            continue;
+        if (!HitPositionBelow(position, room_of(next)[0]))
+            return kNoLanding;
+        settled = true;
+        break;
+    }
+    return landing;
+}
+
+} // namespace
 
 HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool& settled)
 {
@@ -666,56 +778,77 @@ HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool
     const std::uint32_t from = chunk->slabSlot - 1;
     if (!slab->ordered || from != slab->front)
         return chunk;
-    // The last place from `from` on whose first entry is at or below the
-    // position (the places hold ascending entries in order): the places after
-    // `from` are looked at eight at a time, each look's loads independent of
-    // the others', until a place past the position. An empty place leaves the
-    // walk to the caller.
-    std::uint32_t lo = from;
-    for (std::uint32_t group = from + 1; group < slab->places; group += 8) {
-        const std::uint32_t end = group + 8 < slab->places ? group + 8 : slab->places;
-        std::uint32_t below = 0;
-        bool empty = false;
-        for (std::uint32_t place = group; place < end; ++place) {
-            // The arrays of an ordered place lie in it, just past its record.
-            HitSetChunk* probe = slab_chunk(slab, place);
-            empty |= probe->used == 0;
-            const SentencePosition first = probe->used ? room_of(probe)[0] : position;
-            below += HitPositionBelow(position, first) ? 0u : 1u;
-        }
-        if (empty)
+    // The hints point at the landing place; when the places' entries changed
+    // since they were written, the check fails, and they are written again
+    // from the places (once: fresh hints over ordered places cannot fail).
+    std::uint32_t landing = checked_landing(slab, from, position, settled);
+    if (landing == kNoLanding) {
+        write_hints(slab, from + 1);
+        landing = checked_landing(slab, from, position, settled);
+        if (landing == kNoLanding) {
+            settled = false;
             return chunk;
-        lo = group + below - 1;
-        if (below < end - group) {
-            settled = true; // the place after `lo` starts past the position
-            break;
         }
     }
-    // The next pass from here reads the places after the landing one: they
-    // are asked for now, while the caller works on the landing chunk.
-    for (std::uint32_t place = lo + 1; place < slab->places && place <= lo + kPlacesAhead; ++place) {
-        const HitSetChunk* ahead = slab_chunk(slab, place);
-        __builtin_prefetch(&ahead->used);
-        __builtin_prefetch(ahead + 1);
-    }
-    if (lo == from)
+    if (landing == from)
         return chunk;
-    HitSetChunk* landing = slab_chunk(slab, lo);
+    HitSetChunk* landed = slab_chunk(slab, landing);
     if constexpr (VorlanChecking) {
         const HitSetChunk* walk = chunk;
-        for (std::uint32_t place = from; place < lo; ++place, walk = walk->next)
+        for (std::uint32_t place = from; place < landing; ++place, walk = walk->next)
             VORLAN_ASSERT(walk == slab_chunk(slab, place) && !walk->index && !walk->offsets && !walk->keys &&
                               !walk->marks && arrays_inline(const_cast<HitSetChunk*>(walk)),
                           "a block of hit-set chunks lost its order unnoticed");
-        VORLAN_ASSERT(walk == landing, "a block of hit-set chunks lost its order unnoticed");
+        VORLAN_ASSERT(walk == landed, "a block of hit-set chunks lost its order unnoticed");
     }
     // The places before the landing one leave from the front, freed at once.
-    for (std::uint32_t place = from; place < lo; ++place)
+    for (std::uint32_t place = from; place < landing; ++place)
         VORLAN_POISON(slab_chunk(slab, place), kSlabStride);
-    slab->live -= lo - from;
-    slab->front = lo;
-    landing->prev = nullptr;
-    return landing;
+    slab->live -= landing - from;
+    slab->front = landing;
+    landed->prev = nullptr;
+    return landed;
+}
+
+namespace {
+
+// Asks the memory for the lines from `at` to `at` + `bytes`.
+inline void prefetch_lines(const char* at, std::size_t bytes)
+{
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
+// Places before a block's end from which a walk's next jump may well cross
+// into the block after it.
+constexpr std::uint32_t kNearEnd = 3;
+
+} // namespace
+
+void PrefetchHitSetPlace(HitSetChunk* chunk, std::uint32_t ahead)
+{
+    if (chunk->slabSlot == 0 || ahead == 0)
+        return;
+    const ChunkSlab* slab = slab_of(chunk);
+    std::uint32_t place = chunk->slabSlot - 1 + ahead;
+    const ChunkSlab* following = slab->following;
+    if (place + kNearEnd >= slab->places && following) {
+        // A jump into the block laid out next (if it is still there) reads
+        // its head and its first place on the way.
+        prefetch_lines(reinterpret_cast<const char*>(following), sizeof(ChunkSlab));
+        prefetch_lines(reinterpret_cast<const char*>(following + 1), sizeof(HitSetChunk) + 4);
+    }
+    if (place >= slab->places) {
+        place -= slab->places;
+        slab = following;
+        if (!slab || place >= kSlabChunks)
+            return;
+    }
+    // The place's record and positions, and the next place's record and
+    // first position: what a pass landing there reads.
+    const char* at = reinterpret_cast<const char*>(slab + 1) + place * kSlabStride;
+    prefetch_lines(at, sizeof(HitSetChunk) + HitSetChunkCapacity * sizeof(SentencePosition));
+    prefetch_lines(at + kSlabStride, sizeof(HitSetChunk) + 4);
 }
 
 void DestroyHitSetChunk(HitSetChunk* chunk)

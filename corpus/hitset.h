@@ -95,11 +95,20 @@ void ReleaseHitSet(HitSetChunk* set, bool keepFirstRecord);
 // copy made and the block vouches that its places after `chunk` follow it in
 // the chain (nothing since the copy changed their links or gave them an
 // index, optional arrays or marks, and the block's earlier places are gone),
-// the last of those places whose first entry is at or below `position` is
-// found by binary search over the places and returned, the chunks before it
-// freed at once; otherwise, `chunk` (nothing freed). `settled` tells that the
-// chunk after the one returned was seen to start past the position.
+// the last of those places with entries whose first entry is at or below
+// `position` is returned, the chunks before it (entry-less ones among them)
+// freed at once; otherwise, `chunk` (nothing freed). The block's head keeps
+// where its places started when the copy was made; the landing place is
+// picked from that and checked on the places, so entries written, moved or
+// removed in the places since then never make the answer wrong, only slower.
+// `settled` tells that the next chunk with entries after the one returned was
+// seen to start past the position.
 HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool& settled);
+// Asks the memory for the place `ahead` places after `chunk` in its block of
+// chunks, or in the block the copy laid out after it, and the place after
+// that: where a walk that passed `ahead` places in its last jump will likely
+// land next. Nothing for a chunk of no block. Reads nothing of those places.
+void PrefetchHitSetPlace(HitSetChunk* chunk, std::uint32_t ahead);
 // Code that gives a chunk optional arrays or links it itself calls this
 // first, so that a block of chunks no longer vouches for its places.
 void UnorderHitSetBlock(HitSetChunk* chunk);

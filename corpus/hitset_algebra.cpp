@@ -432,9 +432,12 @@ inline std::uint32_t entries_below(const HitSetChunk* chunk, SentencePosition po
 void jump_to(Eater& eater, SentencePosition position)
 {
     HitSetChunk* found = eater.chunk; // the last chunk met whose first entry is at or below position
+    std::uint32_t passed = 0;         // chunks passed
     for (;;) {
         bool settled;
         HitSetChunk* landed = PassHitSetBlock(found, position, settled);
+        // A pass through a block stays in it: the places between are passed.
+        passed += landed->slabSlot - found->slabSlot;
         if (settled) {
             found = landed;
             break;
@@ -453,10 +456,13 @@ void jump_to(Eater& eater, SentencePosition position)
             HitSetChunk* next = found->next;
             eater.Drop(found);
             found = next;
+            ++passed;
         }
         if (walk->positions[0] == position)
             break;
     }
+    // The next jump likely goes about as far: its landing is asked for now.
+    PrefetchHitSetPlace(found, passed);
     found->prev = nullptr;
     eater.chunk = found;
     eater.index = entries_below(found, position);

@@ -3,8 +3,8 @@
 // that they follow one another in the chain and hold nothing beyond the
 // block. The pass lands where a walk along the links would, and frees what it
 // passes; every change that breaks the promise (a link written, a chunk taken
-// out, an index, optional arrays or a mark given) stops it, and an entry-less
-// place leaves the walk to the links. The skewed intersection and difference,
+// out, an index, optional arrays or a mark given) stops it; entry-less places
+// are passed with the others. The skewed intersection and difference,
 // which jump, give the model's answer on copies changed every such way. The
 // sanitizer build checks that no passed chunk is used again or leaked.
 #include <gtest/gtest.h>
@@ -190,12 +190,11 @@ TEST(HitSetBlockPass, ChangesThatBreakTheOrderStopThePass)
         }
         ExpectWellFormed(set, true);
         ASSERT_EQ(ToModel(set), model);
-        // A pass far into the block: through its places while it vouches for
-        // them (an entry-less place among them stops it too), else none.
+        // A pass far into the block: through its places (an entry-less one
+        // among them too) while it vouches for them, else none.
         bool settled;
         HitSetChunk* landed = PassHitSetBlock(set, first_of(20) + 1, settled);
-        const bool passes = change.keepsOrder && change.ones == ~0u;
-        if (passes) {
+        if (change.keepsOrder) {
             EXPECT_NE(landed, set);
             EXPECT_EQ(landed->positions[0], first_of(20));
             model.erase(model.begin(), model.lower_bound(first_of(20)));
