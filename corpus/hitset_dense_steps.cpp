@@ -85,11 +85,14 @@ inline std::uint64_t below(std::uint32_t n)
     return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
+// Eight bytes of all ones and then eight of zeros: from byte 8 - n on, the
+// lanes below n as bytes.
+constexpr std::int8_t kOnesThenZeros[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // All ones in the lanes below n (n at most 8).
 DENSE_TARGET inline __m256i lanes_below(std::uint32_t n)
 {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)),
-                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kOnesThenZeros + 8 - n)));
 }
 
 // Eight values from `from`, or the first n of them and zeros where fewer
@@ -326,11 +329,12 @@ struct Writer {
     // Free slots: the result chunk's, and the spill chunk's until it is used.
     std::uint32_t Slots() const { return capacity - k + (spilled ? 0 : spill.capacity - spill.index); }
 
-    // Writes the kept lanes of positions and counts, packed.
-    DENSE_TARGET void Pack(__m256i positions, __m256i counts, std::uint32_t keep)
+    // Writes the kept lanes of eight positions from `first` (in each lane) and
+    // their counts, packed: a kept lane's position is `first` plus its number.
+    DENSE_TARGET void Pack(__m256i first, __m256i counts, std::uint32_t keep)
     {
         const __m256i order = lane_row(kLanes.pack[keep]);
-        const __m256i p = _mm256_permutevar8x32_epi32(positions, order);
+        const __m256i p = _mm256_add_epi32(first, order);
         const __m256i c = _mm256_permutevar8x32_epi32(counts, order);
         const std::uint32_t n = count_bits(keep);
         if (k + 8 <= capacity) {
@@ -384,7 +388,6 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, st
 {
     Window w;
     Writer out(o, spill);
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i factor = _mm256_set1_epi32(static_cast<int>(weight));
     const __m256i zero = _mm256_setzero_si256();
     while (x.span.index < x.span.used && y.span.index < y.span.used && out.Slots() >= kWindowMinimumSlots) {
@@ -457,8 +460,7 @@ DENSE_TARGET void run_windows(DenseSide& x, DenseSide& y, Out& o, Out& spill, st
                     inX, _mm256_or_si256(_mm256_cmpeq_epi32(inY, zero), _mm256_cmpgt_epi32(left, zero)));
                 keep &= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(kept)));
             }
-            const __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.base + t)), iota);
-            out.Pack(positions, c, keep);
+            out.Pack(_mm256_set1_epi32(static_cast<int>(w.base + t)), c, keep);
         }
     }
     out.Finish();
