@@ -117,37 +117,30 @@ DENSE_TARGET inline __m256i gather_bits(__m256i gathered, __m256i d)
                            _mm256_or_si256(_mm256_sllv_epi64(one, low), _mm256_sllv_epi64(one, high)));
 }
 
-// The bits of the entries of `s` from its index whose distance from `base`
-// is below `limit` (at most 64).
-DENSE_TARGET std::uint64_t window_bits(const Span& s, std::uint32_t base, std::uint32_t limit)
+// Adds to `gathered` the bits of the entries of `s` from entry `i` on whose
+// distance from `base` is below `limit` (at most 64), and maybe bits of a
+// few entries past the window (made none when the bits are taken).
+DENSE_TARGET inline __m256i gather_span(__m256i gathered, const Span& s, std::uint32_t i, std::uint32_t base,
+                                        std::uint32_t limit)
 {
     const SentencePosition* const positions = s.positions;
     const std::uint32_t used = s.used;
     const __m256i from = _mm256_set1_epi32(static_cast<int>(base));
-    __m256i gathered = _mm256_setzero_si256();
-    std::uint32_t i = s.index;
-    bool past = false; // an entry at or past the window's end was met
     for (; i + 8 <= used; i += 8) {
         gathered = gather_bits(
             gathered,
             _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(positions + i)), from));
-        if (positions[i + 7] - base >= limit) {
-            past = true;
-            break;
-        }
+        if (positions[i + 7] - base >= limit)
+            return gathered; // an entry at or past the window's end was met
     }
-    if (!past && i < used) {
+    if (i < used) {
         // The last few entries; the lanes past the span's end are made far.
         const std::uint32_t n = used - i;
         gathered =
             gather_bits(gathered, _mm256_or_si256(_mm256_sub_epi32(load_lanes(positions + i, n), from),
                                                   _mm256_xor_si256(lanes_below(n), _mm256_set1_epi32(-1))));
     }
-    const __m128i folded =
-        _mm_or_si128(_mm256_castsi256_si128(gathered), _mm256_extracti128_si256(gathered, 1));
-    const std::uint64_t bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(folded)) |
-                               static_cast<std::uint64_t>(_mm_extract_epi64(folded, 1));
-    return bits & below(limit);
+    return gathered;
 }
 
 // The last position a side can reach without a look past its next chunk.
@@ -157,15 +150,16 @@ inline std::int64_t side_end(const DenseSide& side)
     return static_cast<std::int64_t>(signed_position(last.positions[last.used - 1])) + 1;
 }
 
-// The bits of a side's entries in the window: its span's from its index,
-// then its next chunk's when the window reaches past the span.
-DENSE_TARGET std::uint64_t side_bits(const DenseSide& side, std::uint32_t base, std::uint32_t limit)
+// The bits of a side's entries in the window, in four 64-bit lanes to be
+// joined: its span's from its index, then its next chunk's when the window
+// reaches past the span.
+DENSE_TARGET inline __m256i side_bits(const DenseSide& side, std::uint32_t base, std::uint32_t limit)
 {
     const Span& s = side.span;
-    std::uint64_t bits = window_bits(s, base, limit);
+    __m256i gathered = gather_span(_mm256_setzero_si256(), s, s.index, base, limit);
     if (side.next.used > 0 && s.positions[s.used - 1] - base < limit)
-        bits |= window_bits(side.next, base, limit);
-    return bits;
+        gathered = gather_span(gathered, side.next, 0, base, limit);
+    return gathered;
 }
 
 // Sets up the next window over both sides (both have entries left); it
@@ -182,8 +176,15 @@ DENSE_TARGET void open_window(Window& w, const DenseSide& x, const DenseSide& y,
     end = yEnd < end ? yEnd : end;
     const auto limit = static_cast<std::uint32_t>(end - base);
     w.base = static_cast<std::uint32_t>(base);
-    w.xbits = side_bits(x, w.base, limit);
-    w.ybits = side_bits(y, w.base, limit);
+    const __m256i gx = side_bits(x, w.base, limit);
+    const __m256i gy = side_bits(y, w.base, limit);
+    // Both sides' lanes joined at once: x's in the low half of each 128 bits,
+    // y's in the high half, then the two halves of the vector.
+    const __m256i joined = _mm256_or_si256(_mm256_unpacklo_epi64(gx, gy), _mm256_unpackhi_epi64(gx, gy));
+    const __m128i folded = _mm_or_si128(_mm256_castsi256_si128(joined), _mm256_extracti128_si256(joined, 1));
+    const std::uint64_t kept = below(limit);
+    w.xbits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(folded)) & kept;
+    w.ybits = static_cast<std::uint64_t>(_mm_extract_epi64(folded, 1)) & kept;
 }
 
 // The position of a side's entry n places after its current one (in its span,
