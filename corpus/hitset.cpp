@@ -810,6 +810,17 @@ HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool
     return landed;
 }
 
+HitSetChunk* HitSetPlaceAhead(HitSetChunk* chunk, std::uint32_t n)
+{
+    if (chunk->slabSlot == 0)
+        return nullptr;
+    ChunkSlab* slab = slab_of(chunk);
+    const std::uint32_t from = chunk->slabSlot - 1;
+    if (!slab->ordered || from != slab->front || from + n >= slab->places)
+        return nullptr;
+    return slab_chunk(slab, from + n);
+}
+
 namespace {
 
 // Asks the memory for the lines from `at` to `at` + `bytes`.
@@ -819,31 +830,39 @@ inline void prefetch_lines(const char* at, std::size_t bytes)
         __builtin_prefetch(at + offset);
 }
 
-// Places before a block's end from which a walk's next jump may well cross
-// into the block after it.
-constexpr std::uint32_t kNearEnd = 3;
-
 } // namespace
 
-void PrefetchHitSetPlace(HitSetChunk* chunk, std::uint32_t ahead)
+void PrefetchHitSetLanding(HitSetChunk* chunk, SentencePosition position)
 {
-    if (chunk->slabSlot == 0 || ahead == 0)
+    if (chunk->slabSlot == 0)
         return;
     const ChunkSlab* slab = slab_of(chunk);
-    std::uint32_t place = chunk->slabSlot - 1 + ahead;
-    const ChunkSlab* following = slab->following;
-    if (place + kNearEnd >= slab->places && following) {
-        // A jump into the block laid out next (if it is still there) reads
-        // its head and its first place on the way.
+    const std::uint32_t from = chunk->slabSlot - 1;
+    // Only the head is read: the hints need not be right for a guess.
+    std::uint32_t place = from + hints_at_or_below(slab, from, position);
+    const std::uint32_t last = slab->places - 1;
+    if (place >= last && slab->following) {
+        // At or past the block's last start: the pass may go on into the
+        // block laid out next (if it is still there), through its head and
+        // first place, to a place guessed from how far apart this block's
+        // places start.
+        const ChunkSlab* following = slab->following;
         prefetch_lines(reinterpret_cast<const char*>(following), sizeof(ChunkSlab));
         prefetch_lines(reinterpret_cast<const char*>(following + 1), sizeof(HitSetChunk) + 4);
+        const std::int64_t first = slab->firsts[from];
+        const std::int64_t end = slab->firsts[last];
+        if (last > from && first < end && end != kNoHint) {
+            const std::int64_t apart = (end - first) / (last - from);
+            const std::int64_t guess =
+                (static_cast<std::int32_t>(position) - end) / (apart > 0 ? apart : 1) - 1;
+            if (guess >= 0 && guess < static_cast<std::int64_t>(kSlabChunks)) {
+                slab = following;
+                place = static_cast<std::uint32_t>(guess);
+            }
+        }
     }
-    if (place >= slab->places) {
-        place -= slab->places;
-        slab = following;
-        if (!slab || place >= kSlabChunks)
-            return;
-    }
+    if (place >= kSlabChunks)
+        return;
     // The place's record and positions, and the next place's record and
     // first position: what a pass landing there reads.
     const char* at = reinterpret_cast<const char*>(slab + 1) + place * kSlabStride;

@@ -104,11 +104,15 @@ void ReleaseHitSet(HitSetChunk* set, bool keepFirstRecord);
 // `settled` tells that the next chunk with entries after the one returned was
 // seen to start past the position.
 HitSetChunk* PassHitSetBlock(HitSetChunk* chunk, SentencePosition position, bool& settled);
-// Asks the memory for the place `ahead` places after `chunk` in its block of
-// chunks, or in the block the copy laid out after it, and the place after
-// that: where a walk that passed `ahead` places in its last jump will likely
-// land next. Nothing for a chunk of no block. Reads nothing of those places.
-void PrefetchHitSetPlace(HitSetChunk* chunk, std::uint32_t ahead);
+// Asks the memory for the place where a pass from `chunk` to `position`
+// would likely land, guessed from the head of its block of chunks (or, past
+// its end, of the block the copy laid out after it), so that a walk can have
+// its next landing on the way while it works. Nothing for a chunk of no block.
+void PrefetchHitSetLanding(HitSetChunk* chunk, SentencePosition position);
+// The chunk `n` links after `chunk`, the first chunk of its chain, found by
+// its address while `chunk` lies at the front of a block that vouches for its
+// places (as for PassHitSetBlock) and the block holds it; otherwise nullptr.
+HitSetChunk* HitSetPlaceAhead(HitSetChunk* chunk, std::uint32_t n);
 // Code that gives a chunk optional arrays or links it itself calls this
 // first, so that a block of chunks no longer vouches for its places.
 void UnorderHitSetBlock(HitSetChunk* chunk);

@@ -427,17 +427,21 @@ inline std::uint32_t entries_below(const HitSetChunk* chunk, SentencePosition po
 // Jumps the eater to the first entry at or above `position`, freeing what it
 // passes: one walk along the chain that drops each chunk once the next
 // chunk's first entry shows it is passed whole. Through the places of a
-// copy's block that vouches for them, the walk goes by binary search and the
-// passed places go at once.
+// copy's block that vouches for them, the landing place is found from the
+// block's head and the passed places go at once; the place where the next
+// jump will likely land is asked for before the walk works on this one.
 void jump_to(Eater& eater, SentencePosition position)
 {
     HitSetChunk* found = eater.chunk; // the last chunk met whose first entry is at or below position
-    std::uint32_t passed = 0;         // chunks passed
+    // Jumps tend to go about as far as the last one, which ended where the
+    // eater stands: the next one's landing is guessed from that.
+    const std::int64_t stride = eater.index < found->used
+                                    ? static_cast<std::int64_t>(static_cast<std::int32_t>(position)) -
+                                          static_cast<std::int32_t>(eater.Position())
+                                    : 0;
     for (;;) {
         bool settled;
         HitSetChunk* landed = PassHitSetBlock(found, position, settled);
-        // A pass through a block stays in it: the places between are passed.
-        passed += landed->slabSlot - found->slabSlot;
         if (settled) {
             found = landed;
             break;
@@ -456,17 +460,23 @@ void jump_to(Eater& eater, SentencePosition position)
             HitSetChunk* next = found->next;
             eater.Drop(found);
             found = next;
-            ++passed;
         }
         if (walk->positions[0] == position)
             break;
     }
-    // The next jump likely goes about as far: its landing is asked for now.
-    PrefetchHitSetPlace(found, passed);
+    const std::int64_t next = static_cast<std::int32_t>(position) + stride; // no wrap past 2^31
+    PrefetchHitSetLanding(found, static_cast<SentencePosition>(next < 0x7FFFFFFF ? next : 0x7FFFFFFF));
     found->prev = nullptr;
     eater.chunk = found;
     eater.index = entries_below(found, position);
     eater.runner.Reset();
+    // Through a block's places the runner need not walk the links to get
+    // ahead: it starts that far ahead (a walk of eight links from a cold
+    // chunk would cost more than the jump).
+    if (HitSetChunk* ahead = HitSetPlaceAhead(found, kChunksAhead)) {
+        eater.runner.ahead = ahead;
+        eater.runner.lead = kChunksAhead;
+    }
     eater.Settle();
 }
 
