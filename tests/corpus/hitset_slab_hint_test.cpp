@@ -410,3 +410,30 @@ TEST(HitSetSlabHints, SkewedAlgebraOnEditedCopiesAgreesWithTheModel)
         }
     }
 }
+
+TEST(HitSetSlabHints, PlaceAheadIsTheChunkThatManyLinksOnWhileTheBlockVouches)
+{
+    // The chain: blocks of 32 and 8 places (the copy's first chunk, a block
+    // of its own, taken off).
+    Model model;
+    HitSetChunk* set = copy_in_blocks(model, 41);
+    std::vector<HitSetChunk*> chunks = ChainChunks(set);
+    ASSERT_EQ(chunks.size(), 40u);
+    for (std::uint32_t n = 0; n < 34; ++n) {
+        SCOPED_TRACE(testing::Message() << n << " on");
+        EXPECT_EQ(HitSetPlaceAhead(set, n), n < 32 ? chunks[n] : nullptr);
+    }
+    // Only from the block's front: a later place is not there yet.
+    EXPECT_EQ(HitSetPlaceAhead(chunks[3], 2), nullptr);
+    // A chunk of no block.
+    HitSetChunk* lone = MakeSet(Model{{5, 1}});
+    EXPECT_EQ(HitSetPlaceAhead(lone, 0), nullptr);
+    DeleteHitSet(lone);
+    // Entries written in place leave the order; a mark ends it.
+    std::uint32_t index = 0;
+    InsertHitSetEntry(chunks[4], index, chunks[4]->positions[0] - 1, 1);
+    EXPECT_EQ(HitSetPlaceAhead(set, 8), chunks[8]);
+    MarkHitSetEntry(chunks[6], 0);
+    EXPECT_EQ(HitSetPlaceAhead(set, 8), nullptr);
+    DeleteHitSet(set);
+}
