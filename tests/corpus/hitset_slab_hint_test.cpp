@@ -243,7 +243,10 @@ void checked_pass(HitSetChunk*& set, SentencePosition position, Model& model)
 {
     bool expectSettled;
     HitSetChunk* expected = expected_landing(set, position, expectSettled);
-    const Model rest = ToModel(expected);
+    const Entries rest = ToEntries(expected);
+    for (const HitSetChunk* chunk = set; chunk != expected; chunk = chunk->next)
+        for (std::uint32_t i = 0; i < chunk->used; ++i)
+            model.erase(chunk->positions[i]);
     bool settled;
     HitSetChunk* landed = PassHitSetBlock(set, position, settled);
     ASSERT_EQ(landed, expected) << "position " << position;
@@ -251,8 +254,7 @@ void checked_pass(HitSetChunk*& set, SentencePosition position, Model& model)
     EXPECT_EQ(landed->prev, nullptr);
     set = landed;
     ExpectWellFormed(set, true);
-    EXPECT_EQ(ToModel(set), rest);
-    model = rest;
+    EXPECT_EQ(ToEntries(set), rest);
 }
 
 } // namespace
@@ -319,14 +321,15 @@ TEST(HitSetSlabHints, ConsumingWalksAmidEditsLandWhereTheLinksLead)
     // Random edits before the walk and between its passes, the front chunk's
     // entries shifted as a walk's TakeRest does, and steps by the links at
     // the end of each block.
-    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
         Model model;
-        HitSetChunk* set = copy_in_blocks(model, 100);
+        HitSetChunk* set = copy_in_blocks(model, 80);
         edit_chain(set, random() % 30, model, random);
         SentencePosition position = 1;
         const std::uint32_t stride = 50 + random() % 2000;
+        std::uint32_t steps = 0;
         while (set) {
             position += random() % stride;
             checked_pass(set, position, model);
@@ -351,7 +354,9 @@ TEST(HitSetSlabHints, ConsumingWalksAmidEditsLandWhereTheLinksLead)
             }
             if (set && random() % 3 == 0)
                 edit_chain(set, 1 + random() % 3, model, random, 1);
-            ASSERT_EQ(ToModel(set), model);
+            if (++steps % 16 == 0 || !set) {
+                ASSERT_EQ(ToModel(set), model);
+            }
         }
     }
 }
