@@ -706,15 +706,16 @@ namespace {
 constexpr std::uint32_t kNoLanding = ~0u;
 
 // The number of places after `from` whose hint is at or below the position:
-// the hints are compared four at a time, with no branch on the answer.
+// the hints from the group of four that holds the place after `from` on are
+// compared four at a time, with no branch on the answer.
 std::uint32_t hints_at_or_below(const ChunkSlab* slab, std::uint32_t from, SentencePosition position)
 {
     std::uint32_t n = 0;
-    std::uint32_t place = 0;
+    std::uint32_t place = (from + 1) & ~3u;
 #if defined(__SSE2__)
     const __m128i target = _mm_set1_epi32(static_cast<int>(position));
     const __m128i after = _mm_set1_epi32(static_cast<int>(from));
-    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i index = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(place)));
     __m128i counted = _mm_setzero_si128();
     for (; place < kSlabChunks; place += 4) {
         const __m128i hint = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slab->firsts + place));

@@ -402,14 +402,24 @@ void relink_run_below(Eater& eater, SentencePosition position, Builder& out)
 }
 
 // The number of a chunk's entries below `position`: where the first entry at
-// or above it is, or `used`. All entries are compared, four at a time, with
-// no branch on the answer.
+// or above it is, or `used`. The entries are compared four at a time, with no
+// branch on the answer: in a full chunk only the sixteen from the group of
+// sixteen the position falls in (the last entries of the groups before it
+// tell which), else all of them.
 inline std::uint32_t entries_below(const HitSetChunk* chunk, SentencePosition position)
 {
     const SentencePosition* const p = chunk->positions;
-    const std::uint32_t used = chunk->used;
+    std::uint32_t used = chunk->used;
     std::uint32_t i = 0, n = 0;
 #if defined(__SSE2__)
+    if (used == HitSetChunkCapacity) {
+        static_assert(HitSetChunkCapacity == 64);
+        const std::uint32_t groups = (HitPositionBelow(p[15], position) ? 1u : 0u) +
+                                     (HitPositionBelow(p[31], position) ? 1u : 0u) +
+                                     (HitPositionBelow(p[47], position) ? 1u : 0u);
+        i = n = 16 * groups;
+        used = i + 16;
+    }
     const __m128i target = _mm_set1_epi32(static_cast<int>(position));
     __m128i below = _mm_setzero_si128();
     for (; i + 4 <= used; i += 4)
@@ -417,7 +427,7 @@ inline std::uint32_t entries_below(const HitSetChunk* chunk, SentencePosition po
             below, _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), target));
     below = _mm_add_epi32(below, _mm_shuffle_epi32(below, 0x4e));
     below = _mm_add_epi32(below, _mm_shuffle_epi32(below, 0xb1));
-    n = static_cast<std::uint32_t>(_mm_cvtsi128_si32(below));
+    n += static_cast<std::uint32_t>(_mm_cvtsi128_si32(below));
 #endif
     for (; i < used; ++i)
         n += HitPositionBelow(p[i], position) ? 1u : 0u;
