@@ -1,11 +1,12 @@
 // hitset_bench: hit sets against plain sorted vectors doing the same work.
 // Algebra: union, intersection and difference of two sets of 1,000,000
-// entries at 10%, 50% and 90% density (and a small set against a large one),
-// against a hand-written merge of sorted (position, count) vectors into a
+// entries at 10%, 50% and 90% density, against a hand-written merge of sorted (position, count) vectors into a
 // preallocated output, counts combined and totalled. Lookups and cursor seeks
 // on a 1,000,000-entry set against std::lower_bound; appends against
 // push_back; the text encoding read and written against std::from_chars and
-// std::to_chars on a plain list of the same numbers.
+// std::to_chars on a plain list of the same numbers. A set 1,000 times
+// smaller than the other is measured twice: against a merge that finds each
+// stretch of the large vector by binary search, and against the plain merge.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -197,9 +198,13 @@ HitSetChunk* run_ours(Op op, HitSetChunk* x, std::uint32_t countX, HitSetChunk* 
     return SubtractHitSets(x, y, count, total, nb, 0);
 }
 
+// Which baseline a skewed row (a far smaller than b) is measured against:
+// the skipping merge, or the plain merge the equal-size rows use.
+enum class Skewed { Skip, Plain };
+
 // Arguments: density in percent, how many times smaller a is than b (1: the
 // same size), and the entries of b.
-void algebra_bench(benchmark::State& state, Op op)
+void algebra_bench(benchmark::State& state, Op op, Skewed skewed = Skewed::Skip)
 {
     const auto n = static_cast<std::uint32_t>(state.range(2));
     const auto percent = static_cast<std::uint32_t>(state.range(0));
@@ -236,7 +241,7 @@ void algebra_bench(benchmark::State& state, Op op)
             [&] {
                 std::uint32_t total = 0;
                 std::size_t k;
-                if (ratio > 1)
+                if (ratio > 1 && skewed == Skewed::Skip)
                     k = skip_merge(op, a, b, out.data(), total);
                 else if (op == Op::Union)
                     k = merge_union(a, b, out.data(), total);
@@ -273,6 +278,24 @@ void algebra_args(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Union)->Apply(algebra_args);
 BENCHMARK(BM_Intersect)->Apply(algebra_args);
 BENCHMARK(BM_Subtract)->Apply(algebra_args);
+
+// The skewed operands against the plain merge, which walks every entry of both.
+void BM_UnionVersusPlainMerge(benchmark::State& state) { algebra_bench(state, Op::Union, Skewed::Plain); }
+void BM_IntersectVersusPlainMerge(benchmark::State& state)
+{
+    algebra_bench(state, Op::Intersect, Skewed::Plain);
+}
+void BM_SubtractVersusPlainMerge(benchmark::State& state)
+{
+    algebra_bench(state, Op::Subtract, Skewed::Plain);
+}
+void skewed_args(benchmark::internal::Benchmark* b)
+{
+    b->Args({50, 1000, 1000000})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+}
+BENCHMARK(BM_UnionVersusPlainMerge)->Apply(skewed_args);
+BENCHMARK(BM_IntersectVersusPlainMerge)->Apply(skewed_args);
+BENCHMARK(BM_SubtractVersusPlainMerge)->Apply(skewed_args);
 
 // Lookups and seeks: 10,000 random positions of the span on a set of a
 // million entries at 50% density, against std::lower_bound on its positions.
