@@ -216,9 +216,9 @@ const SpillCase kSpillCases[] = {
 // The windows straight on two operands of two chunks each, arrays cut to
 // their entries: windows that end at a chunk's last entry or an array's end,
 // read across into a next chunk of few entries, and go on into a spill chunk
-// when the result chunk (with 8 to 12 free slots, or all 64) fills. What the
-// windows and plain steps write is the start of the model's result, with its
-// hits, for every rule.
+// when the result chunk (with 1 to 12 free slots, or all 64) fills. What the
+// windows write is the start of the model's result, with its hits, for every
+// rule, and they stop only where a side or the free slots run out.
 TEST(HitSetDenseWindows, KernelsOverTwoChunksAndASpillChunkAgreeWithTheModel)
 {
     using namespace hitset_steps;
@@ -249,7 +249,7 @@ TEST(HitSetDenseWindows, KernelsOverTwoChunksAndASpillChunkAgreeWithTheModel)
                 } else {
                     expected = ModelDifference(a, b, weight);
                 }
-                for (std::uint32_t slots : {8u, 9u, 12u, 64u}) {
+                for (std::uint32_t slots : {1u, 3u, 8u, 9u, 12u, 64u}) {
                     for (bool withSpill : {false, true}) {
                         SCOPED_TRACE(testing::Message()
                                      << c.name << " op " << static_cast<int>(op) << " rule " << r << " slots "
