@@ -608,9 +608,10 @@ HitSetChunk* merge_walk(HitSetChunk* first, HitSetChunk* second, std::uint32_t& 
             step_chunks(
                 f, s, out, known != hitset_steps::DenseRule::None && hitset_steps::windows_apply(x, y),
                 [&](hitset_steps::DenseSide& dx, hitset_steps::DenseSide& dy, Out& into, Out& spill) {
-                    // A union window holds no more positions than the last
-                    // chunk's free slots: going on into the next chunk measures
-                    // slower, the plain steps finishing the chunk being short.
+                    // No spill chunk for a union: its windows hold no more
+                    // positions than the last chunk's free slots, so they fill
+                    // it nearly whole, and going on into the next measured
+                    // slower.
                     (void)spill;
                     hitset_steps::union_windows(dx, dy, into, known);
                 },

@@ -13,8 +13,9 @@
 // A window may reach into the chunk after each operand's current one (a side:
 // the span and a look at the next chunk), never past that chunk's last entry,
 // and holds no more candidates for the result (entries the result may keep)
-// than the result chunk has free slots; it is cut short before the first
-// candidate past them otherwise.
+// than the result chunk and the spill chunk after it have free slots; it is
+// cut short before the first candidate past them otherwise. Each side's counts
+// are read straight from its chunks' arrays, never past their entries.
 //
 // The kernels need AVX2 (x86-64 processors since about 2015); elsewhere the
 // windows are not available and the walks take the plain steps.
