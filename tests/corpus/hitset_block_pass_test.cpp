@@ -230,22 +230,8 @@ TEST(HitSetBlockPass, SkewedAlgebraOnChangedCopiesAgreesWithTheModel)
             if (change.entries)
                 change.entries(expected);
             ASSERT_EQ(ToModel(set), expected);
-            HitSetChunk* other = CopyHitSet(nullptr, smallSet);
-            std::uint32_t total = 0;
-            const auto ns = static_cast<std::uint32_t>(small.size());
-            const auto nl = static_cast<std::uint32_t>(expected.size());
-            if (operation < 3) {
-                // The small set against the large one (its count known, or 0).
-                std::uint32_t count = operation == 2 ? 0 : ns;
-                HitSetChunk* result =
-                    IntersectHitSetsByMode(other, count, total, set, nl, nullptr, operation);
-                ExpectResultAndFree(result, count, total,
-                                    ModelIntersection(small, expected, HitCountRuleTable[operation]));
-            } else {
-                std::uint32_t count = ns;
-                HitSetChunk* result = SubtractHitSets(other, set, count, total, nl, 0);
-                ExpectResultAndFree(result, count, total, ModelDifference(small, expected, 0));
-            }
+            // The small set against the large one.
+            ExpectSmallAgainstLarge(operation, CopyHitSet(nullptr, smallSet), small, set, expected);
         }
         DeleteHitSet(source);
         DeleteHitSet(smallSet);

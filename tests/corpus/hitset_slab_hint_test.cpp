@@ -396,22 +396,7 @@ TEST(HitSetSlabHints, SkewedAlgebraOnEditedCopiesAgreesWithTheModel)
                         small[p] = 4;
             }
             small.erase(0);
-            HitSetChunk* other = MakeSet(small);
-            const auto ns = static_cast<std::uint32_t>(small.size());
-            std::uint32_t totalLarge = 0;
-            const std::uint32_t nl = CountHitSet(set, totalLarge);
-            std::uint32_t total = 0;
-            if (operation < 3) {
-                std::uint32_t count = operation == 2 ? 0 : ns;
-                HitSetChunk* result =
-                    IntersectHitSetsByMode(other, count, total, set, nl, nullptr, operation);
-                ExpectResultAndFree(result, count, total,
-                                    ModelIntersection(small, large, HitCountRuleTable[operation]));
-            } else {
-                std::uint32_t count = ns;
-                HitSetChunk* result = SubtractHitSets(other, set, count, total, nl, 0);
-                ExpectResultAndFree(result, count, total, ModelDifference(small, large, 0));
-            }
+            ExpectSmallAgainstLarge(operation, MakeSet(small), small, set, large);
         }
     }
 }

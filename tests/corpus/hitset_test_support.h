@@ -76,4 +76,25 @@ inline void ExpectResultAndFree(HitSetChunk* set, std::uint32_t count, std::uint
     DeleteHitSet(set);
 }
 
+// A small set against a large one, both consumed: operations 0 to 2 are the
+// intersection in that mode (the small set's count known, or 0 in mode 2),
+// 3 the difference small - large; the result must be the model's.
+inline void ExpectSmallAgainstLarge(int operation, HitSetChunk* small, const Model& smallModel,
+                                    HitSetChunk* large, const Model& largeModel)
+{
+    std::uint32_t total = 0;
+    const auto ns = static_cast<std::uint32_t>(smallModel.size());
+    const auto nl = static_cast<std::uint32_t>(largeModel.size());
+    if (operation < 3) {
+        std::uint32_t count = operation == 2 ? 0 : ns;
+        HitSetChunk* result = IntersectHitSetsByMode(small, count, total, large, nl, nullptr, operation);
+        ExpectResultAndFree(result, count, total,
+                            ModelIntersection(smallModel, largeModel, HitCountRuleTable[operation]));
+    } else {
+        std::uint32_t count = ns;
+        HitSetChunk* result = SubtractHitSets(small, large, count, total, nl, 0);
+        ExpectResultAndFree(result, count, total, ModelDifference(smallModel, largeModel, 0));
+    }
+}
+
 } // namespace hitset_test
