@@ -55,25 +55,6 @@ inline bool ReadBuiltCorpus(const std::string& folder, std::string& why)
     return true;
 }
 
-// Every sentence of the corpus read, text by text, as the texts' offset
-// files count them.
-inline std::vector<SentencePosition> CorpusSentences()
-{
-    std::vector<SentencePosition> positions;
-    for (int t = 0; t < TotalTexts; ++t) {
-        const std::string cix = ToPosixPath(TextFilePath(IndexFolder, t, "CIX"));
-        std::FILE* file = std::fopen(cix.c_str(), "rb");
-        char header[5] = {};
-        if (file && std::fread(header, 1, 4, file) == 4)
-            for (int n = 1; n <= std::atoi(header); ++n)
-                positions.push_back(
-                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
-        if (file)
-            std::fclose(file);
-    }
-    return positions;
-}
-
 // Opens the node and word indexes of the corpus read and connects them to
 // the matcher's index stage; false when the node, node-word or ldb index
 // does not open.

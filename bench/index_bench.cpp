@@ -141,7 +141,7 @@ Corpus& corpus()
             return result;
         }
         FillIndexFolderTable();
-        result.positions = bench::CorpusSentences();
+        result.positions = CorpusSentencesByOffsetFiles();
         std::map<std::string, std::size_t> pairs; // "F,C" formulas by frequency
         std::map<std::string, std::size_t> categories;
         std::unordered_map<std::string, std::vector<std::uint32_t>> ids;

@@ -30,7 +30,7 @@ const std::vector<SentencePosition>& units()
             bench::SummaryLines().push_back("tree_cache_later: " + why + ": nothing measured");
             return std::vector<SentencePosition>{};
         }
-        return bench::CorpusSentences();
+        return CorpusSentencesByOffsetFiles();
     }();
     return positions;
 }

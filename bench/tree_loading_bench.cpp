@@ -66,7 +66,7 @@ const Corpus& corpus()
             result.files.push_back(ToPosixPath(TextFilePath(CorpusFileFolder, t, CompactTreeExtension)));
             result.treeFiles.push_back(cor);
         }
-        result.positions = bench::CorpusSentences();
+        result.positions = CorpusSentencesByOffsetFiles();
         result.open = !result.positions.empty();
         return result;
     }();

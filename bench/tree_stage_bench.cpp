@@ -75,7 +75,7 @@ Corpus& corpus()
             bench::SummaryLines().push_back("tree_stage: " + why + ": nothing measured");
             return result;
         }
-        result.positions = bench::CorpusSentences();
+        result.positions = CorpusSentencesByOffsetFiles();
         result.loadNs = bench::Timed([&] {
             CorpusFileState state;
             for (SentencePosition position : result.positions) {

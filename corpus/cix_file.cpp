@@ -2,6 +2,7 @@
 // replacement mark, and the bytes a builder writes.
 #include "corpus/cix_file.h"
 
+#include "corpus/corpus_description.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "corpus/tree_cache.h"
@@ -211,6 +212,23 @@ void MarkCixEntryReplaced(SentencePosition position)
         std::fseek(file, entry_offset(n), SEEK_SET) == 0)
         std::fwrite(mark, 1, 8, file);
     std::fclose(file);
+}
+
+std::vector<SentencePosition> CorpusSentencesByOffsetFiles()
+{
+    std::vector<SentencePosition> positions;
+    for (int t = 0; t < TotalTexts; ++t) {
+        const std::string path = TextFilePath(IndexFolder, t, "CIX");
+        std::FILE* file = path.empty() ? nullptr : FileOpen(path.c_str(), "rb");
+        if (!file)
+            continue;
+        const long count = read_count(file);
+        std::fclose(file);
+        for (long n = 1; n <= count; ++n)
+            positions.push_back(
+                MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
+    }
+    return positions;
 }
 
 bool MakeCixText(const std::vector<long>& offsets, std::string& text)

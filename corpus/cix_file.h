@@ -41,6 +41,11 @@ std::int32_t LookupCixOffsetBackward(std::FILE* file, int& k);
 // nothing when the file does not open or the sentence is past the count.
 void MarkCixEntryReplaced(SentencePosition position);
 
+// Every sentence of the open corpus, text by text in order, as the texts'
+// offset files count them; a text whose offset file does not open or is too
+// short to hold a count gives none.
+std::vector<SentencePosition> CorpusSentencesByOffsetFiles();
+
 // The path of a text's offset or tree file: folder + "\\" + code + "." + extension;
 // empty when the text number has no code.
 std::string TextFilePath(const char* folder, int text_number, const char* extension);

@@ -83,6 +83,24 @@ TEST_F(CixFile, EntriesAsOtherToolsMayPadThemRead)
     EXPECT_EQ(in_bytes(folder_.read(CixPath(2)), 2), CixBeyondCount);
 }
 
+TEST_F(CixFile, CorpusSentencesFollowEachTextsCount)
+{
+    // Three texts: the first with its trees, the second with no files, the
+    // third with an offset file too short to hold a count, then with a count
+    // alone (the count is what is taken, not the entries).
+    const std::size_t trees = WriteText(0, FixtureTreeTexts()).size();
+    ASSERT_GT(trees, 1u);
+    std::vector<SentencePosition> expected;
+    for (std::uint32_t n = 1; n <= trees; ++n)
+        expected.push_back(MakeSentencePosition(0, n));
+    folder_.write("cix/T-003.CIX", "  ");
+    EXPECT_EQ(CorpusSentencesByOffsetFiles(), expected);
+    folder_.write("cix/T-003.CIX", "   2\r\n");
+    expected.push_back(MakeSentencePosition(2, 1));
+    expected.push_back(MakeSentencePosition(2, 2));
+    EXPECT_EQ(CorpusSentencesByOffsetFiles(), expected);
+}
+
 TEST_F(CixFile, MarkReplacesExactlyTheEightBytesOfTheEntry)
 {
     WriteText(0, FixtureTreeTexts());

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(TreebankTreeCacheLater, EverySentenceHandedOverLaterEndsInTheSameRingAndComesBackTheSame)
 {
-    const std::vector<SentencePosition> units = EveryCorpusSentence();
+    const std::vector<SentencePosition> units = CorpusSentencesByOffsetFiles();
     ASSERT_GT(units.size(), static_cast<std::size_t>(TreeCacheRingCapacity));
     pair_.Make();
     for (std::size_t i = 0; i < units.size(); ++i) {

@@ -61,24 +61,6 @@ protected:
     bool opened_ = false;
 };
 
-// Every sentence of every text of the open corpus, as the texts' offset
-// files count them.
-inline std::vector<SentencePosition> EveryCorpusSentence()
-{
-    std::vector<SentencePosition> positions;
-    for (int t = 0; t < TotalTexts; ++t) {
-        std::FILE* file = FileOpen(TextFilePath(IndexFolder, t, "CIX").c_str(), "rb");
-        char header[5] = {};
-        if (file && std::fread(header, 1, 4, file) == 4)
-            for (int n = 1; n <= std::atoi(header); ++n)
-                positions.push_back(
-                    MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(n)));
-        if (file)
-            std::fclose(file);
-    }
-    return positions;
-}
-
 // Loads every sentence of the open corpus in order; for each one `take`
 // accepts (by its place in that order) whose compact record reads, calls
 // visit(tree, file, nodes). The number of sentences loaded; `visited` the
