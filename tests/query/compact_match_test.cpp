@@ -210,6 +210,34 @@ std::string flat_phrase(int nouns)
     return tree;
 }
 
+// The leaf's match on the tree loaded from the record at `offset` and the
+// matcher's answer on the record: with `expected` >= 0 both are that count
+// and nothing overflows; with -1 the match overflows and the matcher declines.
+void expect_store_outcome(CompactMatcher* matcher, CQUERY* leaf, const RecordFile& records, long offset,
+                          int expected)
+{
+    std::vector<CompactNodeView> nodes;
+    ASSERT_TRUE(ReadCompactRecordNodes(records.file, offset, nodes));
+    WordRecord* first = nullptr;
+    TreePtr loaded(ReadCompactTree(records.file, offset, first));
+    ASSERT_TRUE(loaded);
+    TooManyArrangements = false;
+    const int count = leaf->MatchTree(loaded.get(), first);
+    leaf->FreeMatchArrangements();
+    int answer = -1;
+    const bool answered = CompactMatchAnswers(matcher, leaf, records.file, nodes, answer);
+    if (expected >= 0) {
+        EXPECT_FALSE(TooManyArrangements);
+        EXPECT_EQ(count, expected);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(answer, expected);
+    } else {
+        EXPECT_TRUE(TooManyArrangements) << "the tree overflows the store";
+        EXPECT_FALSE(answered);
+    }
+    TooManyArrangements = false;
+}
+
 TEST_F(CompactMatchRecords, DeclinesCountsNearTheStoresLimit)
 {
     // A flat phrase of many nouns: "NP / N" has one chain per noun. A few
@@ -221,27 +249,8 @@ TEST_F(CompactMatchRecords, DeclinesCountsNearTheStoresLimit)
     ASSERT_TRUE(leaf);
     CompactMatcher* matcher = NewCompactMatcher(leaf.get());
     ASSERT_NE(matcher, nullptr);
-    for (std::size_t i = 0; i < 2; ++i) {
-        std::vector<CompactNodeView> nodes;
-        ASSERT_TRUE(ReadCompactRecordNodes(records.file, records.offsets[i], nodes));
-        WordRecord* first = nullptr;
-        TreePtr loaded(ReadCompactTree(records.file, records.offsets[i], first));
-        ASSERT_TRUE(loaded);
-        TooManyArrangements = false;
-        const int count = leaf->MatchTree(loaded.get(), first);
-        leaf->FreeMatchArrangements();
-        int answer = -1;
-        const bool answered = CompactMatchAnswers(matcher, leaf.get(), records.file, nodes, answer);
-        if (i == 0) {
-            EXPECT_FALSE(TooManyArrangements);
-            EXPECT_EQ(count, 300);
-            EXPECT_TRUE(answered);
-            EXPECT_EQ(answer, 300);
-        } else {
-            EXPECT_TRUE(TooManyArrangements) << "the tree overflows the store";
-            EXPECT_FALSE(answered);
-        }
-    }
+    expect_store_outcome(matcher, leaf.get(), records, records.offsets[0], 300);
+    expect_store_outcome(matcher, leaf.get(), records, records.offsets[1], -1);
     DeleteCompactMatcher(matcher);
 }
 
@@ -268,26 +277,7 @@ TEST_F(CompactMatchRecords, DeclinesSiblingGroupCountsNearTheStoresLimit)
         ASSERT_TRUE(leaf);
         CompactMatcher* matcher = NewCompactMatcher(leaf.get());
         ASSERT_NE(matcher, nullptr);
-        std::vector<CompactNodeView> nodes;
-        ASSERT_TRUE(ReadCompactRecordNodes(records.file, records.offsets[0], nodes));
-        WordRecord* first = nullptr;
-        TreePtr loaded(ReadCompactTree(records.file, records.offsets[0], first));
-        ASSERT_TRUE(loaded);
-        TooManyArrangements = false;
-        const int count = leaf->MatchTree(loaded.get(), first);
-        leaf->FreeMatchArrangements();
-        int answer = -1;
-        const bool answered = CompactMatchAnswers(matcher, leaf.get(), records.file, nodes, answer);
-        if (c.count >= 0) {
-            EXPECT_FALSE(TooManyArrangements);
-            EXPECT_EQ(count, c.count);
-            EXPECT_TRUE(answered);
-            EXPECT_EQ(answer, c.count);
-        } else {
-            EXPECT_TRUE(TooManyArrangements) << "the tree overflows the store";
-            EXPECT_FALSE(answered);
-        }
-        TooManyArrangements = false;
+        expect_store_outcome(matcher, leaf.get(), records, records.offsets[0], c.count);
         DeleteCompactMatcher(matcher);
     }
 }
