@@ -97,9 +97,9 @@ struct ChunkSlab {
     std::uint32_t front;   // places that have left the chain from its front
     std::uint32_t ordered; // 1: the places from `front` on are as described above
     // The block the copy laid out next, or none: only ever asked for ahead
-    // of a walk (PrefetchHitSetPlace), never read, since it may be gone.
+    // of a walk (PrefetchHitSetLanding), never read, since it may be gone.
     const ChunkSlab* following;
-    std::uint64_t unused;
+    std::uint64_t padding;            // keeps the head, and so the places, 16-byte aligned
     std::int32_t firsts[kSlabChunks]; // each place's hint (above)
 };
 static_assert(sizeof(ChunkSlab) % 16 == 0);
@@ -628,7 +628,7 @@ HitSetChunk* copy_into_slab(HitSetChunk* last, const HitSetChunk* source, std::u
     slab->front = 0;
     slab->ordered = 0; // while the places are made
     slab->following = nullptr;
-    slab->unused = 0;
+    slab->padding = 0;
     bool plain = true;
     for (std::uint32_t place = 0; place < n; ++place, source = source->next) {
         HitSetChunk* copy = slab_chunk(slab, place);
