@@ -26,7 +26,7 @@ int code_of(HINSTANCE result) { return static_cast<int>(reinterpret_cast<std::in
 // Waits until the fake opener has written its report.
 std::string wait_for_file(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) { // up to half a minute on a busy machine
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();

@@ -79,6 +79,17 @@ HWND make_window()
     return window;
 }
 
+bool same_pixels(const PixelBuffer& a, const PixelBuffer& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return false;
+    return true;
+}
+
 void dispatch_all()
 {
     MSG msg;
@@ -111,6 +122,30 @@ protected:
         xvfb_.stop();
     }
 
+    // Lets the server map the window and tell us of its exposure: rounds go on
+    // until its caption shows and two reads of it in a row agree (a few
+    // seconds at most on a busy machine).
+    void settle(HWND window)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        const Pixel caption = pixel_of(GetSysColor(COLOR_ACTIVECAPTION));
+        PixelBuffer last;
+        for (int round = 0; round < 300; ++round) {
+            dispatch_all();
+            sdl_->wait_for_events(sdl_->now_ms() + 15);
+            dispatch_all();
+            sdl_->present();
+            PixelBuffer now = xvfb_.read(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            const bool steady = round >= 20 && now.width() == last.width() && now.height() == last.height() &&
+                                now.width() > 4 && now.height() > 10 && now.at(4, 10) == caption &&
+                                same_pixels(now, last);
+            if (steady)
+                return;
+            last = std::move(now);
+        }
+    }
+
     XvfbDisplay xvfb_;
     SdlBackend* sdl_ = nullptr;
 };
@@ -119,13 +154,7 @@ TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
 {
     HWND window = make_window();
     ASSERT_NE(sdl_->sdl_window(window), nullptr);
-    // Let the server map the window and tell us of its exposure.
-    for (int round = 0; round < 20; ++round) {
-        dispatch_all();
-        sdl_->wait_for_events(sdl_->now_ms() + 15);
-    }
-    dispatch_all();
-    sdl_->present();
+    settle(window);
     RECT r{};
     GetWindowRect(window, &r);
     const PixelBuffer on_display = xvfb_.read(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -156,12 +185,7 @@ TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
 TEST_F(SdlDisplayTest, OnlyWhatChangedIsCopiedToTheDisplayAgain)
 {
     HWND window = make_window();
-    for (int round = 0; round < 20; ++round) {
-        dispatch_all();
-        sdl_->wait_for_events(sdl_->now_ms() + 15);
-    }
-    dispatch_all();
-    sdl_->present();
+    settle(window);
     const std::uint64_t before = sdl_->presented_pixels();
     sdl_->present();
     EXPECT_EQ(sdl_->presented_pixels(), before) << "nothing changed, nothing copied";
@@ -175,8 +199,9 @@ TEST_F(SdlDisplayTest, OnlyWhatChangedIsCopiedToTheDisplayAgain)
 
     POINT at{35, 15};
     ClientToScreen(window, &at);
-    for (int round = 0; round < 5; ++round)
-        sdl_->wait_for_events(sdl_->now_ms() + 10); // let the server take the picture
+    // The server takes the picture in its own time.
+    for (int round = 0; round < 300 && xvfb_.read(at.x, at.y, 1, 1).at(0, 0) != Pixel{0}; ++round)
+        sdl_->wait_for_events(sdl_->now_ms() + 10);
     EXPECT_EQ(xvfb_.read(at.x, at.y, 1, 1).at(0, 0), Pixel{0});
 }
 

@@ -47,6 +47,18 @@ std::optional<std::string> output_of(const std::string& command)
     return out;
 }
 
+// Whether the condition holds within half a minute, looked at every tenth of a second.
+template <class Condition>
+bool eventually(Condition condition)
+{
+    for (int tick = 0; tick < 300; ++tick) {
+        if (condition())
+            return true;
+        usleep(100000);
+    }
+    return condition();
+}
+
 // A picture whose every pixel differs from its neighbours, so that a PNG of
 // it stays large and any slip shows.
 PixelBuffer noise(int width, int height)
@@ -143,28 +155,31 @@ TEST_F(X11ClipboardTest, TextAnotherProgramOwnsReachesUsSmallOrInIncrements)
         {"small", "from elsewhere \xC3\xA0 la carte"},
         {"in increments", std::string(3 * 1024 * 1024, 'x') + "end"},
     };
+    const std::string path = "/tmp/vorlan_clip_" + std::to_string(getpid()) + ".txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = "/tmp/vorlan_clip_" + std::to_string(getpid()) + ".txt";
+        // We hold the clipboard first, so that losing it tells us xclip has it:
+        // no read goes out while nobody, or an xclip on its way out, owns it.
+        clipboard_->offer(ClipboardOffer{std::string("ours"), std::nullopt});
+        ASSERT_TRUE(eventually([&] { return clipboard_->owns(); }));
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_TRUE(f);
         std::fwrite(c.text.data(), 1, c.text.size(), f);
         std::fclose(f);
-        // xclip takes the clipboard and serves one request, then ends.
-        ASSERT_EQ(std::system(("xclip -selection clipboard -i -loops 1 '" + path + "' &").c_str()), 0);
+        // xclip takes the clipboard and serves every request until someone
+        // takes it back, which ends it; a busy machine may be slow to start it.
+        ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + path + "' &").c_str()), 0);
+        ASSERT_TRUE(eventually([&] { return !clipboard_->owns(); })) << "xclip never took the clipboard";
         std::optional<std::string> got;
-        for (int attempt = 0; attempt < 50 && got != c.text; ++attempt) {
-            usleep(100000);
-            if (clipboard_->owns())
-                continue;
-            got = clipboard_->text(5000);
-        }
-        std::remove(path.c_str());
+        for (int attempt = 0; attempt < 3 && got != c.text; ++attempt)
+            got = clipboard_->text(20000);
         ASSERT_TRUE(got);
         EXPECT_EQ(got->size(), c.text.size());
         EXPECT_TRUE(*got == c.text);
         EXPECT_FALSE(clipboard_->owns());
     }
+    std::remove(path.c_str());
+    clipboard_->offer(ClipboardOffer{std::string("ours"), std::nullopt}); // ends the last xclip
 }
 
 TEST_F(X11ClipboardTest, ProgramsBitmapOnTheClipboardReachesOtherProgramsAsPng)
