@@ -117,7 +117,7 @@ TEST_F(X11ClipboardTest, OtherProgramsTakeOurPictureAndTextInEachFormat)
     ASSERT_GT(png->size(), 4 * X11Clipboard::kIncrementBytes) << "large enough to go in increments";
     const std::string text = "caf\xC3\xA9 \xE2\x82\xAC 1";
     clipboard_->offer(ClipboardOffer{text, png});
-    ASSERT_TRUE(clipboard_->owns());
+    ASSERT_TRUE(eventually([&] { return clipboard_->owns(); }));
 
     const auto got_png = output_of("xclip -selection clipboard -t image/png -o");
     ASSERT_TRUE(got_png);
