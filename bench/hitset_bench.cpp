@@ -2,12 +2,12 @@
 // Algebra: union, intersection and difference of two sets of 1,000,000
 // entries at 10%, 50% and 90% density, against a hand-written merge of
 // sorted (position, count) vectors into a preallocated output, counts
-// combined and totalled. Lookups and cursor seeks
-// on a 1,000,000-entry set against std::lower_bound; appends against
-// push_back; the text encoding read and written against std::from_chars and
-// std::to_chars on a plain list of the same numbers. A set 1,000 times
-// smaller than the other is measured twice: against a merge that finds each
-// stretch of the large vector by binary search, and against the plain merge.
+// combined and totalled. A set 1,000 times smaller than the other is measured
+// twice: against a merge that finds each stretch of the large vector by
+// binary search, and against the plain merge. Lookups and cursor seeks on a
+// 1,000,000-entry set against std::lower_bound; appends against push_back;
+// the text encoding read and written against std::from_chars and
+// std::to_chars on a plain list of the same numbers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

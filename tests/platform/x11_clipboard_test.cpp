@@ -12,6 +12,7 @@
 #include "platform/png_writer.h"
 #include "platform/sdl_backend.h"
 #include "platform/x11_clipboard.h"
+#include "support/temp_folder.h"
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
@@ -155,17 +156,14 @@ TEST_F(X11ClipboardTest, TextAnotherProgramOwnsReachesUsSmallOrInIncrements)
         {"small", "from elsewhere \xC3\xA0 la carte"},
         {"in increments", std::string(3 * 1024 * 1024, 'x') + "end"},
     };
-    const std::string path = "/tmp/vorlan_clip_" + std::to_string(getpid()) + ".txt";
+    const TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // We hold the clipboard first, so that losing it tells us xclip has it:
         // no read goes out while nobody, or an xclip on its way out, owns it.
         clipboard_->offer(ClipboardOffer{std::string("ours"), std::nullopt});
         ASSERT_TRUE(eventually([&] { return clipboard_->owns(); }));
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(c.text.data(), 1, c.text.size(), f);
-        std::fclose(f);
+        const std::string path = folder.write("clip.txt", c.text).string();
         // xclip takes the clipboard and serves every request until someone
         // takes it back, which ends it; a busy machine may be slow to start it.
         ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + path + "' &").c_str()), 0);
@@ -178,7 +176,6 @@ TEST_F(X11ClipboardTest, TextAnotherProgramOwnsReachesUsSmallOrInIncrements)
         EXPECT_TRUE(*got == c.text);
         EXPECT_FALSE(clipboard_->owns());
     }
-    std::remove(path.c_str());
     clipboard_->offer(ClipboardOffer{std::string("ours"), std::nullopt}); // ends the last xclip
 }
 

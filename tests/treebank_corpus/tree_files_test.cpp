@@ -18,6 +18,7 @@
 #include "corpus/word_record.h"
 #include "platform/file_system.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -14,12 +14,10 @@
 #include "corpus/tree_loader.h"
 #include "corpus/tree_test_support.h"
 #include "corpus/word_class_ids.h"
-#include "platform/file_system.h"
 #include "support/error_double.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
