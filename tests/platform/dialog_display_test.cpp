@@ -8,16 +8,15 @@
 #include "platform/dialogs.h"
 #include "platform/gdi_objects.h"
 #include "platform/headless.h"
-#include "platform/png_writer.h"
 #include "platform/resources.h"
 #include "platform/screen_image.h"
 #include "platform/sdl_backend.h"
 #include "platform/sys_colours.h"
+#include "support/screenshots.h"
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -153,8 +152,7 @@ TEST_F(DialogDisplayTest, DialogOnTheDisplayEqualsTheHeadlessPicture)
                 if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
                     first = std::to_string(x) + "," + std::to_string(y);
     }
-    if (const char* dump = std::getenv("VORLAN_DUMP_PNG"))
-        (void)write_png(on_display, dump);
+    SaveScreenshotPixels(on_display, "platform-dialog-on-display");
     ASSERT_EQ(on_display.width(), picture.width());
     ASSERT_EQ(on_display.height(), picture.height());
     EXPECT_EQ(differing, 0) << "first difference at " << first;

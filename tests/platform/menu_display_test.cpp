@@ -10,15 +10,14 @@
 #include "platform/menu_bar.h"
 #include "platform/menu_popup.h"
 #include "platform/menus.h"
-#include "platform/png_writer.h"
 #include "platform/screen_image.h"
 #include "platform/sdl_backend.h"
 #include "platform/sys_colours.h"
+#include "support/screenshots.h"
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 using namespace platform;
@@ -193,10 +192,8 @@ TEST_F(MenuDisplayTest, BarDocumentsAndPopupOnTheDisplayEqualTheHeadlessPictures
         frame_differs = differing(frame_picture, frame_on_display, under_popup, &frame_first);
         popup_differs = differing(popup_picture, popup_on_display, {0, 0, 0, 0}, &popup_first);
     }
-    if (const char* dump = std::getenv("VORLAN_DUMP_PNG")) {
-        (void)write_png(frame_on_display, (std::string(dump) + "-frame.png").c_str());
-        (void)write_png(popup_on_display, (std::string(dump) + "-popup.png").c_str());
-    }
+    SaveScreenshotPixels(frame_on_display, "platform-menu-frame-on-display");
+    SaveScreenshotPixels(popup_on_display, "platform-menu-popup-on-display");
     ASSERT_EQ(frame_picture.width(), frame_on_display.width());
     ASSERT_EQ(frame_picture.height(), frame_on_display.height());
     ASSERT_EQ(popup_picture.width(), popup_on_display.width());

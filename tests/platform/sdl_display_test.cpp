@@ -9,17 +9,16 @@
 #include "platform/gdi_text.h"
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
-#include "platform/png_writer.h"
 #include "platform/screen_image.h"
 #include "platform/scrollbar.h"
 #include "platform/sdl_backend.h"
 #include "platform/sys_colours.h"
+#include "support/screenshots.h"
 #include "support/xvfb_display.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 using namespace platform;
@@ -165,8 +164,7 @@ TEST_F(SdlDisplayTest, ShownWindowPixelsEqualTheHeadlessPicture)
     HWND headless_window = make_window();
     Headless()->pump();
     const PixelBuffer picture = ComposeScreenImage(headless_window);
-    if (const char* dump = std::getenv("VORLAN_DUMP_PNG"))
-        (void)write_png(on_display, dump);
+    SaveScreenshotPixels(on_display, "platform-window-on-display");
     ASSERT_EQ(picture.width(), on_display.width());
     ASSERT_EQ(picture.height(), on_display.height());
     int differing = 0;
