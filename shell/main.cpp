@@ -68,14 +68,16 @@ int main(int argc, char** argv)
     ReadUserConfig();
     LoadCorpus();
 
-    std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
+    // The description's name keeps the quotes it was written with.
+    const bool quoted = CorpusName[0] == '"';
+    std::printf("VORLAN III: corpus %s%s%s: %d texts; grammar of %d functions, %d categories, "
                 "%d features; %d predefined character sets; %d variables%s; indexes: %s; editing %s; own "
                 "screen font %s.\n"
                 "The windows of the program are not part of this build yet.\n",
-                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount,
-                VariablesTree ? VariablesTree->childCount : 0, TextInfo ? " with text information" : "",
-                opened_indexes().c_str(), EditAllowed ? "allowed" : "not allowed",
-                PrivateFontPresent ? "loaded" : "not found");
+                quoted ? "" : "\"", CorpusName, quoted ? "" : "\"", TotalTexts, FunctionCount, CategoryCount,
+                FeatureCount, PredefCount, VariablesTree ? VariablesTree->childCount : 0,
+                TextInfo ? " with text information" : "", opened_indexes().c_str(),
+                EditAllowed ? "allowed" : "not allowed", PrivateFontPresent ? "loaded" : "not found");
 
     FreeStatCaptions();
     CloseCorpusAtExit();
