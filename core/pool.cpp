@@ -12,6 +12,7 @@
 #include "core/services.h"
 
 std::uint32_t OutOfMemoryFlag = 0;
+std::uint64_t PoolFailureCount = 0;
 PoolRootRecord* PoolRoot = nullptr;
 
 namespace {
@@ -198,6 +199,7 @@ void* AllocBlock(std::size_t size)
                     : nullptr;
     if (!raw) {
         OutOfMemoryFlag = 1;
+        ++PoolFailureCount;
         ShowError("Out of memory. Sorry!");
         PostFrameCommand(kCommandBeforeExit);
         PostFrameCommand(kCommandExit);

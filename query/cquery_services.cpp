@@ -65,8 +65,8 @@ ExpressionServices SetExpressionServices(const ExpressionServices& services)
     return previous;
 }
 
-HFONT CreateFontVariant(const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold,
-                        float scale)
+HFONT ExpressionFontVariant(const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold,
+                            float scale)
 {
     return expression.createFontVariant
                ? expression.createFontVariant(entry, face, symbolCharset, bold, scale)

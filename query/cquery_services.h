@@ -67,7 +67,7 @@ struct ExpressionServices {
     // A new font from the entry's description with the face replaced (when
     // given), the symbol character set, bold, the height scaled; the caller
     // deletes it. Null when it cannot be made.
-    HFONT (*createFontVariant)
+    HFONT(*createFontVariant)
     (const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold, float scale) = nullptr;
     // The colour of mark i (0 to 3) of inconsistent names.
     COLORREF (*markColour)(int index) = nullptr;
@@ -89,8 +89,8 @@ struct ExpressionServices {
 ExpressionServices SetExpressionServices(const ExpressionServices& services);
 
 // The calls, each falling back to its default.
-HFONT CreateFontVariant(const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold,
-                        float scale);
+HFONT ExpressionFontVariant(const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold,
+                            float scale);
 // The fixed mark colours: 127,0,0; 255,0,128; 255,128,0; 255,0,0.
 COLORREF MarkColour(int index);
 COLORREF UnderlineColour();

@@ -101,8 +101,8 @@ public:
         if (!tried_[kind]) {
             tried_[kind] = true;
             const bool symbol = (kind & RunSymbolFont) != 0;
-            fonts_[kind] =
-                CreateFontVariant(entry_, symbol ? "Symbol" : nullptr, symbol, (kind & RunBold) != 0, 1.0f);
+            fonts_[kind] = ExpressionFontVariant(entry_, symbol ? "Symbol" : nullptr, symbol,
+                                                 (kind & RunBold) != 0, 1.0f);
         }
         return fonts_[kind];
     }

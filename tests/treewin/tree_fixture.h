@@ -1,0 +1,91 @@
+// tree_fixture.h: tree-drawing tests: the sample grammar on a headless
+// window kernel, the shared drawing objects, view settings put back after
+// each test, and trees read from text into editable copies and drawings.
+#pragma once
+
+#include "corpus/tree_test_support.h"
+#include "corpus/user_options.h"
+#include "support/error_double.h"
+#include "support/headless_test.h"
+#include "treewin/editable_node.h"
+#include "treewin/tree_drawing.h"
+#include "treewin/tree_layout.h"
+#include "treewin/tree_resources.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+struct EditableDeleter {
+    void operator()(EditableNode* root) const
+    {
+        DestroyEditableTree(root);
+        DeleteEditableNode(root);
+    }
+};
+using EditablePtr = std::unique_ptr<EditableNode, EditableDeleter>;
+
+class TreeDrawingTest : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ReadGrammarFiles(kSampleGrammarFolder.c_str(), kSampleGrammarFolder.c_str());
+        CacheWordClassIds();
+        BlankLineMode = false;
+        saved_ = {TreeOrientation, TreeJustification, TreeArcs, TreeBoxes, TreeLabelParts};
+        TreeOrientation = OrientLeft;
+        TreeJustification = JustifyFirst;
+        TreeArcs = LinesAngled;
+        TreeBoxes = BoxLarge;
+        TreeLabelParts = 7;
+        SetBoxSizeFractions(TreeBoxes);
+        InitTreeResources();
+    }
+    void TearDown() override
+    {
+        FreeTreeResources();
+        TreeOrientation = saved_[0];
+        TreeJustification = saved_[1];
+        TreeArcs = saved_[2];
+        TreeBoxes = saved_[3];
+        TreeLabelParts = saved_[4];
+        SetBoxSizeFractions(TreeBoxes);
+        FreeGrammarData();
+        CacheWordClassIds();
+        HeadlessTest::TearDown();
+    }
+
+    static TreePtr corpus(const std::string& text) { return ReadTreeText(text); }
+    static TreePtr fragment(const std::string& text) { return ReadTreeText(text, TreeModeFragment); }
+
+    // An editable copy with its words chained.
+    static EditablePtr editable(const TreeNode* source)
+    {
+        EditablePtr root(NewEditableNode());
+        CopyEditableTree(root.get(), source, nullptr, true);
+        DisplayWord* last = nullptr;
+        DisplayWord* first = BuildDisplayWordChain(root.get(), &last);
+        if (first)
+            first->previous = nullptr;
+        if (last)
+            last->next = nullptr;
+        return root;
+    }
+
+    // The child of a node by index path ({} the node itself).
+    static EditableNode* at(EditableNode* node, std::initializer_list<int> path)
+    {
+        for (int i : path) {
+            node = node->FirstChild();
+            while (node && i-- > 0)
+                node = node->NextSibling();
+        }
+        return node;
+    }
+
+    ErrorServiceDouble errors_;
+
+private:
+    std::array<int, 5> saved_{};
+};
