@@ -89,3 +89,38 @@ protected:
 private:
     std::array<int, 5> saved_{};
 };
+
+#include "treewin/tree_thumbnail.h"
+
+// A drawing that frees what it owns at the end.
+struct DrawingHolder {
+    TreeDrawing d{};
+    DrawingHolder() { ClearTreeDrawing(&d); }
+    ~DrawingHolder() { FreeTreeDrawing(&d); }
+    DrawingHolder(const DrawingHolder&) = delete;
+    DrawingHolder& operator=(const DrawingHolder&) = delete;
+};
+
+// The drawing takes the tree (as a window's does: no bitmap) and is laid out
+// in a pane of the client size, at fixed pitches or fitted (autoscale).
+inline void LayOut(TreeDrawing* d, const TreeNode* tree, int mode, RECT client, float pitchX = 0,
+                   float pitchY = 0)
+{
+    d->mode = mode;
+    if (!d->stripWidth)
+        d->stripWidth = 96;
+    if (!d->stripHeight)
+        d->stripHeight = 40;
+    SetTreeDrawingTree(d, tree, 0);
+    d->clientArea = client;
+    ComputePaneRects(d);
+    if (pitchX > 0) {
+        d->autoscale = 0;
+        d->pitchX = pitchX;
+        d->pitchY = pitchY;
+        RecomputeTreeView(d, false, false);
+    } else {
+        d->autoscale = 1;
+        RecomputeTreeView(d, true, false);
+    }
+}
