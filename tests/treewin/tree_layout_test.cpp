@@ -32,8 +32,9 @@ protected:
             {
                 if (n->Hidden())
                     return;
-                const std::string name =
-                    n->word && n->word->text ? n->word->text : std::string(n->CategoryName()) + std::to_string(inner++);
+                const std::string name = n->word && n->word->text
+                                             ? n->word->text
+                                             : std::string(n->CategoryName()) + std::to_string(inner++);
                 out[name] = static_cast<float>(n->column) + n->halfColumn;
                 for (EditableNode* c = n->FirstChild(); c; c = c->NextSibling())
                     go(c, out, inner);
@@ -160,8 +161,7 @@ TEST_F(TreeLayoutTest, ZoomStepsAlwaysMoveAndStayAtLeastOne)
         {"9 larger", 9, true, 10},   // 9 / 0.9 is 10
         {"10 larger", 10, true, 11}, // 11.1 truncated
         {"5 larger", 5, true, 6},    // 5.56 truncates to 5: raised by one
-        {"1 smaller", 1, false, 1},
-        {"20 smaller", 20, false, 18},
+        {"1 smaller", 1, false, 1},  {"20 smaller", 20, false, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
