@@ -607,11 +607,6 @@ int one_search(const std::string& folder, const std::string& text, const Setting
     const Run run = search(text);
     if (!run.record)
         return 1;
-    if (const char* again = std::getenv("H50_REPEAT"))
-        for (int i = 0; i < std::atoi(again); ++i) {
-            const Run next = search(text);
-            std::fprintf(stderr, "again: index %.2f tree %.2f\n", next.indexMs, next.treeMs);
-        }
     std::printf("%s %.3f %.3f %.3f %u %u %u %u\n", kColdLine, open_ms, run.indexMs, run.treeMs,
                 run.record->treeCount, run.record->hitCount, run.steps, run.recordMatched);
     std::fflush(stdout);

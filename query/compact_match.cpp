@@ -419,6 +419,17 @@ std::uint64_t CompactMatcher::test_word(const WordRecord* word) const
 
 std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length)
 {
+    // With no word to test, a word answers nothing, unless loading splits
+    // it at a blank: only a word with a blank or a control byte can hold one
+    // once trimmed.
+    if (words_.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        bool plain = true;
+        for (std::uint32_t i = 0; i < length && plain; ++i)
+            plain = bytes[i] > ' ';
+        if (plain)
+            return 0;
+    }
     const std::string_view key(text, length);
     const std::uint64_t hash = WordAnswers::Hash(key);
     if (const std::uint64_t* known = wordAnswers_.Find(key, hash))
@@ -522,9 +533,10 @@ namespace {
 // capped count is never taken for a true one).
 constexpr std::uint64_t kCap = 1ull << 40;
 
+// Counts never pass kCap, so their sum cannot wrap.
 std::uint64_t add_capped(std::uint64_t a, std::uint64_t b, bool& saturated)
 {
-    if (a < kCap && b < kCap && a + b < kCap)
+    if (a + b < kCap)
         return a + b;
     saturated = true;
     return kCap;
@@ -845,9 +857,12 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
     }
     for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t passed = 0;
-        for (int l = 0; l < levels; ++l)
-            if (passes(levels_[static_cast<std::size_t>(l)], l, i, i, labelAnswers_[i]))
+        // Only the levels whose label test the node passes.
+        for (std::uint64_t left = labelAnswers_[i]; left; left &= left - 1) {
+            const int l = __builtin_ctzll(left);
+            if (l < levels && passes(levels_[static_cast<std::size_t>(l)], l, i, i, labelAnswers_[i]))
                 passed |= bit(l);
+        }
         tree_[i].pass = passed;
     }
     // The words below each node (its own for a corpus leaf).
