@@ -1,6 +1,7 @@
 // display_text.cpp: display text in the display fonts, and tab fitting.
 #include "shell/display_text.h"
 
+#include "core/display_coding.h"
 #include "corpus/corpus_loading.h"
 #include "platform/gdi.h"
 #include "shell/screen_fonts.h"
@@ -25,28 +26,30 @@ int bounded_length(const char* text, int length)
     return end ? static_cast<int>(static_cast<const char*>(end) - text) : length;
 }
 
-// The display font slot of a byte when the own font is missing: plain bytes
-// in slot 1 (bold), the missing-word glyphs in slot 2, the other display-coded
-// bytes in slot 0.
-int slot_of(unsigned char byte)
-{
-    if (byte < 128)
-        return 1;
-    return byte == 170 || byte == 191 ? 2 : 0;
-}
+struct FallbackBytes {
+    unsigned char of[256];
+    FallbackBytes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            char one[2] = {static_cast<char>(c), 0};
+            ClearDisplayBits(one);
+            of[c] = static_cast<unsigned char>(one[0]);
+        }
+    }
+};
 
-// Calls `run`(slot, bytes, count) for each run of one class, its bytes with
-// bit 7 cleared, in pieces of at most kRunChunk bytes.
+// Calls `run`(slot, bytes, count) for each run of one class, its bytes as the
+// slot's font draws them, in pieces of at most kRunChunk bytes.
 template <typename Run>
 void for_each_run(const char* text, int length, Run&& run)
 {
     char cleared[kRunChunk];
     int i = 0;
     while (i < length) {
-        const int slot = slot_of(static_cast<unsigned char>(text[i]));
+        const int slot = FallbackSlot(static_cast<unsigned char>(text[i]));
         int count = 0;
-        while (i < length && count < kRunChunk && slot_of(static_cast<unsigned char>(text[i])) == slot)
-            cleared[count++] = static_cast<char>(text[i++] & 0x7F);
+        while (i < length && count < kRunChunk && FallbackSlot(static_cast<unsigned char>(text[i])) == slot)
+            cleared[count++] = static_cast<char>(FallbackByte(static_cast<unsigned char>(text[i++])));
         run(slot, cleared, count);
     }
 }
@@ -77,6 +80,19 @@ int measure_width(HDC dc, const char* text, int length)
 }
 
 } // namespace
+
+int FallbackSlot(unsigned char byte)
+{
+    if (byte < 128)
+        return 1;
+    return byte == 170 || byte == 191 ? 2 : 0;
+}
+
+unsigned char FallbackByte(unsigned char byte)
+{
+    static const FallbackBytes table;
+    return table.of[byte];
+}
 
 DWORD MeasureDisplayText(HDC dc, const char* text, int length)
 {

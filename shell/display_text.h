@@ -6,6 +6,13 @@
 
 #include "platform/gdi_text.h"
 
+// Without the own font: the display font slot that draws a byte (1 plain
+// bytes, 2 the missing-word glyphs 170 and 191, 0 every other byte from 128
+// up), and the byte drawn there: bit 7 cleared, the special glyphs 128 to 159
+// by their plain stand-ins (which the fallback faces have).
+int FallbackSlot(unsigned char byte);
+unsigned char FallbackByte(unsigned char byte);
+
 // (height << 16) | width of the text, up to `length` bytes or its terminator
 // (a negative length: the whole text). Without the own font each run of one
 // byte class is measured with bit 7 cleared in its slot's font; the height is

@@ -76,6 +76,22 @@ TEST_F(DisplayText, WithoutTheOwnFontEachByteClassGoesToItsSlotWithBitSevenClear
         DeleteObject(f);
 }
 
+TEST_F(DisplayText, WithoutTheOwnFontSpecialGlyphsShowTheirPlainStandIns)
+{
+    ASSERT_TRUE(MakeFonts(false));
+    HFONT regular = fallback(-13, FW_NORMAL);
+    Canvas golden(60, 24), drawn(60, 24);
+    // The negation and the "and" and "or" glyphs: "\xAC", "^" and "v" in the regular font.
+    HGDIOBJ old = SelectObject(golden.dc(), regular);
+    TextOut(golden.dc(), 4, 4, "\xAC^v", 3);
+    SelectObject(golden.dc(), old);
+    DrawDisplayText(drawn.dc(), 4, 6, "\x80\x8C\x8D", 3);
+    EXPECT_EQ(drawn.picture(), golden.picture());
+    EXPECT_EQ(DisplayTextWidth(MeasureDisplayText(drawn.dc(), "\x80\x8C\x8D", 3)),
+              extent_in(drawn.dc(), regular, "\xAC^v"));
+    DeleteObject(regular);
+}
+
 TEST_F(DisplayText, WithTheOwnFontTheTextIsDrawnAsItIs)
 {
     if (!MakeFonts(true))
