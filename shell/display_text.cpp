@@ -4,6 +4,7 @@
 #include "core/display_coding.h"
 #include "corpus/corpus_loading.h"
 #include "platform/gdi.h"
+#include "platform/private_fonts.h"
 #include "shell/screen_fonts.h"
 
 #include <algorithm>
@@ -94,10 +95,58 @@ unsigned char FallbackByte(unsigned char byte)
     return table.of[byte];
 }
 
+const DisplayFontMetrics& DisplayMetrics()
+{
+    struct Cached {
+        DisplayFontMetrics metrics{};
+        HFONT fonts[DisplayFontSlots] = {};
+        unsigned generation = 0;
+        bool own = false;
+        bool made = false;
+    };
+    static Cached cached;
+    const bool same_fonts = std::equal(std::begin(DisplayFonts), std::end(DisplayFonts), cached.fonts);
+    if (cached.made && same_fonts && cached.generation == PrivateFontGeneration() &&
+        cached.own == PrivateFontPresent)
+        return cached.metrics;
+    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    int widths[DisplayFontSlots][256] = {};
+    for (int slot = 0; slot < DisplayFontSlots; ++slot) {
+        HGDIOBJ old = SelectObject(ic, DisplayFonts[slot]);
+        GetCharWidth32(ic, 0, 255, widths[slot]);
+        TEXTMETRIC tm{};
+        GetTextMetrics(ic, &tm);
+        cached.metrics.slotHeight[slot] = static_cast<int>(tm.tmHeight);
+        SelectObject(ic, old);
+    }
+    DeleteDC(ic);
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        cached.metrics.advance[c] =
+            PrivateFontPresent ? widths[1][byte] : widths[FallbackSlot(byte)][FallbackByte(byte)];
+    }
+    std::copy(std::begin(DisplayFonts), std::end(DisplayFonts), cached.fonts);
+    cached.generation = PrivateFontGeneration();
+    cached.own = PrivateFontPresent;
+    cached.made = true;
+    return cached.metrics;
+}
+
 DWORD MeasureDisplayText(HDC dc, const char* text, int length)
 {
     SelectObject(dc, DisplayFonts[1]);
     const int n = bounded_length(text, length);
+    if (GetMapMode(dc) == MM_TEXT) {
+        // The advances as the runs would measure them, summed without a call a run.
+        const DisplayFontMetrics& metrics = DisplayMetrics();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        long width = 0;
+        for (int i = 0; i < n; ++i)
+            width += metrics.advance[bytes[i]];
+        if (PrivateFontPresent)
+            return pack(metrics.slotHeight[1], width);
+        return n == 0 ? 0 : pack(metrics.slotHeight[FallbackSlot(bytes[n - 1])] - 2, width);
+    }
     SIZE size{};
     if (PrivateFontPresent) {
         GetTextExtentPoint32(dc, text ? text : "", n, &size);

@@ -13,6 +13,16 @@
 int FallbackSlot(unsigned char byte);
 unsigned char FallbackByte(unsigned char byte);
 
+// The advance of every byte as the display fonts draw it (with the own font
+// the byte's own; without it that of the byte drawn in its slot's font) and
+// the cell height of each slot's font, on the display. Made again when the
+// display fonts change.
+struct DisplayFontMetrics {
+    int advance[256];
+    int slotHeight[3];
+};
+const DisplayFontMetrics& DisplayMetrics();
+
 // (height << 16) | width of the text, up to `length` bytes or its terminator
 // (a negative length: the whole text). Without the own font each run of one
 // byte class is measured with bit 7 cleared in its slot's font; the height is

@@ -110,17 +110,8 @@ void free_state(TrelEdState* s)
 // larger missing-word glyphs of the fallback fit their line too.
 int display_line_height()
 {
-    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-    int height = 0;
-    for (HFONT font : DisplayFonts) {
-        HGDIOBJ old = SelectObject(ic, font);
-        TEXTMETRIC tm{};
-        GetTextMetrics(ic, &tm);
-        height = std::max(height, static_cast<int>(tm.tmHeight));
-        SelectObject(ic, old);
-    }
-    DeleteDC(ic);
-    return std::max(height, 1);
+    const DisplayFontMetrics& metrics = DisplayMetrics();
+    return std::max({metrics.slotHeight[0], metrics.slotHeight[1], metrics.slotHeight[2], 1});
 }
 
 void set_background(TrelEdState* s)
@@ -164,47 +155,17 @@ TrelEdState* create_state(HWND window)
 
 // ---- measuring and wrapping ------------------------------------------------
 
-// The advance of every byte as the display fonts draw it: with the own font
-// the byte itself; without it the byte the fallback draws in its slot's font.
-struct CharWidths {
-    int of[256];
-};
-
-CharWidths char_widths()
-{
-    CharWidths w{};
-    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-    if (PrivateFontPresent) {
-        HGDIOBJ old = SelectObject(ic, DisplayFonts[0]);
-        GetCharWidth32(ic, 0, 255, w.of);
-        SelectObject(ic, old);
-    } else {
-        int slot_widths[DisplayFontSlots][256] = {};
-        for (int slot = 0; slot < DisplayFontSlots; ++slot) {
-            HGDIOBJ old = SelectObject(ic, DisplayFonts[slot]);
-            GetCharWidth32(ic, 0, 255, slot_widths[slot]);
-            SelectObject(ic, old);
-        }
-        for (int c = 0; c < 256; ++c) {
-            const auto byte = static_cast<unsigned char>(c);
-            w.of[c] = slot_widths[FallbackSlot(byte)][FallbackByte(byte)];
-        }
-    }
-    DeleteDC(ic);
-    return w;
-}
-
 // Places every character; a multi-line control wraps a line whose next
 // character would end past the width, after the line's last blank (or
 // before that character when the line has none).
 void lay_out(TrelEdState* s)
 {
-    const CharWidths widths = char_widths();
+    const DisplayFontMetrics& widths = DisplayMetrics();
     const int room = s->clientWidth - 2 * s->margin;
     int line = 0, x = 0;
     s->lineStart[0] = 0;
     for (int i = 0; i < s->length; ++i) {
-        const int w = widths.of[s->text[i]];
+        const int w = widths.advance[s->text[i]];
         if (s->multiLine && x + w > room && i > s->lineStart[line] && line + 1 < TrelEdBufferSize) {
             int start = i;
             for (int k = i - 1; k >= s->lineStart[line]; --k)

@@ -70,7 +70,7 @@ TEST_F(DisplayText, WithoutTheOwnFontEachByteClassGoesToItsSlotWithBitSevenClear
     const DWORD measured = MeasureDisplayText(drawn.dc(), kMixed.data(), static_cast<int>(kMixed.size()));
     EXPECT_EQ(DisplayTextWidth(measured), x - 4);
     EXPECT_EQ(DisplayTextHeight(measured), height - 2) << "the last run's height less 2";
-    EXPECT_EQ(GetCurrentObject(drawn.dc(), OBJ_FONT), DisplayFonts[2]) << "a display font stays selected";
+    EXPECT_EQ(GetCurrentObject(drawn.dc(), OBJ_FONT), DisplayFonts[1]) << "a display font stays selected";
     EXPECT_EQ(GetTextAlign(drawn.dc()), TA_TOP | TA_LEFT | TA_NOUPDATECP) << "the alignment is put back";
     for (HFONT f : {regular, bold, large})
         DeleteObject(f);
