@@ -241,8 +241,11 @@ void RebuildLayoutKeepingScale(TreeDrawing* d, HWND window)
         UpdateScrollExtents(d, false, 0, 0);
         UpdateTreeScrollBars(d, true);
         RefreshTreeLayout(d);
-        if (window)
+        // The words move with the nodes: the strip is painted again too.
+        if (window) {
             InvalidateRect(window, &d->treeArea, TRUE);
+            InvalidateRect(window, &d->wordStrip, TRUE);
+        }
         select_in_node_combo(d->selectionFirst);
     }
 }

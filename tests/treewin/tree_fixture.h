@@ -5,10 +5,13 @@
 
 #include "corpus/tree_test_support.h"
 #include "corpus/user_options.h"
+#include "shell/screen_fonts.h"
 #include "support/error_double.h"
 #include "support/headless_test.h"
+#include "support/temp_folder.h"
 #include "treewin/editable_node.h"
 #include "treewin/tree_drawing.h"
+#include "treewin/tree_fonts.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_resources.h"
 
@@ -40,11 +43,13 @@ protected:
         TreeBoxes = BoxLarge;
         TreeLabelParts = 7;
         SetBoxSizeFractions(TreeBoxes);
+        LoadScreenFonts();
         InitTreeResources();
     }
     void TearDown() override
     {
         FreeTreeResources();
+        FreeScreenFonts();
         TreeOrientation = saved_[0];
         TreeJustification = saved_[1];
         TreeArcs = saved_[2];
@@ -84,6 +89,7 @@ protected:
         return node;
     }
 
+    TempFolder cwd_{TempFolder::Enter::Yes};
     ErrorServiceDouble errors_;
 
 private:
@@ -111,6 +117,7 @@ inline void LayOut(TreeDrawing* d, const TreeNode* tree, int mode, RECT client, 
         d->stripWidth = 96;
     if (!d->stripHeight)
         d->stripHeight = 40;
+    TakeDrawingFontSlots(d);
     SetTreeDrawingTree(d, tree, 0);
     d->clientArea = client;
     ComputePaneRects(d);

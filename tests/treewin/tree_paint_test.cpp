@@ -53,6 +53,7 @@ protected:
         d->mode = mode;
         d->stripWidth = 96;
         d->stripHeight = 40;
+        TakeDrawingFontSlots(d);
         SetTreeDrawingTree(d, tree, 0);
         d->autoscale = pitch > 0 ? 0 : 1;
         d->pitchX = d->pitchY = pitch;
@@ -156,24 +157,25 @@ TEST_F(TreePaintTest, SelectedSplitAndHatchedBoxesFillByTheirState)
 
 TEST_F(TreePaintTest, TheImmediateParentLinkLiesOnTopOfLooserOnes)
 {
-    // A fragment: the first child linked to any ancestor (a thin white
-    // line), the second to its immediate parent (thin black); both lines
-    // leave the parent along the same path.
-    TreePtr tree = fragment("CL\n NP\n VP\n");
-    tree->firstChild->spec->linkByte = static_cast<std::uint8_t>((tree->firstChild->spec->linkByte & ~3) | 1);
-    tree->firstChild->nextSibling->spec->linkByte &= static_cast<std::uint8_t>(~3);
+    // A fragment: the first child linked to its immediate parent (a thin
+    // black line), the second to any ancestor (thin white); both lines leave
+    // the parent along the same path.
+    TreePtr tree = fragment("CL\n VP\n NP\n");
+    tree->firstChild->spec->linkByte &= static_cast<std::uint8_t>(~3);
+    TreeNode* second = tree->firstChild->nextSibling;
+    second->spec->linkByte = static_cast<std::uint8_t>((second->spec->linkByte & ~3) | LinkParentAncestor);
     DrawingHolder h;
     HWND pane = show(&h.d, tree.get(), 1, 500, 300, 90);
     const PixelBuffer image = picture(pane);
-    const EditableNode* np = at(h.d.root, {0});
-    const EditableNode* vp = at(h.d.root, {1});
-    const POINT p = vp->parentAnchor;
-    ASSERT_EQ(np->parentAnchor.y, p.y);
+    const EditableNode* vp = at(h.d.root, {0});
+    const EditableNode* np = at(h.d.root, {1});
+    const POINT p = np->parentAnchor;
+    ASSERT_EQ(vp->parentAnchor.y, p.y);
+    ASSERT_EQ(vp->ownAnchor.y, p.y);
     // On the shared stretch next to the parent the black line shows.
     EXPECT_EQ(PanePixel(image, p.x + 2, p.y), kBlack);
-    // Where the lines part, each keeps its own colour.
-    EXPECT_EQ(PanePixel(image, vp->mid.x, (vp->mid.y + vp->ownAnchor.y) / 2), kBlack);
-    EXPECT_EQ(PanePixel(image, (np->mid.x + np->ownAnchor.x) / 2 + 3, np->ownAnchor.y), kWhite);
+    // Where the lines part, the looser one keeps its own colour.
+    EXPECT_EQ(PanePixel(image, np->mid.x, (np->parentAnchor.y + np->ownAnchor.y) / 2), kWhite);
     DestroyWindow(pane);
 }
 
