@@ -21,26 +21,18 @@
 
 namespace {
 
-// The texts and subtexts (by record) a row's units lie in, sorted and
-// unique, for the distinct counts of the rows above it.
+// The texts and subtexts (by record) a row's units lie in, for the distinct
+// counts of the rows above it (a grouping row's sorted and unique).
 struct UnitKeys {
     std::vector<std::int32_t> texts;
     std::vector<std::uintptr_t> subtexts;
 };
 
 template <class T>
-void merge_into(std::vector<T>& into, const std::vector<T>& from)
+void sort_unique(std::vector<T>& keys)
 {
-    if (from.empty())
-        return;
-    if (into.empty()) {
-        into = from;
-        return;
-    }
-    std::vector<T> merged;
-    merged.reserve(into.size() + from.size());
-    std::set_union(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(merged));
-    into.swap(merged);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
 std::uintptr_t key_of(const SubtextRecord* subtext) { return reinterpret_cast<std::uintptr_t>(subtext); }
@@ -137,7 +129,6 @@ UnitKeys UnitCounter::sum_text(VAR_V* row)
         units += static_cast<std::uint32_t>(std::max(sub->unitCount, 0));
         keys.subtexts.push_back(key_of(sub));
     }
-    std::sort(keys.subtexts.begin(), keys.subtexts.end());
     keys.texts.push_back(t);
     copy_values(row, [t](int column) { return TextVariableValue(t, column); });
     std::uint32_t* c = row->fixedCounts;
@@ -197,14 +188,16 @@ UnitKeys UnitCounter::sum_group(VAR_V* row)
     std::uint32_t* c = row->fixedCounts;
     for (VAR_V* child = row->FirstChild(); child; child = child->Next()) {
         const UnitKeys below = sum(child);
-        merge_into(keys.texts, below.texts);
-        merge_into(keys.subtexts, below.subtexts);
+        keys.texts.insert(keys.texts.end(), below.texts.begin(), below.texts.end());
+        keys.subtexts.insert(keys.subtexts.end(), below.subtexts.begin(), below.subtexts.end());
         if (child->fixedCounts)
             for (int k = MapCountSpeakers; k < MapCountKinds; ++k)
                 c[k] += child->fixedCounts[k];
         if (row->values)
             merge_values(row, child);
     }
+    sort_unique(keys.texts);
+    sort_unique(keys.subtexts);
     c[MapCountTexts] = static_cast<std::uint32_t>(keys.texts.size());
     c[MapCountSubtexts] = static_cast<std::uint32_t>(keys.subtexts.size());
     return keys;

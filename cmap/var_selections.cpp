@@ -12,8 +12,10 @@
 #include "corpus/hitset_algebra.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <vector>
 
 HWND VarSelectionListWindow = nullptr;
 int VarSelectionRowHeight = 0;
@@ -109,6 +111,91 @@ private:
     bool tried_ = false;
 };
 
+// A set's entries as a plain sorted list, for merging.
+struct Entry {
+    SentencePosition position;
+    std::uint32_t count;
+};
+
+std::vector<Entry> entries_of(const HitSetChunk* set)
+{
+    std::size_t n = 0;
+    for (const HitSetChunk* c = set; c; c = c->next)
+        n += c->used;
+    std::vector<Entry> out;
+    out.reserve(n);
+    for (; set; set = set->next)
+        for (std::uint32_t i = 0; i < set->used; ++i)
+            out.push_back({set->positions[i], set->counts[i]});
+    return out;
+}
+
+// Merges two sorted lists into `out`, which has room for both; a position
+// in both gets the product of its counts. Answers the end of what was written.
+Entry* merge_entries(const Entry* a, const Entry* a_end, const Entry* b, const Entry* b_end, Entry* out)
+{
+    while (a != a_end && b != b_end) {
+        if (a->position < b->position) {
+            *out++ = *a++;
+        } else if (b->position < a->position) {
+            *out++ = *b++;
+        } else {
+            *out++ = {a->position, CombineMultiply(a->count, b->count)};
+            ++a;
+            ++b;
+        }
+    }
+    out = std::copy(a, a_end, out);
+    return std::copy(b, b_end, out);
+}
+
+// The union of the children's sets (a position several hold gets the
+// product of its counts, as the union's rule 3 gives it pair by pair),
+// merged as plain lists and written into a new set in one pass. The sets
+// are consumed.
+HitSetChunk* union_all(std::vector<HitSetChunk*>& sets, std::uint32_t& count, std::uint32_t& total)
+{
+    std::vector<std::vector<Entry>> lists;
+    std::size_t room = 0;
+    for (HitSetChunk* set : sets) {
+        lists.push_back(entries_of(set));
+        room += lists.back().size();
+        DeleteHitSet(set);
+    }
+    sets.clear();
+    // Each list joins the union so far, the two buffers taking turns.
+    std::vector<Entry> buffers[2] = {std::vector<Entry>(room), std::vector<Entry>(room)};
+    std::size_t size = 0;
+    int current = 0;
+    for (const std::vector<Entry>& list : lists) {
+        const Entry* from = buffers[current].data();
+        Entry* end = merge_entries(from, from + size, list.data(), list.data() + list.size(),
+                                   buffers[1 - current].data());
+        current = 1 - current;
+        size = static_cast<std::size_t>(end - buffers[current].data());
+    }
+    const Entry* merged = buffers[current].data();
+    HitSetChunk* result = nullptr;
+    HitSetChunk* last = nullptr;
+    for (std::size_t i = 0; i < size;) {
+        if (ReserveHitSetSlot(result, last) < 0) {
+            DeleteHitSet(result); // the pool has told the user
+            count = total = 0;
+            return nullptr;
+        }
+        const std::size_t n = std::min<std::size_t>(last->capacity - last->used, size - i);
+        for (std::size_t k = 0; k < n; ++k, ++i) {
+            last->positions[last->used] = merged[i].position;
+            last->counts[last->used] = merged[i].count;
+            last->total += merged[i].count;
+            total += merged[i].count;
+            ++last->used;
+        }
+    }
+    count = static_cast<std::uint32_t>(size);
+    return result;
+}
+
 HitSetChunk* build_set(VAR* node, std::uint32_t state, std::uint32_t& count, std::uint32_t& total,
                        SetSource& source)
 {
@@ -116,13 +203,18 @@ HitSetChunk* build_set(VAR* node, std::uint32_t state, std::uint32_t& count, std
     if ((node->flags & VarSelected) != bit_of(state)) {
         if (!node->FindStateBelow(state))
             return nullptr;
-        HitSetChunk* result = nullptr;
+        std::vector<HitSetChunk*> sets;
         for (VAR* child = node->FirstChild(); child; child = child->Next()) {
             std::uint32_t n = 0, t = 0;
-            HitSetChunk* set = build_set(child, state, n, t, source);
-            AddIntoHitSet(result, count, total, set, n, t, HitCountRuleTable[3]);
+            if (HitSetChunk* set = build_set(child, state, n, t, source))
+                sets.push_back(set);
         }
-        return result;
+        if (sets.size() == 1) {
+            HitSetChunk* only = sets.front();
+            count = CountHitSet(only, total);
+            return only;
+        }
+        return union_all(sets, count, total);
     }
     HitSetChunk* result = source.load(node, count);
     total = count;

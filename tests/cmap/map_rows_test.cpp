@@ -5,6 +5,7 @@
 #include "cmap/map_rows.h"
 #include "map_test_support.h"
 
+#include "cmap/text_value_tables.h"
 #include "core/pool.h"
 #include "corpus/hitset.h"
 #include "support/error_double.h"
@@ -19,6 +20,44 @@ using maptest::LoadedVariables;
 using maptest::RowAt;
 
 std::string shown(const VAR* node) { return PlainShownName(node->label); }
+
+// While it lives, a fresh pool of its own whose every request for memory
+// is refused (the pool's out-of-memory path); what was there comes back.
+class RefusedMemory {
+public:
+    RefusedMemory() : root_(PoolRoot), pass_through_(SetPoolPassThrough(false)), flag_(OutOfMemoryFlag)
+    {
+        PoolRoot = nullptr;
+        CreatePool();
+        saved_ = SetSystemAllocator([](std::size_t) -> void* { return nullptr; });
+    }
+    ~RefusedMemory()
+    {
+        SetSystemAllocator(saved_);
+        DestroyPool();
+        PoolRoot = root_;
+        SetPoolPassThrough(pass_through_);
+        OutOfMemoryFlag = flag_;
+    }
+    RefusedMemory(const RefusedMemory&) = delete;
+    RefusedMemory& operator=(const RefusedMemory&) = delete;
+
+private:
+    PoolRootRecord* root_;
+    bool pass_through_;
+    std::uint32_t flag_;
+    SystemAllocator saved_ = nullptr;
+};
+
+// Every child chain holds as many rows as its count says.
+bool links_sound(const VAR_V* row)
+{
+    int n = 0;
+    for (const VAR_V* child = row->FirstChild(); child; child = child->Next(), ++n)
+        if (child->parent != row || !links_sound(child))
+            return false;
+    return n == row->childCount;
+}
 
 // The outline as indented lines of label and row kind.
 void write_outline(const VAR_V* row, int depth, std::string& out)
@@ -352,6 +391,37 @@ TEST_F(MapRows, AGroupWithOneValueDeselectedCoversTheGroupLessThatValue)
     genre->SetSelectionRecursive(0);
     EXPECT_EQ(genre->BuildSelectionSet(VarSelected, count, VarSetFileSsi), nullptr);
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(MapRows, ARowThatCannotBeMadeIsNeverLinkedAndTheUserIsTold)
+{
+    ASSERT_NE(Open("genre"), nullptr);
+    VAR_V* talk = RowAt(root_, "spoken/talk");
+    const int before = talk->childCount;
+    ABSTREE** tail = &talk->FirstChild()->nextSibling;
+    ABSTREE** const tail_before = tail;
+    {
+        RefusedMemory refused;
+        EXPECT_EQ(talk->FindOrCreateChild(tail, nullptr, "T-009", 0, false, false, MapRowText, nullptr, 8),
+                  nullptr);
+        EXPECT_EQ(VAR_V::MirrorVariable(LoadedVariables::Variable("age"), nullptr, MapRowValue, nullptr),
+                  nullptr);
+    }
+    EXPECT_EQ(talk->childCount, before);
+    EXPECT_EQ(tail, tail_before);
+    EXPECT_TRUE(links_sound(root_));
+    ASSERT_FALSE(errors_.texts().empty());
+    EXPECT_EQ(errors_.texts().front(), "Out of memory. Sorry!");
+
+    // The text rows of a mirrored outline stop at the first refusal.
+    VAR_V* region = VAR_V::MirrorVariable(LoadedVariables::Variable("region"), nullptr, MapRowValue, nullptr);
+    ASSERT_NE(region, nullptr);
+    {
+        RefusedMemory refused;
+        EXPECT_FALSE(AddTextCodeValues(VariableColumn(LoadedVariables::Variable("region")), nullptr));
+    }
+    EXPECT_TRUE(links_sound(region));
+    DeleteMapOutline(region);
 }
 
 } // namespace
