@@ -5,8 +5,7 @@
 
 #include "core/pool.h"
 #include "corpus/hitset.h"
-#include "platform/gdi.h"
-#include "platform/gdi_text.h"
+#include "shell/display_text.h"
 
 #include <cctype>
 #include <cstring>
@@ -34,12 +33,7 @@ std::uint32_t MeasureRowLabel(HDC dc, const char* text, int length)
 {
     if (!dc || !text || length <= 0)
         return 0;
-    SIZE extent{};
-    if (!GetTextExtentPoint32(dc, text, length, &extent))
-        return 0;
-    const auto width = static_cast<std::uint32_t>(extent.cx < 0 ? 0 : extent.cx) & 0xFFFF;
-    const auto height = static_cast<std::uint32_t>(extent.cy < 0 ? 0 : extent.cy) & 0xFFFF;
-    return height << 16 | width;
+    return MeasureDisplayText(dc, text, length);
 }
 
 ABSTREE* VAR_V::Create() { return new VAR_V; }

@@ -131,6 +131,6 @@ void DestroyGlobalVarV();
 // the strip column, with its group and variant row through the outs.
 int GetNodeIconIndex(const char* label, std::uint32_t kind, int flag, int& group, int& variant);
 
-// The pixel extent (height << 16 | width) of a label as the outline shows it;
-// 0 without a display context.
+// The pixel extent (height << 16 | width) of a label as the outline shows it
+// (display text); 0 without a display context.
 std::uint32_t MeasureRowLabel(HDC dc, const char* text, int length);
