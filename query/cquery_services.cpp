@@ -3,6 +3,8 @@
 
 #include "query/arrangements.h"
 
+#include "platform/gdi.h"
+
 namespace {
 CQueryServices installed;
 }
@@ -54,6 +56,14 @@ int QueryRecordState(const QueryResult* record)
     return installed.recordState(record);
 }
 
+HPEN QueryCrossOutPen()
+{
+    if (installed.crossOutPen)
+        if (HPEN pen = installed.crossOutPen())
+            return pen;
+    return static_cast<HPEN>(GetStockObject(BLACK_PEN));
+}
+
 namespace {
 ExpressionServices expression;
 }
@@ -73,7 +83,7 @@ HFONT ExpressionFontVariant(const FontTableEntry* entry, const char* face, bool 
                : nullptr;
 }
 
-COLORREF MarkColour(int index)
+COLORREF ExpressionMarkColour(int index)
 {
     static constexpr COLORREF fixed[4] = {RGB(127, 0, 0), RGB(255, 0, 128), RGB(255, 128, 0), RGB(255, 0, 0)};
     if (index < 0 || index > 3)
@@ -81,12 +91,15 @@ COLORREF MarkColour(int index)
     return expression.markColour ? expression.markColour(index) : fixed[index];
 }
 
-COLORREF UnderlineColour()
+COLORREF ExpressionUnderlineColour()
 {
     return expression.underlineColour ? expression.underlineColour() : RGB(255, 0, 0);
 }
 
-HBRUSH HighlightBrush() { return expression.highlightBrush ? expression.highlightBrush() : nullptr; }
+HBRUSH ExpressionHighlightBrush()
+{
+    return expression.highlightBrush ? expression.highlightBrush() : nullptr;
+}
 
 char* DescribeNodeTerms(const WILD_PROP* node, std::size_t size, char* buffer, int kind, bool recordHelp,
                         const std::uint32_t* label)

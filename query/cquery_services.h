@@ -8,7 +8,7 @@
 // test installs its double over); Set... returns the hook it replaced.
 // Defaults: nothing is registered, two distinct variables never have the same
 // selection, there is no thumbnail to free and no label to
-// measure, and a record has no state.
+// measure, a record has no state, and marks are crossed out in black.
 #pragma once
 
 #include "platform/gdi_types.h"
@@ -38,6 +38,8 @@ struct CQueryServices {
     // The registry's state of a record; state 2 keeps its leaves from being
     // prepared for matching.
     int (*recordState)(const QueryResult* record) = nullptr;
+    // The pen that crosses out the icon of a marked node (the shell's).
+    HPEN (*crossOutPen)() = nullptr;
 };
 
 CQueryServices SetCQueryServices(const CQueryServices& services);
@@ -53,6 +55,8 @@ void MeasureQueryLabel(CQUERY* node, HDC dc);
 void FreeLeafArrangements(ArrangementBlock* blocks);
 // -1 (no state) for no record or without the registry.
 int QueryRecordState(const QueryResult* record);
+// The cross-out pen; the stock black pen until the shell gives its own.
+HPEN QueryCrossOutPen();
 
 // ---------------------------------------------------------------------------
 // The expression runs of node formulas (query/expression_runs.h,
@@ -92,9 +96,9 @@ ExpressionServices SetExpressionServices(const ExpressionServices& services);
 HFONT ExpressionFontVariant(const FontTableEntry* entry, const char* face, bool symbolCharset, bool bold,
                             float scale);
 // The fixed mark colours: 127,0,0; 255,0,128; 255,128,0; 255,0,0.
-COLORREF MarkColour(int index);
-COLORREF UnderlineColour();
-HBRUSH HighlightBrush();
+COLORREF ExpressionMarkColour(int index);
+COLORREF ExpressionUnderlineColour();
+HBRUSH ExpressionHighlightBrush();
 char* DescribeNodeTerms(const WILD_PROP* node, std::size_t size, char* buffer, int kind, bool recordHelp,
                         const std::uint32_t* label);
 char* AppendTermClause(const WILD_PROP* node, std::size_t size, char* buffer, int kind);

@@ -437,7 +437,7 @@ void DrawExpressionRuns(WVISFRAME* frame, HDC dc, const FontTableEntry* entry, b
                             red = CreateSolidBrush(RGB(255, 0, 0));
                         brush = red;
                     } else {
-                        brush = HighlightBrush();
+                        brush = ExpressionHighlightBrush();
                     }
                     if (brush)
                         FillRect(dc, &band, brush);
@@ -446,7 +446,7 @@ void DrawExpressionRuns(WVISFRAME* frame, HDC dc, const FontTableEntry* entry, b
 
             const std::uint32_t marks = (run->flags & RunMarkMask) >> 2;
             if (marks)
-                SetTextColor(dc, MarkColour(marks == 1 ? 0 : marks == 2 ? 1 : marks == 3 ? 2 : 3));
+                SetTextColor(dc, ExpressionMarkColour(marks == 1 ? 0 : marks == 2 ? 1 : marks == 3 ? 2 : 3));
             {
                 RunFont font(dc, variants.for_run(run));
                 if (run->length > 0)
@@ -456,7 +456,7 @@ void DrawExpressionRuns(WVISFRAME* frame, HDC dc, const FontTableEntry* entry, b
                 SetTextColor(dc, textColour);
             if (run->flags & RunUnderlined) {
                 if (!underline)
-                    underline = CreatePen(PS_DOT, 1, UnderlineColour());
+                    underline = CreatePen(PS_DOT, 1, ExpressionUnderlineColour());
                 HGDIOBJ old = SelectObject(dc, underline);
                 MoveToEx(dc, x + run->gapBefore + 1, y + 2, nullptr);
                 LineTo(dc, x + run->gapBefore + run->width, y + 2);
