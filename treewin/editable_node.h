@@ -161,7 +161,7 @@ void MeasureNodeLabelTexts(EditableNode* node);
 // The box part of label part 1 (function), 2 (category) or 3 (features)
 // under the current arrangement; the whole box in formula-box mode.
 RECT LabelPartRect(const EditableNode* node, int part);
-// The glyph of each link kind from the node's specification bytes.
+// The glyph of each link kind from the node's NodeSpec bytes.
 int LinkHandleGlyph(const EditableNode* node, int kind);
 
 // ---- Editing helpers ----

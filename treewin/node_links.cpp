@@ -1,6 +1,6 @@
 // node_links.cpp: the lines of a tree (parent lines in four styles, quarter
 // ellipses) and, for fragment nodes, the placement and drawing of the links
-// of their specifications and the pictures of their handles.
+// of their NodeSpecs and the pictures of their handles.
 #include "corpus/user_options.h"
 #include "platform/gdi.h"
 #include "query/node_spec.h"

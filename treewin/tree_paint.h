@@ -1,7 +1,7 @@
 // tree_paint.h: painting a laid-out tree drawing: boxes with their labels,
 // colours and marks; lines from parents to children in four styles; lines
 // from leaves to the word strip; the word strip with its words and ditto
-// connectors; for fragments the links of the node specifications with their
+// connectors; for fragments the links of the nodes' NodeSpecs with their
 // handles; and single nodes as items of owner-drawn lists.
 //
 // Everything paints through the current drawing (SetTreeDrawingGlobals) and
