@@ -10,6 +10,7 @@
 #include "platform/gdi_window.h"
 #include "platform/html_help.h"
 #include "platform/sys_colours.h"
+#include "platform/window_list.h"
 #include "query/search_job.h"
 #include "query/search_manager.h"
 #include "shell/draw_resources.h"
@@ -34,7 +35,41 @@ namespace {
 constexpr int kShowMainBar = 1;
 constexpr int kOpenCorpusMap = 2;
 
-int kind_of(HWND window) { return static_cast<int>(SendMessage(window, KindQueryMessage, 0, 0)); }
+// The kinds documents answered. A window's kind never changes while it lives
+// and handles are never given out again, so each document is asked once; a
+// window that answered 0 (foreign, or asked before its state existed) is
+// asked again each time. Only windows without an owner are kept here.
+struct KnownKind {
+    HWND window;
+    int kind;
+};
+std::vector<KnownKind> g_kinds;
+
+// The documents come back in the same order relay after relay, so the entry
+// at the same place is tried first.
+const KnownKind* known(HWND window, std::size_t place = 0)
+{
+    if (place < g_kinds.size() && g_kinds[place].window == window)
+        return &g_kinds[place];
+    for (const KnownKind& k : g_kinds)
+        if (k.window == window)
+            return &k;
+    return nullptr;
+}
+
+int kind_of(HWND window, std::size_t place = 0)
+{
+    if (const KnownKind* k = known(window, place))
+        return k->kind;
+    const int kind = static_cast<int>(SendMessage(window, KindQueryMessage, 0, 0));
+    if (kind != NoProgramWindowKind && IsWindow(window) && !GetWindow(window, GW_OWNER)) {
+        // Windows gone since are forgotten before the list grows.
+        if (g_kinds.size() >= 64)
+            std::erase_if(g_kinds, [](const KnownKind& k) { return !IsWindow(k.window); });
+        g_kinds.push_back({window, kind});
+    }
+    return kind;
+}
 
 bool search_window(int kind) { return IsSearchWindowKind(kind); }
 bool editor_window(int kind) { return IsEditorWindowKind(kind); }
@@ -43,14 +78,17 @@ bool query_or_project(int kind) { return kind == QueryWindowKind || kind == Proj
 bool tree_or_query(int kind) { return kind == CorpusTreeKind || kind == QueryWindowKind; }
 bool corpus_tree(int kind) { return kind == CorpusTreeKind; }
 
+// The documents of the client: its children without an owner, collected
+// before anything is sent to them (a handler may close one; a message sent
+// to a window that is gone reaches nobody).
 std::vector<HWND> documents()
 {
-    std::vector<HWND> list;
-    if (!MdiClientWindow)
-        return list;
-    for (HWND w = GetWindow(MdiClientWindow, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-        if (!GetWindow(w, GW_OWNER))
-            list.push_back(w);
+    std::vector<HWND> list = platform::ChildWindows(MdiClientWindow);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (known(list[i], kept) || !GetWindow(list[i], GW_OWNER))
+            list[kept++] = list[i];
+    list.resize(kept);
     return list;
 }
 
@@ -64,6 +102,7 @@ BOOL collect_any(HWND window, LPARAM list)
 void on_create(HWND frame, const CREATESTRUCT*)
 {
     FrameWindow = frame;
+    g_kinds.clear();
     SearchFrameWindow = frame;
     CLIENTCREATESTRUCT client{WindowListPopups[EmptyFrameBar], FirstDocumentId};
     MdiClientWindow =
@@ -121,14 +160,10 @@ void CollectDocuments(HWND* out, int capacity, int* count)
 
 void RelayToDocuments(UINT message, WPARAM wparam, LPARAM lparam, bool (*filter)(int kind))
 {
-    for (HWND w : documents()) {
-        // A handler may have closed a later document meanwhile.
-        if (!IsWindow(w))
-            continue;
-        if (filter && !filter(kind_of(w)))
-            continue;
-        SendMessage(w, message, wparam, lparam);
-    }
+    const std::vector<HWND> list = documents();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!filter || filter(kind_of(list[i], i)))
+            SendMessage(list[i], message, wparam, lparam);
 }
 
 void LayoutFrameBars()
@@ -192,6 +227,7 @@ LRESULT VORLAN31WndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam)
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY:
+            g_kinds.clear();
             MainCommandBar = ToolbarWindow = nullptr;
             MdiClientWindow = nullptr;
             FrameWindow = nullptr;

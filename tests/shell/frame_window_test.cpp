@@ -610,7 +610,8 @@ TEST_F(FrameWindow, DocumentsTileBothWaysCascadeAndArrangeTheirIcons)
         refreshed += m.message == WM_COMMAND && m.wparam == 799;
     EXPECT_EQ(refreshed, 3);
     for (HWND w : Documents())
-        ShowWindow(w, SW_MINIMIZE);
+        SendMessage(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); // its minimise button
+    Pump();
     SendMessage(::FrameWindow, WM_COMMAND, 32, 0); // Arrange Icons
     Pump();
     for (HWND w : Documents()) {

@@ -100,6 +100,11 @@ TEST(ProgramWindow, OpensTheFrameOnTheSampleCorpusAndExitEndsItWithZero)
     const fs::path corpus = folder.path() / "corpus";
     fs::copy(VORLAN_SAMPLE_CORPUS, corpus, fs::copy_options::recursive);
     fs::remove(corpus / "vorlan3.cfg");
+    // In the sanitizer build: what SDL's X11 driver and the libraries it opens
+    // keep for the life of the process is not ours (see the SDL tests).
+    const fs::path suppressions = folder.write(
+        "lsan.supp", "leak:libSDL2\nleak:libX11\nleak:libXext\nleak:libXcursor\nleak:libXi\nleak:libXrandr\n"
+                     "leak:libXss\nleak:libXfixes\nleak:libxkbcommon\nleak:libdbus\n");
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -108,6 +113,7 @@ TEST(ProgramWindow, OpensTheFrameOnTheSampleCorpusAndExitEndsItWithZero)
         unsetenv("VORLAN_HEADLESS");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
         const std::string argument = "-" + corpus.string();
         execl(VORLAN_PROGRAM, VORLAN_PROGRAM, argument.c_str(), static_cast<char*>(nullptr));
         _exit(127);

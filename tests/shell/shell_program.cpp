@@ -47,6 +47,7 @@ std::vector<DocumentMessage>& DocumentMessages()
 void RegisterTestDocumentClass()
 {
     WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW; // as the program's document classes
     wc.lpfnWndProc = document_proc;
     wc.lpszClassName = kTestDocumentClass;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
