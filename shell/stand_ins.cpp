@@ -43,6 +43,3 @@ CQUERY* ClipboardQuery() { return nullptr; }
 void FreeClipboardFragment() {}
 void FreeClipboardColumn() {}
 void FreeClipboardQuery() {}
-
-FontSet* CreateFrameFontSet() { return nullptr; }
-void ReleaseFrameFontSet(FontSet*) {}

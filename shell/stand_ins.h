@@ -1,15 +1,14 @@
 // stand_ins.h: the shell's calls into its own pieces that are not built yet
 // (the button bars and toolbars, the dialog controls, the start-up box and
-// the option dialogs, the file dialogs, the internal clipboard, the frame's
-// font set). Each is declared here under the name its caller uses, with a
-// body that does the least that keeps the program sound; the piece, when it
-// comes, takes the declaration over and its stand-in body goes.
+// the option dialogs, the file dialogs, the internal clipboard). Each is
+// declared here under the name its caller uses, with a body that does the
+// least that keeps the program sound; the piece, when it comes, takes the
+// declaration over and its stand-in body goes.
 #pragma once
 
 #include "platform/window.h"
 
 class CQUERY;
-struct FontSet;
 
 // ---- button sets, bars and toolbars ----
 // Reads the button sets of "BUTTS.DEF" (stand-in: there are none).
@@ -59,9 +58,3 @@ CQUERY* ClipboardQuery();
 void FreeClipboardFragment();
 void FreeClipboardColumn();
 void FreeClipboardQuery();
-
-// ---- the frame's font set ----
-// The font set of list items drawn with nodes (font-table entry 0, sizes 6
-// and 2); none when it cannot be made.
-FontSet* CreateFrameFontSet();
-void ReleaseFrameFontSet(FontSet* set);

@@ -21,6 +21,7 @@
 #include "shell/check_marks.h"
 #include "shell/corpus_summary.h"
 #include "shell/draw_resources.h"
+#include "shell/font_table.h"
 #include "shell/frame_window.h"
 #include "shell/menu_bars.h"
 #include "shell/services.h"
@@ -179,7 +180,7 @@ bool StartProgram(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int
 
     // 11, 12. The views' shared bitmaps and the tree cache; the frame's font set.
     InitViewResources();
-    FrameFontSet = CreateFrameFontSet();
+    FrameFontSet = CreateFontSet(nullptr, 0, 6, 2);
 
     // 13. No modeless dialog and no search yet.
     EditNodeDialog = nullptr;
@@ -226,7 +227,7 @@ void ShutDownProgram()
     FrameWindow = nullptr;
     MdiClientWindow = nullptr;
 
-    ReleaseFrameFontSet(FrameFontSet); // 1
+    DeleteFontSet(FrameFontSet); // 1
     FrameFontSet = nullptr;
     DestroyMenuBars();     // 2
     DestroyTooltipPopup(); // 3
