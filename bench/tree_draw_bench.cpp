@@ -24,13 +24,15 @@
 #include "platform/gdi_text.h"
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
+#include "shell/draw_resources.h"
 #include "shell/screen_fonts.h"
+#include "shell/view_resources.h"
+#include "shell/winmain.h"
 #include "treewin/editable_node.h"
 #include "treewin/tree_drawing.h"
 #include "treewin/tree_fonts.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_paint.h"
-#include "treewin/tree_resources.h"
 #include "treewin/tree_services.h"
 #include "treewin/tree_thumbnail.h"
 
@@ -97,7 +99,11 @@ const Data& data()
             return result;
         }
         LoadScreenFonts();
-        InitTreeResources();
+        // The shell's shared drawing objects, as the program makes them.
+        AppInstance = GetModuleHandle(nullptr);
+        TakeStockObjects();
+        CreateGdiResources();
+        InitViewResources();
         InstallTreeDrawingServices();
         CorpusFileState state;
         for (SentencePosition position : CorpusSentencesByOffsetFiles()) {

@@ -6,10 +6,6 @@
 
 #include "platform/gdi_types.h"
 
-// Makes and deletes the objects (start-up and shut-down; tests around each test).
-void InitTreeResources();
-void FreeTreeResources();
-
 // The system highlight colour and its tint halfway to white.
 COLORREF TreeSelectionColour();
 COLORREF TreeSelectionTint();

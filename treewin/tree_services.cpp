@@ -3,6 +3,7 @@
 
 #include "corpus/services.h"
 #include "query/cquery_services.h"
+#include "shell/draw_resources.h"
 #include "shell/font_table.h"
 #include "treewin/editable_node.h"
 #include "treewin/node_descriptions.h"
@@ -14,6 +15,9 @@ HFONT font_variant(const FontTableEntry* entry, const char* face, bool symbol, b
 {
     return CreateFontVariant(const_cast<FontTableEntry*>(entry), face, symbol, bold, scale);
 }
+
+COLORREF mark_colour(int index) { return TextColours[index]; }
+HBRUSH highlight_brush() { return HighlightBrush; }
 
 std::uint8_t editable_node_flags(const TreeNode* node)
 {
@@ -28,6 +32,8 @@ void InstallTreeDrawingServices()
     InstallTreeThumbnailServices();
     ExpressionServices expression = SetExpressionServices(ExpressionServices{});
     expression.createFontVariant = font_variant;
+    expression.markColour = mark_colour;
+    expression.highlightBrush = highlight_brush;
     SetExpressionServices(expression);
     SetEditableNodeFlagsService(editable_node_flags);
 }

@@ -15,6 +15,7 @@
 #include "support/xvfb_display.h"
 #include "treewin/editable_node.h"
 #include "treewin/tree_fonts.h"
+#include "support/shell_drawing_resources.h"
 #include "treewin/tree_resources.h"
 #include "treewin/tree_thumbnail.h"
 
@@ -44,7 +45,7 @@ public:
     ShownTree(const TreeNode* tree, int x, int y)
     {
         LoadScreenFonts();
-        InitTreeResources();
+        MakeShellDrawingResources();
         RegisterTestTreePane();
         ClearTreeDrawing(&drawing_);
         drawing_.stripWidth = 96;
@@ -61,7 +62,7 @@ public:
         DestroyWindow(pane_);
         UnregisterClass(kTestTreePaneClass, nullptr);
         FreeTreeDrawing(&drawing_);
-        FreeTreeResources();
+        ReleaseShellDrawingResources();
         FreeScreenFonts();
     }
     ShownTree(const ShownTree&) = delete;

@@ -13,6 +13,7 @@
 #include "treewin/tree_drawing.h"
 #include "treewin/tree_fonts.h"
 #include "treewin/tree_layout.h"
+#include "support/shell_drawing_resources.h"
 #include "treewin/tree_resources.h"
 
 #include <array>
@@ -44,11 +45,11 @@ protected:
         TreeLabelParts = 7;
         SetBoxSizeFractions(TreeBoxes);
         LoadScreenFonts();
-        InitTreeResources();
+        MakeShellDrawingResources();
     }
     void TearDown() override
     {
-        FreeTreeResources();
+        ReleaseShellDrawingResources();
         FreeScreenFonts();
         TreeOrientation = saved_[0];
         TreeJustification = saved_[1];
