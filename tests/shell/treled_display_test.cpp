@@ -23,23 +23,12 @@ using namespace platform;
 
 namespace {
 
-void register_treled()
-{
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TrelEdProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-    wc.lpszClassName = TrelEdClassName;
-    RegisterClass(&wc);
-}
-
 // The window: a fragment typed with its tag and the caret inside the tag, and
 // a disabled description below it.
 HWND make_window()
 {
     SetCaretBlinkTime(600000);
-    register_treled();
+    RegisterTrelEdClass();
     RegisterRecorderClasses();
     HWND top = CreateRecorder("Text fragment", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 60, 50, 340, 150);
     HWND fragment = CreateWindowEx(0, TrelEdClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 310, 22,
@@ -113,27 +102,12 @@ TEST_F(TrelEdOnDisplay, TheDisplayShowsWhatTheHeadlessPictureShows)
     ASSERT_TRUE(MakeFonts(false));
     HWND shown = make_window();
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    PixelBuffer on_display;
-    int differing = -1;
-    std::string first;
-    for (int round = 0; round < 300 && differing != 0; ++round) {
-        dispatch_all();
-        sdl->wait_for_events(sdl->now_ms() + 15);
-        dispatch_all();
-        sdl->present();
-        on_display = xvfb_.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-        if (on_display.width() != picture.width() || on_display.height() != picture.height())
-            continue;
-        differing = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-    }
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, dispatch_all);
+    const PixelBuffer& on_display = match.shown;
     SaveScreenshotPixels(on_display, "fonts-treled-on-display");
     ASSERT_EQ(on_display.width(), picture.width());
     ASSERT_EQ(on_display.height(), picture.height());
-    EXPECT_EQ(differing, 0) << "first difference at " << first;
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
 }
 
 } // namespace

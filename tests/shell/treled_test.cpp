@@ -31,20 +31,9 @@ protected:
     {
         DisplayFontsTest::SetUp();
         ASSERT_TRUE(MakeFonts(false));
-        Register();
+        RegisterTrelEdClass();
         RegisterRecorderClasses();
         parent_ = CreateRecorder("fragment", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 420, 200);
-    }
-
-    static void Register()
-    {
-        WNDCLASS wc{};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = TrelEdProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);
-        wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-        wc.lpszClassName = TrelEdClassName;
-        RegisterClass(&wc);
     }
 
     HWND make(DWORD style = 0, int width = 300, int height = 22, int mode = 3, int y = 10)
