@@ -384,10 +384,17 @@ bool word_starts_at(const TrelEdState* s, int i)
            s->text[i] == treled::TagClose;
 }
 
-void tool_command(int lParam)
+// A tool-window control tells the active document: Escape posts the command,
+// losing the focus sends it with 2.
+void tool_command(bool lost_focus)
 {
-    if (HWND document = GetActiveMdiChild())
-        PostMessage(document, WM_COMMAND, TrelEdToolCommand, lParam);
+    HWND document = GetActiveMdiChild();
+    if (!document)
+        return;
+    if (lost_focus)
+        SendMessage(document, WM_COMMAND, TrelEdToolCommand, 2);
+    else
+        PostMessage(document, WM_COMMAND, TrelEdToolCommand, 0);
 }
 
 void key_down(TrelEdState* s, int key)
@@ -424,7 +431,7 @@ void key_down(TrelEdState* s, int key)
         case VK_NEXT: caret_moved(s, hit_test(s, s->caretX, s->caretY + s->clientHeight)); return;
         case VK_ESCAPE:
             if (s->toolWindow)
-                tool_command(0);
+                tool_command(false);
             return;
         case 'V':
             if (ctrl)
@@ -595,7 +602,7 @@ LRESULT TrelEdProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             HideCaret(window);
             DestroyCaret();
             if (s->toolWindow)
-                tool_command(2);
+                tool_command(true);
             return 0;
         case WM_VSCROLL: scroll_vertically(s, LOWORD(wParam), static_cast<short>(HIWORD(wParam))); return 0;
         case WM_MOUSEWHEEL:

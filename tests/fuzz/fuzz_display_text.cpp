@@ -129,6 +129,10 @@ void display_text(HDC dc, const std::string& text, int max_width, int max_lines)
 
 } // namespace
 
+// The font library keeps a little of its one-time configuration where the
+// leak checker cannot see it; that is not a leak of an input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();

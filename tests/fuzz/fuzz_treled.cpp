@@ -35,16 +35,6 @@ LRESULT parent_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    platform::StartHeadless();
-    LoadScreenFonts();
-}
-
 void register_classes()
 {
     WNDCLASS wc{};
@@ -115,12 +105,8 @@ void key(int vk, bool ctrl)
     pump();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void run(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::Setup();
-    setup_once();
     register_classes();
     fuzz::InputReader input(data, size);
     const bool multi = input.byte() & 1;
@@ -196,5 +182,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UpdateWindow(control);
     DestroyWindow(parent);
     pump();
+}
+
+// Once: the backend, the fonts, and a first script run on both kinds of
+// control, so that the font library's one-time set-up is not taken for a
+// leak of the first input.
+void setup_once()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    platform::StartHeadless();
+    LoadScreenFonts();
+    for (const std::uint8_t kind : {0, 1}) {
+        std::vector<std::uint8_t> script = {kind};
+        for (int c = 1; c < 256; ++c)
+            script.insert(script.end(), {0, static_cast<std::uint8_t>(c), 0, 3});
+        script.insert(script.end(), {3, 'a', ' ', 0xC3, 0xA9, 0xFF, 3, 1, 11 | 0x80, 3});
+        run(script.data(), script.size());
+    }
+}
+
+} // namespace
+
+// The font library keeps a little of its one-time configuration where the
+// leak checker cannot see it; that is not a leak of an input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Setup();
+    setup_once();
+    run(data, size);
     return 0;
 }
