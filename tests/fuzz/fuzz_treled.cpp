@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "shell/screen_fonts.h"
 #include "shell/treled.h"
+#include "shell/window_classes.h"
 
 #include <cstring>
 #include <string>
@@ -37,11 +38,7 @@ LRESULT parent_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void register_classes()
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TrelEdProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = TrelEdClassName;
-    RegisterClass(&wc);
+    RegisterWindowClasses();
     WNDCLASS parent{};
     parent.lpfnWndProc = parent_proc;
     parent.lpszClassName = "FuzzTrelEdParent";
@@ -113,7 +110,7 @@ void run(const std::uint8_t* data, std::size_t size)
     g_reported = -1;
     HWND parent = CreateWindow("FuzzTrelEdParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 300,
                                nullptr, nullptr, nullptr, nullptr);
-    HWND control = CreateWindow(TrelEdClassName, "",
+    HWND control = CreateWindow(TextEntryClass, "",
                                 WS_CHILD | WS_VISIBLE | WS_BORDER | (multi ? ES_MULTILINE | WS_VSCROLL : 0),
                                 5, 5, 200, multi ? 80 : 22, parent, nullptr, nullptr, nullptr);
     FUZZ_CHECK(control != nullptr);

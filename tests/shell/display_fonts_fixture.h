@@ -8,11 +8,9 @@
 #include "corpus/corpus_loading.h"
 #include "corpus/entities.h"
 #include "corpus/grammar_terms.h"
-#include "platform/cursors.h"
-#include "platform/resources.h"
-#include "platform/window.h"
 #include "shell/screen_fonts.h"
 #include "shell/treled.h"
+#include "shell/window_classes.h"
 #include "support/error_double.h"
 #include "support/headless_test.h"
 #include "support/temp_folder.h"
@@ -78,17 +76,8 @@ protected:
     ErrorServiceDouble errors_;
 };
 
-// The TrelEd class as the program registers it (cheap to call again).
-inline void RegisterTrelEdClass()
-{
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TrelEdProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-    wc.lpszClassName = TrelEdClassName;
-    RegisterClass(&wc);
-}
+// The program's window classes, TrelEd among them (cheap to call again).
+inline void RegisterTrelEdClass() { RegisterWindowClasses(); }
 
 // One entity of each rendering kind.
 inline constexpr const char* kTestEntities = "alpha,-97, greek\n"

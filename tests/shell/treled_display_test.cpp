@@ -31,10 +31,10 @@ HWND make_window()
     RegisterTrelEdClass();
     RegisterRecorderClasses();
     HWND top = CreateRecorder("Text fragment", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 60, 50, 340, 150);
-    HWND fragment = CreateWindowEx(0, TrelEdClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 310, 22,
+    HWND fragment = CreateWindowEx(0, TextEntryClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 310, 22,
                                    top, reinterpret_cast<HMENU>(20), nullptr, nullptr);
     HWND description =
-        CreateWindowEx(0, TrelEdClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_MULTILINE,
+        CreateWindowEx(0, TextEntryClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_MULTILINE,
                        10, 42, 200, 60, top, reinterpret_cast<HMENU>(91), nullptr, nullptr);
     SendMessage(fragment, EM_LIMITTEXT, 0, 3);
     SendMessage(description, EM_LIMITTEXT, 0, 4);
