@@ -25,21 +25,8 @@ using platform::PixelBuffer;
 
 class TreeThumbnailTest : public TreeDrawingTest {
 protected:
-    void SetUp() override
-    {
-        TreeDrawingTest::SetUp();
-        saved_query_ = SetCQueryServices(CQueryServices{});
-        SetCQueryServices(saved_query_);
-        saved_expression_ = SetExpressionServices(ExpressionServices{});
-        SetExpressionServices(saved_expression_);
-        InstallTreeDrawingServices();
-    }
-    void TearDown() override
-    {
-        SetCQueryServices(saved_query_);
-        SetExpressionServices(saved_expression_);
-        TreeDrawingTest::TearDown();
-    }
+    void SetUp() override { TreeDrawingTest::SetUp(); }
+    void TearDown() override { TreeDrawingTest::TearDown(); }
 
     // The picture's pixels, copied out of its memory context.
     static PixelBuffer pixels(TreeDrawing* d)
@@ -59,9 +46,6 @@ protected:
             counts[i] = FontTable[i].references;
         return counts;
     }
-
-    CQueryServices saved_query_;
-    ExpressionServices saved_expression_;
 };
 
 TEST_F(TreeThumbnailTest, AOneNodeFragmentFillsItsPicture)
