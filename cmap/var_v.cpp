@@ -3,6 +3,7 @@
 // the icon of a row and the scratch row of the variable lists.
 #include "cmap/var_v.h"
 
+#include "cmap/table_columns.h"
 #include "core/pool.h"
 #include "corpus/hitset.h"
 #include "shell/display_text.h"
@@ -40,6 +41,10 @@ ABSTREE* VAR_V::Create() { return new VAR_V; }
 
 void VAR_V::DestroyMembers()
 {
+    DLLIST::DeleteList(cells);
+    cells = nullptr;
+    FreeBlock(statRecord);
+    statRecord = nullptr;
     FreeBlock(fixedCounts);
     fixedCounts = nullptr;
     FreeBlock(values);
@@ -60,6 +65,7 @@ void VAR_V::ClearDisplayFields()
     itemLink = nullptr;
     itemNumber = 0;
     rowBox = {};
+    cells = nullptr;
     fixedCounts = nullptr;
     values = nullptr;
     valueCount = 0;
@@ -88,6 +94,7 @@ void VAR_V::CopyFrom(const ABSTREE* other)
     paintWords[0] = from->paintWords[0];
     paintWords[1] = from->paintWords[1];
     // What the row owns stays with it.
+    cells = nullptr;
     fixedCounts = nullptr;
     values = nullptr;
     valueCount = 0;

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+class STATFRAME;
+struct StatRecord;
+struct MapUnitFiles;
+
 // Row kinds (the node-kind field). The low three bits tell grouping rows
 // (0 or 1) from unit and item rows (2 and up).
 enum MapRowKind : std::uint32_t {
@@ -93,10 +97,18 @@ public:
 
     // The row's units (map_unit_counts.cpp): a new set the caller owns, with
     // its entry count and posting total; none (count 0) for a row without.
-    HitSetChunk* GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second);
+    // A pass over many rows gives the unit-set files it holds open.
+    HitSetChunk* GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second,
+                                MapUnitFiles* files = nullptr);
     // The six counts and the values of the other variables of every row of
     // the outline below this row (the Corpus Map's root).
     void ComputeUnitCounts(VAR* variableRoot);
+    // The row's cells (table_cells.cpp): made again for the current columns,
+    // every cell empty and the counts written into the fixed columns; or,
+    // only when it has none and there are columns, made with every cell empty.
+    void ResetStatFrame();
+    void EnsureStatFrame();
+    StatRecord* Stats() const { return static_cast<StatRecord*>(statRecord); }
     // A count of the row, 0 before they are computed.
     std::uint32_t Count(MapCount which) const { return fixedCounts ? fixedCounts[which] : 0; }
     // The row's value of the variable at that position among the root's
@@ -109,6 +121,7 @@ public:
     void* itemLink = nullptr;             // text, subtext and speaker rows: the table or record
     std::int32_t itemNumber = 0;          // text rows: the text number
     RECT rowBox{};                        // label box: left = indentation, top/bottom from the view
+    STATFRAME* cells = nullptr;           // one per column of the map's list, owned
     std::uint32_t* fixedCounts = nullptr; // MapCountKinds counts, owned
     VAR** values = nullptr;               // one per variable, owned (see ValueOf)
     std::int32_t valueCount = 0;          // entries of `values`
