@@ -291,12 +291,18 @@ bool Builder::prepare_folder()
         }
     }
     corpus_.folder = partial_.string();
-    // The grammar, copied in name order.
+    // The grammar, copied in name order, with the help links that belong to
+    // the same folder ("helplink.cmp").
     std::vector<fs::path> grammar;
-    for (const auto& entry : fs::directory_iterator(options_.grammarFolder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".dat")
-            grammar.push_back(entry.path());
-    if (ec || grammar.empty()) {
+    bool has_grammar = false;
+    for (const auto& entry : fs::directory_iterator(options_.grammarFolder, ec)) {
+        const fs::path extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".dat" && extension != ".cmp"))
+            continue;
+        grammar.push_back(entry.path());
+        has_grammar = has_grammar || extension == ".dat";
+    }
+    if (ec || !has_grammar) {
         fault(options_.grammarFolder, 0, "holds no grammar files");
         return false;
     }
