@@ -9,6 +9,7 @@
 #include "shell/display_text.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -206,12 +207,19 @@ int GetNodeIconIndex(const char* label, std::uint32_t kind, int flag, int& group
 
 VAR_V* GlobalScratchRow()
 {
-    if (!g_scratch_row)
+    if (!g_scratch_row) {
         g_scratch_row = new VAR_V;
+        RegisterGlobalVarVDestructor();
+    }
     return g_scratch_row;
 }
 
-void RegisterGlobalVarVDestructor() { GlobalScratchRow(); }
+void RegisterGlobalVarVDestructor()
+{
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(DestroyGlobalVarV) == 0;
+}
 
 void DestroyGlobalVarV()
 {

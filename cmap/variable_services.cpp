@@ -9,6 +9,7 @@
 #include "corpus/services.h"
 #include "query/cquery_services.h"
 #include "query/query_registry_services.h"
+#include "shell/draw_resources.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void InstallVariableServices()
     SetQueryRegistryServices(registry);
     CQueryServices query = SetCQueryServices({});
     query.sameSelection = same_selection;
+    query.crossOutPen = [] { return RedPen; };
     SetCQueryServices(query);
 }
 
@@ -76,5 +78,6 @@ void RemoveVariableServices()
     SetQueryRegistryServices(registry);
     CQueryServices query = SetCQueryServices({});
     query.sameSelection = nullptr;
+    query.crossOutPen = nullptr;
     SetCQueryServices(query);
 }
