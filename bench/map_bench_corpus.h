@@ -16,6 +16,7 @@
 #include "cmap/text_value_tables.h"
 #include "cmap/var.h"
 #include "cmap/variable_files.h"
+#include "cmap/variable_services.h"
 #include "corpus/corpus_description.h"
 #include "corpus/services.h"
 #include "corpus/settings_paths.h"
@@ -54,14 +55,7 @@ public:
     }
     ~SyntheticCorpus()
     {
-        FreeTextValueArrays();
-        if (TextInfo) {
-            FreeTextInfoTable(TextInfo);
-            delete TextInfo;
-            TextInfo = nullptr;
-        }
-        FreeVariableTree(static_cast<VAR*>(VariablesTree));
-        VariablesTree = nullptr;
+        FreeVariablesFolder();
         FreeCorpusDefinition();
         FreeSettings();
         std::error_code ec;
@@ -158,28 +152,9 @@ private:
     {
         if (!ok_)
             return;
-        ok_ = false;
         const fs::path vars = folder_ / "vars";
         ReplaceText(&VariablesFolder, vars.string().c_str());
-        std::FILE* header = std::fopen((vars / "HEADER.VAR").c_str(), "rb");
-        if (!header)
-            return;
-        VariablesTree = ReadVariablesFile(header);
-        std::fclose(header);
-        TextInfo = new TextInfoTable{};
-        ClearTextInfoTable(TextInfo);
-        std::FILE* tio = std::fopen((vars / "TEXTINFO.TIO").c_str(), "rb");
-        if (!tio)
-            return;
-        ReadTextInfoFile(TextInfo, tio);
-        std::fclose(tio);
-        AllocTextValueArrays(VariablesTree->childCount);
-        std::FILE* sso = std::fopen((vars / "HEADER.SSO").c_str(), "rb");
-        if (!sso)
-            return;
-        LoadVariableValueTables(sso);
-        std::fclose(sso);
-        ok_ = true;
+        ok_ = LoadVariablesFolder(vars.string().c_str());
     }
 
     fs::path folder_, plain_;

@@ -211,7 +211,7 @@ void BM_SelectionOfEveryValueSingly(benchmark::State& state)
     if (count != static_cast<std::uint32_t>(merge_plain_sets()))
         state.SkipWithError("the two sides found different sets");
 }
-BENCHMARK(BM_SelectionOfEveryValueSingly)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_SelectionOfEveryValueSingly)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

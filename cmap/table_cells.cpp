@@ -60,43 +60,16 @@ std::FILE* MapUnitFiles::textInfo()
         text_info_tried_ = true;
         const std::string path = std::string(VariablesFolder ? VariablesFolder : "") + "\\textinfo.SSI";
         text_info_ = FileOpen(path.c_str(), "rb");
+        text_info_window_.reset(text_info_);
     }
     return text_info_;
 }
 
 HitSetChunk* MapUnitFiles::textInfoSet(std::int32_t offset, std::uint32_t& count)
 {
-    count = 0;
-    std::FILE* file = textInfo();
-    if (!file || offset < 0)
-        return nullptr;
-    std::size_t want = 1 << 16;
-    bool refilled = false;
-    for (;;) {
-        if (window_start_ >= 0 && offset >= window_start_ &&
-            static_cast<std::size_t>(offset - window_start_) < window_.size()) {
-            // A set ends with its line end (at the file's end it may not).
-            const std::size_t at = static_cast<std::size_t>(offset - window_start_);
-            const std::size_t end = window_.find('\n', at);
-            if (end != std::string::npos || window_at_end_) {
-                const char* cursor = window_.data() + at;
-                const char* stop = window_.data() + (end == std::string::npos ? window_.size() : end + 1);
-                std::uint32_t total = 0;
-                return ReadHitSetFromMemory(nullptr, cursor, stop, count, total);
-            }
-        }
-        if (refilled && window_at_end_)
-            return nullptr; // the offset lies past the file's end
-        if (refilled)
-            want *= 2; // a set longer than the window
-        window_.assign(want, '\0');
-        if (std::fseek(file, offset, SEEK_SET) != 0)
-            return nullptr;
-        window_.resize(std::fread(window_.data(), 1, want, file));
-        window_start_ = offset;
-        window_at_end_ = window_.size() < want;
-        refilled = true;
-    }
+    textInfo();
+    std::uint32_t total = 0;
+    return text_info_window_.read(offset, count, total);
 }
 
 std::FILE* MapUnitFiles::valueSets()

@@ -7,11 +7,11 @@
 // (CurrentColumnList) says what each cell holds.
 #pragma once
 
+#include "cmap/set_file_window.h"
 #include "cmap/table_columns.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 class VAR_V;
 struct HitSetChunk;
@@ -36,9 +36,7 @@ private:
     std::FILE* value_sets_ = nullptr;
     bool text_info_tried_ = false;
     bool value_sets_tried_ = false;
-    std::string window_; // bytes of the unit-set file from window_start_ on
-    long window_start_ = -1;
-    bool window_at_end_ = false;
+    SetFileWindow text_info_window_;
 };
 
 // A new cell list of `columns` empty cells (none for 0 columns).
