@@ -38,6 +38,7 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
     SetShellServices(services);
 }
