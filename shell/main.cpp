@@ -39,6 +39,7 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
     InstallTreeWindowServices(services);
     SetShellServices(services);
