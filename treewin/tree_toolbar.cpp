@@ -48,13 +48,14 @@ LRESULT tip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 HWND make_tip_window()
 {
-    static bool registered = false;
-    if (!registered) {
+    // Registered on first use (again after the window system started anew).
+    WNDCLASS known{};
+    if (!GetClassInfo(AppInstance, kTipClass, &known)) {
         WNDCLASS wc{};
         wc.lpfnWndProc = tip_proc;
         wc.hInstance = AppInstance;
         wc.lpszClassName = kTipClass;
-        registered = RegisterClass(&wc) != 0;
+        RegisterClass(&wc);
     }
     return CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTipClass, "", WS_POPUP, 0, 0, 1, 1, FrameWindow,
                           nullptr, AppInstance, nullptr);
