@@ -6,15 +6,6 @@
 #include "platform/gdi.h"
 #include "shell/draw_resources.h"
 
-void LoadButtonSets() {}
-void FreeButtonSets() {}
-void DestroyToolbarButtonBars() {}
-void HideAllPopups() {}
-void DestroyTooltipPopup() {}
-int OpenTipHelpTopic() { return 0; }
-int ToolbarWindowHeight(HWND) { return 0; }
-bool ToolbarWindowsAvailable() { return false; }
-
 void RegisterBorControlClasses()
 {
     // The one shared resource of the controls the rest of the shell draws with.
