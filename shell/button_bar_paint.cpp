@@ -72,18 +72,21 @@ void draw_title(ButtonBar* bar, HDC dc, int end)
     // partial repaint draws the title where the whole one did.
     const int right = client.right;
     const int large = WideScreen ? 1 : 0;
-    if (bar->title && end < right - bar->titleWidth - 7) {
-        const int x = std::max(end, right - bar->titleWidth - bar->corpusWidth - 9) + 4;
+    const int name_x = right - (2 * large + 2) - bar->corpusWidth;
+    const bool name_shows = bar->corpusName && *bar->corpusName && end < name_x;
+    const int title_x = std::max(end, right - bar->titleWidth - bar->corpusWidth - 9) + 4;
+    // The title gives way where it would run into the corpus name.
+    const bool title_fits = !name_shows || title_x + bar->titleWidth <= name_x - 4;
+    if (bar->title && end < right - bar->titleWidth - 7 && title_fits) {
         SelectFontBySize(dc, large + 6);
         SetTextColor(dc, kLightGrey);
-        DrawEmbossedText(dc, x, -1, bar->title, static_cast<int>(std::strlen(bar->title)));
+        DrawEmbossedText(dc, title_x, -1, bar->title, static_cast<int>(std::strlen(bar->title)));
         ReleaseSizeFont(dc);
     }
-    const int x = right - (2 * large + 2) - bar->corpusWidth;
-    if (bar->corpusName && *bar->corpusName && end < x) {
+    if (name_shows) {
         SelectFontBySize(dc, large + 1);
         SetTextColor(dc, kPurple);
-        DrawEmbossedText(dc, x, 2 * large + 2, bar->corpusName,
+        DrawEmbossedText(dc, name_x, 2 * large + 2, bar->corpusName,
                          static_cast<int>(std::strlen(bar->corpusName)));
         ReleaseSizeFont(dc);
     }

@@ -211,7 +211,15 @@ void ButtonBar::SetTitleText(ButtonBar* bar)
     FreeBlock(bar->title);
     FreeBlock(bar->corpusName);
     bar->title = DupString(ProgramTitle);
-    bar->corpusName = DupString(CorpusName);
+    // The corpus description quotes a name of several words; the quotes are not shown.
+    char name[CorpusNameSize + 1] = {};
+    std::memcpy(name, CorpusName, CorpusNameSize);
+    std::size_t length = std::strlen(name);
+    if (length >= 2 && name[0] == '"' && name[length - 1] == '"') {
+        std::memmove(name, name + 1, length - 2);
+        name[length - 2] = '\0';
+    }
+    bar->corpusName = DupString(name);
     const int large = WideScreen ? 1 : 0;
     HDC dc = GetDC(bar->owner);
     bar->titleWidth =

@@ -28,10 +28,10 @@
 HWND ToolbarControls[ToolbarControlCount] = {};
 
 const ToolbarControlDescriptor ToolbarDescriptors[ToolbarControlCount] = {
-    {"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT | CBS_HASSTRINGS | WS_VSCROLL, NodeComboId,
-     83, -1, 159, 140, "Select node"},
-    {"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_AUTOHSCROLL | WS_VSCROLL, VariableComboId, 102,
-     -1, 133, 140, "Select variable"},
+    {"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT | CBS_HASSTRINGS, NodeComboId, 83, -1, 159,
+     140, "Select node"},
+    {"COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_AUTOHSCROLL, VariableComboId, 102, -1, 133, 140,
+     "Select variable"},
     {TextEntryClass, 0, FindElementId, 237, 3, 80, 14, "Find element"},
     {TextEntryClass, 0, FindNodeId, 186, 3, 37, 14, "Find node"},
     {"STATIC", SS_CENTER, FindPrefixId, 172, 3, 11, 14, "+<"},

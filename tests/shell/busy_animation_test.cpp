@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "shell/busy_animation.h"
+#include "shell/screen_fonts.h"
 #include "shell/winmain.h"
 #include "support/gdi_canvas.h"
 #include "support/headless_test.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -22,6 +25,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        LoadScreenFonts(); // the logo's caption is drawn in a size font of the font table
         MakeShellDrawingResources();
         SetBusyAnimationSeed(1234);
         objects_ = GdiLiveObjectCount();
@@ -33,6 +37,7 @@ protected:
         EXPECT_EQ(GdiLiveDcCount(), dcs_);
         SetBusyAnimationSeed(std::nullopt);
         ReleaseShellDrawingResources();
+        FreeScreenFonts();
         HeadlessTest::TearDown();
     }
     int objects_ = 0;
@@ -172,25 +177,31 @@ TEST_F(BusyAnimation, TheLogoWalksToAndFroTurningAtBothEdges)
     wc.lpszClassName = "wmark";
     wc.hInstance = AppInstance;
     RegisterClass(&wc);
-    HWND logo = CreateWindow("wmark", "VORLAN 3.1", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
+    constexpr int kWidth = 260;
+    HWND logo = CreateWindow("wmark", "VORLAN 3.1", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, 64, nullptr, nullptr,
                              AppInstance, nullptr);
     ASSERT_NE(Logo, nullptr);
     EXPECT_STREQ(Logo->text, "VORLAN 3.1");
     EXPECT_EQ(platform::HeadlessBackend::timer_count(), 1u);
-    // 60 wide: the figure goes right until x >= 28, then left until x < 1.
-    std::vector<int> xs;
-    for (int i = 0; i < 60; ++i) {
+    // The figure goes right until x >= width - 32, then left until x < 1, then right again.
+    std::vector<int> xs{Logo->x};
+    for (int i = 0; i < 2 * kWidth; ++i) {
         headless().advance(LogoPeriod);
         xs.push_back(Logo->x);
     }
-    EXPECT_EQ(xs[27], 28);
-    EXPECT_EQ(xs[28], 27); // turned
-    const int lowest = *std::min_element(xs.begin() + 28, xs.end());
-    EXPECT_EQ(lowest, 0);
-    const auto at_zero = std::find(xs.begin() + 28, xs.end(), 0);
-    ASSERT_NE(at_zero, xs.end());
-    ASSERT_NE(at_zero + 1, xs.end());
-    EXPECT_EQ(*(at_zero + 1), 1); // turned again
+    const auto peak = std::max_element(xs.begin(), xs.end());
+    EXPECT_EQ(*peak, kWidth - 32);
+    ASSERT_NE(peak + 1, xs.end());
+    EXPECT_EQ(*(peak + 1), kWidth - 33); // turned at the right edge
+    const auto low = std::min_element(peak, xs.end());
+    EXPECT_EQ(*low, 0);
+    ASSERT_NE(low + 1, xs.end());
+    EXPECT_EQ(*(low + 1), 1); // and at the left
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        EXPECT_EQ(std::abs(xs[i] - xs[i - 1]), 1);
+    // Back to the middle for the picture.
+    while (Logo->x < 150)
+        headless().advance(LogoPeriod);
     headless().pump();
     SaveScreenshot(logo, "bars-logo");
     DestroyWindow(logo);

@@ -4,6 +4,7 @@
 // the status button's place, the progress slots' invalidation and the
 // pictures of faces and grounds.
 #include "core/data_file.h"
+#include "core/pool.h"
 #include "corpus/settings_paths.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
@@ -236,19 +237,16 @@ protected:
     void SetUp() override
     {
         ButtonBarReader::SetUp();
-        ReplaceSupportFolder((std::string(VORLAN_SOURCE_DIR) + "/sample/kavdata").c_str());
+        saved_ = SupportFolder;
+        SupportFolder = DupString((std::string(VORLAN_SOURCE_DIR) + "/sample/kavdata").c_str());
     }
     void TearDown() override
     {
         FreeButtonSets();
         DataFolderPrefix = nullptr;
+        FreeBlock(SupportFolder);
+        SupportFolder = saved_;
         ButtonBarReader::TearDown();
-    }
-    static void ReplaceSupportFolder(const char* folder)
-    {
-        static std::string held;
-        held = folder;
-        SupportFolder = held.data();
     }
     static const ButtonRecord* find(const ButtonSet& set, int key)
     {
@@ -257,6 +255,7 @@ protected:
                 return &set.records[i];
         return nullptr;
     }
+    char* saved_ = nullptr;
 };
 
 TEST_F(ButtonSetsFile, OursLoadsAllTenSectionsSilently)
@@ -734,15 +733,16 @@ TEST_F(ButtonBarWindow, FacesComeFromTheirRowAndGroundsFromTheirState)
 
 TEST_F(ButtonBarWindow, AColourFaceShowsTheColourWhereItsMaskIsWhite)
 {
-    Use("Bar 1 ( 30, C, \"Colour\", 450 )");
-    ButtonBar::SelectColourItem(&g_bar, 6, true); // red
+    // The toolbar's strip has its colour swatch at 114.
+    Use("Bar 1 ( 114, C, \"Colour\", 450 )");
+    ButtonBar::SelectSubItem(&g_bar, &records_[0], 6, true); // red
     ASSERT_NE(g_bar.maskDc, nullptr);
     HDC dc = GetDC(host_);
     ButtonBar::Paint(&g_bar, dc);
     int coloured = 0, white_in_mask = 0;
     for (int y = 0; y < g_bar.faceHeight; ++y)
         for (int x = 0; x < g_bar.faceWidth; ++x)
-            if (GetPixel(g_bar.maskDc, 30 * g_bar.faceWidth + x, y) == RGB(255, 255, 255)) {
+            if (GetPixel(g_bar.maskDc, 114 * g_bar.faceWidth + x, y) == RGB(255, 255, 255)) {
                 ++white_in_mask;
                 coloured += GetPixel(dc, g_bar.faceX + x, g_bar.faceY + y) == QueryColours[6];
             }

@@ -119,9 +119,23 @@ protected:
     HWND QueryDocument()
     {
         HWND document = CreateTestDocument(MdiClientWindow, QueryWindowKind, "Query");
-        ButtonBar::SetButtons(ToolbarButtonBar, ButtonSets[QueryButtonSet].records,
-                              ButtonSets[QueryButtonSet].count);
+        ButtonBar* bar = ToolbarButtonBar;
+        ButtonBar::SetButtons(bar, ButtonSets[QueryButtonSet].records, ButtonSets[QueryButtonSet].count);
         LayoutToolbarByMode(4);
+        // What a query window shows on activation: its values, its modes, its toggles.
+        const struct {
+            int key, maximum, value;
+        } spins[] = {{30, 7, 2}, {54, 2, 0}, {58, 14, 3}, {118, 9, 1}, {119, 9, 1}};
+        for (const auto& spin : spins)
+            if (ButtonRecord* r = ButtonBar::FindButton(bar, spin.key)) {
+                r->maximum = spin.maximum;
+                ButtonBar::SetSpinValue(bar, r, spin.value);
+            }
+        ButtonBar::SelectSubItem(bar, ButtonBar::FindOwnerOfSubItem(bar, 85), 0, true);
+        ButtonBar::SelectSubItem(bar, ButtonBar::FindOwnerOfSubItem(bar, 91), 1, true);
+        for (int key : {43, 44, 50, 51})
+            ButtonBar::SetButtonPressed(bar, key, true, false);
+        ButtonBar::SetButtonPressed(bar, 32, false, true);
         Pump();
         return document;
     }
