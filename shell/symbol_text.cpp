@@ -6,6 +6,7 @@
 #include "corpus/entities.h"
 #include "corpus/grammar_terms.h"
 #include "shell/font_table.h"
+#include "shell/view_resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 int BreakMarkHeight = 0;
 int BreakMarkTop = 0;
 int StyleSizeIndex = 0;
-MarkerPictureSource BreakMarkPicture;
 
 namespace {
 
@@ -142,10 +142,10 @@ void draw_break_mark(HDC dc)
     POINT at{};
     GetCurrentPositionEx(dc, &at);
     const int o = extent(dc, "o", 1);
-    const MarkerPictureSource& picture = BreakMarkPicture;
-    if (picture.dc && picture.width > 0 && picture.height > 0)
-        StretchBlt(dc, at.x + o / 2, BreakMarkTop, BreakMarkerWidth, BreakMarkHeight, picture.dc, 0, 0,
-                   picture.width, picture.height, SRCCOPY);
+    const SharedBitmap& marker = SharedBitmaps[MarkerBitmap];
+    if (marker.dc && marker.width > 0 && marker.height > 0)
+        StretchBlt(dc, at.x + o / 2, BreakMarkTop, BreakMarkerWidth, BreakMarkHeight, marker.dc,
+                   marker.origin.x, marker.origin.y, marker.width, marker.height, SRCCOPY);
     MoveToEx(dc, at.x + o + BreakMarkerWidth, at.y, nullptr);
 }
 

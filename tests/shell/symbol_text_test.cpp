@@ -7,6 +7,7 @@
 #include "core/charset.h"
 #include "shell/font_table.h"
 #include "shell/symbol_text.h"
+#include "shell/view_resources.h"
 #include "support/gdi_canvas.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         BreakMarkHeight = 0;
-        BreakMarkPicture = {};
+        SharedBitmaps[MarkerBitmap] = SharedBitmap{};
         DeleteObject(font_);
         DisplayFontsTest::TearDown();
     }
@@ -148,7 +149,7 @@ TEST_F(SymbolText, ABreakMarkWithoutHeightTakesNothingAndDrawsNothing)
 TEST_F(SymbolText, ABreakMarkShowsTheMarkerAtTheMarkerTop)
 {
     Canvas marker(4, 27, RGB(0, 255, 0));
-    BreakMarkPicture = {marker.dc(), 4, 27};
+    SharedBitmaps[MarkerBitmap] = SharedBitmap{nullptr, nullptr, marker.dc(), 4, 27, POINT{0, 0}};
     BreakMarkHeight = 10;
     BreakMarkTop = 3;
     auto drawn = canvas(), golden = canvas();
