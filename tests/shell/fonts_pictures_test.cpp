@@ -182,7 +182,7 @@ TEST_F(FontPictures, ASymbolTextWithEntitiesBreakMarksAndBlueRuns)
         "no such code " + pair(230) + "here, ligature ae" + pair(253) + " kept",
     };
     std::vector<int> widths;
-    PictureWindow shown(420, 110, [&](HDC dc) {
+    PictureWindow shown(420, 130, [&](HDC dc) {
         SetBkMode(dc, TRANSPARENT);
         FontTableEntry* entry = &FontTable[StyleFontEntry(3, false, false)];
         HFONT font = TakeTableFont(entry);
