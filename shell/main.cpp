@@ -13,6 +13,7 @@
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
+#include "querywin/logic_panel.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
+    InstallLogicDiagramServices();
     install_window_services();
     std::string line = command_line(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
