@@ -122,6 +122,42 @@ inline constexpr UINT PanelTipStringFirst = 50;
 inline constexpr int PanelOfQueryWindow = 0;
 inline constexpr int PanelOfOwnerObject = 64;
 
+// ---- what the panel needs of pieces built elsewhere ----
+// How a panel attached with kind 0 reads its query window's state (the query
+// window installs it). Defaults: the owner is the panel's parent and there
+// is no query.
+struct PanelQueryWindowAccess {
+    HWND (*window)(void* state) = nullptr;
+    // The window's query (mode 0) or its evaluable copy (mode 1).
+    CQUERY* (*query)(void* state, int mode) = nullptr;
+};
+PanelQueryWindowAccess SetPanelQueryWindowAccess(const PanelQueryWindowAccess& access);
+
+// The query drags of the panels (moving and copying nodes between panels
+// and windows). Defaults: no drag starts, no move happens, drop messages are
+// refused (0).
+struct PanelDragHooks {
+    // The press on the current node's icon was held: begin its drag.
+    void (*begin)(LogicPanel* panel) = nullptr;
+    // Shift+Up (false) or Shift+Down (true): move the current element.
+    void (*moveElement)(LogicPanel* panel, bool down) = nullptr;
+    // A mouse message while a query drag runs (drag mode 17).
+    void (*mouse)(LogicPanel* panel, UINT message, WPARAM wparam, LPARAM lparam) = nullptr;
+    // The drop protocol and its notices (DropMessage, DragCopyStateMessage,
+    // PanelEditMessage, DragRedrawMessage) and the modifier keys (WM_KEYDOWN,
+    // WM_KEYUP of Shift and Ctrl).
+    LRESULT (*message)(LogicPanel* panel, UINT message, WPARAM wparam, LPARAM lparam) = nullptr;
+};
+PanelDragHooks SetPanelDragHooks(const PanelDragHooks& hooks);
+// The drag mode of a query drag (DragMode, shell/window_routines.h); 5 and 8
+// are the panel's panning and zooming.
+inline constexpr int PanelPanMode = 5;
+inline constexpr int PanelZoomMode = 8;
+inline constexpr int QueryDragMode = 17;
+
+// The panel that lost the focus last (the query window gives it back).
+extern HWND LastFocusedLogicPanel;
+
 // The window procedure of "CQueryV".
 LRESULT CQueryVWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Everything but creation and destruction.
@@ -164,6 +200,8 @@ int PanelRowHeight(const LogicPanel* panel, int row);
 void SelectRow(LogicPanel* panel, int row, bool keepGroupInView);
 // Zoom operation 0 to 3; relays out and tells the owner when the level changed.
 void ZoomLogicPanel(LogicPanel* panel, int operation);
+// Sets the zoom level (kept within 0 to 9); as ZoomLogicPanel.
+void SetPanelZoomLevel(LogicPanel* panel, int level);
 // Scroll-bar codes of WM_HSCROLL and WM_VSCROLL.
 void HandlePanelScroll(LogicPanel* panel, bool vertical, int code, int position);
 // Repaints the band of one row.
@@ -178,6 +216,11 @@ int MapLogicKeyToCommand(UINT key, bool editable, bool shift, bool ctrl);
 void HandleLogicPanelKey(LogicPanel* panel, UINT key);
 void HandleLogicPanelMouse(LogicPanel* panel, UINT message, WPARAM wparam, LPARAM lparam);
 void HandleLogicPanelTimer(LogicPanel* panel, UINT_PTR timer);
+
+// The drag hooks' calls, each nothing without its hook.
+void BeginPanelDrag(LogicPanel* panel);
+void MovePanelElement(LogicPanel* panel, bool down);
+void PanelDragMouse(LogicPanel* panel, UINT message, WPARAM wparam, LPARAM lparam);
 
 // ---- the shell's and the windows' services to the diagram (logic_diagram_services.cpp) ----
 // The display text, drawing objects, fragment pictures and map icons of the

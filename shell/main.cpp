@@ -18,6 +18,7 @@
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -38,7 +39,9 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
