@@ -20,6 +20,7 @@
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
+#include "shell/winmain.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
 #include "support/shell_drawing_resources.h"

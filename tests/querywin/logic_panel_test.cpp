@@ -407,3 +407,20 @@ TEST_F(LogicPanelTest, WithoutAQueryThePanelIsEmpty)
     InvalidateRect(panels_[0], nullptr, TRUE);
     UpdateWindow(panels_[0]);
 }
+
+TEST_F(LogicPanelTest, EscapeGoesToTheOwnerWhileASearchShowsItsProgress)
+{
+    Open(AOrBC());
+    SetFocus(panels_[0]);
+    headless().press_key(VK_ESCAPE);
+    headless().pump();
+    EXPECT_TRUE(Sent(WM_KEYDOWN).empty());
+    ProgressDialog = CreateRecorder("Searching", WS_POPUP, 0, 0, 10, 10);
+    headless().press_key(VK_ESCAPE);
+    headless().pump();
+    ASSERT_EQ(Sent(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Sent(WM_KEYDOWN)[0].second, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_TRUE(Commands().empty());
+    DestroyWindow(ProgressDialog);
+    ProgressDialog = nullptr;
+}
