@@ -164,7 +164,11 @@ void report_ms(const bench::Comparison& c, const char* what, double target)
     bench::SummaryLines().push_back(line);
 }
 
-void BM_FullLogicPanel(benchmark::State& state)
+// Our side against the plain rows, in alternating rounds, reported as
+// milliseconds beside the target.
+template <typename Ours>
+void run_beside_plain_rows(benchmark::State& state, Ours&& ours, const char* unit, const char* what,
+                           double target)
 {
     Scene scene;
     if (!scene.Open()) {
@@ -173,38 +177,35 @@ void BM_FullLogicPanel(benchmark::State& state)
     }
     bench::Comparison c;
     for (auto _ : state)
-        c.Round(
-            [&] {
-                SendMessage(scene.panel, NotifyOwnerMessage, PanelForgetLayout, 0);
-                scene.Paint();
-            },
-            [&] { scene.PlainRows(); });
-    bench::Report(state, c, "panels/s", 1);
+        c.Round([&] { ours(scene); }, [&] { scene.PlainRows(); });
+    bench::Report(state, c, unit, 1);
     if (c.Measured())
-        report_ms(c, "a full logic panel of 200 leaves laid out and painted", 8);
+        report_ms(c, what, target);
+}
+
+void BM_FullLogicPanel(benchmark::State& state)
+{
+    run_beside_plain_rows(
+        state,
+        [](Scene& scene) {
+            SendMessage(scene.panel, NotifyOwnerMessage, PanelForgetLayout, 0);
+            scene.Paint();
+        },
+        "panels/s", "a full logic panel of 200 leaves laid out and painted", 8);
 }
 BENCHMARK(BM_FullLogicPanel)->Unit(benchmark::kMillisecond);
 
 void BM_LogicPanelPage(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.Open()) {
-        state.SkipWithError("the panel did not take the query");
-        return;
-    }
-    bench::Comparison c;
-    for (auto _ : state)
-        c.Round(
-            [&] {
-                LogicPanel* p = scene.Panel();
-                const int y = p->panelScrollY >= p->vScrollMax ? 0 : p->panelScrollY + p->clientHeight;
-                ScrollPanelTo(p, 0, y);
-                scene.Paint();
-            },
-            [&] { scene.PlainRows(); });
-    bench::Report(state, c, "pages/s", 1);
-    if (c.Measured())
-        report_ms(c, "a page of a logic panel scrolled and painted", 4);
+    run_beside_plain_rows(
+        state,
+        [](Scene& scene) {
+            LogicPanel* p = scene.Panel();
+            const int y = p->panelScrollY >= p->vScrollMax ? 0 : p->panelScrollY + p->clientHeight;
+            ScrollPanelTo(p, 0, y);
+            scene.Paint();
+        },
+        "pages/s", "a page of a logic panel scrolled and painted", 4);
 }
 BENCHMARK(BM_LogicPanelPage)->Unit(benchmark::kMillisecond);
 
