@@ -18,6 +18,7 @@
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -40,6 +41,7 @@ void install_window_services()
     ShellServices services;
     services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
