@@ -16,7 +16,9 @@
 #include "query/query_registry_services.h"
 #include "querywin/logic_panel.h"
 #include "shell/screen_fonts.h"
+#include "shell/services.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
@@ -56,6 +58,9 @@ protected:
         if (std::filesystem::exists(VORLAN_SCREEN_FON))
             std::filesystem::copy_file(VORLAN_SCREEN_FON, cwd_.path() / ScreenFontFileName);
 #endif
+        ShellServices shell = InstalledShellServices();
+        shell.procedures.CQueryV = CQueryVWndProc;
+        savedShell_ = SetShellServices(shell);
         MakeResources();
         savedQuery_ = SetCQueryServices(CQueryServices{});
         SetCQueryServices(savedQuery_);
@@ -85,6 +90,7 @@ protected:
         SetExpressionServices(savedExpression_);
         SetCQueryServices(savedQuery_);
         FreeResources();
+        SetShellServices(savedShell_);
         SearchOptionWord = savedSearch_;
         ShowSearchOption = savedShow_;
         DisplayOptionWord = savedDisplay_;
@@ -101,16 +107,13 @@ protected:
         LoadScreenFonts();
         MakeShellDrawingResources();
         RegisterBorControlClasses(); // the dark-grey pen of the tree lines
-        WNDCLASS wc{};
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = CQueryVWndProc;
-        wc.cbWndExtra = WindowStateBytes;
-        wc.lpszClassName = LogicPanelClass;
-        RegisterClass(&wc);
+        TooltipWindow = nullptr;     // a tip of an earlier kernel is gone with it
+        RegisterWindowClasses();     // the panels' class and the tooltip's among them
         RegisterRecorderClasses();
     }
     static void FreeResources()
     {
+        DestroyTooltipPopup();
         FreeBorControlResources();
         ReleaseShellDrawingResources();
         FreeScreenFonts();
@@ -212,4 +215,5 @@ private:
     DiagramServices savedDiagram_;
     QueryRegistryServices savedRegistry_;
     PanelQueryWindowAccess savedAccess_;
+    ShellServices savedShell_;
 };

@@ -133,7 +133,7 @@ TEST_F(LogicPanelScreens, ZoomedToPictures)
 
 TEST_F(LogicPanelScreens, AnOptionTipAndTheFocusFrame)
 {
-    Open(AOrBC(), 320, 150);
+    Open(AOrBC(), 420, 150); // room for the tip beside the option icons
     // The focus on the and-group of the editor: a dotted frame round its box.
     SetFocus(panels_[0]);
     SendMessage(panels_[0], PanelSelectRowMessage, 1, 0);
@@ -167,8 +167,12 @@ TEST_F(LogicPanelScreens, AnOptionTipAndTheFocusFrame)
     headless().pump();
     headless().advance(PanelTipDelay);
     headless().pump();
-    SaveScreenshot(owner_.window, "logic-tip");
+    SaveScreenshotPixels(ComposeWithPopups(owner_.window, {TooltipWindow}), "logic-tip");
     EXPECT_EQ(right->hoverIcon, 5);
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[80] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, "Case insensitive matching");
 }
 
 TEST_F(LogicPanelScreens, OnTheDisplayBothPanelsEqualTheHeadlessPicture)

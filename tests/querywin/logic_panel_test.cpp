@@ -353,14 +353,20 @@ TEST_F(LogicPanelTest, TheOptionTipWaitsASecondOverTheSameIcon)
     EXPECT_NE(right->tipTimer, 0u);
     headless().advance(PanelTipDelay - 1);
     EXPECT_NE(right->tipTimer, 0u); // not yet
+    EXPECT_FALSE(TooltipWindow && IsWindowVisible(TooltipWindow));
     headless().advance(1);
     EXPECT_EQ(right->tipTimer, 0u); // shown, the timer done
     EXPECT_EQ(right->hoverIcon, 1);
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[80] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, "Search ignored material");
 
     // Off the icons the tip goes; with tips off none starts.
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[1], POINT{2, over.y}));
     headless().pump();
     EXPECT_EQ(right->hoverIcon, -1);
+    EXPECT_FALSE(IsWindowVisible(TooltipWindow));
     DisplayOptionWord &= ~16;
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[1], over));
     headless().pump();
