@@ -430,3 +430,79 @@ TEST_F(LogicPanelTest, EscapeGoesToTheOwnerWhileASearchShowsItsProgress)
     DestroyWindow(ProgressDialog);
     ProgressDialog = nullptr;
 }
+
+TEST_F(LogicPanelTest, DraggingTheGroundPansAndWithCtrlZooms)
+{
+    // Twelve leaves in a panel of five rows: it scrolls.
+    std::vector<CQUERY*> leaves;
+    for (int i = 0; i < 12; ++i)
+        leaves.push_back(CQueryTest::FragmentLeaf("NP\n NPHD,N :{dog}\n").release());
+    QueryPtr root =
+        CQueryTest::Group(false, {leaves[0], leaves[1], leaves[2], leaves[3], leaves[4], leaves[5], leaves[6],
+                                  leaves[7], leaves[8], leaves[9], leaves[10], leaves[11]});
+    root->type = PropOperator;
+    CQUERY::ResetLabels(root.get(), false, true);
+    Open(root.release(), 200, 5 * 16, false);
+    LogicPanel* left = Panel(0);
+    ASSERT_GT(left->vScrollMax, 0);
+
+    // Pressed right of a box and dragged up 40 pixels: the rows follow.
+    const POINT ground{150, 60};
+    const POINT start = platform::HeadlessBackend::to_screen(panels_[0], ground);
+    headless().mouse_move(start);
+    headless().mouse_button(platform::MouseButton::Left, true, start);
+    headless().pump();
+    EXPECT_EQ(DragMode, PanelPanMode);
+    headless().mouse_move(POINT{start.x, start.y - 40});
+    headless().pump();
+    EXPECT_EQ(left->panelScrollY, 40);
+    headless().mouse_button(platform::MouseButton::Left, false, POINT{start.x, start.y - 40});
+    headless().pump();
+    EXPECT_EQ(DragMode, 0);
+
+    // With Ctrl (a while later: not a double click), ten pixels to the left
+    // are two levels larger.
+    headless().advance(1000);
+    headless().key(VK_CONTROL, true);
+    headless().mouse_move(start);
+    headless().mouse_button(platform::MouseButton::Left, true, start);
+    headless().pump();
+    EXPECT_EQ(DragMode, PanelZoomMode);
+    headless().mouse_move(POINT{start.x - 10, start.y});
+    headless().pump();
+    EXPECT_EQ(left->zoomLevel, 2);
+    headless().mouse_button(platform::MouseButton::Left, false, POINT{start.x - 10, start.y});
+    headless().key(VK_CONTROL, false);
+    headless().pump();
+    EXPECT_EQ(DragMode, 0);
+    ASSERT_FALSE(Sent(PanelZoomMessage).empty());
+    EXPECT_EQ(Sent(PanelZoomMessage).back().second, 2u);
+
+    // The wheel scrolls too.
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomReset, 0);
+    SendMessage(panels_[0], WM_VSCROLL, SB_TOP, 0);
+    headless().wheel(panels_[0], ground, -120);
+    headless().pump();
+    EXPECT_GT(left->panelScrollY, 0);
+}
+
+TEST_F(LogicPanelTest, ShiftWithAnArrowMovesTheCurrentElementThroughTheDragHooks)
+{
+    static std::vector<bool> moves;
+    moves.clear();
+    PanelDragHooks hooks;
+    hooks.moveElement = [](LogicPanel*, bool down) { moves.push_back(down); };
+    const PanelDragHooks saved = SetPanelDragHooks(hooks);
+    Open(AOrBC());
+    SetFocus(panels_[0]);
+    SendMessage(panels_[0], PanelSelectRowMessage, 2, 0);
+    headless().key(VK_SHIFT, true);
+    headless().press_key(VK_DOWN);
+    headless().press_key(VK_UP);
+    headless().key(VK_SHIFT, false);
+    headless().pump();
+    EXPECT_EQ(moves, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Panel(0)->panelCurrentRow, 2); // the move is the hook's
+    EXPECT_TRUE(Commands().empty());
+    SetPanelDragHooks(saved);
+}
