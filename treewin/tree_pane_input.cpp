@@ -188,10 +188,7 @@ void show_tip(TreeWindow* tree)
     BoxTipText(hover.node, -hover.zone, text, sizeof text);
     if (!text[0])
         return;
-    POINT p{};
-    GetCursorPos(&p);
-    ScreenToClient(tree->treePane, &p);
-    ShowTreeTip(tree->treePane, text, p.x, p.y);
+    ShowTreeTip(tree->treePane, text, hover.node->box);
     hover.tipShown = true;
 }
 
