@@ -16,12 +16,11 @@
 
 namespace {
 
-// Glyphs of the program's own screen font.
+// Glyphs of the symbol faces: the sentence start and a stretch's opening in
+// Wingdings, the stop mark's dots in Symbol.
 constexpr char kSentenceStartGlyph = static_cast<char>(196);
 constexpr char kStretchGlyph = static_cast<char>(240);
 constexpr char kStopGlyph = static_cast<char>(215);
-
-constexpr std::uint32_t kLabelColour = 128;
 
 // The open-tag set of the word laid out before.
 std::uint32_t g_previous_tags = 0;
@@ -54,13 +53,15 @@ enum Tag {
     TagAt = 24,
 };
 
-void add_token(const char* text, int length, bool owned, const void* item, int lowFlags, std::uint32_t colour,
-               int style = 0, int mark = 0, int digit = 0, int kind = 0)
+void add_token(const char* text, int length, bool owned, const void* item, int textColour, int fontStyle,
+               int placement = 0, int mark = 0, int background = 0)
 {
-    AddLayoutToken(LayoutToken{text, length, owned, item, lowFlags, colour, style, mark, digit, kind});
+    AddLayoutToken(
+        LayoutToken{text, length, owned, item, textColour, fontStyle, placement, mark, background});
 }
 
-// A label text handed to the layout as a pool copy it owns.
+// A label text handed to the layout as a pool copy it owns; labels are blue,
+// or teal for an ignored node (the node kind 2 or 3).
 void add_label(TreeNode* node, std::uint32_t mask, int kind)
 {
     char text[128] = "";
@@ -69,7 +70,7 @@ void add_label(TreeNode* node, std::uint32_t mask, int kind)
         return;
     char* copy = DupString(text);
     if (copy)
-        add_token(copy, static_cast<int>(std::strlen(copy)), true, node, kind, kLabelColour);
+        add_token(copy, static_cast<int>(std::strlen(copy)), true, node, kind, token_font::NotWord);
 }
 
 } // namespace
@@ -118,29 +119,34 @@ WordDrawing DrawingFromOpenTags(std::uint32_t tags, bool chained, bool ignored)
     return d;
 }
 
-void DrawWord(WordRecord* word, int flags, std::uint32_t colour, int style, int mark, int kind, int digit)
+LayoutToken WordTokenOf(const WordDrawing& d)
+{
+    return LayoutToken{nullptr, 0, false, nullptr, d.kind, d.mark, d.link, d.style, d.digit};
+}
+
+void DrawWord(WordRecord* word, int textColour, int fontStyle, int placement, int mark, int background)
 {
     if (!word)
         return;
     if (!word->text) {
         if (TextViewOptions.showEmptyWords || word->flags != 0)
-            add_token(&EmptyWordGlyph, 1, false, word, 2, 0, style, mark, 0, kind);
+            add_token(&EmptyWordGlyph, 1, false, word, token_colour::Blue, 0, placement, mark);
         return;
     }
     const bool fragment = word->leaf && word->leaf->spec;
     if (fragment && std::strchr(word->text, ' ')) {
-        add_token("{", 1, false, word, 1, 0, style, mark, 0, kind);
+        add_token("{", 1, false, word, token_colour::Grey, 0, placement, mark);
         for (const char* part = word->text; *part;) {
             const char* end = std::strchr(part, ' ');
             const int length = static_cast<int>(end ? end - part : static_cast<long>(std::strlen(part)));
             if (length > 0)
-                add_token(part, length, false, word, flags, colour, style, mark, digit, kind);
+                add_token(part, length, false, word, textColour, fontStyle, placement, mark, background);
             part = end ? end + 1 : part + length;
         }
-        add_token("}", 1, false, word, 1, 0, style, mark, 0, kind);
+        add_token("}", 1, false, word, token_colour::Grey, 0, placement, mark);
         return;
     }
-    add_token(word->text, -1, false, word, flags, colour, style, mark, digit, kind);
+    add_token(word->text, -1, false, word, textColour, fontStyle, placement, mark, background);
 }
 
 void BeginTreeTextLayout() { g_previous_tags = 0; }
@@ -151,18 +157,18 @@ void TreeNode::LayoutTreeText()
     if (view.textListLevels > 0)
         TokeniseCharListWords(textBefore, view.textListLevels - 1);
     const bool shown = view.showIgnored || ignored <= 0 || (word && word->flags == WordHighlighted);
-    const int nodeKind = ignored > 0 ? 3 : 2;
+    const int nodeKind = ignored > 0 ? token_colour::Teal : token_colour::Blue;
     bool bracket = false;
     if (shown && view.structureMode < 4 && number != 0 &&
         (view.displayDistance == 15 || view.displayDistance >= -number)) {
-        add_token("[", 1, false, this, nodeKind, kLabelColour);
+        add_token("[", 1, false, this, nodeKind, token_font::NotWord);
         bracket = true;
         if (view.labelOptions)
             add_label(this, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
     }
     if (shown && word) {
         if (FirstLeafTextContains("<#>"))
-            add_token(&kSentenceStartGlyph, 1, false, nullptr, 2, 32);
+            add_token(&kSentenceStartGlyph, 1, false, nullptr, token_colour::Blue, token_font::Wingdings);
         const std::uint32_t tags = word->openTags;
         const bool chained = link && link->head;
         WordDrawing d = DrawingFromOpenTags(tags, chained, ignored > 0);
@@ -172,11 +178,13 @@ void TreeNode::LayoutTreeText()
         if (!hidden) {
             const std::uint32_t stretch = (1u << TagPlus) | (1u << TagEquals);
             if ((tags & stretch) && !(g_previous_tags & stretch))
-                add_token(&kStretchGlyph, 1, false, nullptr, 6, 32, 0, 0, d.digit);
-            DrawWord(word, d.link, word->colour, d.style, d.mark, d.kind, d.digit);
+                add_token(&kStretchGlyph, 1, false, nullptr, token_colour::Red, token_font::Wingdings, 0, 0,
+                          d.digit);
+            const LayoutToken t = WordTokenOf(d);
+            DrawWord(word, t.textColour, t.fontStyle, t.placement, t.mark, t.background);
             if (has(tags, TagStop)) {
                 static const char stops[3] = {kStopGlyph, kStopGlyph, kStopGlyph};
-                add_token(stops, 3, false, nullptr, 6, 16, 0, 0, d.digit);
+                add_token(stops, 3, false, nullptr, token_colour::Red, token_font::Symbol, 0, 0, d.digit);
             }
             if (view.structureMode == 4 && view.labelOptions && WordWithinHighlightDistance(this)) {
                 TreeNode* next = link ? link->next : nullptr;
@@ -193,7 +201,7 @@ void TreeNode::LayoutTreeText()
     for (TreeNode* child = firstChild; child; child = child->nextSibling)
         child->LayoutTreeText();
     if (bracket)
-        add_token("]", 1, false, this, nodeKind, kLabelColour);
+        add_token("]", 1, false, this, nodeKind, token_font::NotWord);
     if (view.textListLevels > 0)
         TokeniseCharListWords(textAfter, view.textListLevels - 1);
 }

@@ -50,6 +50,8 @@ struct WordRecord {
     std::uint8_t tagDigit;           // low four bits: the digit of the last "[" tag
     MatchCandidate* candidates;      // owned candidate list of a fragment word
     MatchCandidate** candidatesTail; // address of the last cell's next field
+    void* layoutBlock;               // the line-layout block of the word's token, set when measured
+    std::int32_t layoutToken;        // the token's index in that block
 };
 
 // Every field zero.
