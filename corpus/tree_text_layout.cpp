@@ -169,7 +169,9 @@ void TreeNode::LayoutTreeText()
     if (shown && word) {
         if (FirstLeafTextContains("<#>"))
             add_token(&kSentenceStartGlyph, 1, false, nullptr, token_colour::Blue, token_font::Wingdings);
-        const std::uint32_t tags = word->openTags;
+        // A fragment word keeps letter constraints where a corpus word keeps
+        // its open tags: it has none.
+        const std::uint32_t tags = word->hasLetters ? 0 : word->openTags;
         const bool chained = link && link->head;
         WordDrawing d = DrawingFromOpenTags(tags, chained, ignored > 0);
         if (view.showDigits && has(tags, TagBracket))

@@ -26,9 +26,17 @@ namespace {
 
 // The drawing of each mark bit (DrawEdgeMask bits) and its pen.
 constexpr int kMarkMasks[8] = {15, 15, 1, 2, 2, 2, 64, 16};
-enum EdgeBits { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8, EdgeSlash = 16, EdgeBackslash = 32,
-                EdgeMiddle = 64, EdgeCentre = 128 };
-constexpr COLORREF kMarkColours[8] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0),
+enum EdgeBits {
+    EdgeTop = 1,
+    EdgeBottom = 2,
+    EdgeLeft = 4,
+    EdgeRight = 8,
+    EdgeSlash = 16,
+    EdgeBackslash = 32,
+    EdgeMiddle = 64,
+    EdgeCentre = 128
+};
+constexpr COLORREF kMarkColours[8] = {RGB(0, 0, 0),   RGB(255, 0, 0), RGB(0, 0, 0),   RGB(0, 0, 0),
                                       RGB(255, 0, 0), RGB(0, 0, 128), RGB(255, 0, 0), RGB(255, 0, 0)};
 constexpr COLORREF kUnderlay = RGB(255, 255, 0);
 constexpr int kSpeakerPatternBase = 18; // bitmap n + 18: speaker background n on palette displays
@@ -181,8 +189,8 @@ void close_boxes(HDC dc, PaintTools& tools, int boxes, int right, int top, int b
 
 } // namespace
 
-void PaintLineLayout(LineLayout* layout, HDC dc, int originX, int clipWidth, int startX, int top, int baseline,
-                     int wrapWidth, bool wrapped, int row, const WordRecord* rangeFrom,
+void PaintLineLayout(LineLayout* layout, HDC dc, int originX, int clipWidth, int startX, int top,
+                     int baseline, int wrapWidth, bool wrapped, int row, const WordRecord* rangeFrom,
                      const WordRecord* rangeTo)
 {
     if (!layout || layout->count == 0)
@@ -256,7 +264,8 @@ void PaintLineLayout(LineLayout* layout, HDC dc, int originX, int clipWidth, int
         bool invert = false;
         const auto* word = t.isWord() ? static_cast<const WordRecord*>(t.item()) : nullptr;
         if (word && word->colour != 0) {
-            RefreshColourBrush(&LayoutSettings.colourBrush, &LayoutSettings.brushColour, word->colour, dc, originX, 0);
+            RefreshColourBrush(&LayoutSettings.colourBrush, &LayoutSettings.brushColour, word->colour, dc,
+                               originX, 0);
             const RECT fill{box.left, box.top + 1, box.right, box.bottom};
             FillRect(dc, &fill, LayoutSettings.colourBrush);
             if (word->flags & kFocusWord) {
@@ -268,14 +277,16 @@ void PaintLineLayout(LineLayout* layout, HDC dc, int originX, int clipWidth, int
             if (LayoutSettings.speakerBackgrounds && speaker > 0 && speaker < SpeakerColourCount + 1) {
                 const RECT fill{box.left, box.top, box.right, wrapped ? box.bottom - 1 : box.bottom};
                 FillRect(dc, &fill,
-                         tools.Brush(SpeakerColours[speaker - 1], speaker > 1 ? kSpeakerPatternBase + speaker : 0));
+                         tools.Brush(SpeakerColours[speaker - 1],
+                                     speaker > 1 ? kSpeakerPatternBase + speaker : 0));
             }
         } else {
             const RECT fill{box.left, box.top + 1, box.right, box.bottom - 1};
             FillRect(dc, &fill, tools.Brush(PaleBackgrounds[background], 0));
         }
         if (placement & token_place::Underlay) {
-            const RECT fill{std::min(static_cast<int>(box.left), x), row_top + baseline, box.right, box.bottom - 1};
+            const RECT fill{std::min(static_cast<int>(box.left), x), row_top + baseline, box.right,
+                            box.bottom - 1};
             FillRect(dc, &fill, tools.Brush(kUnderlay, 0));
         }
         if (underlined) {
@@ -298,8 +309,8 @@ void PaintLineLayout(LineLayout* layout, HDC dc, int originX, int clipWidth, int
         SetTextAlign(dc, align | TA_LEFT);
         DrawSymbolText(dc, entry, x, y, t.text(), t.length(), false);
 
-        draw_token_edges(dc, tools, t.mark(), previous_marks & 3, invert, box.left - 1, box.top + 1, box.right,
-                         box.bottom - 1);
+        draw_token_edges(dc, tools, t.mark(), previous_marks & 3, invert, box.left - 1, box.top + 1,
+                         box.right, box.bottom - 1);
         box_right = box.right;
         previous_marks = t.mark();
     }

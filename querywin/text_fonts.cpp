@@ -32,6 +32,18 @@ void DeleteTextFontSet()
     }
 }
 
+ScopedTextFontSet::ScopedTextFontSet(int scale) : saved_(LayoutSettings.fonts)
+{
+    LayoutSettings.fonts = TextFontSet{};
+    CreateTextFontSet(scale);
+}
+
+ScopedTextFontSet::~ScopedTextFontSet()
+{
+    DeleteTextFontSet();
+    LayoutSettings.fonts = saved_;
+}
+
 int SpeakerColourIndex(int code)
 {
     const int c = code & 63;

@@ -24,6 +24,19 @@ void CreateTextFontSet(int scale);
 // Deletes the set's fonts (nothing when none are made).
 void DeleteTextFontSet();
 
+// The text font set of a scale for the life of the scope, the set in use
+// before it (a window's rows being built, say) put back afterwards.
+class ScopedTextFontSet {
+public:
+    explicit ScopedTextFontSet(int scale);
+    ~ScopedTextFontSet();
+    ScopedTextFontSet(const ScopedTextFontSet&) = delete;
+    ScopedTextFontSet& operator=(const ScopedTextFontSet&) = delete;
+
+private:
+    TextFontSet saved_;
+};
+
 // The colour index of a speaker code: 1 for codes 0 and 1 (no speaker
 // letter), else 1 to 10 in turn by the letter. 0 means no speaker colour.
 int SpeakerColourIndex(int code);

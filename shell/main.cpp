@@ -12,6 +12,7 @@
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
+#include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
@@ -36,6 +37,7 @@ void install_window_services()
 {
     ShellServices services;
     services.freeStatCaptions = FreeStatCaptions;
+    services.procedures.TextV = TextVWndProc;
     SetShellServices(services);
 }
 } // namespace

@@ -279,7 +279,8 @@ TEST_F(LineLayoutPaint, UnwrappedPaintingStartsAtTheTokenOfStartX)
         AddWord(Word(text));
     Measure();
     // From the second token on, shifted so that it stands where startX maps.
-    PaintLineLayout(layout_, canvas_->dc(), kOrigin, 400, X(1), kTop, kBaseline, 0, false, 0, nullptr, nullptr);
+    PaintLineLayout(layout_, canvas_->dc(), kOrigin, 400, X(1), kTop, kBaseline, 0, false, 0, nullptr,
+                    nullptr);
     pixels_ = canvas_->pixels();
     auto ink = [&](int left, int right) {
         return (right - left) * kLineHeight - Count(kWhite, left, kTop, right, kTop + kLineHeight);

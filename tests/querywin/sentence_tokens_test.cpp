@@ -52,9 +52,10 @@ protected:
         std::vector<Token> out;
         for (LineLayout* b = layout_; b; b = b->next)
             for (int i = 0; i < b->count; ++i)
-                out.push_back({b->texts[i] ? std::string(b->texts[i], static_cast<std::size_t>(b->lengths[i])) : "",
-                               b->items[i] != nullptr, TokenTextColour(b->flags[i]), b->fontStyles[i],
-                               b->placements[i], b->marks[i]});
+                out.push_back(
+                    {b->texts[i] ? std::string(b->texts[i], static_cast<std::size_t>(b->lengths[i])) : "",
+                     b->items[i] != nullptr, TokenTextColour(b->flags[i]), b->fontStyles[i], b->placements[i],
+                     b->marks[i]});
         return out;
     }
     static std::string Texts(const std::vector<Token>& tokens)
