@@ -151,13 +151,81 @@ void DrawWord(WordRecord* word, int textColour, int fontStyle, int placement, in
 
 void BeginTreeTextLayout() { g_previous_tags = 0; }
 
+namespace {
+
+// A node's own tokens: its word (with the sentence-start glyph before it,
+// a stretch's opening glyph, the stop glyphs after it and, with labels along
+// the text, its label), when the node is shown and has a word.
+void layout_word(TreeNode* node, const TextViewOptionSet& view, bool shown, int nodeKind)
+{
+    WordRecord* word = node->word;
+    if (!shown || !word)
+        return;
+    if (node->FirstLeafTextContains("<#>"))
+        add_token(&kSentenceStartGlyph, 1, false, nullptr, token_colour::Blue, token_font::Wingdings);
+    // A fragment word keeps letter constraints where a corpus word keeps
+    // its open tags: it has none.
+    const std::uint32_t tags = word->hasLetters ? 0 : word->openTags;
+    const bool chained = node->link && node->link->head;
+    WordDrawing d = DrawingFromOpenTags(tags, chained, node->ignored > 0);
+    if (view.showDigits && has(tags, TagBracket))
+        d.digit = (word->tagDigit & 0x0F) % 7 + 1;
+    const bool hidden = d.plusStretch && !view.showPlus;
+    if (!hidden) {
+        const std::uint32_t stretch = (1u << TagPlus) | (1u << TagEquals);
+        if ((tags & stretch) && !(g_previous_tags & stretch))
+            add_token(&kStretchGlyph, 1, false, nullptr, token_colour::Red, token_font::Wingdings, 0, 0,
+                      d.digit);
+        const LayoutToken t = WordTokenOf(d);
+        DrawWord(word, t.textColour, t.fontStyle, t.placement, t.mark, t.background);
+        if (has(tags, TagStop)) {
+            static const char stops[3] = {kStopGlyph, kStopGlyph, kStopGlyph};
+            add_token(stops, 3, false, nullptr, token_colour::Red, token_font::Symbol, 0, 0, d.digit);
+        }
+        if (view.structureMode == 4 && view.labelOptions && WordWithinHighlightDistance(node)) {
+            TreeNode* next = node->link ? node->link->next : nullptr;
+            if (next && WordWithinHighlightDistance(next)) {
+                if (view.labelOptions & 1)
+                    add_label(node, 0x4020, nodeKind);
+            } else {
+                add_label(node, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
+            }
+        }
+    }
+    g_previous_tags = tags;
+}
+
+bool shown_node(const TreeNode* node, const TextViewOptionSet& view)
+{
+    return view.showIgnored || node->ignored <= 0 || (node->word && node->word->flags == WordHighlighted);
+}
+
+int kind_of(const TreeNode* node) { return node->ignored > 0 ? token_colour::Teal : token_colour::Blue; }
+
+} // namespace
+
 void TreeNode::LayoutTreeText()
 {
     const TextViewOptionSet& view = TextViewOptions;
+    // Without text lists and brackets only the words make tokens, and the
+    // words of a sentence are its leaves' words in order along their chain:
+    // a whole sentence is laid out along the chain, past the inner nodes.
+    if (!parent && view.textListLevels == 0 && view.structureMode >= 4) {
+        for (WordRecord* w = FirstLeaf()->word; w; w = w->next) {
+            // The next word and its leaf are on their way while this one is laid out.
+            if (const WordRecord* next = w->next) {
+                __builtin_prefetch(next->leaf);
+                __builtin_prefetch(next->next);
+            }
+            if (TreeNode* leaf = w->leaf)
+                layout_word(leaf, view, shown_node(leaf, view), kind_of(leaf));
+        }
+        return;
+    }
     if (view.textListLevels > 0)
         TokeniseCharListWords(textBefore, view.textListLevels - 1);
-    const bool shown = view.showIgnored || ignored <= 0 || (word && word->flags == WordHighlighted);
-    const int nodeKind = ignored > 0 ? token_colour::Teal : token_colour::Blue;
+    const bool shown = shown_node(this, view);
+    const int nodeKind = kind_of(this);
     bool bracket = false;
     if (shown && view.structureMode < 4 && number != 0 &&
         (view.displayDistance == 15 || view.displayDistance >= -number)) {
@@ -166,40 +234,7 @@ void TreeNode::LayoutTreeText()
         if (view.labelOptions)
             add_label(this, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
     }
-    if (shown && word) {
-        if (FirstLeafTextContains("<#>"))
-            add_token(&kSentenceStartGlyph, 1, false, nullptr, token_colour::Blue, token_font::Wingdings);
-        // A fragment word keeps letter constraints where a corpus word keeps
-        // its open tags: it has none.
-        const std::uint32_t tags = word->hasLetters ? 0 : word->openTags;
-        const bool chained = link && link->head;
-        WordDrawing d = DrawingFromOpenTags(tags, chained, ignored > 0);
-        if (view.showDigits && has(tags, TagBracket))
-            d.digit = (word->tagDigit & 0x0F) % 7 + 1;
-        const bool hidden = d.plusStretch && !view.showPlus;
-        if (!hidden) {
-            const std::uint32_t stretch = (1u << TagPlus) | (1u << TagEquals);
-            if ((tags & stretch) && !(g_previous_tags & stretch))
-                add_token(&kStretchGlyph, 1, false, nullptr, token_colour::Red, token_font::Wingdings, 0, 0,
-                          d.digit);
-            const LayoutToken t = WordTokenOf(d);
-            DrawWord(word, t.textColour, t.fontStyle, t.placement, t.mark, t.background);
-            if (has(tags, TagStop)) {
-                static const char stops[3] = {kStopGlyph, kStopGlyph, kStopGlyph};
-                add_token(stops, 3, false, nullptr, token_colour::Red, token_font::Symbol, 0, 0, d.digit);
-            }
-            if (view.structureMode == 4 && view.labelOptions && WordWithinHighlightDistance(this)) {
-                TreeNode* next = link ? link->next : nullptr;
-                if (next && WordWithinHighlightDistance(next)) {
-                    if (view.labelOptions & 1)
-                        add_label(this, 0x4020, nodeKind);
-                } else {
-                    add_label(this, static_cast<std::uint32_t>(view.labelOptions | 0x200) * 32, nodeKind);
-                }
-            }
-        }
-        g_previous_tags = tags;
-    }
+    layout_word(this, view, shown, nodeKind);
     for (TreeNode* child = firstChild; child; child = child->nextSibling)
         child->LayoutTreeText();
     if (bracket)

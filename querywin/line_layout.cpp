@@ -23,6 +23,7 @@ constexpr std::size_t kArrayBytes = LayoutBlockTokens * (2 * sizeof(void*) + 3 *
 
 constexpr char kParagraphGlyph[] = "\xC4";   // Wingdings: the arrow of a new paragraph
 constexpr char kSentenceEndGlyph[] = "\xC5"; // Wingdings: the arrow of a sentence's end
+constexpr int kShowTagsAlongText = 4;
 
 // A pool copy of the token's bytes whose apostrophes (outside escape pairs)
 // are typographic; none when the bytes hold none.
@@ -56,11 +57,6 @@ void store_token(const LayoutToken& t)
 void text_list_word(const char* text, int length, int owned)
 {
     AddLayoutToken(text, length, owned != 0, nullptr, token_colour::Grey, 0, 0, 0, 0);
-}
-
-bool list_holds(const DLLIST* list, const char* text)
-{
-    return list && TextListString(list).find(text) != std::string::npos;
 }
 
 bool block_in_layout(const LineLayout* block, const LineLayout* layout)
@@ -108,22 +104,19 @@ void ClearLineLayout(LineLayout* block)
         std::memset(static_cast<void*>(block), 0, sizeof *block);
 }
 
-void InitLineLayout(LineLayout* block)
+namespace {
+
+// Where a block made by NewLineLayout keeps its arrays: right behind it, in
+// the same pool block.
+constexpr std::size_t kInlineOffset = (sizeof(LineLayout) + 15) & ~std::size_t{15};
+
+unsigned char* inline_arrays(LineLayout* block)
 {
-    if (!block)
-        return;
-    block->count = 0;
-    block->next = nullptr;
-    block->rowStarts = nullptr;
-    auto* bytes = static_cast<unsigned char*>(PoolAlloc(kArrayBytes));
-    if (!bytes) {
-        block->texts = nullptr;
-        block->items = nullptr;
-        block->lengths = block->xs = block->widths = nullptr;
-        block->fontStyles = block->marks = block->placements = block->flags = nullptr;
-        return;
-    }
-    std::memset(bytes, 0, kArrayBytes);
+    return reinterpret_cast<unsigned char*>(block) + kInlineOffset;
+}
+
+void place_arrays(LineLayout* block, unsigned char* bytes)
+{
     unsigned char* at = bytes;
     auto take = [&at](std::size_t size) {
         unsigned char* here = at;
@@ -141,13 +134,38 @@ void InitLineLayout(LineLayout* block)
     block->flags = take(1);
 }
 
+void clear_arrays(LineLayout* block)
+{
+    block->texts = nullptr;
+    block->items = nullptr;
+    block->lengths = block->xs = block->widths = nullptr;
+    block->fontStyles = block->marks = block->placements = block->flags = nullptr;
+}
+
+} // namespace
+
+void InitLineLayout(LineLayout* block)
+{
+    if (!block)
+        return;
+    block->count = 0;
+    block->next = nullptr;
+    block->rowStarts = nullptr;
+    auto* bytes = static_cast<unsigned char*>(PoolAlloc(kArrayBytes));
+    if (bytes)
+        place_arrays(block, bytes);
+    else
+        clear_arrays(block);
+}
+
 LineLayout* NewLineLayout()
 {
-    auto* block = static_cast<LineLayout*>(PoolAlloc(sizeof(LineLayout)));
+    // One pool block for the block and its arrays.
+    auto* block = static_cast<LineLayout*>(PoolAlloc(kInlineOffset + kArrayBytes));
     if (!block)
         return nullptr;
     ClearLineLayout(block);
-    InitLineLayout(block);
+    place_arrays(block, inline_arrays(block));
     return block;
 }
 
@@ -159,12 +177,11 @@ void FreeLayoutTokens(LineLayout* block)
         for (int i = 0; i < block->count; ++i)
             if (block->flags[i] & TokenOwnsText)
                 FreeBlock(block->texts[i]);
-    // The arrays are one block that starts with the texts.
-    FreeBlock(block->texts);
-    block->texts = nullptr;
-    block->items = nullptr;
-    block->lengths = block->xs = block->widths = nullptr;
-    block->fontStyles = block->marks = block->placements = block->flags = nullptr;
+    // The arrays are one block that starts with the texts, apart from the
+    // block itself or inside it.
+    if (reinterpret_cast<unsigned char*>(block->texts) != inline_arrays(block))
+        FreeBlock(block->texts);
+    clear_arrays(block);
     block->count = 0;
     if (block->rowStarts)
         DLLIST::DeleteList(block->rowStarts);
@@ -254,7 +271,7 @@ void AddSentenceTokens(TreeNode* tree)
     InstallLayoutTokenHook();
     // The sentence's own text lines stand before the root, or before its
     // first word once they were pushed down to the leaves.
-    if (list_holds(tree->textBefore, "<p>") || tree->FirstLeafTextContains("<p>")) {
+    if (TextListContains(tree->textBefore, "<p>") || tree->FirstLeafTextContains("<p>")) {
         AddLayoutToken("", 0, false, nullptr, 0, 0, 0, 0, 0);
         AddLayoutToken("", 0, false, nullptr, 0, 0, 0, 0, 0);
         AddLayoutToken(kParagraphGlyph, 1, false, nullptr, token_colour::Blue, token_font::Wingdings, 0, 0,
@@ -271,10 +288,14 @@ LineLayout* LayoutSentenceText(LineLayout* layout, TreeNode* tree, int textFlags
 {
     if (!layout)
         return nullptr;
-    SetLayoutTextOptions(textFlags, 0, 0, 0);
-    FreeLayoutBlocks(layout);
-    FreeLayoutTokens(layout);
-    InitLineLayout(layout);
+    // Plain text: no labels (syntax 0) and, with the tags' Show, no
+    // brackets either, whatever scratch numbers the tree's nodes hold.
+    SetLayoutTextOptions(textFlags, kShowTagsAlongText, 0, 0);
+    if (!layout->texts || layout->count != 0 || layout->next) {
+        FreeLayoutBlocks(layout);
+        FreeLayoutTokens(layout);
+        InitLineLayout(layout);
+    }
     LayoutSettings.current = layout;
     AddSentenceTokens(tree);
     LayoutSettings.current = nullptr;

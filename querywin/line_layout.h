@@ -111,7 +111,7 @@ void InstallLayoutTokenHook();
 // its text holds "<p>", its words and tags as the layout settings ask, and a
 // sentence-end glyph when "</#>" follows its last word.
 void AddSentenceTokens(TreeNode* tree);
-// Settings from the text flags (Show, focus and syntax 0), the layout made
+// Settings from the text flags (no labels, no brackets), the layout made
 // current and initialised, the sentence appended and measured into *width.
 LineLayout* LayoutSentenceText(LineLayout* layout, TreeNode* tree, int textFlags, HDC dc, int* width);
 

@@ -19,6 +19,11 @@ public:
     // (only when it is not selected already) and answers the font-table entry
     // whose description its escape-pair glyphs are made from.
     FontTableEntry* Select(int fontStyle, int placement);
+    // The width of a token's text in the selected font: the sum of the
+    // font's byte advances (as the platform measures a run) when the text
+    // holds no escape pair and the context maps one unit to a pixel, else
+    // through the escape-pair rules.
+    int Measure(FontTableEntry* entry, const char* text, int length);
 
 private:
     struct StyleFont {
@@ -28,9 +33,15 @@ private:
     };
     static constexpr int kStyleFonts = 24;
 
+    // Selects the font and finds its advances: in `table` when `measured`
+    // says they are there, else from the font (and then kept there).
+    void Selected(HGDIOBJ font, int* table = nullptr, bool* measured = nullptr);
+
     HDC dc_;
     HGDIOBJ original_;
-    int selected_ = -1; // the key of the font selected now
+    bool pixels_;                   // the context maps one logical unit to a pixel
+    const int* advances_ = nullptr; // of the font selected now, when known
+    int selected_ = -1;             // the key of the font selected now
     StyleFont styles_[kStyleFonts];
     int styleCount_ = 0;
 };

@@ -10,7 +10,8 @@
 #include "querywin/line_layout_walk.h"
 #include "shell/symbol_text.h"
 
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -34,10 +35,20 @@ bool is_letter_or_digit(unsigned char c)
     }
 }
 
-// Punctuation that attaches to the word before it.
-bool closes(unsigned char c) { return std::strchr("?!.,;:)}]", c) != nullptr || c == 0x94 || c == 0x92; }
-// Punctuation that the word after it attaches to.
-bool opens(unsigned char c) { return std::strchr("({[", c) != nullptr || c == 0x93 || c == 0x91; }
+// Punctuation that attaches to the word before it (bit 1) or that the word
+// after it attaches to (bit 2), by byte.
+constexpr std::array<std::uint8_t, 256> kPunctuation = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned char c : {'?', '!', '.', ',', ';', ':', ')', '}', ']'})
+        table[c] = 1;
+    table[0x94] = table[0x92] = 1; // closing quotation marks
+    for (unsigned char c : {'(', '{', '['})
+        table[c] = 2;
+    table[0x93] = table[0x91] = 2; // opening quotation marks
+    return table;
+}();
+bool closes(unsigned char c) { return kPunctuation[c] == 1; }
+bool opens(unsigned char c) { return kPunctuation[c] == 2; }
 
 // What tells highlighted words apart: a word record's highlight colour, a
 // tag node's matcher mask.
@@ -73,7 +84,6 @@ int MeasureLineTokens(LineLayout* layout, HDC dc)
     const int old_break_height = BreakMarkHeight;
     BreakMarkHeight = 1; // break marks take their width
     TokenFonts fonts(dc);
-    fonts.Select(0, 0);
     int x = 2;
     TokenCursor previous;
     TokenCursor last_with_text;
@@ -96,7 +106,7 @@ int MeasureLineTokens(LineLayout* layout, HDC dc)
         block->xs[i] = x;
         const int style = t.fontStyle();
         FontTableEntry* entry = fonts.Select(style, t.placement());
-        int width = MeasureSymbolText(dc, entry, t.text(), t.length());
+        int width = fonts.Measure(entry, t.text(), t.length());
         if (style & token_font::Bold)
             ++width;
         block->widths[i] = width;

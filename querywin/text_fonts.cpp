@@ -30,6 +30,8 @@ void DeleteTextFontSet()
             DeleteObject(font);
         font = nullptr;
     }
+    for (bool& measured : LayoutSettings.fonts.measured)
+        measured = false;
 }
 
 ScopedTextFontSet::ScopedTextFontSet(int scale) : saved_(LayoutSettings.fonts)

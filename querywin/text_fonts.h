@@ -11,6 +11,10 @@ inline constexpr int TextFontVariants = 4;
 struct TextFontSet {
     HFONT fonts[TextFontVariants]; // null where the table entry has no description
     int scale;                     // the style-font size index 0 to 7
+    // The byte advances of each font, found by the first measuring that
+    // selects it (line_layout_fonts.cpp), kept while the set lives.
+    bool measured[TextFontVariants];
+    int advances[TextFontVariants][256];
 };
 
 // The font-table entry of a variant at a scale: the style entry of that size,

@@ -177,6 +177,37 @@ TEST_F(TreeLayout, BracketsAroundNumberedConstituents)
     EXPECT_EQ(texts(layout(root)), "the|dog|ran|");
 }
 
+// A whole sentence without brackets or text lists is laid out along its
+// word chain; the tokens are those the walk through every node gives.
+TEST_F(TreeLayout, ASentenceAlongItsWordChainGivesTheTokensOfTheWalk)
+{
+    TreePtr root = ReadTreeText("PU,CL\n[<#> <bold>]\n SU,NP\n  DT,ART {the}\n  NPHD,N(ignore) {uh}\n"
+                                "[</bold> <+>]\n  NPHD,N {dog}\n[</+> <.>]\n VB,VP {ran}\n[</.> <sp>]\n"
+                                " A,ADV {off}\n[</sp>]\n");
+    for (int labels : {0, 2, 7}) {
+        for (bool ignored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "labels " << labels << " ignored " << ignored);
+            TextViewOptions.labelOptions = labels;
+            TextViewOptions.showIgnored = ignored;
+            TextViewOptions.showPlus = true;
+            const std::vector<Token> along = layout(root);
+            recorded().clear();
+            BeginTreeTextLayout();
+            for (TreeNode* child = root->firstChild; child; child = child->nextSibling)
+                child->LayoutTreeText();
+            const std::vector<Token> walked = recorded();
+            ASSERT_EQ(texts(along), texts(walked));
+            for (std::size_t i = 0; i < along.size(); ++i) {
+                EXPECT_EQ(along[i].textColour, walked[i].textColour) << i;
+                EXPECT_EQ(along[i].fontStyle, walked[i].fontStyle) << i;
+                EXPECT_EQ(along[i].placement, walked[i].placement) << i;
+                EXPECT_EQ(along[i].mark, walked[i].mark) << i;
+                EXPECT_EQ(along[i].background, walked[i].background) << i;
+            }
+        }
+    }
+}
+
 TEST_F(TreeLayout, FragmentWordsWithBlanksAreBraced)
 {
     TreePtr node(TreeNode::NewCleared());

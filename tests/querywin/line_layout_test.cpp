@@ -7,6 +7,8 @@
 #include "core/dllist.h"
 #include "core/ptrlist.h"
 #include "querywin/line_layout.h"
+#include "shell/font_table.h"
+#include "shell/symbol_text.h"
 
 #include <string>
 #include <vector>
@@ -119,6 +121,62 @@ TEST_F(LineLayoutTest, BoldIsOnePixelWider)
     AddWord(Word("dogs"), 0, 0);
     Measure();
     EXPECT_EQ(Width(0), Width(1) + 1);
+}
+
+// Widths summed from the fonts' byte advances are the platform's own
+// measure of each token, in every variant and style face and at every scale
+// (advances are kept by font, so a set made at another scale gets its own).
+TEST_F(LineLayoutTest, WidthsAreThoseThePlatformMeasuresInEveryFont)
+{
+    InitFontTable(); // the program's own faces rather than the fixed-metric one
+    struct Token {
+        const char* text;
+        int fontStyle;
+        int placement;
+    };
+    const Token tokens[] = {
+        {"Dog", 0, 0},
+        {"ran,", token_font::Bold, 0},
+        {"\xFC"
+         "ber",
+         token_font::Italic, 0},
+        {"\x93quoted\x94", token_font::Bold | token_font::Italic, 0},
+        {"SMALL", token_font::TextFace, token_place::Small},
+        {"Heading", token_font::Arial | token_font::Bold, 0},
+        {"\xD9\xDA\xAC", token_font::Symbol, 0},
+        {"\xC4\xC5", token_font::Wingdings, token_place::Top},
+    };
+    for (int scale : {4, 1, 7}) {
+        SCOPED_TRACE(scale);
+        CreateTextFontSet(scale);
+        DeleteLineLayout(layout_);
+        layout_ = NewLineLayout();
+        LayoutSettings.current = layout_;
+        for (const Token& t : tokens)
+            AddLayoutToken(t.text, -1, false, nullptr, 0, t.fontStyle, t.placement, 0, 0);
+        Measure();
+        for (int n = 0; n < static_cast<int>(std::size(tokens)); ++n) {
+            const Token& t = tokens[n];
+            SCOPED_TRACE(t.text);
+            HFONT made = nullptr;
+            HFONT font = LayoutSettings.fonts.fonts[t.fontStyle & 3];
+            if (t.fontStyle & ~3) {
+                StyleSizeIndex = scale;
+                FontTableEntry* entry = nullptr;
+                // Raised and lowered style faces are 0.65 high, small ones 0.8.
+                const double height = t.placement == token_place::Small ? 0.8 : t.placement ? 0.65 : 1.0;
+                made = CreateStyleFont(t.fontStyle, &entry, height);
+                font = made;
+            }
+            HGDIOBJ old = SelectObject(dc_, font);
+            SIZE size{};
+            GetTextExtentPoint32(dc_, t.text, static_cast<int>(std::strlen(t.text)), &size);
+            SelectObject(dc_, old);
+            if (made)
+                DeleteObject(made);
+            EXPECT_EQ(Width(n), static_cast<int>(size.cx) + ((t.fontStyle & token_font::Bold) ? 1 : 0));
+        }
+    }
 }
 
 TEST_F(LineLayoutTest, ALongTokenKeepsItsLength)

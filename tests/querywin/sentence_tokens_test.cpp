@@ -32,11 +32,10 @@ protected:
     }
 
     // A tree read from text and finished as the loader finishes it (the
-    // reader leaves indentations in the node numbers; the loader clears them).
+    // reader leaves indentations in the node numbers).
     TreePtr Sentence(const std::string& text)
     {
         TreePtr root = ReadTreeText(text);
-        root->ClearNumbers();
         WordRecord* first = FinishLoadedTree(root.get(), true);
         ScanMarkupTags(root.get(), first);
         return root;
@@ -104,6 +103,8 @@ TEST_F(SentenceTokens, AParagraphOpensWithAnIndentedGlyphAndTheSentenceEndsWithO
     int width = 0;
     LayoutSentenceText(layout_, root.get(), TextFlagIgnored | TextFlagAdditions, dc_, &width);
     const std::vector<Token> tokens = Tokens();
+    // Plain text: the numbers the reader left on the nodes bring no brackets.
+    ASSERT_NE(root->firstChild->number, 0);
     ASSERT_EQ(Texts(tokens), "||\xC4|\xC4|so|be|\xC5|");
     // The paragraph glyph stands 12 pixels in, blue in Wingdings, like the
     // sentence's start and end glyphs.
