@@ -10,6 +10,7 @@
 #include "querywin/line_layout.h"
 #include "shell/font_table.h"
 #include "support/headless_test.h"
+#include "test_words.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,8 @@ protected:
     // A word record of the text (its highlight colour given), freed at the end.
     WordRecord* Word(const char* text, std::uint32_t colour = 0)
     {
-        WordRecord* word = NewWordRecord();
-        word->text = DupString(text);
-        word->colour = colour;
-        word->flags = WordDistanceMask;
-        words_.push_back(word);
-        return word;
+        words_.push_back(NewTestWord(text, colour));
+        return words_.back();
     }
     // A word's token, in the word's own text.
     void AddWord(WordRecord* word, int placement = 0, int fontStyle = 0, int mark = 0, int textColour = 0)

@@ -15,6 +15,7 @@
 #include "querywin/line_layout.h"
 #include "querywin/text_fonts.h"
 #include "shell/draw_resources.h"
+#include "test_words.h"
 
 #include <cstring>
 #include <string>
@@ -81,12 +82,8 @@ public:
 private:
     WordRecord* Word(const char* text, std::uint32_t colour = 0, std::uint32_t flags = WordDistanceMask)
     {
-        WordRecord* word = NewWordRecord();
-        word->text = DupString(text);
-        word->colour = colour;
-        word->flags = flags;
-        words_.push_back(word);
-        return word;
+        words_.push_back(NewTestWord(text, colour, flags));
+        return words_.back();
     }
     void Begin(const char* caption)
     {

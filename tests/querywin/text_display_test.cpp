@@ -71,23 +71,14 @@ protected:
         PrepareProgram();
         HWND shown = open();
         ASSERT_NE(sdl->sdl_window(shown), nullptr);
-        PixelBuffer on_display;
-        int differing = -1;
-        std::string first;
-        for (int round = 0; round < 300 && differing != 0; ++round) {
+        const PixelBuffer on_display = WaitForPicture(xvfb_, rect.left, rect.top, picture, [&] {
             dispatch_all();
             sdl->wait_for_events(sdl->now_ms() + 15);
             dispatch_all();
             sdl->present();
-            on_display = xvfb_.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-            if (on_display.width() != picture.width() || on_display.height() != picture.height())
-                continue;
-            differing = 0;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
-                        first = std::to_string(x) + "," + std::to_string(y);
-        }
+        });
+        std::string first;
+        const int differing = DifferingPixels(picture, on_display, &first);
         SaveScreenshotPixels(on_display, state + "-display");
         ASSERT_EQ(on_display.width(), picture.width());
         ASSERT_EQ(on_display.height(), picture.height());

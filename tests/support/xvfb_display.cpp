@@ -142,3 +142,28 @@ platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) con
     XCloseDisplay(d);
     return out;
 }
+
+int DifferingPixels(const platform::PixelBuffer& a, const platform::PixelBuffer& b, std::string* first)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.at(x, y) != b.at(x, y) && differing++ == 0 && first)
+                *first = std::to_string(x) + "," + std::to_string(y);
+    return differing;
+}
+
+platform::PixelBuffer WaitForPicture(const XvfbDisplay& display, int x, int y,
+                                     const platform::PixelBuffer& picture, const std::function<void()>& turn)
+{
+    platform::PixelBuffer shown;
+    for (int round = 0; round < 300; ++round) {
+        turn();
+        shown = display.read(x, y, picture.width(), picture.height());
+        if (DifferingPixels(picture, shown, nullptr) == 0)
+            break;
+    }
+    return shown;
+}

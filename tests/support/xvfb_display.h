@@ -5,6 +5,7 @@
 
 #include "platform/pixel_buffer.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -30,3 +31,13 @@ private:
     std::string old_display_;
     bool had_display_ = false;
 };
+
+// How many pixels of two pictures of one size differ, and the first of them
+// ("x,y") when asked; -1 when the sizes differ.
+int DifferingPixels(const platform::PixelBuffer& a, const platform::PixelBuffer& b, std::string* first);
+
+// Turns the program's loop (`turn`: dispatch, wait a little, present) until
+// the display shows `picture` at (x, y), or 300 turns have passed: the
+// pixels last read back there.
+platform::PixelBuffer WaitForPicture(const XvfbDisplay& display, int x, int y,
+                                     const platform::PixelBuffer& picture, const std::function<void()>& turn);
