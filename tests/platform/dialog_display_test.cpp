@@ -135,18 +135,12 @@ TEST_F(DialogDisplayTest, DialogOnTheDisplayEqualsTheHeadlessPicture)
     InstallBackend(std::move(backend));
     HWND shown = make_dialog();
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    const PixelBuffer on_display = WaitForPicture(xvfb_, rect.left, rect.top, picture, [&] {
-        dispatch_all(shown);
-        sdl->wait_for_events(sdl->now_ms() + 15);
-        dispatch_all(shown);
-        sdl->present();
-    });
-    std::string first;
-    const int differing = DifferingPixels(picture, on_display, &first);
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [&] { dispatch_all(shown); });
+    const PixelBuffer& on_display = match.shown;
     SaveScreenshotPixels(on_display, "platform-dialog-on-display");
     ASSERT_EQ(on_display.width(), picture.width());
     ASSERT_EQ(on_display.height(), picture.height());
-    EXPECT_EQ(differing, 0) << "first difference at " << first;
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
 }
 
 } // namespace

@@ -71,18 +71,12 @@ protected:
         PrepareProgram();
         HWND shown = open();
         ASSERT_NE(sdl->sdl_window(shown), nullptr);
-        const PixelBuffer on_display = WaitForPicture(xvfb_, rect.left, rect.top, picture, [&] {
-            dispatch_all();
-            sdl->wait_for_events(sdl->now_ms() + 15);
-            dispatch_all();
-            sdl->present();
-        });
-        std::string first;
-        const int differing = DifferingPixels(picture, on_display, &first);
+        const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, dispatch_all);
+        const PixelBuffer& on_display = match.shown;
         SaveScreenshotPixels(on_display, state + "-display");
         ASSERT_EQ(on_display.width(), picture.width());
         ASSERT_EQ(on_display.height(), picture.height());
-        EXPECT_EQ(differing, 0) << "first difference at " << first;
+        EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
     }
 
     XvfbDisplay xvfb_;

@@ -1,6 +1,8 @@
 // xvfb_display.cpp: starting, reading and stopping the private Xvfb server.
 #include "support/xvfb_display.h"
 
+#include "platform/sdl_backend.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -143,27 +145,24 @@ platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) con
     return out;
 }
 
-int DifferingPixels(const platform::PixelBuffer& a, const platform::PixelBuffer& b, std::string* first)
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch)
 {
-    if (a.width() != b.width() || a.height() != b.height())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.at(x, y) != b.at(x, y) && differing++ == 0 && first)
-                *first = std::to_string(x) + "," + std::to_string(y);
-    return differing;
-}
-
-platform::PixelBuffer WaitForPicture(const XvfbDisplay& display, int x, int y,
-                                     const platform::PixelBuffer& picture, const std::function<void()>& turn)
-{
-    platform::PixelBuffer shown;
-    for (int round = 0; round < 300; ++round) {
-        turn();
-        shown = display.read(x, y, picture.width(), picture.height());
-        if (DifferingPixels(picture, shown, nullptr) == 0)
-            break;
+    DisplayMatch match;
+    for (int round = 0; round < 300 && match.differing != 0; ++round) {
+        dispatch();
+        sdl.wait_for_events(sdl.now_ms() + 15);
+        dispatch();
+        sdl.present();
+        match.shown = xvfb.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (match.shown.width() != expected.width() || match.shown.height() != expected.height())
+            continue;
+        match.differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (expected.at(x, y) != match.shown.at(x, y) && match.differing++ == 0)
+                    match.first = std::to_string(x) + "," + std::to_string(y);
     }
-    return shown;
+    return match;
 }

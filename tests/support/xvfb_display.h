@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/pixel_buffer.h"
+#include "platform/win_geometry.h"
 
 #include <functional>
 #include <string>
@@ -32,12 +33,21 @@ private:
     bool had_display_ = false;
 };
 
-// How many pixels of two pictures of one size differ, and the first of them
-// ("x,y") when asked; -1 when the sizes differ.
-int DifferingPixels(const platform::PixelBuffer& a, const platform::PixelBuffer& b, std::string* first);
+namespace platform {
+class SdlBackend;
+}
 
-// Turns the program's loop (`turn`: dispatch, wait a little, present) until
-// the display shows `picture` at (x, y), or 300 turns have passed: the
-// pixels last read back there.
-platform::PixelBuffer WaitForPicture(const XvfbDisplay& display, int x, int y,
-                                     const platform::PixelBuffer& picture, const std::function<void()>& turn);
+// What the display showed of a rectangle, and how many of its pixels differ
+// from the picture expected (-1: the sizes never matched), the first of them
+// as "x,y".
+struct DisplayMatch {
+    platform::PixelBuffer shown;
+    int differing = -1;
+    std::string first;
+};
+// Lets the program run (`dispatch` its messages, wait for the display's
+// events, present) until the display shows the expected picture in the
+// rectangle of the screen, or 300 rounds pass.
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch);
