@@ -13,6 +13,7 @@
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
+#include "querywin/logic_panel.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
@@ -38,6 +39,7 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
     services.procedures.TextV = TextVWndProc;
     SetShellServices(services);
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
+    InstallLogicDiagramServices();
     install_window_services();
     std::string line = command_line(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);

@@ -82,6 +82,30 @@ void replace_thumbnail_service(TreeDrawing* thumbnail, TreeNode* fragment, int m
     SetTreeDrawingTree(thumbnail, fragment, mode);
 }
 
+// The diagram's pictures are pool blocks, freed by free_thumbnail_service.
+TreeDrawing* make_thumbnail_service(const RECT* rect, const TreeNode* fragment, int style)
+{
+    auto* d = static_cast<TreeDrawing*>(PoolAlloc(sizeof(TreeDrawing)));
+    if (!d)
+        return nullptr; // the pool has told the user; the leaf shows its label
+    InitTreeThumbnail(d, rect, fragment, style);
+    return d;
+}
+
+void render_thumbnail_service(TreeDrawing* thumbnail, int style) { RenderTreeDrawing(thumbnail, style); }
+
+void blit_thumbnail_service(TreeDrawing* thumbnail, HDC dc, int x, int y, bool selected)
+{
+    BlitTreeThumbnail(thumbnail, dc, x, y, selected);
+}
+
+void thumbnail_size_service(const TreeDrawing* thumbnail, int& width, int& height, int& style)
+{
+    width = thumbnail->bitmapWidth;
+    height = thumbnail->bitmapHeight;
+    style = thumbnail->paintFlag;
+}
+
 } // namespace
 
 void InitTreeThumbnail(TreeDrawing* d, const RECT* rect, const TreeNode* fragment, int highlight)
@@ -250,4 +274,10 @@ void InstallTreeThumbnailServices()
     services.freeThumbnail = free_thumbnail_service;
     services.replaceThumbnailTree = replace_thumbnail_service;
     SetCQueryServices(services);
+    DiagramServices diagram = SetDiagramServices(DiagramServices{});
+    diagram.makeThumbnail = make_thumbnail_service;
+    diagram.renderThumbnail = render_thumbnail_service;
+    diagram.blitThumbnail = blit_thumbnail_service;
+    diagram.thumbnailSize = thumbnail_size_service;
+    SetDiagramServices(diagram);
 }

@@ -24,5 +24,6 @@ void BlitTreeThumbnail(TreeDrawing* drawing, HDC dc, int x, int y, bool selected
 // Frees what the drawing owns (not the drawing itself).
 void FreeTreeDrawing(TreeDrawing* drawing);
 
-// Installs the picture operations as the query engine's thumbnail services.
+// Installs the picture operations as the query engine's thumbnail services
+// and the logic diagram's picture services.
 void InstallTreeThumbnailServices();
