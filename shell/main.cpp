@@ -19,6 +19,7 @@
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -42,6 +43,7 @@ void install_window_services()
     services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
     services.procedures.TextV = TextVWndProc;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace

@@ -23,11 +23,9 @@
 
 #include <algorithm>
 
-namespace {
-
 // Every node's logic gets an operator root that keeps the logic's flags;
 // the view records are made again for the logic as it now stands.
-void prepare_fragment_logic(EditableNode* node)
+void PrepareFragmentLogic(EditableNode* node)
 {
     if (node->spec && node->spec->logic) {
         WILD_PROP* logic = node->spec->logic;
@@ -41,10 +39,10 @@ void prepare_fragment_logic(EditableNode* node)
     if (node->spec)
         AttachNodeViewRecord(node, nullptr);
     for (EditableNode* child = node->FirstChild(); child; child = child->NextSibling())
-        prepare_fragment_logic(child);
+        PrepareFragmentLogic(child);
 }
 
-void find_focus_range(TreeDrawing* d)
+void FindFragmentFocusRange(TreeDrawing* d)
 {
     auto* first = static_cast<EditableNode*>(FindFirstFlaggedNode(d->root, LinkOrigin));
     if (!first) {
@@ -60,7 +58,7 @@ void find_focus_range(TreeDrawing* d)
     d->focusLast = last;
 }
 
-void free_tree(TreeDrawing* d)
+void FreeDrawingTree(TreeDrawing* d)
 {
     if (d->root) {
         DestroyEditableTree(d->root);
@@ -70,6 +68,8 @@ void free_tree(TreeDrawing* d)
     d->focusFirst = d->focusLast = nullptr;
     d->words = d->selectedWordFirst = d->selectedWordLast = nullptr;
 }
+
+namespace {
 
 void free_thumbnail_service(TreeDrawing* thumbnail)
 {
@@ -135,7 +135,7 @@ void SetTreeDrawingTree(TreeDrawing* d, const TreeNode* tree, int highlight)
     // The tree the drawing holds goes first, so that no caller has to.
     if (d->fontBlock)
         ReleaseFontBlock(d);
-    free_tree(d);
+    FreeDrawingTree(d);
     if (tree) {
         EditableNode* root = NewEditableNode();
         if (root && !CopyEditableTree(root, tree, nullptr, true)) {
@@ -151,8 +151,8 @@ void SetTreeDrawingTree(TreeDrawing* d, const TreeNode* tree, int highlight)
                 ConvertFragmentLogicPatterns(child, true);
         }
         if (d->mode) {
-            prepare_fragment_logic(d->root);
-            find_focus_range(d);
+            PrepareFragmentLogic(d->root);
+            FindFragmentFocusRange(d);
         }
         DisplayWord* last = nullptr;
         d->words = BuildDisplayWordChain(d->root, &last);
@@ -246,7 +246,7 @@ void FreeTreeDrawing(TreeDrawing* d)
         ReleaseFontBlock(d);
     }
     ReleaseDrawingFontSlots(d);
-    free_tree(d);
+    FreeDrawingTree(d);
     if (d->memoryDc) {
         if (d->oldBitmap)
             SelectObject(d->memoryDc, d->oldBitmap);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <strings.h>
 
 namespace fs = std::filesystem;
 
@@ -291,13 +292,14 @@ bool Builder::prepare_folder()
         }
     }
     corpus_.folder = partial_.string();
-    // The grammar, copied in name order, with the help links that belong to
-    // the same folder ("helplink.cmp").
+    // The grammar, copied in name order, with the help links and the button
+    // sets that belong to the same folder ("helplink.cmp", "BUTTS.DEF").
     std::vector<fs::path> grammar;
     bool has_grammar = false;
     for (const auto& entry : fs::directory_iterator(options_.grammarFolder, ec)) {
         const fs::path extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".dat" && extension != ".cmp"))
+        const bool buttons = strcasecmp(entry.path().filename().c_str(), "BUTTS.DEF") == 0;
+        if (!entry.is_regular_file() || (extension != ".dat" && extension != ".cmp" && !buttons))
             continue;
         grammar.push_back(entry.path());
         has_grammar = has_grammar || extension == ".dat";
