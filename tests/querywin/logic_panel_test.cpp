@@ -506,3 +506,35 @@ TEST_F(LogicPanelTest, ShiftWithAnArrowMovesTheCurrentElementThroughTheDragHooks
     EXPECT_TRUE(Commands().empty());
     SetPanelDragHooks(saved);
 }
+
+TEST_F(LogicPanelTest, AnOwnerObjectGivesItsWindowAndLogicAndConfinesTheDrags)
+{
+    Open(AOrBC(), 300, 200, false);
+    // As the Edit Node dialog attaches its logic copy: another window, zoom level 3.
+    HWND dialog = CreateRecorder("Edit Node", WS_POPUP, 0, 0, 50, 50);
+    QueryPtr logic(AOrBC());
+    LogicPanelOwner owner{dialog, logic.get()};
+    MessageLog::instance().clear();
+    SendMessage(panels_[0], AttachPanelMessage, PanelOfOwnerObject | 3, reinterpret_cast<LPARAM>(&owner));
+    LogicPanel* panel = Panel(0);
+    EXPECT_EQ(panel->owner, dialog);
+    EXPECT_EQ(panel->query, logic.get());
+    EXPECT_EQ(panel->attachKind, PanelOfOwnerObject);
+    EXPECT_EQ(panel->zoomLevel, 3);
+    EXPECT_EQ(panel->confined, 1);
+    // The new owner hears the selection, the old one nothing.
+    bool told = false;
+    for (const LoggedMessage& m : MessageLog::instance().entries())
+        if (m.message == PanelSelectionMessage) {
+            EXPECT_EQ(m.window, dialog);
+            told = true;
+        }
+    EXPECT_TRUE(told);
+    // Rows drawn unselected when the icons message says so; the style bit is kept.
+    SendMessage(panels_[0], PanelIconsMessage, 2, 0);
+    EXPECT_EQ(panel->showIcons, 0);
+    EXPECT_EQ(panel->pictureStyle, 1);
+    DestroyWindow(panels_[0]); // before the logic it shows goes
+    panels_[0] = nullptr;
+    DestroyWindow(dialog);
+}
