@@ -28,6 +28,7 @@
 #include "platform/headless.h"
 #include "platform/mdi.h"
 #include "query/highlight.h"
+#include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
@@ -110,6 +111,7 @@ Program& program()
         platform::Headless()->set_screen(RECT{0, 0, 1360, 960});
         InstallTreeDrawingServices();
         ShellServices services;
+        services.procedures.TextV = TextVWndProc;
         InstallTreeWindowServices(services);
         services.lastActiveQueryWindow = row_window;
         services.currentRowTree = row_tree;

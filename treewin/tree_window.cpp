@@ -262,6 +262,7 @@ void TreeWindow::SetTree(bool newTree, bool zoom)
 void TreeWindow::Destroy()
 {
     Unlink();
+    ReleaseTreeTextPane(this);
     if (ActiveTreeWindow == window)
         ActiveTreeWindow = nullptr;
     HideHoverTip(this, true);
@@ -557,6 +558,7 @@ void InstallTreeWindowServices(ShellServices& services)
     hooks.updateTreeMenus = hook_update_tree_menus;
     hooks.updateWordHighlight = hook_update_word_highlight;
     hooks.nodeCombo = TreeToolbarNodeCombo;
+    InstallTreeTextPaneOwners();
     hooks.comboDrivingSelection = TreeComboDriving;
     SetTreeWindowHooks(hooks);
 }

@@ -16,6 +16,7 @@
 #include "platform/screen_image.h"
 #include "platform/timers.h"
 #include "query/node_spec.h"
+#include "querywin/text_view.h"
 #include "shell/button_bar.h"
 #include "shell/button_sets.h"
 #include "shell/draw_resources.h"
@@ -238,6 +239,36 @@ TEST_F(TreeWindowTest, PreviousAndNextAskTheFollowedQueryWindowOnlyWhenLinked)
     for (const DocumentMessage& m : DocumentMessages())
         EXPECT_NE(m.message, ShowValueMessage);
     EXPECT_EQ(title(window).rfind("S1A-001", 0), 0u) << "no longer a spy: " << title(window);
+}
+
+TEST_F(TreeWindowTest, TheTextPaneShowsTheSentenceAndAClickOnAWordSelectsItsNode)
+{
+    HWND window = open_spy(tree(kTwoClauses));
+    TreeWindow* t = GetTreeWindow(window);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->textPane, nullptr);
+    EXPECT_TRUE(IsWindowVisible(t->textPane));
+    TextViewState* state = GetTextViewState(t->textPane);
+    ASSERT_NE(state, nullptr);
+    EXPECT_GT(state->lineCount, 0);
+    // The selection's words are the pane's underlined range.
+    EditableNode* subject = at(t->root, {2, 0});
+    ChangeTreeSelection(t, subject, subject);
+    EXPECT_EQ(state->rangeFrom, at(t->root, {2, 0, 0})->word);
+    // Along the first row of text, the first word pressed is the sentence's first.
+    RECT client{};
+    GetClientRect(t->textPane, &client);
+    EditableNode* chosen = nullptr;
+    for (int x = 2; x < client.right && !chosen; x += 3) {
+        headless().advance(1000); // no double clicks
+        headless().click(t->textPane, POINT{x, state->lineHeight / 2});
+        Pump();
+        if (t->selectionFirst != subject && !t->selectionFirst->firstChild)
+            chosen = t->selectionFirst;
+    }
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen, at(t->root, {0, 0, 0}));
+    EXPECT_STREQ(chosen->word->text, "Brown");
 }
 
 // ---- the spy follows the rows ----
