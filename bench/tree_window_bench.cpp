@@ -108,7 +108,7 @@ Program& program()
             return result;
         }
         platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1360, 960});
+        platform::Headless()->set_screen(RECT{0, 0, 1400, 1100});
         InstallTreeDrawingServices();
         ShellServices services;
         services.procedures.TextV = TextVWndProc;
@@ -130,7 +130,7 @@ Program& program()
             bench::SummaryLines().push_back("tree_window: the program did not start: nothing measured");
             return result;
         }
-        MoveWindow(FrameWindow, 0, 0, 1320, 900, TRUE);
+        MoveWindow(FrameWindow, 0, 0, 1320, 1016, TRUE);
         CorpusFileState state;
         for (SentencePosition position : CorpusSentencesByOffsetFiles()) {
             WordRecord* first = nullptr;
