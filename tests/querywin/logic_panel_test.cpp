@@ -265,7 +265,16 @@ TEST_F(LogicPanelTest, ASmallPanelScrollsToTheCurrentRowAndItsGroup)
     headless().pump();
     EXPECT_EQ(left->panelCurrentRow, 5);
     EXPECT_EQ(left->panelScrollY, 5 * 16);
-    // Scroll-bar codes: a line is a row, the bottom the maximum.
+    // Zoomed in, the pictures are taller: the current row stays in view.
+    SendMessage(panels_[0], PanelSelectRowMessage, 9, 0);
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomMost, 0);
+    EXPECT_LE(left->panelScrollY, PanelRowTop(left, 9));
+    EXPECT_GE(left->panelScrollY + left->clientHeight, PanelRowTop(left, 9) + 1);
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomReset, 0);
+    SendMessage(panels_[0], PanelSelectRowMessage, 5, 0);
+    // Scroll-bar codes: the thumb's place, a line is a row, the bottom the maximum.
+    SendMessage(panels_[0], WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5 * 16), 0);
+    EXPECT_EQ(left->panelScrollY, 5 * 16);
     SendMessage(panels_[0], WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(left->panelScrollY, 4 * 16);
     SendMessage(panels_[0], WM_VSCROLL, SB_BOTTOM, 0);
