@@ -383,6 +383,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 724: ExpandToLevel(0); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 785: ToggleHeading(); return;
+        case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
         case 786: ToggleTable(); return;
         case 799: Refresh(); return;
         default: return;

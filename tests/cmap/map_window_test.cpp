@@ -13,6 +13,7 @@
 #include "cmap/variable_services.h"
 #include "corpus/corpus_description.h"
 #include "platform/gdi.h"
+#include "platform/gdi_objects.h"
 #include "platform/mdi.h"
 #include "platform/screen_image.h"
 #include "shell/frame_window.h"
@@ -183,6 +184,29 @@ TEST_F(MapWindowTest, ExpandAllOpensTheSpeakersAndArrowKeysMoveTheRow)
     EXPECT_EQ(map->current, map->root);
 }
 
+TEST_F(MapWindowTest, CtrlFourExpandsAllAndCtrlTTogglesTheTableThroughTheAccelerators)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SetFocus(map->view);
+    RunLoopUntilIdle();
+    auto control_key = [&](int key) {
+        headless().key(VK_CONTROL, true);
+        headless().press_key(key);
+        headless().key(VK_CONTROL, false);
+        RunLoopUntilIdle();
+    };
+    control_key('4');
+    EXPECT_GT(map->rowCount, 100);
+    const int splitter = map->splitter;
+    control_key('T');
+    EXPECT_GT(map->splitter, splitter);
+    control_key('T');
+    EXPECT_EQ(map->splitter, map->tableLeft - 1);
+    control_key('0');
+    EXPECT_EQ(map->rowCount, 1);
+}
+
 TEST_F(MapWindowTest, FiveQuickRowChangesPostOneNotice100MsAfterTheLast)
 {
     MapWindow* map = open_map();
@@ -238,7 +262,7 @@ TEST_F(MapWindowTest, ShowValueMakesTheNamedVariableCurrentAndSelectsTheValue)
     EXPECT_EQ(map->current, before);
 }
 
-TEST_F(MapWindowTest, HeadingAndTableToggleAndAJumpRepaintsThePane)
+TEST_F(MapWindowTest, HeadingAndTableToggleAndAJumpFillsTheRowsAgain)
 {
     MapWindow* map = open_map();
     ASSERT_NE(map, nullptr);
@@ -297,6 +321,16 @@ TEST_F(MapWindowTest, Screenshots)
     UpdateWindow(::FrameWindow);
     EXPECT_EQ(map->currentRow, 3);
     SaveScreenshot(::FrameWindow, "map-speakers");
+    // The current row's label stands on the selection colour; the row below it on white.
+    const platform::PixelBuffer screen = platform::ComposeScreenImage(::FrameWindow);
+    RECT frame{};
+    GetWindowRect(::FrameWindow, &frame);
+    POINT label{map->current->rowBox.left + 1, map->current->rowBox.top + 1};
+    ClientToScreen(map->view, &label);
+    const POINT at{label.x - frame.left, label.y - frame.top};
+    ASSERT_TRUE(screen.contains(at.x, at.y));
+    EXPECT_NE(platform::colorref_of(screen.at(at.x, at.y)), RGB(255, 255, 255));
+    EXPECT_EQ(platform::colorref_of(screen.at(at.x, at.y + map->RowHeight())), RGB(255, 255, 255));
 }
 
 } // namespace
