@@ -82,11 +82,11 @@ conversion decided, one rule for each analysis a linguist searches by:
                 passive, passive exactly when a passive auxiliary stands in its group.
   tense         Every verb phrase and every clause with a verb phrase carries the form
                 of its first verb (present, past, infinitive, participle, imperative).
-  imperative    A main clause without a subject whose verb group opens with a base form
-                is imperative, and an imperative has no subject.
+  imperative    A clause without a subject whose verb group opens with a base form, and
+                that no verb takes as its complement, is imperative; an imperative has
+                no subject.
   negation      A verb before "n't" is negative, and only such a verb.
-  pronoun-number  Personal, reflexive, possessive and demonstrative pronouns carry
-                their number.
+  pronoun-number  Personal, reflexive and demonstrative pronouns carry their number.
   exclamative   A clause opened by "what a" or "how" before a clause of its own is an
                 exclamation.
   incomplete    A phrase of a broken-off unit that lacks its complement (a preposition
@@ -431,9 +431,8 @@ TIME_NOUNS = {'morning', 'afternoon', 'evening', 'night', 'day', 'week', 'weeken
               'thursday', 'friday', 'saturday', 'sunday', 'time', 'season'}
 TIME_DETERMINERS = {'last', 'next', 'every', 'each', 'all'}
 SINGULAR = {'i', 'me', 'myself', 'he', 'him', 'himself', 'she', 'her', 'herself', 'it',
-            'itself', 'this', 'that', 'my', 'his', 'its', 'yourself', 'mine', 'hers'}
-PLURAL = {'we', 'us', 'ourselves', 'they', 'them', 'themselves', 'these', 'those', 'our',
-          'their', 'yourselves', 'ours', 'theirs'}
+            'itself', 'this', 'that', 'yourself'}
+PLURAL = {'we', 'us', 'ourselves', 'they', 'them', 'themselves', 'these', 'those', 'yourselves'}
 TRANSITIVITY = ('intr', 'montr', 'dimontr', 'ditr', 'cxtr', 'trans', 'cop')
 FORMS = ('pres', 'past', 'subjun', 'imp', 'infin', 'ingp', 'edp', '-v')
 DEFAULT_GRAMMAR = os.path.normpath(os.path.join(samplesrc.SOURCE, '..', 'kavdata'))
@@ -739,7 +738,9 @@ class ConvertedLinter:
 
     # transitivity, voice, tense
     def check_verb_group(self, n):
+        reduced = n.parent is not None and 'red' in n.parent.feats
         if n.cat == 'V' and n.func in ('MVB', 'CJ') or (n.cat == 'V' and n.func in ('INTOP', 'INVOP', 'OP')
+                                                       and not reduced
                                                        and not any(k.cat == 'VP' for k in n.siblings())):
             if not n.has(*TRANSITIVITY):
                 self.fault('transitivity', n, 'a main verb without transitivity')
@@ -783,10 +784,11 @@ class ConvertedLinter:
         if 'imp' in n.feats and subject:
             self.fault('imperative', n, 'an imperative with a subject')
         first = first_verb(vp) if vp is not None else None
-        if 'main' in n.feats and not subject and vp is not None and first is not None and \
+        independent = n.parent is None or n.parent.cat != 'VP'
+        if independent and not subject and vp is not None and first is not None and \
                 first.cat in ('V', 'AUX') and first.has('infin') and n.src is not None and \
                 base_label(n.src.label) == 'S' and not any(k.cat in ('V', 'AUX') for k in n.kids):
-            self.fault('imperative', n, 'a main clause without subject opening with a base form '
+            self.fault('imperative', n, 'a clause without subject opening with a base form '
                        'not marked imperative')
 
     # negation
@@ -802,7 +804,7 @@ class ConvertedLinter:
 
     # pronoun-number
     def check_number(self, n):
-        if n.cat != 'PRON' or n.has('rel', 'inter', 'nom'):
+        if n.cat != 'PRON' or n.has('rel', 'inter', 'nom', 'poss'):
             return
         want = 'sing' if n.low() in SINGULAR else 'plu' if n.low() in PLURAL else None
         if n.low() == "'s":

@@ -300,7 +300,7 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
   A,PP
    P,PREP(ge) {in}
    PC,NP
-    DT,PRON(poss,sing) {her}
+    DT,PRON(poss) {her}
     NPHD,N(com,sing) {mirror}
  PUNCT,PUNC(per) {.}
 
@@ -553,8 +553,8 @@ TEST_F(PennMapping, PositionsGiveFunctions)
   CS,AJP(prd,ge)
    AJHD,ADJ(ge) {good}
  PUNCT,PUNC(comma) {,}
- TAGQ,CL(inter,intr,act,past,red,inv)
-  INTOP,V(intr,past,neg) {was}
+ TAGQ,CL(inter,past,red,inv)
+  INTOP,V(past,neg) {was}
   A,ADV(neg) {n't}
   SU,NP
    NPHD,PRON(pers,sing) {it}

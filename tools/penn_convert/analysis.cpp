@@ -221,7 +221,7 @@ bool Converter::HeadIsAdverbialNoun(int relative) const
 // passive verb. The clause is the notional subject, "it" the provisional one.
 void Converter::MarkExtraposedSubject(int vp, int verb, bool passive)
 {
-    const int clause = ClauseOf(vp);
+    const int clause = info_[static_cast<std::size_t>(vp)].category == "CL" ? vp : ClauseOf(vp);
     const int subject = clause >= 0 ? SubjectOf(clause) : -1;
     if (subject < 0 || info_[static_cast<std::size_t>(subject)].kids.size() != 1)
         return;
@@ -259,6 +259,34 @@ void Converter::MarkExtraposedSubject(int vp, int verb, bool passive)
         if (FeatureOf(clause, kSubjectPlaces, std::size(kSubjectPlaces)).empty())
             AddFeature(clause, "extsu");
         return;
+    }
+}
+
+// A clause put after the object complement for the object "it" stands in
+// for ("may make it hard for you to leave"): the clause is the notional
+// object, "it" the provisional one.
+void Converter::MarkExtraposedObject(int vp)
+{
+    int object = -1, complement = -1;
+    for (int kid : info_[static_cast<std::size_t>(vp)].kids) {
+        Info& k = info_[static_cast<std::size_t>(kid)];
+        if (k.function == "OD" && k.category == "NP" && k.kids.size() == 1 &&
+            tree_->nodes[static_cast<std::size_t>(k.kids.front())].preterminal &&
+            WordIs(k.kids.front(), {"it"}))
+            object = kid;
+        else if (object >= 0 && k.function == "CO")
+            complement = kid;
+        else if (object >= 0 && complement >= 0 && k.category == "CL" && !k.functionFromTags &&
+                 is_any(k.function, {"A", "OD", "CT"}) &&
+                 (HasFeature(kid, "infin") || WordIs(FirstWord(kid), {"for", "that"}))) {
+            k.function = "NOOD";
+            info_[static_cast<std::size_t>(object)].function = "PROD";
+            ReplaceFeature(info_[static_cast<std::size_t>(object)].kids.front(), "pers", "antit");
+            const int clause = ClauseOf(vp);
+            if (clause >= 0)
+                AddFeature(clause, "extod");
+            return;
+        }
     }
 }
 
@@ -322,8 +350,23 @@ void Converter::AnalyseVerbPhrase(int vp, const std::vector<std::string_view>& a
             if (info_[static_cast<std::size_t>(kid)].category == "V" &&
                 info_[static_cast<std::size_t>(kid)].conjoin)
                 mains.push_back(kid);
+    // A semi-auxiliary: the verb of the table's set "semiaux" before a
+    // to-infinitive it takes ("has to book him", "is going to rain"); let
+    // before "'s" or "us" ("let 's go") makes a periphrasis.
+    const LabelSet* semi = table_.NamedSet("semiaux");
+    for (int kid : self.kids) {
+        if (main < 0 || info_[static_cast<std::size_t>(kid)].category != "CL" ||
+            !is_any(info_[static_cast<std::size_t>(kid)].function, {"OD", "CT"}))
+            continue;
+        if (semi && WordIn(main, *semi) && HasFeature(kid, "infin"))
+            g.aspects.push_back("semi");
+        const int subject = SubjectOf(kid);
+        if (WordIs(main, {"let"}) && subject >= 0 && WordIs(FirstWord(subject), {"'s", "us"}))
+            g.aspects.push_back("let");
+    }
     if (!mains.empty()) {
         MarkExtraposedSubject(vp, mains.front(), passive);
+        MarkExtraposedObject(vp);
         if (passive)
             MarkPassiveComplements(vp);
         g.transitivity = Transitivity(vp, passive);
@@ -344,7 +387,9 @@ void Converter::AnalyseVerbPhrase(int vp, const std::vector<std::string_view>& a
     g.first = first >= 0 ? first : inner.empty() ? -1 : groups_[static_cast<std::size_t>(inner[0])].first;
     g.form = g.first >= 0 ? FormOf(g.first) : std::string_view();
     if (inner.size() == 1)
-        g.aspects = groups_[static_cast<std::size_t>(inner[0])].aspects;
+        for (std::string_view aspect : groups_[static_cast<std::size_t>(inner[0])].aspects)
+            if (std::find(g.aspects.begin(), g.aspects.end(), aspect) == g.aspects.end())
+                g.aspects.push_back(aspect);
     for (int kid : self.kids)
         if (info_[static_cast<std::size_t>(kid)].category == "AUX") {
             const std::string_view type = FeatureOf(kid, kAuxTypes, std::size(kAuxTypes));
@@ -443,7 +488,10 @@ void Converter::AnalyseClause(int clause)
     for (int op : operators)
         if (info_[static_cast<std::size_t>(op)].category == "V")
             mainOperator = op;
-    if (vp < 0 && mainOperator >= 0) {
+    // The operator of a tag question stands for the verb group it repeats:
+    // it has no complements of its own to decide its transitivity.
+    if (vp < 0 && mainOperator >= 0 && !HasFeature(clause, "red")) {
+        MarkExtraposedSubject(clause, mainOperator, false);
         transitivity = Transitivity(clause, false);
         voice = "act";
         AddFeature(mainOperator, transitivity);
@@ -456,7 +504,9 @@ void Converter::AnalyseClause(int clause)
     const int subject = SubjectOf(clause);
     // An imperative: a clause of its own without a subject whose verb group
     // opens with a base form ("Always wipe the plate", "Do n't touch it").
-    const bool independent = HasFeature(clause, "main") || HasFeature(clause, "imp");
+    // (A clause that a verb takes is a bare infinitive: "help carry it".)
+    const int parent = clause == root_ ? -1 : tree_->nodes[static_cast<std::size_t>(clause)].parent;
+    const bool independent = parent < 0 || info_[static_cast<std::size_t>(parent)].category != "VP";
     if (label == "S" && independent && subject < 0 && vp >= 0 && operators.empty() && form == "infin" &&
         tree_->nodes[static_cast<std::size_t>(firstVerb)].label.category == "VB") {
         form = "imp";
@@ -541,7 +591,8 @@ void Converter::AnalysePhrase(int node)
             info_[static_cast<std::size_t>(tree_->nodes[static_cast<std::size_t>(node)].parent)].kids;
         bool mark = false;
         for (int sibling : siblings)
-            if (info_[static_cast<std::size_t>(sibling)].conjoin || info_[static_cast<std::size_t>(sibling)].coordinator ||
+            if (info_[static_cast<std::size_t>(sibling)].conjoin ||
+                info_[static_cast<std::size_t>(sibling)].coordinator ||
                 info_[static_cast<std::size_t>(sibling)].function == "CJ")
                 return; // a list, not an apposition
         for (auto at = std::find(siblings.begin(), siblings.end(), node); at != siblings.begin();) {
@@ -622,11 +673,83 @@ void Converter::MarkIncomplete(int node)
     }
 }
 
+// The main verb of a clause body: the operator that is its own main verb
+// ("Which street is it on ?"), else the main verb of its verb phrase.
+int Converter::MainVerbOf(int clause) const
+{
+    int vp = -1;
+    for (int kid : info_[static_cast<std::size_t>(clause)].kids) {
+        const Info& k = info_[static_cast<std::size_t>(kid)];
+        if (k.category == "V" && k.function != "CJ" && vp < 0)
+            return kid;
+        if (k.category == "VP" && k.function == "VB" && vp < 0)
+            vp = kid;
+    }
+    for (int depth = 0; vp >= 0 && depth < 64; ++depth) {
+        int inner = -1;
+        for (int kid : info_[static_cast<std::size_t>(vp)].kids) {
+            const Info& k = info_[static_cast<std::size_t>(kid)];
+            if (k.category == "V" && k.function == "MVB")
+                return kid;
+            if (k.category == "VP" && k.function == "VB" && inner < 0)
+                inner = kid;
+        }
+        vp = inner;
+    }
+    return -1;
+}
+
+// Whether a clause's verb group leaves a preposition stranded ("what she was
+// looking at"): the fronted wh-phrase is then its complement.
+bool Converter::HasStrandedPreposition(int clause) const
+{
+    std::vector<int> holders{clause};
+    for (std::size_t h = 0; h < holders.size() && h < 64; ++h)
+        for (int kid : info_[static_cast<std::size_t>(holders[h])].kids) {
+            const Info& k = info_[static_cast<std::size_t>(kid)];
+            if (k.category == "VP" && is_any(k.function, {"VB", "CJ"}))
+                holders.push_back(kid);
+            if (k.category == "PP")
+                for (int p : k.kids)
+                    if (info_[static_cast<std::size_t>(p)].function == "PS")
+                        return true;
+        }
+    return false;
+}
+
+// The function of a fronted wh-phrase the positions took for an object: the
+// complement of a stranded preposition ("Which street is it on ?"), the
+// subject complement of be ("Who was the best rower ?").
+void Converter::SettleWhPhrase(int clause)
+{
+    int body = -1, wh = -1;
+    for (int kid : info_[static_cast<std::size_t>(clause)].kids) {
+        const Info& k = info_[static_cast<std::size_t>(kid)];
+        if (k.category == "CL" && k.function == "ELE" && body < 0)
+            body = kid;
+        else if (HasFeature(kid, "wh") && k.category == "NP" && wh < 0 && body < 0)
+            wh = kid;
+    }
+    if (body < 0 || wh < 0 || info_[static_cast<std::size_t>(wh)].function != "OD" ||
+        info_[static_cast<std::size_t>(wh)].functionFromTags)
+        return;
+    Info& w = info_[static_cast<std::size_t>(wh)];
+    const LabelSet* be = table_.NamedSet("be");
+    const int verb = MainVerbOf(body);
+    if (HasStrandedPreposition(body))
+        w.function = "PC";
+    else if (be && verb >= 0 && WordIn(verb, *be))
+        w.function = "CS";
+}
+
 void Converter::Analyse()
 {
     const std::size_t count = tree_->nodes.size();
     if (groups_.size() < count)
         groups_.resize(count);
+    for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i)
+        if (!info_[i].empty && info_[i].category == "CL")
+            SettleWhPhrase(static_cast<int>(i));
     // Verb groups first, from the verb phrases of each clause or phrase down.
     for (std::size_t i = static_cast<std::size_t>(root_); i < count; ++i) {
         const Info& self = info_[i];

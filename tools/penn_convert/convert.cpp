@@ -256,13 +256,17 @@ bool Converter::Holds(const Condition& condition, int node) const
             break;
         case ConditionKind::Category: result = condition.set.Has(self.category); break;
         case ConditionKind::Right:
+        case ConditionKind::Left:
             if (siblings) {
-                auto at = std::find(siblings->begin(), siblings->end(), node);
-                if (at != siblings->end())
-                    ++at;
-                while (at != siblings->end() && info_[static_cast<std::size_t>(*at)].empty)
-                    ++at;
-                result = at != siblings->end() && Matches(*at, condition.set);
+                // The sibling beside it that is not an empty element.
+                const int step = condition.kind == ConditionKind::Right ? 1 : -1;
+                const auto at = std::find(siblings->begin(), siblings->end(), node) - siblings->begin();
+                int beside = static_cast<int>(at) + step;
+                while (beside >= 0 && beside < static_cast<int>(siblings->size()) &&
+                       info_[static_cast<std::size_t>((*siblings)[static_cast<std::size_t>(beside)])].empty)
+                    beside += step;
+                result = beside >= 0 && beside < static_cast<int>(siblings->size()) &&
+                         Matches((*siblings)[static_cast<std::size_t>(beside)], condition.set);
             }
             break;
         case ConditionKind::First:
@@ -317,6 +321,34 @@ void Converter::FindCoordination(int node)
                 return true;
         return false;
     };
+    // A list without a coordinator ("cut back the roses , lift the dahlias ,
+    // collect the seed"): phrases of the parent's own label, nothing else, the
+    // marks between them standing for coordinators.
+    if (table_.asyndetic.HasId(self.labelId)) {
+        std::size_t conjoins = 0;
+        bool only = true, coordinator = false;
+        for (std::size_t k = 0; k < kids.size(); ++k) {
+            const Info& i = info_[static_cast<std::size_t>(kids[k])];
+            coordinator = coordinator || table_.coordinators.HasId(i.labelId);
+            if (i.punct)
+                continue;
+            if (i.labelId == self.labelId)
+                ++conjoins;
+            else
+                only = false;
+        }
+        if (!coordinator && only && conjoins >= 2) {
+            self.coordinated = true;
+            for (std::size_t k = 0; k < kids.size(); ++k) {
+                Info& i = info_[static_cast<std::size_t>(kids[k])];
+                if (!i.punct)
+                    i.conjoin = true;
+                else if (k > 0 && k + 1 < kids.size() && LabelOf(kids[k]) == ",")
+                    i.coordinator = true;
+            }
+            return;
+        }
+    }
     for (std::size_t c = 0; c < kids.size(); ++c) {
         if (!table_.coordinators.HasId(info_[static_cast<std::size_t>(kids[c])].labelId))
             continue;

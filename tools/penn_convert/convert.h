@@ -125,7 +125,7 @@ private:
     // The analysis of verb groups, clauses and phrases (analysis.cpp).
     struct Group {
         std::string_view transitivity, voice, form;
-        std::vector<std::string_view> aspects; // modal, perf, prog, do, let
+        std::vector<std::string_view> aspects; // modal, perf, prog, do, let, semi
         int first = -1;                        // the first verb (or "to")
     };
     void Analyse();
@@ -135,7 +135,11 @@ private:
     void MarkImperative(int vp);
     void MarkPassiveComplements(int vp);
     void MarkIncomplete(int node);
+    void SettleWhPhrase(int clause);
+    int MainVerbOf(int clause) const;
+    bool HasStrandedPreposition(int clause) const;
     void MarkExtraposedSubject(int vp, int verb, bool passive);
+    void MarkExtraposedObject(int vp);
     bool BrokenOffAfter(int node) const;
     std::string_view Transitivity(int holder, bool passive) const;
     bool HeadIsAdverbialNoun(int relative) const;

@@ -63,6 +63,7 @@ constexpr ConditionName kConditionNames[] = {
     {"nextword", ConditionKind::NextWord, true},
     {"prevlead", ConditionKind::PrevLead, true},
     {"right", ConditionKind::Right, true},
+    {"left", ConditionKind::Left, true},
     {"first", ConditionKind::First, false},
     {"last", ConditionKind::Last, false},
     {"sole", ConditionKind::Sole, false},
@@ -295,8 +296,8 @@ void MapTable::Read(std::string_view text)
             if (ParseSet(fields[2], set, line))
                 sets_[std::string(fields[1])] = std::move(set);
         } else if (keyword == "alike" || keyword == "unlike" || keyword == "interposed" ||
-                   keyword == "coordinator" || keyword == "punctuation" || keyword == "transparent" ||
-                   keyword == "root") {
+                   keyword == "asyndetic" || keyword == "coordinator" || keyword == "punctuation" ||
+                   keyword == "transparent" || keyword == "root") {
             if (!need(2, 2, false))
                 continue;
             LabelSet set;
@@ -308,6 +309,8 @@ void MapTable::Read(std::string_view text)
                 unlike = std::move(set);
             else if (keyword == "interposed")
                 interposed = std::move(set);
+            else if (keyword == "asyndetic")
+                asyndetic = std::move(set);
             else if (keyword == "coordinator")
                 coordinators = std::move(set);
             else if (keyword == "punctuation")
@@ -503,8 +506,8 @@ void MapTable::Number()
         collect(head.parents);
         collect(head.labels);
     }
-    for (LabelSet* set :
-         {&coordinators, &unlike, &interposed, &punctuation, &transparent, &rootLabels, &traceLabels})
+    for (LabelSet* set : {&coordinators, &unlike, &interposed, &asyndetic, &punctuation, &transparent,
+                          &rootLabels, &traceLabels})
         collect(*set);
     for (const LabelSet& set : alike)
         collect(set);
@@ -523,8 +526,8 @@ void MapTable::Number()
         NumberSet(head.parents);
         NumberSet(head.labels);
     }
-    for (LabelSet* set :
-         {&coordinators, &unlike, &interposed, &punctuation, &transparent, &rootLabels, &traceLabels})
+    for (LabelSet* set : {&coordinators, &unlike, &interposed, &asyndetic, &punctuation, &transparent,
+                          &rootLabels, &traceLabels})
         NumberSet(*set);
     for (LabelSet& set : alike)
         NumberSet(set);

@@ -12,6 +12,7 @@
 //   alike  LABELS                                     conjoins of one kind
 //   unlike LABELS                                     phrases whose conjoins may differ
 //   interposed LABELS                                 may stand between a coordinator and a conjoin
+//   asyndetic LABELS                                  coordinate their own kind with commas alone
 //   set    NAME LABELS                                a named label set (@NAME)
 //   coordinator LABELS / punctuation LABELS / transparent LABELS / root LABELS
 //   empty TAG
@@ -88,6 +89,7 @@ enum class ConditionKind {
     NextWord,    // nextword=WORDS: the next sibling that is no punctuation is such a word
     PrevLead,    // prevlead=WORDS: the first word of the sibling before that is no punctuation
     Right,       // right=SET: the sibling right after it, punctuation counted
+    Left,        // left=SET: the sibling right before it, punctuation counted
     First,       // the first child that is no punctuation
     Last,        // the last child that is no punctuation
     Sole,        // the only child that is no punctuation
@@ -169,6 +171,7 @@ public:
     LabelSet coordinators;
     LabelSet unlike;     // phrases whose conjoins may be of different kinds
     LabelSet interposed; // phrases that may stand between a coordinator and a conjoin
+    LabelSet asyndetic;  // phrases that coordinate their own kind with commas alone
     LabelSet punctuation;
     LabelSet transparent; // never conjoins: passed over when conjoins are sought
     LabelSet rootLabels;
