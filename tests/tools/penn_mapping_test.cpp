@@ -741,18 +741,19 @@ TEST_F(PennMapping, RootsEmptyElementsAndTraces)
 
 )t"},
         {"trace",
-         R"t(( (S (NP-SBJ (NNS genes)) (SBAR (WHNP-1 (WDT that)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (VBP modulate) (NP (NN volume))))) (VP (VBP vary)) (. .)) ))t",
+         R"t(( (S (NP-SBJ (NP (NNS genes)) (SBAR (WHNP-1 (WDT that)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (VBP modulate) (NP (NN volume)))))) (VP (VBP vary)) (. .)) ))t",
          R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,N(com,plu) {genes}
- A,CL(depend,sub,montr,act,pres)
-  SU,NP(wh)
-   NPHD,PRON(rel) {that}
-  ELE,CL(depend,montr,act,pres)
-   VB,VP(montr,pres,act)
-    MVB,V(montr,pres) {modulate}
-    OD,NP
-     NPHD,N(com,sing) {volume}
+  NPHD,NP
+   NPHD,N(com,plu) {genes}
+  NPPO,CL(depend,rel,montr,act,pres)
+   SU,NP(wh)
+    NPHD,PRON(rel) {that}
+   ELE,CL(depend,montr,act,pres)
+    VB,VP(montr,pres,act)
+     MVB,V(montr,pres) {modulate}
+     OD,NP
+      NPHD,N(com,sing) {volume}
  VB,VP(intr,pres,act)
   MVB,V(intr,pres) {vary}
  PUNCT,PUNC(per) {.}

@@ -447,6 +447,45 @@ void Converter::AnalyseClause(int clause)
         return;
     }
 
+    // A subordinator before a unit without a verb ("If so , ...") makes a
+    // verbless clause.
+    if (body < 0 && label == "SBAR" && FeatureOf(clause, kForms, std::size(kForms)).empty()) {
+        bool verbless = false;
+        for (int kid : self.kids)
+            verbless = verbless || (info_[static_cast<std::size_t>(kid)].category == "NONCL" &&
+                                    info_[static_cast<std::size_t>(kid)].function == "ELE");
+        if (verbless)
+            AddFeature(clause, "-v");
+    }
+    // The wh-word of a dependent question is interrogative, not relative
+    // ("told nobody where he was", "know who Jim was"); after a verb that
+    // asks, "what" too ("asked her what she wanted").
+    if (label == "SBAR" && wh >= 0 && !HasFeature(clause, "rel") && !HasFeature(clause, "indrel")) {
+        const LabelSet* asking = table_.NamedSet("askverb");
+        int verb = -1;
+        if (self.function == "OD" && clause != root_) {
+            const int up = tree_->nodes[static_cast<std::size_t>(clause)].parent;
+            for (int kid : info_[static_cast<std::size_t>(up)].kids)
+                if (info_[static_cast<std::size_t>(kid)].category == "V" && verb < 0)
+                    verb = kid;
+        }
+        const bool question = verb >= 0 && asking && WordIn(verb, *asking);
+        for (int word = wh; word >= 0 && !tree_->nodes[static_cast<std::size_t>(word)].preterminal;) {
+            int next = -1;
+            for (int kid : info_[static_cast<std::size_t>(word)].kids) {
+                const Info& k = info_[static_cast<std::size_t>(kid)];
+                if (k.category == "ADV" && HasFeature(kid, "rel"))
+                    ReplaceFeature(kid, "rel", "wh");
+                else if (k.category == "PRON" && HasFeature(kid, "rel"))
+                    ReplaceFeature(kid, "rel", "inter");
+                else if (k.category == "PRON" && question && HasFeature(kid, "nom"))
+                    ReplaceFeature(kid, "nom", "inter");
+                if (!tree_->nodes[static_cast<std::size_t>(kid)].preterminal && next < 0)
+                    next = kid;
+            }
+            word = next;
+        }
+    }
     // A clause around a clause (a subordinate clause, a wh-question) reads its
     // verb features off the clause inside it.
     if (body >= 0) {

@@ -290,6 +290,7 @@ bool Converter::Holds(const Condition& condition, int node) const
         case ConditionKind::Head: result = up && up->head == node; break;
         case ConditionKind::Conjoin: result = self.conjoin; break;
         case ConditionKind::Coordinated: result = self.coordinated; break;
+        case ConditionKind::Interposed: result = self.interposed; break;
         case ConditionKind::Root: result = node == root_; break;
     }
     return result != condition.negated;
@@ -389,12 +390,17 @@ void Converter::FindCoordination(int node)
             };
             const std::size_t further = beyond(right, true, kids[left]);
             const std::size_t earlier = further != c ? c : beyond(left, false, kids[right]);
+            if (further == c && earlier == c)
+                continue;
+            // What stands between is set off from the coordination.
+            const std::size_t from = further != c ? right : earlier + 1,
+                              to = further != c ? further : left + 1;
+            for (std::size_t j = from; j < to; ++j)
+                info_[static_cast<std::size_t>(kids[j])].interposed = plain(j);
             if (further != c)
                 right = further;
-            else if (earlier != c)
-                left = earlier;
             else
-                continue;
+                left = earlier;
         }
         const int a = kids[left], b = kids[right];
         auto fits = [&](std::size_t j) { return unlike || sameKind(kids[j], a) || sameKind(kids[j], b); };
@@ -574,7 +580,8 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
     for (std::size_t i = 0; i < count; ++i) {
         Info& r = info_[i];
         r.labelId = -1;
-        r.empty = r.punct = r.conjoin = r.coordinator = r.coordinated = r.functionFromTags = false;
+        r.empty = r.punct = r.conjoin = r.coordinator = r.coordinated = r.interposed = r.functionFromTags =
+            false;
         r.head = -1;
         r.kids.clear();
         r.category = r.function = {};

@@ -95,6 +95,7 @@ private:
         bool conjoin = false;
         bool coordinator = false;  // a coordinator inside a coordination
         bool coordinated = false;  // holds a coordination
+        bool interposed = false;   // stands between a coordinator and a conjoin
         int head = -1;             // the head child
         std::vector<int> kids;     // the children that are not empty
         std::string_view category; // views into the table's strings

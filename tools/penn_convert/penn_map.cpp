@@ -70,6 +70,7 @@ constexpr ConditionName kConditionNames[] = {
     {"head", ConditionKind::Head, false},
     {"conjoin", ConditionKind::Conjoin, false},
     {"coordinated", ConditionKind::Coordinated, false},
+    {"interposed", ConditionKind::Interposed, false},
     {"root", ConditionKind::Root, false},
 };
 

@@ -96,6 +96,7 @@ enum class ConditionKind {
     Head,        // the head of its parent (head lines)
     Conjoin,     // a conjoin of a coordination
     Coordinated, // holds a coordination
+    Interposed,  // stands between a coordinator and a conjoin of its coordination
     Root,        // the root of the converted tree
 };
 
