@@ -750,7 +750,7 @@ class ConvertedLinter:
                 self.fault('transitivity', n, 'a verb phrase without transitivity')
             elif not fits_complements(n, t[0]):
                 self.fault('transitivity', n, '%s does not fit the complements' % t[0])
-            passive = any('pass' in a.feats for a in chain_auxiliaries(n))
+            passive = any('pass' in a.feats for a in chain_auxiliaries(n)) or reduced_passive(n)
             if not n.has('act', 'pass') or n.has('pass') != passive:
                 self.fault('voice', n, 'voice %s, passive auxiliary %s'
                            % ('/'.join(f for f in n.feats if f in ('act', 'pass')) or 'none',
@@ -880,6 +880,17 @@ def chain_auxiliaries(vp):
             break
         node = node.parent
     return out
+
+
+def reduced_passive(vp):
+    """Whether a verb phrase is a conjoin of a reduced relative with an -ed participle
+    ("each one covered in paper and numbered"), passive without an auxiliary."""
+    top = vp
+    while top.parent is not None and top.parent.cat in ('VP', 'PREDEL'):
+        top = top.parent
+    up = top.parent
+    return (up is not None and up.cat == 'CL' and up.src is not None and not up.src.is_leaf and
+            base_label(up.src.label) == 'VP' and form_of(first_verb(top)) == 'edp')
 
 
 def fits_complements(vp, transitivity):

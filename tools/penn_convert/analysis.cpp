@@ -803,6 +803,11 @@ void Converter::Analyse()
             for (int kid : info_[static_cast<std::size_t>(parent)].kids)
                 if (info_[static_cast<std::size_t>(kid)].category == "AUX")
                     above.push_back(FeatureOf(kid, kAuxTypes, std::size(kAuxTypes)));
+        // The conjoins of a reduced relative ("each one covered in brown paper
+        // and numbered on the spine"): an -ed participle there is passive.
+        const int first = FirstVerb(static_cast<int>(i));
+        if (up == "CL" && LabelOf(parent) == "VP" && first >= 0 && FormOf(first) == "edp")
+            above.push_back("pass");
         AnalyseVerbPhrase(static_cast<int>(i), above);
     }
     // Clauses from the inside out, so that a clause around a clause finds its
