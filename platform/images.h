@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi_types.h"
+#include "platform/system_bitmaps.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ inline constexpr UINT DI_NORMAL = 0x0003;
 inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
 
 // The bitmap resource, or nullptr when there is none (a missing picture is
-// drawn as nothing). The instance is accepted for the Windows shape.
+// drawn as nothing). With a null instance an OBM_ number loads the system's
+// picture of that number (platform/system_bitmaps.h).
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 // The icon resource (shared; DestroyIcon leaves it), or nullptr.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
