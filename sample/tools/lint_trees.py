@@ -57,8 +57,8 @@ conversion decided, one rule for each analysis a linguist searches by:
                 "got" or a participle with an object is "has", perfect); perfect with
                 have; progressive with be before an -ing participle; do-support with do.
   copula-object A noun phrase after a verb is a subject complement only after be,
-                become, seem, remain, appear, stay or when its brackets say so (-PRD);
-                after be it is no object.
+                become, seem, remain, appear, stay, a passive verb of naming ("called
+                George") or when its brackets say so (-PRD); after be it is no object.
   time-object   A noun phrase of time ("this morning", "every day", "today") is no
                 object; an indirect object is followed by its direct object.
   if-object     An if- or whether-clause is an object only after a verb that asks
@@ -420,6 +420,9 @@ HAS_PARTICIPLES = {'been', 'had', 'got', 'gotten', 'gone', 'come', 'become', 'ar
 COPULAS = BE | {'become', 'becomes', 'became', 'becoming', 'remain', 'remains', 'remained',
                 'seem', 'seems', 'seemed', 'appear', 'appears', 'appeared', 'stay', 'stays',
                 'stayed'}
+# Verbs of naming, whose passive takes a subject complement ("someone called George").
+NAMING = {'called', 'named', 'elected', 'appointed', 'crowned', 'dubbed', 'termed', 'labelled',
+          'labeled', 'titled', 'christened', 'marked', 'declared', 'voted', 'made'}
 ASKING = {'know', 'knows', 'knew', 'known', 'ask', 'asks', 'asked', 'wonder', 'wondered',
           'wondering', 'see', 'saw', 'seen', 'check', 'checked', 'checking', 'decide', 'decided',
           'tell', 'tells', 'told', 'remember', 'forget', 'doubt', 'show', 'showed', 'shown',
@@ -632,7 +635,8 @@ class ConvertedLinter:
         verb = main_verb_of(n.parent)
         if verb is None or n.parent.cat == 'CL' and n.parent.kids.index(verb) > n.parent.kids.index(n):
             return
-        if n.func == 'CS' and verb.low() not in COPULAS and 'PRD' not in tags_of(n):
+        named = verb.low() in NAMING and 'edp' in verb.feats
+        if n.func == 'CS' and verb.low() not in COPULAS and not named and 'PRD' not in tags_of(n):
             self.fault('copula-object', n, 'a noun phrase after "%s" as a subject complement'
                        % verb.word)
         if n.func == 'OD' and verb.low() in BE and n.parent.cat == 'VP':

@@ -291,14 +291,19 @@ void Converter::MarkExtraposedObject(int vp)
 }
 
 // In a passive verb phrase an infinitive clause is the transitive complement
-// the active verb had after its object ("residents are asked to check"), and
-// a by-phrase names the agent.
-void Converter::MarkPassiveComplements(int vp)
+// the active verb had after its object ("residents are asked to check"), a
+// noun phrase after a verb of naming the subject's complement ("someone
+// called George"), and a by-phrase names the agent.
+void Converter::MarkPassiveComplements(int vp, int verb)
 {
+    const LabelSet* naming = table_.NamedSet("namingverb");
+    const bool names = naming && verb >= 0 && WordIn(verb, *naming);
     for (int kid : info_[static_cast<std::size_t>(vp)].kids) {
         Info& k = info_[static_cast<std::size_t>(kid)];
         if (k.function == "OD" && k.category == "CL" && HasFeature(kid, "infin"))
             k.function = "CT";
+        else if (k.function == "OD" && k.category == "NP" && names && !k.functionFromTags)
+            k.function = "CS";
         else if (k.function == "A" && k.category == "PP" && !k.functionFromTags) {
             const int first = FirstWord(kid);
             if (WordIs(first, {"by"}) && FeatureOf(kid, kMeanings, std::size(kMeanings)).empty())
@@ -368,7 +373,7 @@ void Converter::AnalyseVerbPhrase(int vp, const std::vector<std::string_view>& a
         MarkExtraposedSubject(vp, mains.front(), passive);
         MarkExtraposedObject(vp);
         if (passive)
-            MarkPassiveComplements(vp);
+            MarkPassiveComplements(vp, mains.front());
         g.transitivity = Transitivity(vp, passive);
         g.voice = passive ? "pass" : "act";
         for (int verb : mains)
@@ -436,6 +441,8 @@ void Converter::AnalyseClause(int clause)
             return;
         const int verb = operators.front();
         const bool passive = FormOf(verb) == "edp";
+        if (passive)
+            MarkPassiveComplements(clause, verb);
         const std::string_view transitivity = Transitivity(clause, passive);
         AddFeature(verb, transitivity);
         AddFeature(clause, transitivity);

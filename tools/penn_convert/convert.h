@@ -134,7 +134,7 @@ private:
     void AnalyseClause(int clause);
     void AnalysePhrase(int node);
     void MarkImperative(int vp);
-    void MarkPassiveComplements(int vp);
+    void MarkPassiveComplements(int vp, int verb);
     void MarkIncomplete(int node);
     void SettleWhPhrase(int clause);
     int MainVerbOf(int clause) const;
