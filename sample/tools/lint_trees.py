@@ -77,7 +77,8 @@ conversion decided, one rule for each analysis a linguist searches by:
   feature-slot  Every feature is one of the features the grammar (kavdata/) gives the
                 node's category, at most one in each slot.
   transitivity  Every main verb, its verb phrases and its clause carry a transitivity
-                that fits the complements present.
+                that fits the complements present (be without any complement, whose
+                complement was left out, carries none).
   voice         Every verb phrase with a main verb, and its clause, is active or
                 passive, passive exactly when a passive auxiliary stands in its group.
   tense         Every verb phrase and every clause with a verb phrase carries the form
@@ -746,12 +747,14 @@ class ConvertedLinter:
         if n.cat == 'V' and n.func in ('MVB', 'CJ') or (n.cat == 'V' and n.func in ('INTOP', 'INVOP', 'OP')
                                                        and not reduced
                                                        and not any(k.cat == 'VP' for k in n.siblings())):
-            if not n.has(*TRANSITIVITY):
+            if not n.has(*TRANSITIVITY) and not elliptical_be(n):
                 self.fault('transitivity', n, 'a main verb without transitivity')
-        if n.cat == 'VP' and any(k.cat == 'V' and k.func == 'MVB' for k in n.kids):
+        main = next((k for k in n.kids if k.cat == 'V' and k.func == 'MVB'), None)
+        if n.cat == 'VP' and main is not None:
             t = [f for f in n.feats if f in TRANSITIVITY]
             if not t:
-                self.fault('transitivity', n, 'a verb phrase without transitivity')
+                if not elliptical_be(main):
+                    self.fault('transitivity', n, 'a verb phrase without transitivity')
             elif not fits_complements(n, t[0]):
                 self.fault('transitivity', n, '%s does not fit the complements' % t[0])
             passive = any('pass' in a.feats for a in chain_auxiliaries(n)) or reduced_passive(n)
@@ -884,6 +887,18 @@ def chain_auxiliaries(vp):
             break
         node = node.parent
     return out
+
+
+def elliptical_be(verb):
+    """Whether a main verb is be with its complement left out ("It is , but ..."), whose
+    transitivity the tree does not decide."""
+    if verb.low() not in BE or verb.parent is None:
+        return False
+    funcs = {k.func for k in verb.parent.kids} | wh_functions(verb.parent)
+    clause = clause_of(verb.parent) if verb.parent.cat != 'CL' else verb.parent
+    if clause is not None:
+        funcs |= {k.func for k in clause.kids if k.cat != 'VP'}
+    return not funcs & {'OD', 'OI', 'CS', 'CO', 'CT', 'NOSU'}
 
 
 def reduced_passive(vp):

@@ -342,14 +342,14 @@ TEST_F(PennAnalysis, IfAndWhClausesAfterVerbs)
   MVB,V(ditr,past) {told}
   OI,NP
    NPHD,N(com,sing) {nobody}
-  OD,CL(depend,sub,intr,act,past)
-   A,AVP(wh)
+  OD,CL(depend,sub,cop,act,past)
+   CS,AVP(wh)
     AVHD,ADV(wh) {where}
-   ELE,CL(depend,intr,act,past)
+   ELE,CL(depend,cop,act,past)
     SU,NP
      NPHD,PRON(pers,sing) {he}
-    VB,VP(intr,past,act)
-     MVB,V(intr,past) {was}
+    VB,VP(cop,past,act)
+     MVB,V(cop,past) {was}
  PUNCT,PUNC(per) {.}
 
 )t"},

@@ -631,15 +631,15 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 
 )t"},
         {"false-start", R"t((ROOT (S (EDITED (NP (PRP I)) (VBD was)) (NP (PRP I)) (VP (VBD was)) (. .))))t",
-         R"t(PU,CL(main,intr,act,past)
+         R"t(PU,CL(main,act,past)
  INDET,NONCL(ignore)
   ELE,NP(ignore)
    NPHD,PRON(pers,sing,ignore) {I}
   MVB,V(past,ignore) {was}
  SU,NP
   NPHD,PRON(pers,sing) {I}
- VB,VP(intr,past,act)
-  MVB,V(intr,past) {was}
+ VB,VP(past,act)
+  MVB,V(past) {was}
  PUNCT,PUNC(per) {.}
 
 )t"},

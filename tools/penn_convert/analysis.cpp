@@ -181,13 +181,22 @@ std::string_view Converter::Transitivity(int holder, bool passive) const
     }
     if (passive)
         return cs ? "cxtr" : ct ? "trans" : (od || oi) ? "ditr" : "montr";
-    return ct           ? "trans"
-           : co         ? "cxtr"
-           : (oi && od) ? "ditr"
-           : oi         ? "dimontr"
-           : od         ? "montr"
-           : cs         ? "cop"
-                        : "intr";
+    const std::string_view found = ct           ? "trans"
+                                   : co         ? "cxtr"
+                                   : (oi && od) ? "ditr"
+                                   : oi         ? "dimontr"
+                                   : od         ? "montr"
+                                   : cs         ? "cop"
+                                                : "intr";
+    // Be without a complement stands for one left out ("It is , but ..."):
+    // the tree does not say what it links, unless it is existential.
+    if (found == "intr" && clause >= 0 && !HasFeature(clause, "exist")) {
+        const LabelSet* be = table_.NamedSet("be");
+        const int verb = MainVerbOf(clause);
+        if (be && verb >= 0 && WordIn(verb, *be))
+            return {};
+    }
+    return found;
 }
 
 // Whether the noun a relative clause modifies is one of the table's set
@@ -773,19 +782,39 @@ void Converter::SettleWhPhrase(int clause)
         const Info& k = info_[static_cast<std::size_t>(kid)];
         if (k.category == "CL" && k.function == "ELE" && body < 0)
             body = kid;
-        else if (HasFeature(kid, "wh") && k.category == "NP" && wh < 0 && body < 0)
+        else if (HasFeature(kid, "wh") && k.category != "ADV" && wh < 0 && body < 0)
             wh = kid;
     }
-    if (body < 0 || wh < 0 || info_[static_cast<std::size_t>(wh)].function != "OD" ||
-        info_[static_cast<std::size_t>(wh)].functionFromTags)
+    if (body < 0 || wh < 0 || info_[static_cast<std::size_t>(wh)].functionFromTags)
         return;
     Info& w = info_[static_cast<std::size_t>(wh)];
     const LabelSet* be = table_.NamedSet("be");
     const int verb = MainVerbOf(body);
-    if (HasStrandedPreposition(body))
-        w.function = "PC";
-    else if (be && verb >= 0 && WordIn(verb, *be))
-        w.function = "CS";
+    const bool isBe = be && verb >= 0 && WordIn(verb, *be);
+    if (w.category == "NP" && w.function == "OD") {
+        if (HasStrandedPreposition(body))
+            w.function = "PC";
+        else if (isBe)
+            w.function = "CS";
+        return;
+    }
+    // A wh-adverbial of a question whose be has no complement is that
+    // complement ("Where are you ?", "told nobody where he was").
+    const bool question =
+        LabelOf(clause) == "SBARQ" || (LabelOf(clause) == "SBAR" && !HasFeature(clause, "rel"));
+    if (!question || w.function != "A" || !isBe || HasFeature(body, "exist"))
+        return;
+    std::vector<int> holders{body};
+    for (std::size_t h = 0; h < holders.size() && h < 64; ++h)
+        for (int kid : info_[static_cast<std::size_t>(holders[h])].kids) {
+            const Info& k = info_[static_cast<std::size_t>(kid)];
+            if (k.category == "VP" && k.function == "VB")
+                holders.push_back(kid);
+            if (is_any(k.function, {"CS", "OD", "NOSU", "CO"}) || (k.category == "PP" && k.function == "A") ||
+                (k.category == "AVP" && k.function == "A"))
+                return;
+        }
+    w.function = "CS";
 }
 
 void Converter::Analyse()
