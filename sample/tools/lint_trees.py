@@ -973,25 +973,14 @@ def lint_converted(path, folder, linter, exceptions, out):
     """Adds the faults of one text's converted trees to out; returns their number."""
     text = samplesrc.read_text(path)
     tree_file = os.path.join(os.path.dirname(os.path.dirname(path)), 'trees', text.code + '.ptb')
-    rel = os.path.relpath(tree_file)
-    count = 0
-
-    def report(number, rule, line, message):
-        nonlocal count
-        key = (text.code, number, rule)
-        if key in exceptions:
-            exceptions[key][2] = True
-            return
-        out.append('%s:%d: %s %d: %s: %s' % (rel, line, text.code, number, rule, message))
-        count += 1
-
+    report = Reporter(text.code, os.path.relpath(tree_file), exceptions, out)
     try:
         with open(tree_file, encoding='ascii') as f:
             sources = parse(f.read())
         converted = read_converted(os.path.join(folder, text.code + '.trees'))
     except (OSError, UnicodeDecodeError, samplesrc.SourceError) as e:
         report(0, 'words', 1, 'cannot read the trees: %s' % e)
-        return count
+        return report.count
     if len(sources) != len(converted):
         report(0, 'words', 1, '%d converted trees for %d bracketed ones'
                % (len(converted), len(sources)))
@@ -1006,7 +995,24 @@ def lint_converted(path, folder, linter, exceptions, out):
             node.src = bracket
         for rule, line, message in linter.check_tree(root):
             report(number, rule, line, message)
-    return count
+    return report.count
+
+
+class Reporter:
+    """Adds a text's faults to the output, those the exceptions list excuses
+    marked used instead; counts what it adds."""
+
+    def __init__(self, code, rel, exceptions, out):
+        self.code, self.rel, self.exceptions, self.out = code, rel, exceptions, out
+        self.count = 0
+
+    def __call__(self, number, rule, line, message):
+        key = (self.code, number, rule)
+        if key in self.exceptions:
+            self.exceptions[key][2] = True
+            return
+        self.out.append('%s:%d: %s %d: %s: %s' % (self.rel, line, self.code, number, rule, message))
+        self.count += 1
 
 
 def is_preposition(node):
@@ -1054,16 +1060,7 @@ def lint_text(path, linter, exceptions, out, only=None):
     except (OSError, UnicodeDecodeError, samplesrc.SourceError) as e:
         out.append('%s:1: %s: words: cannot read the trees: %s' % (rel, text.code, e))
         return 1
-    count = 0
-
-    def report(number, rule, line, message):
-        nonlocal count
-        key = (text.code, number, rule)
-        if key in exceptions:
-            exceptions[key][2] = True
-            return
-        out.append('%s:%d: %s %d: %s: %s' % (rel, line, text.code, number, rule, message))
-        count += 1
+    report = Reporter(text.code, rel, exceptions, out)
 
     sentences = text.sentences
     if len(trees) != len(sentences):
@@ -1083,7 +1080,7 @@ def lint_text(path, linter, exceptions, out, only=None):
         a, b = data.split('\n'), canonical.split('\n')
         line = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b))) + 1
         report(0, 'format', line, 'not written as samplesrc.write_trees writes it')
-    return count
+    return report.count
 
 
 def main(argv):

@@ -11,43 +11,11 @@
 
 namespace {
 
-struct AnalysisCase {
-    const char* name;
-    const char* penn;
-    const char* expected;
-};
-
-std::string without_line_end_blanks(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            while (!out.empty() && out.back() == ' ')
-                out.pop_back();
-        out += c;
-    }
-    return out;
-}
-
-class PennAnalysis : public SampleGrammarTest {
-protected:
-    template <std::size_t N>
-    void Check(const AnalysisCase (&cases)[N])
-    {
-        for (const AnalysisCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            const Converted converted = ConvertPenn(SampleTable(), c.penn);
-            EXPECT_EQ(without_line_end_blanks(converted.text), c.expected);
-            EXPECT_TRUE(converted.messages.empty()) << converted.messages.front();
-            EXPECT_TRUE(converted.unlinked.empty()) << converted.unlinked.begin()->first;
-        }
-        EXPECT_TRUE(errors_.boxes().empty());
-    }
-};
+using PennAnalysis = SampleTableCases;
 
 TEST_F(PennAnalysis, AuxiliariesTakeTheirTypeFromTheVerbAfterThemAndTheirWord)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"'s been is has",
          R"t((ROOT (S (NP (PRP He)) (VP (VBZ 's) (VP (VBN been) (ADJP (JJ generous)))) (. .))))t",
          R"t(PU,CL(main,cop,act,pres)
@@ -128,7 +96,7 @@ TEST_F(PennAnalysis, AuxiliariesTakeTheirTypeFromTheVerbAfterThemAndTheirWord)
 
 TEST_F(PennAnalysis, CopulasAndObjects)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"got takes an object",
          R"t((ROOT (SQ (VBP Have) (NP (PRP you)) (VP (VBN got) (NP (DT a) (NN pen))) (. ?))))t",
          R"t(PU,CL(main,inter,montr,act,pres,inv)
@@ -216,7 +184,7 @@ TEST_F(PennAnalysis, CopulasAndObjects)
 
 TEST_F(PennAnalysis, NounPhrasesOfTimeAreNoObjects)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"object then time",
          R"t((ROOT (S (NP (PRP I)) (VP (VBD tried) (NP (PRP it)) (NP-TMP (DT this) (NN morning))) (. .))))t",
          R"t(PU,CL(main,montr,act,past)
@@ -268,7 +236,7 @@ TEST_F(PennAnalysis, NounPhrasesOfTimeAreNoObjects)
 
 TEST_F(PennAnalysis, IfAndWhClausesAfterVerbs)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"whether after know",
          R"t((ROOT (S (NP (PRP We)) (VP (MD 'll) (VP (VB know) (SBAR (IN whether) (S (NP (PRP it)) (VP (VBD was) (ADJP (JJ wise))))))) (. .))))t",
          R"t(PU,CL(main,montr,act,pres)
@@ -383,7 +351,7 @@ TEST_F(PennAnalysis, IfAndWhClausesAfterVerbs)
 
 TEST_F(PennAnalysis, ExistentialsInversionAndVerblessClauses)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"existential statement", R"t((ROOT (S (NP (EX There)) (VP (VBZ 's) (NP (DT a) (NN yard))) (. .))))t",
          R"t(PU,CL(main,intr,act,pres,exist)
  PRSU,NP
@@ -463,7 +431,7 @@ TEST_F(PennAnalysis, ExistentialsInversionAndVerblessClauses)
 
 TEST_F(PennAnalysis, EveryPhraseHasItsHead)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"light blue", R"t((ROOT (NP (DT the) (ADJP (JJ light) (JJ blue)) (NN crew))))t", R"t(PU,NP
  DT,ART(def) {the}
  NPPR,AJP(attru,ge)
@@ -504,7 +472,7 @@ TEST_F(PennAnalysis, EveryPhraseHasItsHead)
 
 TEST_F(PennAnalysis, VerbGroupsAndClausesCarryTheirFeatures)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"ditransitive, past",
          R"t((ROOT (S (NP (PRP She)) (VP (VBD gave) (NP (PRP him)) (NP (DT a) (NN book))) (. .))))t",
          R"t(PU,CL(main,ditr,act,past)
@@ -685,7 +653,7 @@ TEST_F(PennAnalysis, VerbGroupsAndClausesCarryTheirFeatures)
 
 TEST_F(PennAnalysis, PronounsExclamationsBrokenOffPhrasesAndAppositions)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"pronoun number",
          R"t((ROOT (S (NP (PRP They)) (VP (VBD saw) (NP (PRP me)) (NP-ADV (PRP themselves))) (. .))))t",
          R"t(PU,CL(main,montr,act,past)
@@ -762,7 +730,7 @@ TEST_F(PennAnalysis, PronounsExclamationsBrokenOffPhrasesAndAppositions)
 
 TEST_F(PennAnalysis, UnlikeNeighboursOfACoordinatorAreNoConjoins)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"a subject and a verb phrase",
          R"t(( (S (NP-SBJ (NNP Mice)) (CONJP (RB not) (RB only)) (VP (VBP rescue) (NP (NNS cells))) (. .)) ))t",
          R"t(PU,CL(main,montr,act,pres)
@@ -806,7 +774,7 @@ TEST_F(PennAnalysis, UnlikeNeighboursOfACoordinatorAreNoConjoins)
 
 TEST_F(PennAnalysis, ADroppedEmptyElementMarksNoParent)
 {
-    const AnalysisCase cases[] = {
+    const SampleTableCase cases[] = {
         {"a topic trace in a subject",
          R"t(( (S (NP-SBJ (NP (NNS Cells)) (PP-TPC-1 (-NONE- *T*))) (VP (VBD grew)) (. .)) ))t",
          R"t(PU,CL(main,intr,act,past)

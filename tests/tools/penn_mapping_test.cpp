@@ -7,44 +7,11 @@
 
 namespace {
 
-struct MappingCase {
-    const char* name;
-    const char* penn;
-    const char* expected;
-};
-
-std::string without_line_end_blanks(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            while (!out.empty() && out.back() == ' ')
-                out.pop_back();
-        out += c;
-    }
-    return out;
-}
-
-class PennMapping : public SampleGrammarTest {
-protected:
-    template <std::size_t N>
-    void Check(const MappingCase (&cases)[N])
-    {
-        for (const MappingCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            const Converted converted = ConvertPenn(SampleTable(), c.penn);
-            EXPECT_EQ(without_line_end_blanks(converted.text), c.expected);
-            EXPECT_TRUE(converted.messages.empty()) << converted.messages.front();
-            // Every function the table chose is linked with its category.
-            EXPECT_TRUE(converted.unlinked.empty()) << converted.unlinked.begin()->first;
-        }
-        EXPECT_TRUE(errors_.boxes().empty());
-    }
-};
+using PennMapping = SampleTableCases;
 
 TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"sbj-tmp", R"t((ROOT (S (NP-SBJ (PRP We)) (VP (VBD met) (NP-TMP (JJ last) (NN year))) (. .))))t",
          R"t(PU,CL(main,intr,act,past)
  SU,NP
@@ -230,7 +197,7 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 
 TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"nouns", R"t((ROOT (NP (NP (NNP Kim) (POS 's)) (NNPS Smiths) (NN cat) (NNS dogs))))t",
          R"t(PU,NP
  DTCE,NP(genv)
@@ -386,7 +353,7 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 
 TEST_F(PennMapping, PositionsGiveFunctions)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"subject-object",
          R"t((ROOT (S (NP (DT The) (NN dog)) (VP (VBD bit) (NP (DT the) (NN man))) (. .))))t",
          R"t(PU,CL(main,montr,act,past)
@@ -725,7 +692,7 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 
 TEST_F(PennMapping, RootsEmptyElementsAndTraces)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"unlabelled-root", R"t(( (S (NP-SBJ (PRP It)) (VP (VBZ works)) (. .)) ))t",
          R"t(PU,CL(main,intr,act,pres)
  SU,NP

@@ -238,20 +238,14 @@ bool Converter::Holds(const Condition& condition, int node) const
             break;
         }
         case ConditionKind::NextVerb:
-            if (siblings) {
-                bool passed = false;
-                for (int s : *siblings) {
-                    if (s == node) {
-                        passed = true;
-                        continue;
-                    }
-                    if (passed && info_[static_cast<std::size_t>(s)].labelId == verbPhraseId_ &&
-                        verbPhraseId_ >= 0) {
-                        const int verb = FirstVerb(s);
-                        result = verb >= 0 && WordIn(verb, condition.set);
-                        break;
-                    }
-                }
+            if (siblings && verbPhraseId_ >= 0) {
+                // The first verb of the first verb phrase after it.
+                auto at = std::find(siblings->begin(), siblings->end(), node);
+                at = std::find_if(at == siblings->end() ? at : at + 1, siblings->end(), [&](int s) {
+                    return info_[static_cast<std::size_t>(s)].labelId == verbPhraseId_;
+                });
+                const int verb = at != siblings->end() ? FirstVerb(*at) : -1;
+                result = verb >= 0 && WordIn(verb, condition.set);
             }
             break;
         case ConditionKind::Category: result = condition.set.Has(self.category); break;
