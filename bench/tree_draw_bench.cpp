@@ -253,16 +253,24 @@ void paint_window(HDC dc, TreeDrawing& d)
 
 // ---- benchmarks ----
 
+// A window's drawing of every large tree; none (the benchmark skipped) without the corpus.
+std::vector<std::unique_ptr<WindowDrawing>> window_drawings(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<WindowDrawing>> drawings;
+    if (!data().open) {
+        state.SkipWithError("no benchmark corpus");
+        return drawings;
+    }
+    for (TreeNode* tree : data().trees)
+        drawings.push_back(std::make_unique<WindowDrawing>(tree));
+    return drawings;
+}
+
 void BM_Layout(benchmark::State& state)
 {
-    const Data& dt = data();
-    if (!dt.open) {
-        state.SkipWithError("no benchmark corpus");
+    std::vector<std::unique_ptr<WindowDrawing>> drawings = window_drawings(state);
+    if (drawings.empty())
         return;
-    }
-    std::vector<std::unique_ptr<WindowDrawing>> drawings;
-    for (TreeNode* tree : dt.trees)
-        drawings.push_back(std::make_unique<WindowDrawing>(tree));
     std::vector<PlainBox> boxes;
     bench::RunBesideBaseline(
         state, "trees/s", static_cast<double>(drawings.size()),
@@ -283,14 +291,9 @@ void BM_Layout(benchmark::State& state)
 
 void BM_FullPaint(benchmark::State& state)
 {
-    const Data& dt = data();
-    if (!dt.open) {
-        state.SkipWithError("no benchmark corpus");
+    std::vector<std::unique_ptr<WindowDrawing>> drawings = window_drawings(state);
+    if (drawings.empty())
         return;
-    }
-    std::vector<std::unique_ptr<WindowDrawing>> drawings;
-    for (TreeNode* tree : dt.trees)
-        drawings.push_back(std::make_unique<WindowDrawing>(tree));
     Canvas canvas(kPaneWidth, kPaneHeight);
     bench::RunBesideBaseline(
         state, "paints/s", static_cast<double>(drawings.size()),

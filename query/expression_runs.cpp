@@ -130,15 +130,16 @@ private:
     HGDIOBJ old_;
 };
 
-void append_item(WILD_PROP* node, std::uint8_t style, const TermCell* cell, std::uint32_t flags,
-                 int gapBefore, int gapAfter)
+// The flags of a name of a list: bold for a class, its consistency marks,
+// the dotted underline of a looked-up name.
+std::uint32_t item_flags(const TermCell* cell)
 {
-    flags |= (cell->flag & TermCellClass) ? RunBold : 0;
+    std::uint32_t flags = (cell->flag & TermCellClass) ? RunBold : 0;
     if (cell->order >= 32)
         flags |= static_cast<std::uint32_t>((cell->order >> 5) & 7) << 2;
     if (cell->flag & TermCellLookUpMark)
         flags |= RunUnderlined;
-    AppendExpressionRun(node, style, cell->value->identifier, flags, gapBefore, gapAfter);
+    return flags;
 }
 
 // The separator before an item of a list: the or-glyph between the names of
@@ -152,6 +153,22 @@ void append_separator(WILD_PROP* node, std::uint8_t style, int mode, int gap)
         const int half = gap / 2;
         AppendExpressionRun(node, style, ",", half < 0 ? RunNoBreak : 0, 0, non_negative(half));
     }
+}
+
+// One entry of a list: its separator (none before the first, none in a list
+// shown alone), its not-sign, its name. Alone, an entry may end a line and
+// keeps the gap after it; in brackets it stays with what follows.
+void append_entry(WILD_PROP* node, std::uint8_t style, int mode, int gap, bool first, bool notSign,
+                  const char* text, std::uint32_t flags)
+{
+    if (mode != RunListAlone && !first)
+        append_separator(node, style, mode, gap);
+    if (notSign)
+        AppendExpressionRun(node, style, kNot, RunNoBreak, 0, 0);
+    if (mode == RunListAlone)
+        AppendExpressionRun(node, style, text, flags, 0, non_negative(gap));
+    else
+        AppendExpressionRun(node, style, text, flags | RunNoBreak, 0, 0);
 }
 
 } // namespace
@@ -278,17 +295,8 @@ void BuildSetExpressionRuns(WILD_PROP* node, const TermCell* list, std::uint8_t 
         if (!cell->value || (exact && (cell->flag & TermCellClass)))
             continue;
         const bool negated = (cell->flag & TermCellNegated) != 0;
-        if (mode == RunListAlone) {
-            if (negated)
-                AppendExpressionRun(node, style, kNot, RunNoBreak, 0, 0);
-            append_item(node, style, cell, 0, 0, non_negative(gap));
-        } else {
-            if (written)
-                append_separator(node, style, mode, gap);
-            if (mode == RunListFeatures && negated)
-                AppendExpressionRun(node, style, kNot, RunNoBreak, 0, 0);
-            append_item(node, style, cell, RunNoBreak, 0, 0);
-        }
+        append_entry(node, style, mode, gap, !written, negated && mode != 1, cell->value->identifier,
+                     item_flags(cell));
         written = true;
     }
 
@@ -299,18 +307,7 @@ void BuildSetExpressionRuns(WILD_PROP* node, const TermCell* list, std::uint8_t 
             if (!combinationSet->IsClassFixed(v, off))
                 continue;
             const EL* term = v < PseudoFeatureCount && PseudoFeatureArray ? PseudoFeatureArray[v] : nullptr;
-            const char* name = term ? term->identifier : "";
-            if (mode == RunListAlone) {
-                if (off)
-                    AppendExpressionRun(node, style, kNot, RunNoBreak, 0, 0);
-                AppendExpressionRun(node, style, name, 0, 0, non_negative(gap));
-            } else {
-                if (written)
-                    append_separator(node, style, mode, gap);
-                if (off)
-                    AppendExpressionRun(node, style, kNot, RunNoBreak, 0, 0);
-                AppendExpressionRun(node, style, name, RunNoBreak, 0, 0);
-            }
+            append_entry(node, style, mode, gap, !written, off != 0, term ? term->identifier : "", 0);
             written = true;
         }
     }

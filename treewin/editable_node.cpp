@@ -457,35 +457,16 @@ void split_leaf(EditableNode* node)
     DLLIST* pending = nullptr;
     EditableNode* previous = node;
     std::vector<EditableNode*> made;
-    std::size_t at = cut + 1;
-    while (at < whole.size()) {
-        while (at < whole.size() && whole[at] == ' ')
-            ++at;
-        if (at >= whole.size())
-            break;
-        if (whole[at] == '[') {
-            // A text item runs to the first "]" followed by a blank or the end.
-            std::size_t close = at + 1;
-            while (close < whole.size() &&
-                   !(whole[close] == ']' && (close + 1 == whole.size() || whole[close + 1] == ' ')))
-                ++close;
-            if (close >= whole.size()) {
-                AppendToCharList(pending, whole.substr(at + 1).c_str());
-                break;
-            }
-            AppendToCharList(pending, whole.substr(at + 1, close - at - 1).c_str());
-            at = close + 1;
+    for (const DittoToken& token : SplitDittoTokens(whole, cut + 1)) {
+        if (token.textItem) {
+            AppendToCharList(pending, token.text.c_str());
             continue;
         }
-        std::size_t end = whole.find(' ', at);
-        if (end == std::string::npos)
-            end = whole.size();
-        EditableNode* part = make_part(node, previous, whole.substr(at, end - at), pending);
+        EditableNode* part = make_part(node, previous, token.text, pending);
         if (!part)
             break;
         made.push_back(part);
         previous = part;
-        at = end;
     }
     // Text items after the last part stay in front of the next word, or
     // after the tree, rather than being lost.

@@ -183,7 +183,9 @@ void draw_features_line(HDC dc, const EditableNode* node, const RECT& rect)
     const int lineStep = std::max(1, d->labelLineHeight);
     const int perLine = std::max(1, width_of(clip) / step);
     const int firstX = (clip.left + clip.right) / 2 - (perLine - 1) * step / 2;
-    const int bottomLimit = clip.bottom + 4 - lineStep;
+    // A further line starts only where it shows whole; else the arrow says
+    // that more features follow.
+    const int bottomLimit = clip.bottom - lineStep;
     int x = firstX, y = clip.top;
     for (int i = 0; i < count; ++i) {
         TextOut(dc, x, y, names[i], static_cast<int>(std::strlen(names[i])));

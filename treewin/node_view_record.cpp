@@ -187,6 +187,21 @@ RECT LabelPartRect(const EditableNode* node, int part)
     return r;
 }
 
+namespace {
+// A row's runs measured in the row's font, and the height of a blank there.
+void measure_row(EditableNode* node, int row, HDC dc)
+{
+    HFONT font = CurrentDrawing.fonts[row];
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    MeasureExpressionRuns(node->view->rowRuns[row], dc, TreeRowFontEntry(row));
+    SIZE blank{};
+    GetTextExtentPoint32(dc, " ", 1, &blank);
+    node->view->rowLineHeight[row] = blank.cy;
+    if (old)
+        SelectObject(dc, old);
+}
+} // namespace
+
 void MeasureNodeLabels(EditableNode* node, HWND window)
 {
     if (!node->view)
@@ -199,14 +214,7 @@ void MeasureNodeLabels(EditableNode* node, HWND window)
     for (int row = 0; row < rows; ++row) {
         NodeViewRecord* view = node->view;
         BuildNodeLabelRow(node, row);
-        HFONT font = CurrentDrawing.fonts[row];
-        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        MeasureExpressionRuns(view->rowRuns[row], dc, TreeRowFontEntry(row));
-        SIZE blank{};
-        GetTextExtentPoint32(dc, " ", 1, &blank);
-        view->rowLineHeight[row] = blank.cy;
-        if (old)
-            SelectObject(dc, old);
+        measure_row(node, row, dc);
         RECT rect = LabelPartRect(node, row + 1);
         InflateRect(&rect, -1, -1);
         PoolFree(view->rowBreaks[row]);
@@ -232,18 +240,7 @@ void MeasureNodeLabelTexts(EditableNode* node)
     if (!node->view)
         return;
     MeasureContext context;
-    HDC dc = context.dc();
-    if (!dc)
-        return;
-    const int rows = rows_of(node);
-    for (int row = 0; row < rows; ++row) {
-        HFONT font = CurrentDrawing.fonts[row];
-        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        MeasureExpressionRuns(node->view->rowRuns[row], dc, TreeRowFontEntry(row));
-        SIZE blank{};
-        GetTextExtentPoint32(dc, " ", 1, &blank);
-        node->view->rowLineHeight[row] = blank.cy;
-        if (old)
-            SelectObject(dc, old);
-    }
+    if (HDC dc = context.dc())
+        for (int row = 0; row < rows_of(node); ++row)
+            measure_row(node, row, dc);
 }

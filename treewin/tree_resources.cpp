@@ -12,7 +12,10 @@ COLORREF TreeSelectionTint() { return SelectionTint1; }
 
 HBRUSH TreeSelectionTintBrush() { return HighlightBrush; }
 
-HPEN TreeLinkPen(int glyph) { return glyph >= 1 && glyph <= TreeLinkPenCount ? TreeLinkPens[glyph - 1] : nullptr; }
+HPEN TreeLinkPen(int glyph)
+{
+    return glyph >= 1 && glyph <= TreeLinkPenCount ? TreeLinkPens[glyph - 1] : nullptr;
+}
 
 HBRUSH TreeHatchedBrush(HDC dc, COLORREF colour) { return GetHatchedBrush(dc, colour); }
 
@@ -21,7 +24,10 @@ void TreeBevelFrame(HDC dc, int left, int top, int right, int bottom, bool raise
     DrawBevelFrame(dc, left, top, right, bottom, raised, width);
 }
 
-HDC TreeHandleImageDc() { return SharedBitmaps[LinkHandleBitmap].bitmap ? SharedBitmaps[LinkHandleBitmap].dc : nullptr; }
+HDC TreeHandleImageDc()
+{
+    return SharedBitmaps[LinkHandleBitmap].bitmap ? SharedBitmaps[LinkHandleBitmap].dc : nullptr;
+}
 
 HDC TreeHandleMaskDc()
 {

@@ -129,16 +129,24 @@ void FitRangeToPane(TreeDrawing* d)
     xy_from_pitches(d);
 }
 
+namespace {
+// A scroll position along one axis as the first visible step and the pixels
+// into it.
+void split_position(std::int64_t p, float pitch, std::int32_t& first, std::int32_t& offset)
+{
+    const int whole = std::max(1, static_cast<int>(pitch));
+    first = static_cast<std::int32_t>(p / whole);
+    offset = static_cast<std::int32_t>(p % whole);
+}
+} // namespace
+
 void SetColumnScroll(TreeDrawing* d, std::int64_t p)
 {
     d->columnScrollPos = p;
     if (d->autoscale)
         return;
-    const int pitch = std::max(1, static_cast<int>(d->columnPitch));
-    d->firstColumn = static_cast<int>(p / pitch);
-    d->columnOffset = static_cast<int>(p % pitch);
-    const int origin = static_cast<int>(-p & 7);
-    (TreeLayoutVertical() ? d->brushOriginX : d->brushOriginY) = origin;
+    split_position(p, d->columnPitch, d->firstColumn, d->columnOffset);
+    (TreeLayoutVertical() ? d->brushOriginX : d->brushOriginY) = static_cast<int>(-p & 7);
 }
 
 void SetDepthScroll(TreeDrawing* d, std::int64_t p)
@@ -146,11 +154,9 @@ void SetDepthScroll(TreeDrawing* d, std::int64_t p)
     d->depthScrollPos = p;
     if (d->autoscale)
         return;
-    const int pitch = std::max(1, static_cast<int>(d->depthPitch));
-    d->firstDepth = static_cast<int>(p / pitch);
-    d->depthOffset = static_cast<int>(p % pitch);
-    const int origin = static_cast<int>(TreeLayoutReversed() ? (p & 7) : (-p & 7));
-    (TreeLayoutVertical() ? d->brushOriginY : d->brushOriginX) = origin;
+    split_position(p, d->depthPitch, d->firstDepth, d->depthOffset);
+    (TreeLayoutVertical() ? d->brushOriginY : d->brushOriginX) =
+        static_cast<int>(TreeLayoutReversed() ? (p & 7) : (-p & 7));
 }
 
 void UpdateScrollExtents(TreeDrawing* d, bool explicitPositions, std::int64_t depthPosition,

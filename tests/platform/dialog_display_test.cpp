@@ -135,27 +135,12 @@ TEST_F(DialogDisplayTest, DialogOnTheDisplayEqualsTheHeadlessPicture)
     InstallBackend(std::move(backend));
     HWND shown = make_dialog();
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    PixelBuffer on_display;
-    int differing = -1;
-    std::string first;
-    for (int round = 0; round < 300 && differing != 0; ++round) {
-        dispatch_all(shown);
-        sdl->wait_for_events(sdl->now_ms() + 15);
-        dispatch_all(shown);
-        sdl->present();
-        on_display = xvfb_.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-        if (on_display.width() != picture.width() || on_display.height() != picture.height())
-            continue;
-        differing = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-    }
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [&] { dispatch_all(shown); });
+    const PixelBuffer& on_display = match.shown;
     SaveScreenshotPixels(on_display, "platform-dialog-on-display");
     ASSERT_EQ(on_display.width(), picture.width());
     ASSERT_EQ(on_display.height(), picture.height());
-    EXPECT_EQ(differing, 0) << "first difference at " << first;
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // xvfb_display.cpp: starting, reading and stopping the private Xvfb server.
 #include "support/xvfb_display.h"
 
+#include "platform/sdl_backend.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -141,4 +143,26 @@ platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) con
     }
     XCloseDisplay(d);
     return out;
+}
+
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch)
+{
+    DisplayMatch match;
+    for (int round = 0; round < 300 && match.differing != 0; ++round) {
+        dispatch();
+        sdl.wait_for_events(sdl.now_ms() + 15);
+        dispatch();
+        sdl.present();
+        match.shown = xvfb.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (match.shown.width() != expected.width() || match.shown.height() != expected.height())
+            continue;
+        match.differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (expected.at(x, y) != match.shown.at(x, y) && match.differing++ == 0)
+                    match.first = std::to_string(x) + "," + std::to_string(y);
+    }
+    return match;
 }

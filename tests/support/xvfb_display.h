@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/pixel_buffer.h"
+#include "platform/win_geometry.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -30,3 +32,22 @@ private:
     std::string old_display_;
     bool had_display_ = false;
 };
+
+namespace platform {
+class SdlBackend;
+}
+
+// What the display showed of a rectangle, and how many of its pixels differ
+// from the picture expected (-1: the sizes never matched), the first of them
+// as "x,y".
+struct DisplayMatch {
+    platform::PixelBuffer shown;
+    int differing = -1;
+    std::string first;
+};
+// Lets the program run (`dispatch` its messages, wait for the display's
+// events, present) until the display shows the expected picture in the
+// rectangle of the screen, or 300 rounds pass.
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch);

@@ -48,22 +48,7 @@ WILD_PROP* read_formula(const char* text)
     return node;
 }
 
-class NodeDescriptionsTest : public TreeDrawingTest {
-protected:
-    void SetUp() override
-    {
-        TreeDrawingTest::SetUp();
-        saved_ = SetExpressionServices(ExpressionServices{});
-        SetExpressionServices(saved_);
-        InstallNodeDescriptionServices();
-    }
-    void TearDown() override
-    {
-        SetExpressionServices(saved_);
-        TreeDrawingTest::TearDown();
-    }
-    ExpressionServices saved_;
-};
+class NodeDescriptionsTest : public TreeDrawingTest {};
 
 TEST_F(NodeDescriptionsTest, TheBuilderJoinsGroupsAndCutsAtAWord)
 {

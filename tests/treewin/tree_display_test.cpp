@@ -11,11 +11,11 @@
 #include "shell/screen_fonts.h"
 #include "support/error_double.h"
 #include "support/screenshots.h"
+#include "support/shell_drawing_resources.h"
 #include "support/temp_folder.h"
 #include "support/xvfb_display.h"
 #include "treewin/editable_node.h"
 #include "treewin/tree_fonts.h"
-#include "support/shell_drawing_resources.h"
 #include "treewin/tree_resources.h"
 #include "treewin/tree_thumbnail.h"
 

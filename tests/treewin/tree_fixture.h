@@ -5,16 +5,18 @@
 
 #include "corpus/tree_test_support.h"
 #include "corpus/user_options.h"
+#include "query/cquery_services.h"
 #include "shell/screen_fonts.h"
 #include "support/error_double.h"
 #include "support/headless_test.h"
+#include "support/shell_drawing_resources.h"
 #include "support/temp_folder.h"
 #include "treewin/editable_node.h"
 #include "treewin/tree_drawing.h"
 #include "treewin/tree_fonts.h"
 #include "treewin/tree_layout.h"
-#include "support/shell_drawing_resources.h"
 #include "treewin/tree_resources.h"
+#include "treewin/tree_services.h"
 
 #include <array>
 #include <memory>
@@ -46,9 +48,16 @@ protected:
         SetBoxSizeFractions(TreeBoxes);
         LoadScreenFonts();
         MakeShellDrawingResources();
+        saved_query_ = SetCQueryServices(CQueryServices{});
+        saved_expression_ = SetExpressionServices(ExpressionServices{});
+        SetCQueryServices(saved_query_);
+        SetExpressionServices(saved_expression_);
+        InstallTreeDrawingServices();
     }
     void TearDown() override
     {
+        SetCQueryServices(saved_query_);
+        SetExpressionServices(saved_expression_);
         ReleaseShellDrawingResources();
         FreeScreenFonts();
         TreeOrientation = saved_[0];
@@ -95,6 +104,8 @@ protected:
 
 private:
     std::array<int, 5> saved_{};
+    CQueryServices saved_query_;
+    ExpressionServices saved_expression_;
 };
 
 #include "treewin/tree_thumbnail.h"

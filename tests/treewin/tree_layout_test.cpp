@@ -73,6 +73,20 @@ TEST_F(TreeLayoutTest, GridColumnsFollowTheJustification)
     }
 }
 
+TEST_F(TreeLayoutTest, ACentredParentOfColumnsThreeAndFourStandsAtThreeAndAHalf)
+{
+    TreePtr tree = corpus("PU,CL\n A,N {a}\n A,N {b}\n A,N {c}\n OD,NP\n  DT,ART {d1}\n  NPHD,N {d2}\n");
+    TreeJustification = JustifyCentred;
+    DrawingHolder h;
+    LayOut(&h.d, tree.get(), 0, RECT{0, 0, 400, 300});
+    EditableNode* np = at(h.d.root, {3});
+    EXPECT_EQ(at(np, {0})->column, 3);
+    EXPECT_EQ(at(np, {1})->column, 4);
+    EXPECT_EQ(np->column, 3);
+    EXPECT_EQ(np->halfColumn, 0.5f);
+    EXPECT_EQ(FindChildNearestColumn(np), at(np, {0}));
+}
+
 TEST_F(TreeLayoutTest, AFoldedBranchTakesOneColumn)
 {
     TreePtr tree = corpus(kThreeBranches);

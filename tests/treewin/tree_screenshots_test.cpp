@@ -55,17 +55,10 @@ protected:
     void SetUp() override
     {
         TreeDrawingTest::SetUp();
-        saved_query_ = SetCQueryServices(CQueryServices{});
-        SetCQueryServices(saved_query_);
-        saved_expression_ = SetExpressionServices(ExpressionServices{});
-        SetExpressionServices(saved_expression_);
-        InstallTreeDrawingServices();
         RegisterTestTreePane();
     }
     void TearDown() override
     {
-        SetCQueryServices(saved_query_);
-        SetExpressionServices(saved_expression_);
         TreeDrawingTest::TearDown();
         UnregisterClass(kTestTreePaneClass, nullptr);
     }
@@ -108,9 +101,6 @@ protected:
                 n += PanePixel(image, x, y) == colour;
         return n;
     }
-
-    CQueryServices saved_query_;
-    ExpressionServices saved_expression_;
 };
 
 TEST_F(TreeScreenshotsTest, ASentenceInEachOrientation)

@@ -8,13 +8,17 @@
 #include "tree_pane_window.h"
 
 #include "core/pool.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "query/cquery_services.h"
 #include "shell/font_table.h"
+#include "support/gdi_canvas.h"
 #include "support/screenshots.h"
 #include "treewin/tree_fonts.h"
+#include "treewin/tree_paint.h"
 #include "treewin/tree_services.h"
 #include "treewin/tree_thumbnail.h"
+#include "treewin/tree_window_hooks.h"
 
 #include <array>
 #include <vector>
@@ -25,21 +29,8 @@ using platform::PixelBuffer;
 
 class TreeThumbnailTest : public TreeDrawingTest {
 protected:
-    void SetUp() override
-    {
-        TreeDrawingTest::SetUp();
-        saved_query_ = SetCQueryServices(CQueryServices{});
-        SetCQueryServices(saved_query_);
-        saved_expression_ = SetExpressionServices(ExpressionServices{});
-        SetExpressionServices(saved_expression_);
-        InstallTreeDrawingServices();
-    }
-    void TearDown() override
-    {
-        SetCQueryServices(saved_query_);
-        SetExpressionServices(saved_expression_);
-        TreeDrawingTest::TearDown();
-    }
+    void SetUp() override { TreeDrawingTest::SetUp(); }
+    void TearDown() override { TreeDrawingTest::TearDown(); }
 
     // The picture's pixels, copied out of its memory context.
     static PixelBuffer pixels(TreeDrawing* d)
@@ -59,9 +50,6 @@ protected:
             counts[i] = FontTable[i].references;
         return counts;
     }
-
-    CQueryServices saved_query_;
-    ExpressionServices saved_expression_;
 };
 
 TEST_F(TreeThumbnailTest, AOneNodeFragmentFillsItsPicture)
@@ -195,6 +183,33 @@ TEST_F(TreeThumbnailTest, APictureRenderedInAWindowsPaintLeavesThatWindowsDrawin
     EXPECT_EQ(CurrentDrawing.drawing, before.drawing);
     EXPECT_EQ(CurrentDrawing.pitchX, before.pitchX);
     EXPECT_EQ(CurrentDrawing.fonts[FontWord], before.fonts[FontWord]);
+}
+
+TEST_F(TreeThumbnailTest, ANodeListItemPaintedInAWindowsPaintLeavesThatWindowsDrawing)
+{
+    TreePtr sentence = corpus("PU,CL\n SU,NP {we}\n VB,VP {go}\n");
+    DrawingHolder window;
+    LayOut(&window.d, sentence.get(), 0, RECT{0, 0, 300, 200});
+    DrawingHolder preview;
+    LayOut(&preview.d, sentence.get(), 0, RECT{0, 0, 120, 60});
+    SetTreeDrawingGlobals(&window.d);
+    const CurrentDrawingState before = CurrentDrawing;
+    // The preview painter sees its own drawing current.
+    static TreeDrawing* seen = nullptr;
+    TreeWindowHooks hooks = InstalledTreeWindowHooks();
+    hooks.paintPreviewNode = [](TreeDrawing*, EditableNode*, HDC) { seen = CurrentDrawing.drawing; };
+    const TreeWindowHooks old = SetTreeWindowHooks(hooks);
+    NodePreviewDrawing = &preview.d;
+    gdi_test::Canvas canvas(300, 20);
+    const RECT item{0, 0, 300, 20};
+    const std::int64_t blocks = PoolBlocksInUse;
+    DrawNodeListItem(canvas.dc(), at(window.d.root, {0}), &item, ODS_SELECTED, nullptr);
+    NodePreviewDrawing = nullptr;
+    SetTreeWindowHooks(old);
+    EXPECT_EQ(seen, &preview.d);
+    EXPECT_EQ(CurrentDrawing.drawing, before.drawing);
+    EXPECT_EQ(CurrentDrawing.pitchX, before.pitchX);
+    EXPECT_EQ(PoolBlocksInUse, blocks);
 }
 
 TEST_F(TreeThumbnailTest, PicturesAsTheLogicPanelShowsThem)
