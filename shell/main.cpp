@@ -13,10 +13,12 @@
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
+#include "querywin/logic_panel.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -37,7 +39,9 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
@@ -51,6 +55,7 @@ int main(int argc, char** argv)
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
+    InstallLogicDiagramServices();
     install_window_services();
     std::string line = command_line(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
