@@ -9,6 +9,7 @@
 #include "query/cquery_diagram.h"
 #include "query/cquery_services.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/window_routines.h"
 
 #include <algorithm>
