@@ -94,6 +94,8 @@ void AboutBox::OnInitDialog(HWND window)
     }
     SendMessage(list, LB_SETCURSEL, 0, 0);
     SubclassControl(list, HelpKeySubclassProc);
+    // The user picks from the list with the keys as well as the mouse.
+    SetFocus(list);
 }
 
 void AboutBox::OnActionButton(HWND) { LoadCorpusFromStartupBox(); }
@@ -159,7 +161,7 @@ void RunStartupBox(HWND frame)
     box.DoModal();
 }
 
-void ShowAboutBox(HWND owner)
+void RunAboutBox(HWND owner)
 {
     AboutBox box(owner, 0, nullptr, 0);
     box.DoModal();

@@ -56,4 +56,4 @@ void LoadCorpusFromStartupBox();
 // below the current folder (none when there is only the current one).
 void RunStartupBox(HWND frame);
 // The About box of command 540.
-void ShowAboutBox(HWND owner);
+void RunAboutBox(HWND owner);

@@ -142,7 +142,9 @@ INT_PTR ModalDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     Box* box = box_for(window);
     INT_PTR answer = box ? box->DialogProc(window, message, wparam, lparam) : FALSE;
-    if (message == WM_INITDIALOG)
+    // The dialog is starting until it shows, with its first focus placed: a
+    // key still held from the keystroke that opened it presses nothing.
+    if (message == WM_SHOWWINDOW && wparam)
         DialogStarting = 0;
     if (message == WM_NCDESTROY && box && box->dialogWindow == window) {
         SetWindowLongPtr(window, DWLP_USER, 0);
@@ -166,13 +168,19 @@ INT_PTR Box::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             arrowCursor = LoadCursor(nullptr, IDC_ARROW);
             if (HMENU menu = GetSystemMenu(window, FALSE))
                 AppendMenu(menu, MF_STRING, HelpSysCommand, "&Help\tF1");
+            HWND focus_before = GetFocus();
             OnInitDialog(window);
+            // A dialog that put the focus on a control itself keeps it there;
+            // otherwise the first control that takes the keyboard gets it.
+            HWND focus_after = GetFocus();
+            const bool placed_focus =
+                focus_after != focus_before && focus_after && IsChild(window, focus_after);
             if (EditNodeDialog && IsWindow(EditNodeDialog)) {
                 EditNodeWasVisible = IsWindowVisible(EditNodeDialog) ? 1 : 0;
                 editNodeHidden_ = EditNodeWasVisible != 0;
                 ShowWindow(EditNodeDialog, SW_HIDE);
             }
-            return TRUE;
+            return placed_focus ? FALSE : TRUE;
         }
         case WM_DESTROY:
             // Each box shows again what it hid, so nested boxes give the

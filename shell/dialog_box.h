@@ -125,7 +125,7 @@ private:
 
 // The module state of the framework.
 extern Box* CurrentDialog;        // the dialog that hears messages of unbound windows
-extern int DialogStarting;        // set from DoModal until WM_INITDIALOG is handled
+extern int DialogStarting;        // set from DoModal until the dialog shows
 extern std::int32_t DialogResult; // the outcome of the last dialog
 extern HWND OwnerWindow;          // owner of the boxes opened next
 extern HWND CurrentList;          // the list the list functions work on

@@ -18,10 +18,10 @@ void OpenHelpContext(int context)
 
 void OpenSearchOptionsFrom(HWND) {}
 
-const char* GetActiveQueryTitle(int* none)
+const char* GetActiveQueryTitle(bool* none)
 {
     // No query or map window is built yet: there is never an active one.
-    *none = 1;
+    *none = true;
     return "<none>";
 }
 

@@ -20,9 +20,9 @@ void OpenHelpContext(int context);
 // Connected by the option dialogs; until they exist nothing opens.
 void OpenSearchOptionsFrom(HWND dialog);
 // The title of the last active query window (or the text of the active map
-// window's selection) in the 512-byte scratch buffer, with none 0; else
-// "<none>" with none 1.
-const char* GetActiveQueryTitle(int* none);
+// window's selection) in the 512-byte scratch buffer, with none clear; else
+// "<none>" with none set.
+const char* GetActiveQueryTitle(bool* none);
 // The program's text font (display font slot 0): what lists and edit fields
 // of the dialogs show their text in. Owned by the font table; never deleted
 // by the caller.

@@ -90,7 +90,7 @@ void InputBox::OnInitDialog(HWND window)
             exact = mode_ == InputModeExactNode;
             inherit = false;
         }
-        int none = 1;
+        bool none = true;
         const char* title = GetActiveQueryTitle(&none);
         SetDlgItemText(window, kWindowId, title);
         EnableWindow(GetDlgItem(window, kWindowId), !none && !editing);

@@ -142,6 +142,26 @@ void draw_groove(HDC dc, const RECT& r, bool horizontal, bool sunken)
 
 } // namespace
 
+void RepaintControlsAbove(HWND shade, const RECT& painted)
+{
+    HWND parent = GetParent(shade);
+    if (!parent || IsRectEmpty(&painted))
+        return;
+    RECT area = painted;
+    MapWindowPoints(shade, parent, reinterpret_cast<POINT*>(&area), 2);
+    for (HWND c = GetWindow(shade, GW_HWNDNEXT); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c))
+            continue;
+        RECT r{}, overlap{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        if (!IntersectRect(&overlap, &r, &area))
+            continue;
+        MapWindowPoints(parent, c, reinterpret_cast<POINT*>(&overlap), 2);
+        InvalidateRect(c, &overlap, TRUE);
+    }
+}
+
 void RedrawBehind(HWND window)
 {
     HWND parent = GetParent(window);
@@ -297,7 +317,9 @@ LRESULT BorShadeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
                 draw_groove(dc, r, true, sunken);
             else if (kind == 5 || kind == 6)
                 draw_groove(dc, r, false, sunken);
+            const RECT painted = ps.rcPaint;
             EndPaint(window, &ps);
+            RepaintControlsAbove(window, painted);
             return 0;
         }
         default: return DefWindowProc(window, message, wparam, lparam);

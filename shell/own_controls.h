@@ -86,6 +86,10 @@ int AcceleratorTextWidth(HDC dc, const char* text, int length);
 // The text's extent: height in the high 16 bits, width in the low 16.
 DWORD GetTextExtentPacked(HDC dc, const char* text, int length);
 
+// A shade is the ground of the controls laid on it: after it has painted, the
+// controls above it that it painted over paint again (whatever the order in
+// which their paints came).
+void RepaintControlsAbove(HWND shade, const RECT& painted);
 // Repaints what lies under a control (its parent there, with the children),
 // for controls that draw no ground of their own.
 void RedrawBehind(HWND window);
