@@ -9,7 +9,8 @@
 // brute-force matcher over every tree of the corpus.
 //
 //   search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] [--no-record-match]
-//                [--versus-no-file-cache]
+//                [--versus-no-file-cache] [--no-scan] [--no-shared] [--cold]
+//                [--case-sensitive | --case-insensitive] [--accents] [--skip BITS]
 //                [CORPUS [QUERY...]]
 //
 // The driver skips the units whose compact tree record the prefilter of
@@ -25,10 +26,24 @@
 // record" tells how many; --no-record-match loads every unit the prefilter
 // does not reject, as before.
 //
+// --no-scan leaves out the plain scan (no ratio is printed) and --no-shared
+// the shared pass, so that with --rounds 1 the process does one search of
+// each query and little else. --cold runs each query, every round, in a
+// fresh process that opens the corpus, searches once and exits, and prints
+// that process's whole time (from its start to its end, as the parent sees
+// it) beside its opening and its first search, and beside the same search
+// warm in this process.
+//
+// Words and labels are matched without regard to case or accents unless
+// --case-sensitive or --accents says otherwise; --skip gives the skip bits
+// of the search options (8 punctuation and pauses, 16 discourse markers, 32
+// connectives and conjunctions).
+//
 // CORPUS is a built corpus folder (default: the benchmark corpus of the
 // build, or VORLAN_BENCH_CORPUS). A QUERY is a fragment file (.qtf) or a
-// fragment's text, lines separated by "\n" as two characters. Without
-// queries a fixed set of fragments of every shape runs.
+// fragment's text, lines separated by "\n" as two characters. Relative paths
+// are taken from the folder the program was started in. Without queries a
+// fixed set of fragments of every shape runs.
 #include "bench/bench_corpus.h"
 #include "bench/bench_support.h"
 
@@ -48,6 +63,8 @@
 #include "corpus/tree_reader.h"
 #include "corpus/user_options.h"
 #include "corpus/word_class_ids.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "query/cquery.h"
 #include "query/index_stage.h"
 #include "query/index_stage_services.h"
@@ -56,7 +73,9 @@
 #include "query/search_manager.h"
 #include "support/fragment_oracle.h"
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +87,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -128,7 +149,7 @@ struct Corpus {
     }
 };
 
-bool open_corpus(const std::string& folder, Corpus& corpus)
+bool open_corpus(const std::string& folder, Corpus& corpus, bool readUnits = true)
 {
     std::string why;
     if (!bench::ReadBuiltCorpus(folder, why)) {
@@ -139,6 +160,8 @@ bool open_corpus(const std::string& folder, Corpus& corpus)
         std::fprintf(stderr, "search_bench: the node indexes of %s do not open\n", folder.c_str());
         return false;
     }
+    if (!readUnits)
+        return true;
     std::uint32_t count = 0;
     HitSetChunk* all = ReadCorpusUniverseSet(count);
     for (const HitSetChunk* chunk = all; chunk; chunk = chunk->next)
@@ -165,6 +188,21 @@ void load_all_trees(Corpus& corpus)
 bool is_query_file(const std::string& argument)
 {
     return argument.size() > 4 && argument.compare(argument.size() - 4, 4, ".qtf") == 0;
+}
+
+// A path as the user meant it: opening the corpus changes the current folder,
+// so a relative path is taken from the folder the program started in.
+std::string from_start_folder(const std::string& path, const std::string& start)
+{
+    if (path.empty() || path[0] == '/' || start.empty())
+        return path;
+    return start + "/" + path;
+}
+
+std::string start_folder()
+{
+    std::vector<char> buffer(4096);
+    return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
 // A query as given: a fragment file's path, or a fragment's text with "\n"
@@ -379,6 +417,9 @@ int check_against_brute_force(Corpus& corpus, const QueryResult* record)
 
 std::string one_line(const std::string& text)
 {
+    // A query file by its name: its folder is the user's.
+    if (is_query_file(text))
+        return text.substr(text.rfind('/') + 1);
     std::string line;
     for (char c : text)
         line += c == '\n' ? std::string("\\n") : std::string(1, c);
@@ -387,51 +428,29 @@ std::string one_line(const std::string& text)
     return line;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// The options a search runs with, as given on the command line.
+struct Settings {
     bool check = false;
     int rounds = 3;
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--check")
-            check = true;
-        else if (a == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--no-prefilter")
-            NoPrefilter = true;
-        else if (a == "--versus-no-prefilter")
-            VersusNoPrefilter = true;
-        else if (a == "--no-record-match")
-            NoRecordMatch = true;
-        else if (a == "--versus-no-file-cache")
-            VersusNoFileCache = true;
-        else if (a == "--help" || a == "-h") {
-            std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] "
-                        "[--no-record-match] [--versus-no-file-cache] [CORPUS [QUERY...]]\n");
-            return 0;
-        } else
-            arguments.push_back(a);
-    }
-    const std::string folder = !arguments.empty() ? arguments[0] : bench::BenchCorpusFolder();
-    std::vector<std::string> texts;
-    for (std::size_t i = 1; i < arguments.size(); ++i)
-        texts.push_back(query_text(arguments[i]));
-    if (texts.empty())
-        for (const char* text : kDefaultQueries)
-            texts.emplace_back(text);
+    bool noScan = false;
+    bool noShared = false;
+    bool cold = false;
+    bool caseSensitive = false;
+    bool accents = false;
+    int skip = 0;
+};
 
-    Corpus corpus;
-    if (!open_corpus(folder, corpus))
-        return 2;
-    SearchOptionWord = 1;
-    std::printf("corpus %s: %zu sentences; %d rounds per query, ours beside %s\n\n", folder.c_str(),
-                corpus.units.size(), rounds,
-                VersusNoFileCache   ? "the same search opening each text's files anew"
-                : VersusNoPrefilter ? "the same search without the prefilter"
-                                    : "a plain scan of every tree");
+int search_option_word(const Settings& settings)
+{
+    return 1 | (settings.skip & 56) | (settings.caseSensitive ? 64 : 0) | (settings.accents ? 128 : 0);
+}
+
+// Every query of the list, each in rounds beside its baseline; the failures.
+int single_runs(Corpus& corpus, const std::vector<std::string>& texts, const Settings& settings,
+                std::vector<double>& all_steps)
+{
+    const bool check = settings.check;
+    const bool scan = !settings.noScan || VersusNoFileCache || VersusNoPrefilter;
     std::printf("%-40s %8s %8s %9s %9s %9s %9s %9s %7s %7s %7s %9s %7s %7s %s\n", "query", "sentences",
                 "hits", "cands", "index ms", "tree ms", "total ms", "units/s", "p50 us", "p99 us", "max us",
                 VersusNoFileCache   ? "ours/nofc"
@@ -439,7 +458,6 @@ int main(int argc, char** argv)
                                     : "ours/scan",
                 "RSS+MB", "peak MB", check ? "check" : "");
     int failures = 0;
-    std::vector<double> all_steps;
     for (const std::string& text : texts) {
         if (text.empty()) {
             ++failures;
@@ -450,12 +468,14 @@ int main(int argc, char** argv)
         double best_ms = 0;
         // Memory is taken over the last round, the pool warmed up by the ones before.
         double rss_before = 0;
-        for (int r = 0; r < rounds; ++r) {
+        for (int r = 0; r < settings.rounds; ++r) {
             Run run;
-            if (r == rounds - 1)
+            if (r == settings.rounds - 1)
                 rss_before = resident_mb();
             comparison.Round([&] { run = search(text); },
                              [&] {
+                                 if (!scan)
+                                     return;
                                  if (VersusNoFileCache) {
                                      BypassTextFileCache(true);
                                      const Run without = search(text);
@@ -490,11 +510,16 @@ int main(int argc, char** argv)
         const QueryResult* record = best.record.get();
         all_steps.insert(all_steps.end(), best.stepUs.begin(), best.stepUs.end());
         const double units_per_s = best.treeMs > 0 ? best.steps / (best.treeMs / 1000.0) : 0;
-        std::printf("%-40s %8u %8u %9u %9.2f %9.2f %9.2f %9.0f %7.1f %7.1f %7.1f %9.2f %7.1f %7.1f",
+        std::printf("%-40s %8u %8u %9u %9.2f %9.2f %9.2f %9.0f %7.1f %7.1f %7.1f ",
                     one_line(text).substr(0, 40).c_str(), record->treeCount, record->hitCount,
                     best.candidates, best.indexMs, best.treeMs, best_ms, units_per_s,
-                    percentile(best.stepUs, 0.5), percentile(best.stepUs, 0.99), percentile(best.stepUs, 1.0),
-                    comparison.Ratio(), rss_after - rss_before, peak_mb());
+                    percentile(best.stepUs, 0.5), percentile(best.stepUs, 0.99),
+                    percentile(best.stepUs, 1.0));
+        if (scan)
+            std::printf("%9.2f", comparison.Ratio());
+        else
+            std::printf("%9s", "-");
+        std::printf(" %7.1f %7.1f", rss_after - rss_before, peak_mb());
         if (record->candidatesLeft > 0)
             std::printf(" [ended with %u units unsearched: the matches of a tree overflowed the store]",
                         record->candidatesLeft);
@@ -508,48 +533,268 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
+    return failures;
+}
 
-    // All the queries in one pass: each unit read once for every query waiting for it.
-    {
-        std::vector<Run> runs(texts.size());
-        SearchManager manager;
-        InitSearchManager(&manager);
-        manager.noPrefilter = NoPrefilter;
-        manager.noRecordMatch = NoRecordMatch;
-        std::uint32_t waiting = 0;
-        double index_ms = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            runs[i].record = index_stage(texts[i], runs[i]);
-            index_ms += runs[i].indexMs;
-            if (runs[i].record && !runs[i].indexOnly && runs[i].candidates > 0) {
-                waiting += runs[i].candidates;
-                AddQueryToManager(&manager, runs[i].record.get());
-            }
+// All the queries in one pass: each unit read once for every query waiting
+// for it. The failures.
+int shared_pass(Corpus& corpus, const std::vector<std::string>& texts, bool check)
+{
+    std::vector<Run> runs(texts.size());
+    SearchManager manager;
+    InitSearchManager(&manager);
+    manager.noPrefilter = NoPrefilter;
+    manager.noRecordMatch = NoRecordMatch;
+    std::uint32_t waiting = 0;
+    double index_ms = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        runs[i].record = index_stage(texts[i], runs[i]);
+        index_ms += runs[i].indexMs;
+        if (runs[i].record && !runs[i].indexOnly && runs[i].candidates > 0) {
+            waiting += runs[i].candidates;
+            AddQueryToManager(&manager, runs[i].record.get());
         }
-        Run shared;
-        const double rss_before = resident_mb();
-        if (manager.mergedCount > 0)
-            run_pass(manager, shared);
-        FreeSearchManager(&manager);
-        std::printf(
-            "\nall %zu queries in one pass: index %.2f ms, tree stage %.2f ms, %u units stepped, %u trees "
-            "loaded (%u prefiltered, %u on the record) for %u units waited on; step p50 %.1f us, p99 %.1f "
-            "us, "
-            "max %.1f us; RSS %+.1f MB\n",
-            texts.size(), index_ms, shared.treeMs, shared.steps, shared.treesLoaded, shared.prefiltered,
-            shared.recordMatched, waiting, percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99),
-            percentile(shared.stepUs, 1.0), resident_mb() - rss_before);
-        if (check)
-            for (std::size_t i = 0; i < runs.size(); ++i)
-                if (runs[i].record && check_against_brute_force(corpus, runs[i].record.get()) > 0) {
-                    std::printf("  shared pass: %s MISMATCH\n", one_line(texts[i]).c_str());
-                    ++failures;
-                }
     }
+    Run shared;
+    const double rss_before = resident_mb();
+    if (manager.mergedCount > 0)
+        run_pass(manager, shared);
+    FreeSearchManager(&manager);
+    std::printf(
+        "\nall %zu queries in one pass: index %.2f ms, tree stage %.2f ms, %u units stepped, %u trees "
+        "loaded (%u prefiltered, %u on the record) for %u units waited on; step p50 %.1f us, p99 %.1f "
+        "us, max %.1f us; RSS %+.1f MB\n",
+        texts.size(), index_ms, shared.treeMs, shared.steps, shared.treesLoaded, shared.prefiltered,
+        shared.recordMatched, waiting, percentile(shared.stepUs, 0.5), percentile(shared.stepUs, 0.99),
+        percentile(shared.stepUs, 1.0), resident_mb() - rss_before);
+    int failures = 0;
+    if (check)
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (runs[i].record && check_against_brute_force(corpus, runs[i].record.get()) > 0) {
+                std::printf("  shared pass: %s MISMATCH\n", one_line(texts[i]).c_str());
+                ++failures;
+            }
+    return failures;
+}
+
+// ---- the first search in a fresh process ----
+
+// The line a fresh process prints for its parent.
+constexpr const char* kColdLine = "cold-search";
+
+// What a fresh process reports, and its whole time as its parent saw it.
+struct ColdRun {
+    bool ok = false;
+    double wholeMs = 0;
+    double openMs = 0;
+    double indexMs = 0;
+    double treeMs = 0;
+    unsigned sentences = 0;
+    unsigned hits = 0;
+    unsigned steps = 0;
+    unsigned onRecord = 0;
+};
+
+// The child's part: open the corpus, search once, report, leave.
+int one_search(const std::string& folder, const std::string& text, const Settings& settings)
+{
+    const auto t0 = Clock::now();
+    Corpus corpus;
+    if (!open_corpus(folder, corpus, false))
+        return 2;
+    SearchOptionWord = search_option_word(settings);
+    const double open_ms = ms_since(t0);
+    const Run run = search(text);
+    if (!run.record)
+        return 1;
+    std::printf("%s %.3f %.3f %.3f %u %u %u %u\n", kColdLine, open_ms, run.indexMs, run.treeMs,
+                run.record->treeCount, run.record->hitCount, run.steps, run.recordMatched);
+    std::fflush(stdout);
+    return 0;
+}
+
+ColdRun cold_run(const std::vector<std::string>& arguments)
+{
+    ColdRun result;
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    const auto t0 = Clock::now();
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+            output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
+        return result;
+    result.wholeMs = ms_since(t0);
+    const std::size_t at = output.find(kColdLine);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+        return result;
+    result.ok = std::sscanf(output.c_str() + at + std::strlen(kColdLine), "%lf %lf %lf %u %u %u %u",
+                            &result.openMs, &result.indexMs, &result.treeMs, &result.sentences, &result.hits,
+                            &result.steps, &result.onRecord) == 7;
+    return result;
+}
+
+// Each query in fresh processes, beside the same search warm here; the failures.
+int cold_runs(const std::string& folder, const std::vector<std::string>& texts, const Settings& settings,
+              const std::vector<std::string>& passOn)
+{
+    std::printf("%-40s %8s %8s %9s %9s %9s %9s %9s %9s %9s\n", "query", "sentences", "hits", "whole ms",
+                "(median)", "open ms", "first ms", "(median)", "warm ms", "first/warm");
+    int failures = 0;
+    for (const std::string& text : texts) {
+        std::vector<std::string> arguments{"search_bench", "--one-search"};
+        arguments.insert(arguments.end(), passOn.begin(), passOn.end());
+        arguments.push_back(folder);
+        arguments.push_back(text);
+        std::vector<double> whole, open, first;
+        ColdRun last;
+        for (int r = 0; r < settings.rounds; ++r) {
+            last = cold_run(arguments);
+            if (!last.ok)
+                break;
+            whole.push_back(last.wholeMs);
+            open.push_back(last.openMs);
+            first.push_back(last.indexMs + last.treeMs);
+        }
+        if (!last.ok) {
+            std::printf("%-40s the fresh process failed\n", one_line(text).substr(0, 40).c_str());
+            ++failures;
+            continue;
+        }
+        double warm = 0;
+        for (int r = 0; r < settings.rounds; ++r) {
+            const Run run = search(text);
+            const double ms = run.indexMs + run.treeMs;
+            if (r == 0 || ms < warm)
+                warm = ms;
+        }
+        const double best_first = *std::min_element(first.begin(), first.end());
+        std::printf("%-40s %8u %8u %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f\n",
+                    one_line(text).substr(0, 40).c_str(), last.sentences, last.hits,
+                    *std::min_element(whole.begin(), whole.end()), bench::Median(whole),
+                    *std::min_element(open.begin(), open.end()), best_first, bench::Median(first), warm,
+                    warm > 0 ? best_first / warm : 0);
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A tool that opens no window: the index files' close timer must not
+    // bring up the display.
+    platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+    const std::string start = start_folder();
+    Settings settings;
+    bool oneSearch = false;
+    std::vector<std::string> arguments;
+    std::vector<std::string> passOn; // the options a fresh process needs
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--check")
+            settings.check = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            settings.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--no-prefilter")
+            NoPrefilter = true, passOn.push_back(a);
+        else if (a == "--versus-no-prefilter")
+            VersusNoPrefilter = true;
+        else if (a == "--no-record-match")
+            NoRecordMatch = true, passOn.push_back(a);
+        else if (a == "--versus-no-file-cache")
+            VersusNoFileCache = true;
+        else if (a == "--no-scan")
+            settings.noScan = true;
+        else if (a == "--no-shared")
+            settings.noShared = true;
+        else if (a == "--cold")
+            settings.cold = true;
+        else if (a == "--one-search")
+            oneSearch = true;
+        else if (a == "--case-sensitive")
+            settings.caseSensitive = true, passOn.push_back(a);
+        else if (a == "--case-insensitive")
+            settings.caseSensitive = false, passOn.push_back(a);
+        else if (a == "--accents")
+            settings.accents = true, passOn.push_back(a);
+        else if (a == "--skip" && i + 1 < argc) {
+            settings.skip = std::atoi(argv[++i]);
+            if (settings.skip & ~56) {
+                std::fprintf(stderr, "search_bench: --skip takes the sum of 8, 16 and 32\n");
+                return 2;
+            }
+            passOn.push_back(a);
+            passOn.push_back(argv[i]);
+        } else if (a == "--help" || a == "-h") {
+            std::printf("usage: search_bench [--check] [--rounds N] [--no-prefilter | --versus-no-prefilter] "
+                        "[--no-record-match] [--versus-no-file-cache] [--no-scan] [--no-shared] [--cold] "
+                        "[--case-sensitive | --case-insensitive] [--accents] [--skip BITS] "
+                        "[CORPUS [QUERY...]]\n");
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            std::fprintf(stderr, "search_bench: unknown option %s (--help lists them)\n", a.c_str());
+            return 2;
+        } else {
+            arguments.push_back(a);
+        }
+    }
+    const std::string folder =
+        from_start_folder(!arguments.empty() ? arguments[0] : bench::BenchCorpusFolder(), start);
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        texts.push_back(
+            query_text(is_query_file(arguments[i]) ? from_start_folder(arguments[i], start) : arguments[i]));
+    if (oneSearch)
+        return texts.size() == 1 ? one_search(folder, texts[0], settings) : 2;
+    if (texts.empty())
+        for (const char* text : kDefaultQueries)
+            texts.emplace_back(text);
+
+    Corpus corpus;
+    if (!open_corpus(folder, corpus))
+        return 2;
+    SearchOptionWord = search_option_word(settings);
+    if (settings.cold) {
+        std::printf("corpus %s: %zu sentences; %d fresh processes per query (open, one search, exit), "
+                    "the corpus files in the system's cache\n\n",
+                    folder.c_str(), corpus.units.size(), settings.rounds);
+        return cold_runs(folder, texts, settings, passOn) ? 1 : 0;
+    }
+    std::printf("corpus %s: %zu sentences; %d rounds per query, ours beside %s\n\n", folder.c_str(),
+                corpus.units.size(), settings.rounds,
+                VersusNoFileCache   ? "the same search opening each text's files anew"
+                : VersusNoPrefilter ? "the same search without the prefilter"
+                : settings.noScan   ? "nothing (no scan)"
+                                    : "a plain scan of every tree");
+    std::vector<double> all_steps;
+    int failures = single_runs(corpus, texts, settings, all_steps);
+    if (!settings.noShared)
+        failures += shared_pass(corpus, texts, settings.check);
     std::printf("\nevery step of the single runs: p50 %.1f us, p99 %.1f us, max %.1f us; peak RSS %.1f MB\n",
                 percentile(all_steps, 0.5), percentile(all_steps, 0.99), percentile(all_steps, 1.0),
                 peak_mb());
-    if (check)
+    if (settings.check)
         std::printf("brute-force check: %s\n", failures ? "FAILED" : "every answer agrees");
     return failures ? 1 : 0;
 }

@@ -167,14 +167,8 @@ HitSetChunk* GetCorpusUnitHits(const char* reference, int kind, std::uint32_t& c
         const SpeakerRecord* who = FindSpeakerRecord(record->speakers, static_cast<char>(speaker));
         return who ? LoadSpeakerUnitSet(who, count) : nullptr;
     }
-    std::uint32_t all = 0;
-    HitSetChunk* universe = ReadCorpusUniverseSet(all);
-    Appender out;
-    for (Walker w(universe); !w.done(); w.step())
-        if (TextOfPosition(w.position()) == static_cast<std::uint32_t>(text))
-            out.add(w.position(), 1);
-    DeleteHitSet(universe);
-    return out.finish(count);
+    // A whole text: its sentences as the text information counts them.
+    return MakeTextUnitSet(TextInfo, text, count);
 }
 
 HitSetChunk* SampleHitSetPercent(HitSetChunk* set, int percentage, std::uint32_t& count)

@@ -47,8 +47,7 @@ int ParseUnitMarker(const char* text, UnitMarker& marker)
     // The marker alone, up to and including its ">".
     const char* close = std::strchr(text, '>');
     std::string own = close ? std::string(text, close + 1) : std::string(text);
-    ParseUnitMarkerFields(own.c_str() + 1, marker);
-    return 1;
+    return ParseUnitMarkerFields(own.c_str() + 1, marker);
 }
 
 int SpeakerCode(char letter)

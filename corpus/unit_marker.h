@@ -18,8 +18,9 @@ const char* FindUnitMarker(const char* text);
 // number. The ":" are looked for anywhere in the text given, so the caller
 // limits it to the marker.
 int ParseUnitMarkerFields(const char* text, UnitMarker& marker);
-// One whole marker, up to its ">": 0 when the text does not begin with "<#"
-// (the fields are then 0, 0 and a blank).
+// One whole marker, up to its ">": as ParseUnitMarkerFields, 1 when a ":"
+// follows the first number, else 0; 0 also when the text does not begin with
+// "<#" (the fields are then 0, 0 and a blank).
 int ParseUnitMarker(const char* text, UnitMarker& marker);
 // The speaker code of a marker's letter: "a" to "z" give 28 to 53, "A" to "Z"
 // 2 to 27 (codes 97 to 127 give code - 69, 65 to 96 code - 63), a blank 0,

@@ -3,9 +3,11 @@
 #include "query/compact_match.h"
 
 #include "core/charset_compare.h"
+#include "corpus/feature_slots.h"
 #include "corpus/node_label.h"
 #include "corpus/tree_label_cache.h"
 #include "corpus/tree_node.h"
+#include "corpus/word_class_ids.h"
 #include "corpus/word_record.h"
 #include "query/arrangements.h"
 #include "query/compact_label_answers.h"
@@ -39,7 +41,6 @@ constexpr std::uint32_t kIgnoredBits = LabelBitIgnored | LabelBitPartIgnored;
 // The options the node test reads that a tree without link records passes.
 constexpr std::uint8_t kOptionsPassed =
     OptionIgnored | OptionNotIgnored | OptionNotDitto | OptionNotDiscontinuous;
-constexpr std::uint8_t kStructureHandled = StructRoot | StructNotRoot | StructLeaf | StructNotLeaf;
 constexpr std::uint8_t kWordConditions = WordFirst | WordNotFirst | WordLast | WordNotLast;
 
 std::uint64_t bit(int i) { return 1ull << i; }
@@ -136,13 +137,15 @@ private:
         std::uint8_t structure;
         bool ancestor; // linked to its parent level as a descendant, not a child
         bool logic;    // has a node logic (else every label passes)
+        bool inherit;  // a conjoin may stand for it with its coordination's function
         int wordTest;  // index in words_ of the word the node test tries on a corpus leaf, or -1
         int firstChild = -1;
         int childCount = 0;
         int leafWord = -1; // a fragment leaf's word in words_, -1 when any word passes
-        // The link to the next sibling level: 0 (right after it), LinkNextAfter
-        // (somewhere after it) or LinkNextUnknown (none, or no next sibling).
+        // The link to the next sibling level (LinkNextUnknown when it has none).
         std::uint8_t nextLink = LinkNextUnknown;
+        bool hasNext = false; // the fragment node has a next sibling
+        int number = 0;       // the fragment node's number: the enumeration fills its entry then
     };
 
     bool same_preparation(const CQUERY* leaf) const
@@ -150,14 +153,23 @@ private:
         return leaf->orderRecords == records_ && leaf->orderCount == recordCount_ &&
                leaf->workingCopy == workingCopy_ && leaf->options == options_;
     }
-    // Appends the node as the next level; `implied` are structure bits the
-    // shape makes hold. False for a node the matcher does not cover.
-    bool add_level(const TreeNode* node, std::uint8_t implied);
+    // Appends the node as the next level; false for a node the matcher does not cover.
+    bool add_level(const TreeNode* node);
     // Appends the children of level l as one sibling group; false for a
     // group the matcher does not cover.
     bool add_children(std::size_t l);
     int word_index(const WordRecord* word);
     bool judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count);
+    // The node test of level l on record node i standing for record node a
+    // (a = i, or for an inheriting level the coordination above the conjoin
+    // i) with label answers `labels` (of i's label, with a's function).
+    bool passes(const struct Level& level, int l, std::size_t i, std::size_t a, std::uint64_t labels) const;
+    // The arrangements of the levels numbered up to `cut` (the whole
+    // fragment for kMostLevels); saturated set past kCap.
+    std::uint64_t count_up_to(int cut, bool& saturated);
+    std::uint64_t segment_by_subtrees(int from, int m, int cut, std::size_t t, bool& saturated);
+    std::uint64_t inherited_labels(CompactTreeFile* file, const CompactNodeView& view,
+                                   std::uint32_t function);
     std::uint64_t work_out_label(const CachedLabel* entry, int shape);
     std::uint64_t word_answer(const char* text, std::uint32_t length);
     std::uint64_t test_word(const WordRecord* word) const;
@@ -169,6 +181,12 @@ private:
     std::vector<Level> levels_;
     std::vector<const WordRecord*> words_; // fragment words with a text to test
     std::uint64_t capacity_ = 0;           // arrangements the store holds for this fragment
+    // The enumeration may hold arrangements that end up matching nothing: a
+    // sibling link other than the default, "after" and "unknown", or an
+    // inheriting node. Its partial arrangements are then bounded stage by
+    // stage instead of by the final count.
+    bool boundStages_ = false;
+    std::uint64_t inheritMask_ = 0; // the levels that inherit
 
     CompactLabelAnswers labels_;
     WordAnswers wordAnswers_;
@@ -176,37 +194,70 @@ private:
     std::optional<LabelTestScope> labelTests_;
     std::vector<NodeLabel> scratch_;
 
-    // Per record node, reused from record to record.
+    // Per record node, reused from record to record (nodes in record order,
+    // which is the tree's pre-order: the subtree of i is i .. end - 1).
     struct NodeState {
         int parent = -1;
         int number = 0;
         int firstChild = -1;
         int nextSibling = -1;
+        int prevSibling = -1;
+        int end = 0;
+        std::uint32_t function = 0;   // the label's function (inheriting fragments only)
         std::uint64_t pass = 0;       // bit l: it passes the node test of level l
         std::uint64_t word = 0;       // the word answer of a leaf
         std::uint64_t wordsBelow = 0; // the word answers of the leaves below it
     };
     std::vector<int> lastChild_;
     std::vector<NodeState> tree_;
+    std::vector<std::uint64_t> labelAnswers_; // per record node, its label's answer
     // counts_[l * n + t]: the arrangements of the fragment below level l
-    // (level l included) with level l standing for record node t.
+    // (level l included) with level l standing at record node t (for an
+    // inheriting level: t the node whose place the conjoin takes).
     std::vector<std::uint64_t> counts_;
+    std::vector<std::uint64_t> inner_; // below level l, level l's node at t itself
     std::vector<std::uint64_t> segment_;
+    std::vector<std::uint64_t> stage_;    // per segment level, the placements ending at each node
+    std::vector<std::uint64_t> scratch2_; // sums the sibling and branch steps need
+    // A conjoin (node) standing for inheriting levels (pass) in the place of
+    // a coordination above it (place).
+    struct InheritCell {
+        std::size_t node;
+        std::size_t place;
+        std::uint64_t pass;
+    };
+    std::vector<InheritCell> inheritCells_;
 };
 
-bool CompactMatcher::add_level(const TreeNode* node, std::uint8_t implied)
+bool CompactMatcher::add_level(const TreeNode* node)
 {
     const NodeSpec* spec = node->spec;
     if (!spec || static_cast<int>(levels_.size()) >= kMostLevels)
         return false;
-    const auto structure = static_cast<std::uint8_t>(spec->structureByte & ~implied);
-    if ((spec->linkByte & LinkParentMask) > LinkParentAncestor || (structure & ~kStructureHandled) ||
-        (spec->optionByte & ~kOptionsPassed) || (spec->wordByte & kWordConditions))
+    const std::uint8_t structure = spec->structureByte;
+    if ((spec->linkByte & LinkParentMask) > LinkParentAncestor ||
+        (spec->optionByte & ~(kOptionsPassed | OptionInheritCJ)) || (spec->wordByte & kWordConditions))
         return false;
-    Level level{node, structure, (spec->linkByte & LinkParentMask) == LinkParentAncestor,
-                spec->logic != nullptr, -1};
+    // First and last conditions look for kept siblings: skipping decides which.
+    if ((structure & (StructFirst | StructNotFirst | StructLast | StructNotLast)) &&
+        (options_ & MatchSkipBits))
+        return false;
+    Level level{node,
+                structure,
+                (spec->linkByte & LinkParentMask) == LinkParentAncestor,
+                spec->logic != nullptr,
+                (spec->optionByte & OptionInheritCJ) != 0,
+                -1};
+    // Each fragment node numbered as the order records number it.
+    level.number = node->number;
     if (node->word && node->word->text && (structure & StructLeaf))
         level.wordTest = word_index(node->word);
+    if (level.inherit) {
+        if (options_ & MatchSkipBits)
+            return false;
+        boundStages_ = true;
+        inheritMask_ |= bit(static_cast<int>(levels_.size()));
+    }
     levels_.push_back(level);
     return true;
 }
@@ -217,14 +268,15 @@ bool CompactMatcher::add_children(std::size_t l)
     levels_[l].firstChild = static_cast<int>(levels_.size());
     if (first && !first->nextSibling) {
         levels_[l].childCount = 1;
-        return add_level(first, 0);
+        return add_level(first);
     }
     // Two or more children, nothing skipped, no word order between them.
-    // Each is linked to the next by the default link (the next sibling,
-    // nothing kept between them), "after" (N+: a later sibling) or "unknown"
-    // (N?: no relation). The first two need both children of one parent, so
-    // the two are both children or both descendants; preparation marks them
-    // "not last" and "not first", which hold for every group counted.
+    // Each is linked to the next by the default link (the next sibling),
+    // "after" (N+: a later sibling), "adjacent" (NP: the next or the
+    // previous sibling), "either" (N-: another sibling), "branches" (NN:
+    // neither within the other) or "unknown" (N?: no relation). All but the
+    // last two need both children of one parent, so the two are both
+    // children or both descendants.
     if (options_ & MatchSkipBits)
         return false;
     const TreeNode* before = nullptr;
@@ -235,21 +287,19 @@ bool CompactMatcher::add_children(std::size_t l)
         std::uint8_t link = LinkNextUnknown;
         if (child->nextSibling) {
             link = spec->linkByte & LinkNextMask;
-            if ((link != 0 && link != LinkNextAfter && link != LinkNextUnknown) ||
-                (spec->wordByte & WordNextMask) != WordNextUnknown)
+            if (link > LinkNextUnknown || (spec->wordByte & WordNextMask) != WordNextUnknown)
                 return false;
+            if (link != 0 && link != LinkNextAfter && link != LinkNextUnknown)
+                boundStages_ = true;
         }
-        const bool tied = before && (before->spec->linkByte & LinkNextMask) != LinkNextUnknown;
-        if (tied && (spec->linkByte & LinkParentMask) != (before->spec->linkByte & LinkParentMask))
+        const std::uint8_t tie = before ? before->spec->linkByte & LinkNextMask : LinkNextUnknown;
+        if (tie < LinkNextBranches &&
+            (spec->linkByte & LinkParentMask) != (before->spec->linkByte & LinkParentMask))
             return false;
-        std::uint8_t implied = 0;
-        if (tied)
-            implied |= StructNotFirst;
-        if (link != LinkNextUnknown)
-            implied |= StructNotLast;
-        if (!add_level(child, implied))
+        if (!add_level(child))
             return false;
         levels_.back().nextLink = link;
+        levels_.back().hasNext = child->nextSibling != nullptr;
         ++levels_[l].childCount;
     }
     return true;
@@ -280,11 +330,20 @@ bool CompactMatcher::Prepare(const CQUERY* leaf)
     if (workingCopy_->nextSibling)
         return false;
     // The levels by sibling groups, each group's children after it.
-    if (!add_level(workingCopy_, 0))
+    if (!add_level(workingCopy_))
         return false;
     for (std::size_t l = 0; l < levels_.size(); ++l)
         if (levels_[l].node->firstChild && !add_children(l))
             return false;
+    // The entries the enumeration fills, one per level, by the numbers the
+    // preparation gave the fragment nodes.
+    std::vector<bool> numbered(levels_.size(), false);
+    for (const Level& level : levels_) {
+        if (level.number < 0 || level.number >= static_cast<int>(levels_.size()) ||
+            numbered[static_cast<std::size_t>(level.number)])
+            return false;
+        numbered[static_cast<std::size_t>(level.number)] = true;
+    }
     // The records: every node, then the words of the leaves, in the order
     // of the leaves.
     const int nodes = static_cast<int>(levels_.size());
@@ -360,6 +419,17 @@ std::uint64_t CompactMatcher::test_word(const WordRecord* word) const
 
 std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length)
 {
+    // With no word to test, a word answers nothing, unless loading splits
+    // it at a blank: only a word with a blank or a control byte can hold one
+    // once trimmed.
+    if (words_.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        bool plain = true;
+        for (std::uint32_t i = 0; i < length && plain; ++i)
+            plain = bytes[i] > ' ';
+        if (plain)
+            return 0;
+    }
     const std::string_view key(text, length);
     const std::uint64_t hash = WordAnswers::Hash(key);
     if (const std::uint64_t* known = wordAnswers_.Find(key, hash))
@@ -396,6 +466,302 @@ bool CompactMatcher::Answer(const CQUERY* leaf, CompactTreeFile* file,
     else
         ++tally.declined;
     return answered;
+}
+
+bool CompactMatcher::passes(const Level& level, int l, std::size_t i, std::size_t a,
+                            std::uint64_t labels) const
+{
+    if (!(labels & bit(l)))
+        return false;
+    const NodeState& node = tree_[i];
+    const bool leafNode = node.firstChild < 0;
+    if (l > 0 && i == 0)
+        return false;
+    if (leafNode && level.wordTest >= 0 && (level.structure & StructLeaf) &&
+        !(node.word & bit(level.wordTest)))
+        return false;
+    if (leafNode ? (level.structure & StructNotLeaf) : (level.structure & StructLeaf))
+        return false;
+    // From here on the node stands in a's place (a = i unless it inherits).
+    const NodeState& s = tree_[a];
+    const bool hasParent = a != 0;
+    if (level.hasNext && level.nextLink <= LinkNextAfter && s.nextSibling < 0)
+        return false;
+    if ((level.structure & StructRoot) && hasParent)
+        return false;
+    if ((level.structure & StructNotRoot) && !hasParent)
+        return false;
+    // Every sibling is kept: no skipping, no ignored material, no ditto parts.
+    if ((level.structure & StructLast) && s.nextSibling >= 0)
+        return false;
+    if ((level.structure & StructNotLast) && !(hasParent && s.nextSibling >= 0))
+        return false;
+    if ((level.structure & StructFirst) && s.prevSibling >= 0)
+        return false;
+    if ((level.structure & StructNotFirst) && !(hasParent && s.prevSibling >= 0))
+        return false;
+    return true;
+}
+
+std::uint64_t CompactMatcher::inherited_labels(CompactTreeFile* file, const CompactNodeView& view,
+                                               std::uint32_t function)
+{
+    const CachedLabel* entry = CompactTreeLabel(file, view.label);
+    const int shape = view.word ? CompactLabelOneWord : CompactLabelNoWord;
+    if (!entry || !ScratchCompactLabel(*entry, shape, kIgnoredBits, scratch_))
+        return kDecline;
+    scratch_[LabelFunctionField] = static_cast<NodeLabel>(function);
+    std::uint64_t mask = 0;
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+        if (!(inheritMask_ & bit(static_cast<int>(l))))
+            continue;
+        if (!levels_[l].logic) {
+            mask |= bit(static_cast<int>(l));
+            continue;
+        }
+        if (!labelTests_)
+            labelTests_.emplace(records_, recordCount_);
+        if (FragmentLabelMatches(levels_[l].node, scratch_.data()))
+            mask |= bit(static_cast<int>(l));
+    }
+    return mask;
+}
+
+namespace {
+
+// Past this a count is far beyond the store and the record is declined (a
+// capped count is never taken for a true one).
+constexpr std::uint64_t kCap = 1ull << 40;
+
+// Counts never pass kCap, so their sum cannot wrap.
+std::uint64_t add_capped(std::uint64_t a, std::uint64_t b, bool& saturated)
+{
+    if (a + b < kCap)
+        return a + b;
+    saturated = true;
+    return kCap;
+}
+
+std::uint64_t times_capped(std::uint64_t a, std::uint64_t b, bool& saturated)
+{
+    if (!a || !b)
+        return 0;
+    if (a < kCap && b < kCap && a < kCap / b)
+        return a * b;
+    saturated = true;
+    return kCap;
+}
+
+// The placements ending at each position from those of the level before,
+// by the link between the two, over positions in sibling order: `before`
+// and `after` index the previous and next sibling (-1 none), `group` the
+// sum over the siblings. Default: the previous sibling; "after": any earlier
+// one (`earlier`, the running sum); "adjacent": the previous or the next;
+// "either": any other.
+std::uint64_t sibling_step(std::uint8_t link, const std::uint64_t* f, int before, int after,
+                           std::uint64_t earlier, std::uint64_t group, std::uint64_t self, bool& saturated)
+{
+    switch (link) {
+        case LinkNextAfter: return earlier;
+        case LinkNextAdjacent:
+            return add_capped(before >= 0 ? f[before] : 0, after >= 0 ? f[after] : 0, saturated);
+        case LinkNextEither: return group - self;
+        default: return before >= 0 ? f[before] : 0;
+    }
+}
+
+} // namespace
+
+std::uint64_t CompactMatcher::segment_by_subtrees(int from, int m, int cut, std::size_t t, bool& saturated)
+{
+    // The segment placed in t's subtree, level by level: each level's
+    // placements at every node of the subtree, from the level before it by
+    // their link; a branches link needs only that the two nodes are apart.
+    (void)cut;
+    const std::size_t n = tree_.size();
+    const std::size_t end = static_cast<std::size_t>(tree_[t].end);
+    stage_.assign(2 * n, 0);
+    scratch2_.assign(2 * n, 0);
+    std::uint64_t* f = stage_.data();
+    std::uint64_t* g = stage_.data() + n;
+    const auto in_domain = [this, t](const Level& level, std::size_t x) {
+        return level.ancestor ? x > t : tree_[x].parent == static_cast<int>(t);
+    };
+    {
+        const Level& level = levels_[static_cast<std::size_t>(from)];
+        const std::uint64_t* value = counts_.data() + static_cast<std::size_t>(from) * n;
+        for (std::size_t x = t + 1; x < end; ++x)
+            f[x] = in_domain(level, x) ? value[x] : 0;
+    }
+    for (int k = 1; k < m; ++k) {
+        const std::uint8_t link = levels_[static_cast<std::size_t>(from + k - 1)].nextLink;
+        const Level& level = levels_[static_cast<std::size_t>(from + k)];
+        const std::uint64_t* value = counts_.data() + static_cast<std::size_t>(from + k) * n;
+        std::uint64_t* reach = scratch2_.data(); // what reaches each node from the level before
+        if (link == LinkNextBranches) {
+            std::uint64_t* below = scratch2_.data() + n; // the sum over each node's subtree
+            std::uint64_t total = 0;
+            for (std::size_t x = t + 1; x < end; ++x) {
+                total = add_capped(total, f[x], saturated);
+                const int p = tree_[x].parent;
+                reach[x] = add_capped(f[x], static_cast<std::size_t>(p) > t ? reach[p] : 0, saturated);
+            }
+            for (std::size_t x = end; x-- > t + 1;) {
+                below[x] = add_capped(below[x], f[x], saturated);
+                const int p = tree_[x].parent;
+                if (static_cast<std::size_t>(p) > t)
+                    below[p] = add_capped(below[p], below[x], saturated);
+            }
+            for (std::size_t x = t + 1; x < end; ++x)
+                reach[x] = total - reach[x] - (below[x] - f[x]);
+            std::fill(below + t, below + end, 0);
+        } else {
+            for (std::size_t q = t; q < end; ++q) {
+                std::uint64_t group = 0;
+                for (int c = tree_[q].firstChild; c >= 0; c = tree_[static_cast<std::size_t>(c)].nextSibling)
+                    group = add_capped(group, f[c], saturated);
+                std::uint64_t earlier = 0;
+                for (int c = tree_[q].firstChild; c >= 0;
+                     c = tree_[static_cast<std::size_t>(c)].nextSibling) {
+                    const NodeState& node = tree_[static_cast<std::size_t>(c)];
+                    reach[c] = sibling_step(link, f, node.prevSibling, node.nextSibling, earlier, group, f[c],
+                                            saturated);
+                    earlier = add_capped(earlier, f[c], saturated);
+                }
+            }
+        }
+        for (std::size_t x = t + 1; x < end; ++x)
+            g[x] = in_domain(level, x) ? times_capped(value[x], reach[x], saturated) : 0;
+        std::fill(reach + t, reach + end, 0);
+        std::swap(f, g);
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t x = t + 1; x < end; ++x)
+        sum = add_capped(sum, f[x], saturated);
+    return sum;
+}
+
+std::uint64_t CompactMatcher::count_up_to(int cut, bool& saturated)
+{
+    const std::size_t n = tree_.size();
+    const int levels = static_cast<int>(levels_.size());
+    const bool words = cut >= kMostLevels;
+    counts_.assign(static_cast<std::size_t>(levels) * n, 0);
+    inner_.resize(n);
+    for (int l = levels - 1; l >= 0; --l) {
+        const Level& level = levels_[static_cast<std::size_t>(l)];
+        if (level.number > cut)
+            continue;
+        const std::uint64_t levelBit = bit(l);
+        const bool inherits = inheritMask_ & levelBit;
+        // Below the level, with its node at t: the fragment leaf's word
+        // (left to the word stage while the enumeration is partial), then the
+        // children's segments.
+        for (std::size_t t = 0; t < n; ++t) {
+            const bool needed = inherits || (tree_[t].pass & levelBit);
+            inner_[t] = needed && (!words || level.childCount > 0 || level.leafWord < 0 ||
+                                   (tree_[t].wordsBelow & bit(level.leafWord)))
+                            ? 1
+                            : 0;
+        }
+        // The children split into segments at "unknown" links: segments are
+        // placed independently (the product), the levels of one segment in
+        // order, each linked to the one before it.
+        int children = 0;
+        while (children < level.childCount &&
+               levels_[static_cast<std::size_t>(level.firstChild + children)].number <= cut)
+            ++children;
+        segment_.resize(n);
+        for (int s = 0; s < children;) {
+            int e = s + 1;
+            bool branches = false;
+            while (e < children) {
+                const std::uint8_t link =
+                    levels_[static_cast<std::size_t>(level.firstChild + e - 1)].nextLink;
+                if (link == LinkNextUnknown)
+                    break;
+                branches = branches || link == LinkNextBranches;
+                ++e;
+            }
+            const int m = e - s;
+            const int from = level.firstChild + s;
+            const bool descendants = levels_[static_cast<std::size_t>(from)].ancestor;
+            if (branches) {
+                for (std::size_t t = 0; t < n; ++t)
+                    if (inner_[t])
+                        inner_[t] = times_capped(inner_[t], segment_by_subtrees(from, m, cut, t, saturated),
+                                                 saturated);
+                s = e;
+                continue;
+            }
+            // Sibling links only: the placements among the children of each
+            // node q, summed over q's subtree for descendants.
+            std::fill(segment_.begin(), segment_.end(), 0);
+            const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(from) * n;
+            if (m == 1) {
+                for (std::size_t t = 1; t < n; ++t) {
+                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
+                    up = add_capped(up, first[t], saturated);
+                }
+            } else {
+                stage_.assign(2 * n, 0);
+                std::uint64_t* f = stage_.data();
+                std::uint64_t* g = stage_.data() + n;
+                for (std::size_t q = 0; q < n; ++q) {
+                    if (tree_[q].firstChild < 0 || (!descendants && !inner_[q]))
+                        continue;
+                    for (int c = tree_[q].firstChild; c >= 0;
+                         c = tree_[static_cast<std::size_t>(c)].nextSibling)
+                        f[c] = first[c];
+                    for (int k = 1; k < m; ++k) {
+                        const std::uint8_t link = levels_[static_cast<std::size_t>(from + k - 1)].nextLink;
+                        const std::uint64_t* value = counts_.data() + static_cast<std::size_t>(from + k) * n;
+                        std::uint64_t group = 0;
+                        for (int c = tree_[q].firstChild; c >= 0;
+                             c = tree_[static_cast<std::size_t>(c)].nextSibling)
+                            group = add_capped(group, f[c], saturated);
+                        std::uint64_t earlier = 0;
+                        for (int c = tree_[q].firstChild; c >= 0;
+                             c = tree_[static_cast<std::size_t>(c)].nextSibling) {
+                            const NodeState& node = tree_[static_cast<std::size_t>(c)];
+                            const std::uint64_t reach = sibling_step(
+                                link, f, node.prevSibling, node.nextSibling, earlier, group, f[c], saturated);
+                            g[c] = value[c] ? times_capped(value[c], reach, saturated) : 0;
+                            earlier = add_capped(earlier, f[c], saturated);
+                        }
+                        std::swap(f, g);
+                    }
+                    std::uint64_t runs = 0;
+                    for (int c = tree_[q].firstChild; c >= 0;
+                         c = tree_[static_cast<std::size_t>(c)].nextSibling)
+                        runs = add_capped(runs, f[c], saturated);
+                    segment_[q] = runs;
+                }
+            }
+            if (descendants)
+                for (std::size_t t = n; t-- > 1;) {
+                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
+                    up = add_capped(up, segment_[t], saturated);
+                }
+            for (std::size_t t = 0; t < n; ++t)
+                if (inner_[t])
+                    inner_[t] = times_capped(inner_[t], segment_[t], saturated);
+            s = e;
+        }
+        // The level's node at each place: itself, or for an inheriting
+        // level also a conjoin below that takes the place's function.
+        std::uint64_t* here = counts_.data() + static_cast<std::size_t>(l) * n;
+        for (std::size_t t = 0; t < n; ++t)
+            here[t] = (tree_[t].pass & levelBit) ? inner_[t] : 0;
+        if (inherits)
+            for (const InheritCell& cell : inheritCells_)
+                if (cell.pass & levelBit)
+                    here[cell.place] = add_capped(here[cell.place], inner_[cell.node], saturated);
+    }
+    std::uint64_t total = 0;
+    for (std::size_t t = 0; t < n; ++t)
+        total = add_capped(total, counts_[t], saturated);
+    return total;
 }
 
 bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, int& count)
@@ -440,15 +806,28 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
             node.parent = tree_[static_cast<std::size_t>(at)].parent;
         }
         NodeState& parent = tree_[static_cast<std::size_t>(node.parent)];
-        if (parent.firstChild < 0)
+        if (parent.firstChild < 0) {
             parent.firstChild = static_cast<int>(i);
-        else
-            tree_[static_cast<std::size_t>(lastChild_[static_cast<std::size_t>(node.parent)])].nextSibling =
-                static_cast<int>(i);
+        } else {
+            const int before = lastChild_[static_cast<std::size_t>(node.parent)];
+            tree_[static_cast<std::size_t>(before)].nextSibling = static_cast<int>(i);
+            node.prevSibling = before;
+        }
         lastChild_[static_cast<std::size_t>(node.parent)] = static_cast<int>(i);
+    }
+    // Each subtree ends where the next node outside it begins (record order is pre-order).
+    for (std::size_t i = n; i-- > 0;) {
+        NodeState& node = tree_[i];
+        if (node.end == 0)
+            node.end = static_cast<int>(i) + 1;
+        if (node.parent >= 0) {
+            NodeState& parent = tree_[static_cast<std::size_t>(node.parent)];
+            parent.end = std::max(parent.end, node.end);
+        }
     }
     const int levels = static_cast<int>(levels_.size());
     const auto work = [this](const CachedLabel* entry, int shape) { return work_out_label(entry, shape); };
+    labelAnswers_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const CompactNodeView& view = nodes[i];
         NodeState& node = tree_[i];
@@ -459,6 +838,7 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         const std::uint64_t labels = labels_.Answer(file, view.label, shape, kDecline, work);
         if (labels & kDecline)
             return false;
+        labelAnswers_[i] = labels;
         const bool leafNode = node.firstChild < 0;
         std::uint64_t word = 0;
         if (view.word)
@@ -468,143 +848,76 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         if (word & kDecline)
             return false;
         node.word = word;
-        std::uint64_t passed = 0;
-        for (int l = 0; l < levels; ++l) {
-            if (!(labels & bit(l)))
-                continue;
-            const Level& level = levels_[static_cast<std::size_t>(l)];
-            if (l > 0 && i == 0)
-                continue;
-            if (leafNode && level.wordTest >= 0 && (level.structure & StructLeaf) &&
-                !(word & bit(level.wordTest)))
-                continue;
-            if (leafNode ? (level.structure & StructNotLeaf) : (level.structure & StructLeaf))
-                continue;
-            if ((level.structure & StructRoot) && i != 0)
-                continue;
-            if ((level.structure & StructNotRoot) && i == 0)
-                continue;
-            passed |= bit(l);
+        if (inheritMask_) {
+            const CachedLabel* entry = CompactTreeLabel(file, view.label);
+            if (!entry || entry->block.empty())
+                return false;
+            node.function = entry->block[LabelFunctionField];
         }
-        node.pass = passed;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t passed = 0;
+        // Only the levels whose label test the node passes.
+        for (std::uint64_t left = labelAnswers_[i]; left; left &= left - 1) {
+            const int l = __builtin_ctzll(left);
+            if (l < levels && passes(levels_[static_cast<std::size_t>(l)], l, i, i, labelAnswers_[i]))
+                passed |= bit(l);
+        }
+        tree_[i].pass = passed;
     }
     // The words below each node (its own for a corpus leaf).
     for (NodeState& node : tree_)
         node.wordsBelow = node.firstChild >= 0 ? 0 : node.word;
     for (std::size_t i = n; i-- > 1;)
         tree_[static_cast<std::size_t>(tree_[i].parent)].wordsBelow |= tree_[i].wordsBelow;
-    // A node standing for a fragment leaf: it passes the leaf's node test
-    // and holds a word of the leaf's word (a corpus leaf its own; a fragment
-    // leaf that must be a corpus leaf passes only corpus leaves).
-    const auto stands_for_leaf = [](const NodeState& node, int level, int word) {
-        return (node.pass & bit(level)) && (word < 0 || (node.wordsBelow & bit(word)));
-    };
-    // The arrangements counted from the fragment leaves up, each level once
-    // its children are done (they come after it).
-    // Past kCap a count is far beyond the store and the record is declined
-    // (a capped count is never taken for a true one).
-    constexpr std::uint64_t kCap = 1ull << 40;
-    bool saturated = false;
-    const auto add = [&saturated](std::uint64_t a, std::uint64_t b) {
-        if (a + b < kCap)
-            return a + b;
-        saturated = true;
-        return kCap;
-    };
-    const auto times = [&saturated](std::uint64_t a, std::uint64_t b) {
-        if (!b || a < kCap / b)
-            return a * b;
-        saturated = true;
-        return kCap;
-    };
-    counts_.assign(static_cast<std::size_t>(levels) * n, 0);
-    for (int l = levels - 1; l >= 0; --l) {
-        const Level& level = levels_[static_cast<std::size_t>(l)];
-        std::uint64_t* here = counts_.data() + static_cast<std::size_t>(l) * n;
-        const std::uint64_t levelBit = bit(l);
-        if (level.childCount == 0) {
-            for (std::size_t t = 0; t < n; ++t)
-                here[t] = stands_for_leaf(tree_[t], l, level.leafWord) ? 1 : 0;
-            continue;
-        }
-        // The children split into segments at "unknown" links: segments are
-        // placed independently (the product), the levels of one segment in
-        // order among the children of one node (for descendants: of the node
-        // or of a node below it), each right after the one before it or
-        // somewhere after it as its link says (every sibling is kept: no
-        // skipping, no ignored material, no ditto parts).
-        for (std::size_t t = 0; t < n; ++t)
-            here[t] = (tree_[t].pass & levelBit) ? 1 : 0;
-        segment_.resize(n);
-        for (int s = 0; s < level.childCount;) {
-            int e = s + 1;
-            while (e < level.childCount &&
-                   levels_[static_cast<std::size_t>(level.firstChild + e - 1)].nextLink != LinkNextUnknown)
-                ++e;
-            const int m = e - s;
-            const int from = level.firstChild + s;
-            const bool descendants = levels_[static_cast<std::size_t>(from)].ancestor;
-            const std::uint64_t* first = counts_.data() + static_cast<std::size_t>(from) * n;
-            if (m == 1) {
-                // One level: the sum over the node's children, in one pass.
-                std::fill(segment_.begin(), segment_.end(), 0);
-                for (std::size_t t = 1; t < n; ++t) {
-                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
-                    up = add(up, first[t]);
-                }
-            } else {
-                for (std::size_t t = 0; t < n; ++t) {
-                    segment_[t] = 0;
-                    if (!descendants && !here[t])
-                        continue;
-                    // ending[k]: placements of the segment's first k + 1
-                    // levels with level k at the current child; earlier[k]:
-                    // at any child before it.
-                    std::uint64_t ending[kMostLevels];
-                    std::uint64_t earlier[kMostLevels];
-                    std::fill(ending, ending + m, 0);
-                    std::fill(earlier, earlier + m, 0);
-                    std::uint64_t runs = 0;
-                    for (int y = tree_[t].firstChild; y >= 0;
-                         y = tree_[static_cast<std::size_t>(y)].nextSibling) {
-                        std::uint64_t ways = 1; // to place level k at y
-                        for (int k = 0; k < m; ++k) {
-                            const std::uint64_t now =
-                                ways ? times(ways, first[static_cast<std::size_t>(k) * n +
-                                                         static_cast<std::size_t>(y)])
-                                     : 0;
-                            if (k + 1 < m)
-                                ways = levels_[static_cast<std::size_t>(from + k)].nextLink == 0 ? ending[k]
-                                                                                                 : earlier[k];
-                            else
-                                runs = add(runs, now);
-                            ending[k] = now;
-                            earlier[k] = add(earlier[k], now);
-                        }
-                    }
-                    segment_[t] = runs;
-                }
+    // A conjoin may stand for an inheriting level in the place of each
+    // coordination above it while the nodes on the way up are conjoins,
+    // with that place's function.
+    inheritCells_.clear();
+    if (inheritMask_ && WordClassIds.conjoin != 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t a = i;
+            for (int k = 1; tree_[a].function == WordClassIds.conjoin && tree_[a].parent >= 0 && k < 128;
+                 ++k) {
+                a = static_cast<std::size_t>(tree_[a].parent);
+                const std::uint64_t labels = inherited_labels(file, nodes[i], tree_[a].function);
+                if (labels & kDecline)
+                    return false;
+                std::uint64_t passed = 0;
+                for (int l = 0; l < levels; ++l)
+                    if ((inheritMask_ & bit(l)) &&
+                        passes(levels_[static_cast<std::size_t>(l)], l, i, a, labels))
+                        passed |= bit(l);
+                if (passed)
+                    inheritCells_.push_back({i, a, passed});
             }
-            if (descendants)
-                for (std::size_t t = n; t-- > 1;) {
-                    std::uint64_t& up = segment_[static_cast<std::size_t>(tree_[t].parent)];
-                    up = add(up, segment_[t]);
-                }
-            for (std::size_t t = 0; t < n; ++t)
-                if (here[t])
-                    here[t] = times(here[t], segment_[t]);
-            s = e;
         }
     }
-    const std::uint64_t* top = counts_.data();
-    std::uint64_t total = 0;
-    for (std::size_t t = 0; t < n; ++t)
-        total = add(total, top[t]);
-    // The enumeration holds at most the partial arrangements of two steps at
-    // once, each at most the final count (see the header): far from the
-    // store's limit, nothing overflows.
-    if (saturated || total * 4 > capacity_)
+    bool saturated = false;
+    const std::uint64_t total = count_up_to(kMostLevels, saturated);
+    if (saturated)
         return false;
+    if (!boundStages_) {
+        // The enumeration holds at most the partial arrangements of two steps
+        // at once, each at most the final count (see the header): far from
+        // the store's limit, nothing overflows.
+        if (total * 4 > capacity_)
+            return false;
+    } else {
+        // Partial arrangements may come to nothing here: bound each stage
+        // of the enumeration (the entries filled in the order of the
+        // fragment's numbers) by every placement of its levels, as every
+        // node that passes its test were a candidate, and the words not yet
+        // placed. A stage holds its own arrangements and those of the stage
+        // before it still waiting, and one more slot.
+        std::uint64_t before = 0;
+        for (int e = 0; e < levels; ++e) {
+            const std::uint64_t stage = count_up_to(e, saturated);
+            if (saturated || (before + stage + 1) * 2 > capacity_)
+                return false;
+            before = stage;
+        }
+    }
     count = static_cast<int>(total);
     return true;
 }

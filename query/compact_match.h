@@ -9,56 +9,62 @@
 // leaf's word (its own word when the leaf must be a corpus leaf or is one,
 // else some word below it). A fragment node may also have two or more
 // children, with no word order between them, each linked to the next by the
-// default link (the next sibling, nothing between them), "after" (N+: some
-// later sibling) or "unknown" (N?: no relation). The unknown links cut the
-// children into segments placed independently; the children of a segment
-// are all children or all descendants, and the corpus node standing for the
-// fragment node has them in order among the children of itself (for
-// descendants: of itself or of a node below it), each right after the one
-// before or somewhere after it as its link says, each standing for its
-// fragment child and its subtree. So, worked out from the fragment leaves up:
+// default link (the next sibling), "after" (N+: some later sibling),
+// "adjacent" (NP: the next or the previous sibling), "either" (N-: another
+// sibling), "branches" (NN: neither node within the other) or "unknown" (N?:
+// no relation). The unknown links cut the children into segments placed
+// independently; each child is placed among the children of the node
+// standing for the fragment node (a descendant: anywhere below it), each
+// linked to the one before it as its link says (all but "branches" need the
+// two under one parent), each standing for its fragment child and its
+// subtree. So, worked out from the fragment leaves up:
 //
 //   count(f, t) = [t passes f]                 f a leaf: and t holds f's word
 //                 x prod over the segments     f with children
 //                   of the placements sum
-//   placements of g1 .. gm among the children c of a node q (q = t, or for
-//   descendants every q in t's subtree): sum of prod count(gi, ci), the ci
-//   in order, adjacent or later as the links say
+//   placements of g1 .. gm below a node: sum over the nodes c1 .. cm, each
+//   where its parent link allows and linked to the one before as its link
+//   says, of prod count(gi, ci)
 //
-// A single child is a segment of one.
+// A single child is a segment of one. First and last conditions are tests of
+// the node's place among its siblings. A conjoin may stand for a fragment node
+// that inherits (#) in the place of each coordination above it while the
+// nodes on the way are conjoins: there it takes that place's function, parent
+// and siblings, while its own children stay below it; each such place is one
+// more way the node is placed.
 //
-// The arrangement count is this because, with no ditto chain, no
-// inheritance and every sibling kept, each candidate list holds a corpus node
-// at most once; the relations the enumeration tests (parent or ancestor,
-// the next sibling, nothing else: the words are independent) are those of
-// the formula; pruning drops only nodes that no arrangement uses; and
-// distinct node tuples are distinct arrangements (two children linked by
-// "unknown" may stand for one corpus node: the enumeration counts that too).
-// Pruned to its fixed point, every node left in a list extends to a whole
-// arrangement (the default and "after" tests link each child to a next one
-// under the same parent, so the constraints close down the fragment's tree),
-// so each step of the enumeration holds at most as many partial arrangements
-// as the final count. Other links ("either", "adjacent", "branches") are
-// declined.
+// The arrangement count is this because, with no ditto chain and every
+// sibling kept, each candidate list holds a corpus node (at a coordination
+// depth) at most once; the relations the enumeration tests (parent or
+// ancestor, the link to the previous sibling, nothing else: the words are
+// independent) are those of the formula; pruning drops only nodes that no
+// arrangement uses; and distinct node tuples are distinct arrangements. For
+// the default, "after" and "unknown" links alone, pruned to its fixed point,
+// every node left in a list extends to a whole arrangement (the links tie
+// each child to a next one under the same parent, so the constraints close
+// down the fragment's tree), so each step of the enumeration holds at most as
+// many partial arrangements as the final count. With the other links or an
+// inheriting node that need not hold; there each step is bounded instead by
+// the placements of the fragment nodes it has filled (in the order of their
+// numbers), counted as above over every node that passes its test.
 //
 // That holds exactly while the tree has no ditto chain or discontinuity (no
-// link records), no ignored material, no conjoin standing for an inheriting
-// node, nothing skipped, and the count stays far below what the arrangement
-// store holds (then nothing overflows); the answer is worked out from the
-// record's labels (through the label cache, as loading puts them on the
-// nodes, tested with the program's own label test), its words (trimmed and
-// normalised as loading makes them) and its indentation (nodes hung as
-// AttachNodeByIndent hangs them).
+// link records), no ignored material, nothing skipped, and the counts stay
+// far below what the arrangement store holds (then nothing overflows); the
+// answer is worked out from the record's labels (through the label cache, as
+// loading puts them on the nodes, tested with the program's own label test),
+// its words (trimmed and normalised as loading makes them) and its
+// indentation (nodes hung as AttachNodeByIndent hangs them).
 //
 // Whatever the matcher cannot be certain of, it declines: a fragment of
-// another shape or with options it does not cover (other sibling links,
-// siblings tied by a link, one a child, the other a descendant, word order,
-// first or last conditions, skipping, ditto, discontinuous and conjoin
-// options, material other than normal searched),
-// and per record a line kept whole, a root with a word, a word with a blank,
-// a label with a discontinuity number or marked ignored, a label the cache
-// cannot give, a count near the store's limit. The caller then loads the
-// tree and matches it.
+// another shape or with options it does not cover (siblings tied by a
+// sibling link, one a child, the other a descendant, word order, word
+// conditions, skipping with sibling groups, first or last conditions or
+// inheritance, ditto and discontinuous options, material other than normal
+// searched), and per record a line kept whole, a root with a word, a word
+// with a blank, a label with a discontinuity number or marked ignored, a
+// label the cache cannot give, a count near the store's limit. The caller
+// then loads the tree and matches it.
 #pragma once
 
 #include "corpus/compact_tree_file.h"

@@ -3,6 +3,7 @@
 // installed variables; stepping through hits by their recordings.
 #include "corpus/corpus_sets.h"
 #include "corpus/hitset.h"
+#include "corpus/hitset_encoding.h"
 #include "corpus/index_lookups.h"
 #include "corpus/services.h"
 #include "corpus/text_codes.h"
@@ -11,6 +12,7 @@
 #include "description_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -28,6 +30,12 @@ protected:
         spoken.subtexts.push_back({1, 1, 4, {{'A', {1, 3}}, {'B', {2, 4}}}});
         spoken.subtexts.push_back({2, 5, 3, {{'A', {5, 6, 7}}}});
         ASSERT_TRUE(AppendTextInfo(spoken, tio, ssi, why)) << why;
+        // Text T-003: five sentences in two subtexts.
+        TextInfoTextSpec third;
+        third.textNumber = 2;
+        third.subtexts.push_back({1, 1, 2, {{'A', {1, 2}}}});
+        third.subtexts.push_back({2, 3, 3, {{'A', {3, 4, 5}}}});
+        ASSERT_TRUE(AppendTextInfo(third, tio, ssi, why)) << why;
         folder_.write("textinfo.SSI", ssi);
         TextInfo = new TextInfoTable{};
         const std::string path = folder_.write("TEXTINFO.TIO", tio).string();
@@ -91,6 +99,23 @@ TEST_F(CorpusUnitSetTest, SubtextsAndSpeakersByTheirReferences)
     }
 }
 
+// A whole text's sentences come from the text information, with no set of
+// all sentences in the variables folder.
+TEST_F(CorpusUnitSetTest, AWholeTextIsItsSentencesByTheTextInformation)
+{
+    ASSERT_FALSE(std::filesystem::exists(folder_.path() / "corpus.SSI"));
+    std::uint32_t count = 0;
+    std::vector<SentencePosition> want;
+    for (std::uint32_t n = 1; n <= 5; ++n)
+        want.push_back(MakeSentencePosition(2, n));
+    EXPECT_EQ(Positions(GetCorpusUnitHits("T-003", 2, count)), want);
+    EXPECT_EQ(count, 5u);
+    // A text the table holds no entry for has no set.
+    count = 9;
+    EXPECT_EQ(GetCorpusUnitHits("T-002", 2, count), nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(CorpusUnitSetTest, WithoutTheTableThereAreNoSubtextSets)
 {
     FreeTextInfoTable(TextInfo);
@@ -98,6 +123,15 @@ TEST_F(CorpusUnitSetTest, WithoutTheTableThereAreNoSubtextSets)
     TextInfo = nullptr;
     std::uint32_t count = 0;
     EXPECT_EQ(GetCorpusUnitHits(code_.c_str(), 3, count), nullptr);
+    // Nor a whole text's, even with the set of all sentences there.
+    HitSetChunk* all = NewHitSet();
+    InitConsecutiveHitSet(all, MakeSentencePosition(2, 1), 5);
+    std::string text;
+    AppendHitSetText(text, all, 5, 5);
+    DeleteHitSet(all);
+    folder_.write("corpus.SSI", text);
+    EXPECT_EQ(GetCorpusUnitHits("T-003", 2, count), nullptr);
+    EXPECT_EQ(count, 0u);
     TextInfo = new TextInfoTable{};
     ClearTextInfoTable(TextInfo);
 }

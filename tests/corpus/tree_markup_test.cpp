@@ -208,11 +208,17 @@ TEST(UnitMarkers, FindAndParse)
     EXPECT_EQ(marker.unitNumber, 3);
     EXPECT_EQ(marker.secondNumber, 2);
     EXPECT_EQ(marker.letter, 'd');
-    // The ":" of a later marker are not read as this one's.
-    EXPECT_EQ(ParseUnitMarker("<#4> <#5:6:e>", marker), 1);
-    EXPECT_EQ(marker.unitNumber, 4);
-    EXPECT_EQ(marker.secondNumber, 0);
-    EXPECT_EQ(marker.letter, ' ');
+    // A number with no ":" gives that number, 0 and a blank, and the result
+    // 0; the ":" of a later marker are not read as this one's.
+    for (const char* alone : {"<#7>", "<#7> <#5:6:e>"}) {
+        SCOPED_TRACE(alone);
+        marker = UnitMarker{1, 9, 9, 'q'};
+        EXPECT_EQ(ParseUnitMarker(alone, marker), 0);
+        EXPECT_EQ(marker.isX, 0);
+        EXPECT_EQ(marker.unitNumber, 7);
+        EXPECT_EQ(marker.secondNumber, 0);
+        EXPECT_EQ(marker.letter, ' ');
+    }
     EXPECT_EQ(ParseUnitMarker("#4", marker), 0);
     EXPECT_EQ(marker.unitNumber, 0);
     for (auto [letter, code] :

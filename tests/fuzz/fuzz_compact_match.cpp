@@ -52,6 +52,18 @@ const char* const kFragments[] = {
     "NP\n N [N?]\n N\n",
     "CL\n NP [P,N+]\n  N\n VP [P]\n",
     "CL\n VP [N+]\n PUNC [N?]\n NP [P]\n",
+    // "Adjacent", "either" and "branches" links, first and last conditions,
+    // conjoins standing for their coordination.
+    "NP\n ADJ [NP]\n N\n",
+    "NP\n NP [N-]\n NP\n",
+    "CL\n NP [NN,P]\n  N\n VP [P]\n  V\n",
+    "CL\n NP [NN,P]\n VP [NN,P]\n NP [P]\n",
+    "NP\n N [N-]\n N [NP]\n N\n",
+    "CL\n NP [f+]\n  N\n VP [l+]\n",
+    "NP\n ART [f-]\n N [l-]\n",
+    "#CJ,NP\n N\n",
+    "#NP\n",
+    "CL\n #SU,NP [N-]\n #NP [P]\n",
 };
 
 struct Leaf {

@@ -3,7 +3,7 @@
 // drawing, exact stretching, and XOR drawing that undoes itself.
 #include <gtest/gtest.h>
 
-#include "gdi_canvas.h"
+#include "support/gdi_canvas.h"
 
 using namespace gdi_test;
 using Picture = std::vector<std::string>;

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "gdi_canvas.h"
 #include "platform/sys_colours.h"
+#include "support/gdi_canvas.h"
 
 using namespace gdi_test;
 

@@ -2,7 +2,7 @@
 // logical-unit clip rectangles, and SaveDC/RestoreDC of the clip.
 #include <gtest/gtest.h>
 
-#include "gdi_canvas.h"
+#include "support/gdi_canvas.h"
 
 using namespace gdi_test;
 using Picture = std::vector<std::string>;

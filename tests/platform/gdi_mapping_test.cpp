@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "gdi_canvas.h"
 #include "platform/gdi_text.h"
+#include "support/gdi_canvas.h"
 #include "text_canvas.h"
 
 using namespace gdi_test;

@@ -2,8 +2,8 @@
 // stock objects, bitmap bits, object descriptions and device capabilities.
 #include <gtest/gtest.h>
 
-#include "gdi_canvas.h"
 #include "platform/headless.h"
+#include "support/gdi_canvas.h"
 #include "support/headless_test.h"
 
 using namespace gdi_test;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "gdi_canvas.h"
 #include "platform/png_writer.h"
+#include "support/gdi_canvas.h"
 #include "support/temp_folder.h"
 
 using namespace platform;

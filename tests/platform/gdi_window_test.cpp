@@ -7,12 +7,12 @@
 
 #include <functional>
 
-#include "gdi_canvas.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_window.h"
 #include "platform/sys_colours.h"
 #include "platform/window.h"
 #include "platform/window_surface.h"
+#include "support/gdi_canvas.h"
 #include "support/headless_test.h"
 #include "support/temp_folder.h"
 

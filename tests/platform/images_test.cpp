@@ -3,11 +3,11 @@
 // pictures load as monochrome bitmaps (masks); icons draw with their
 // transparency, scaled when asked; a missing id loads as nothing and draws
 // nothing.
-#include "gdi_canvas.h"
 #include "platform/cursors.h"
 #include "platform/images.h"
 #include "platform/png_reader.h"
 #include "platform/resources.h"
+#include "support/gdi_canvas.h"
 #include "support/headless_test.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // with left and top edges in.
 #include <gtest/gtest.h>
 
-#include "gdi_canvas.h"
+#include "support/gdi_canvas.h"
 
 using namespace gdi_test;
 using Picture = std::vector<std::string>;

@@ -4,9 +4,9 @@
 // regular letters and plain ones as the bold; the special glyphs have ink
 // (the blanks have their widths and none); and the strings that use them
 // have a glyph for every byte.
-#include "gdi_canvas.h"
 #include "platform/gdi_text.h"
 #include "platform/resources.h"
+#include "support/gdi_canvas.h"
 #include "support/headless_test.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 // moves children when asked; ScrollWindow moves them without a rectangle;
 // ScrollDC scrolls a context. Also polygon regions, the cursor clip and the
 // version word.
-#include "gdi_canvas.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_window.h"
 #include "platform/window_surface.h"
+#include "support/gdi_canvas.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "gdi_canvas.h"
 #include "platform/gdi_text.h"
+#include "support/gdi_canvas.h"
 
 namespace text_test {
 

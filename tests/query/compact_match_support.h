@@ -332,14 +332,13 @@ inline const std::pair<const char*, int> kCompactMatchFragments[] = {
     // Shapes the matcher declines.
     {"NP\n", 2},
     {"CL\n NP\n  N\n VP\n  V\n", 1 | 8},
-    {"CL\n NP [N-]\n VP\n", 1},
-    {"CL\n NP [NN]\n VP\n", 1},
     {"CL\n NP [W+]\n VP\n", 1},
     {"CL\n NP\n VP\n", 1 | 8},
+    {"CL\n NP [f+]\n", 1 | 8},
+    {"#CJ,NP\n", 1 | 8},
     {"N [D+]\n", 1},
-    {"#CJ,NP\n", 1},
     {"N :{*} [L+,fw+]\n", 1},
-    {"CL\n NP [f+]\n", 1},
+    {"CL\n NP :{*} [N-,W+]\n VP :{*}\n", 1},
 };
 
 // The hand fragments of sibling groups (three or more siblings, siblings with
@@ -367,6 +366,52 @@ inline const char* const kCompactMatchTreeGroups[] = {
     "NP\n ADJ [N+]\n ADJ\n N :{*s}\n",
     "CL\n VP [N+]\n PUNC [N?]\n NP [P]\n",
 };
+
+// The shapes of the other sibling links ("adjacent", "either", "branches"),
+// first and last conditions, and conjoins standing for their coordination:
+// each gets a matcher and answers nearly every plain tree.
+inline const char* const kCompactMatchLinkShapes[] = {
+    "NP\n ADJ [NP]\n N\n",
+    "NP\n NP [N-]\n NP\n",
+    "CL\n NP [NN,P]\n  N\n VP [P]\n  V\n",
+    "#CJ,NP\n N\n",
+    "NP\n ART\n ADJ [N-]\n N\n",
+    "CL\n NP [N-]\n VP\n",
+    "CL\n NP [NN]\n VP\n",
+    "CL\n NP [NP]\n VP\n",
+    "CL\n NP [NN,P]\n VP [P]\n",
+    "CL\n NP [P,NN]\n VP\n",
+    "CL\n NP [N-]\n  N\n VP\n  V\n",
+    "NP\n ADJ [NP]\n ADJ [NP]\n N\n",
+    "NP\n N [N-]\n N [N-]\n N\n",
+    "CL\n NP [NN,P]\n VP [NN,P]\n NP [P]\n",
+    "CL\n VP [N-]\n NP [NN,P]\n  N\n",
+    "CL\n NP [f+]\n",
+    "CL\n NP [f+]\n  N\n VP\n",
+    "CL\n NP\n  N\n VP [l+]\n",
+    "NP\n N [l+]\n",
+    "NP\n N [l-]\n",
+    "NP\n ART [f-]\n",
+    "VP\n V [f+]\n NP [l+]\n",
+    "PP\n PREP [NP]\n NP\n  ART [l-]\n  N [f-]\n",
+    "NP [f+,l+]\n",
+    "#CJ,NP\n",
+    "#NP\n",
+    "#CJ,NP\n ART :{the}\n",
+    "CL\n #SU,NP\n",
+    "CL\n #SU,NP\n VP\n",
+    "CL\n #NP [P]\n",
+    "NP\n #CJ,NP [N-]\n #CJ,NP\n",
+    "#CJ,NP [f+]\n N\n",
+};
+
+inline std::vector<std::pair<std::string, int>> LinkShapeFragments()
+{
+    std::vector<std::pair<std::string, int>> fragments;
+    for (const char* text : kCompactMatchLinkShapes)
+        fragments.emplace_back(text, 1);
+    return fragments;
+}
 
 // The sibling-group fragments with the options they are searched with.
 inline std::vector<std::pair<std::string, int>> TreeGroupFragments()

@@ -38,6 +38,8 @@ std::vector<std::pair<std::string, int>> hand_fragments()
     std::vector<std::pair<std::string, int>> fragments;
     for (const auto& [text, options] : kCompactMatchFragments)
         fragments.emplace_back(text, options);
+    for (const char* text : kCompactMatchLinkShapes)
+        fragments.emplace_back(text, 1);
     return fragments;
 }
 
@@ -154,9 +156,8 @@ TEST_F(CompactMatchRecords, DeclinesTreesLoadingFinishesApart)
 TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOtherwise)
 {
     for (const char* fragment :
-         {"NP\n ART\n ADJ [N-]\n N\n", "CL\n NP [N-]\n VP\n", "CL\n NP [NN]\n VP\n", "N [D+]\n",
-          "#CJ,NP\n N\n", "N :{*} [L+,fw+]\n", "CL\n NP [f+]\n", "NP\n NP [N-]\n NP\n",
-          "CL\n NP [N-]\n  N\n VP\n  V\n", "CL\n NP [f+]\n  N\n VP\n", "CL\n NP\n  N\n VP [l+]\n"}) {
+         {"N [D+]\n", "N [d+]\n", "N :{*} [L+,fw+]\n", "CL\n NP [W+]\n VP\n", "NP\n ART :{the} [lw-]\n",
+          "CL\n NP :{*} [N-,W+]\n VP :{*}\n", "NP\n ART [W-]\n N\n"}) {
         SCOPED_TRACE(fragment);
         QueryPtr leaf = MatchableFragmentLeaf(fragment);
         ASSERT_TRUE(leaf);
@@ -306,6 +307,7 @@ TEST_F(CompactMatchSample, EveryAnswerOverEverySentenceIsTheLeafsCount)
     // Every generated fragment gets a matcher, and answers most trees.
     check.ExpectAnswered(generated, records, 90);
     check.ExpectAnswered(TreeGroupFragments(), records, 90);
+    check.ExpectAnswered(LinkShapeFragments(), records, 90);
     EXPECT_GE(check.Matching(), 50) << "the fragments match somewhere";
 }
 

@@ -2,7 +2,8 @@
 // made from the labels and words of the converted treebanks and written by
 // hand, over every sentence, wherever the matcher answers, it answers the
 // count the leaf's match gives on the loaded tree, with no overflow; and it
-// answers nearly every tree of the fragments it covers, sibling groups
+// answers nearly every tree of the fragments it covers, sibling groups and
+// the other sibling links, first and last conditions and inheriting conjoins
 // included.
 #include "treebank_corpus_support.h"
 
@@ -46,6 +47,8 @@ TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
         fragments.emplace_back(text, options);
     for (const char* text : {"VP\n NP [P]\n", "NP\n ART :{the}\n", "CL\n VP\n  V :{'s}\n"})
         fragments.emplace_back(text, 1);
+    for (const auto& fragment : LinkShapeFragments())
+        fragments.push_back(fragment);
     CompactMatchCheck check(fragments);
     ASSERT_GE(check.WithMatcher(), 20);
 
@@ -61,6 +64,9 @@ TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
     ASSERT_GT(tested, seen - seen / 20) << "the corpus has compact records";
     check.ExpectAnswered(generated, tested, 95);
     check.ExpectAnswered(TreeGroupFragments(), tested, 90);
+    // Branches between descendants of every clause count up fast: a three
+    // of them declines a fifth of the trees as near the store's limit.
+    check.ExpectAnswered(LinkShapeFragments(), tested, 80);
     EXPECT_GE(check.Matching(), 50);
 }
 
