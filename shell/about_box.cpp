@@ -98,7 +98,17 @@ void AboutBox::OnInitDialog(HWND window)
     SetFocus(list);
 }
 
-void AboutBox::OnActionButton(HWND) { LoadCorpusFromStartupBox(); }
+void AboutBox::OnActionButton(HWND window)
+{
+    // The command comes before the box's first paint (posted messages go
+    // first); the splash is to be seen while the corpus loads, so it paints
+    // and shows now.
+    if (!CorpusLoading.loaded()) {
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        GdiFlush();
+    }
+    LoadCorpusFromStartupBox();
+}
 
 void AboutBox::OnTimer(HWND window, UINT_PTR id)
 {

@@ -63,8 +63,12 @@ void opened(SearchJob* job)
     g.job = job;
     if (SearchShowsInCommandBar())
         return; // the bar shows the search
-    CreateDialogParam(nullptr, MAKEINTRESOURCE(SearchProgressTemplate), FrameWindow, SearchProgressDlgProc,
-                      reinterpret_cast<LPARAM>(job));
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(SearchProgressTemplate), FrameWindow,
+                                    SearchProgressDlgProc, reinterpret_cast<LPARAM>(job));
+    // Shown once it is whole (showing it half made costs a second paint),
+    // without taking the activation from the window the user works in.
+    if (dialog)
+        ShowWindow(dialog, SW_SHOWNA);
 }
 
 void total_changed(SearchJob* job)
@@ -141,7 +145,6 @@ void InitSearchProgressDialog(HWND dialog)
         g.controls[i] = GetDlgItem(dialog, kFirstCounter + i);
     if (g.job)
         show_thousands(ProgressCandidatesId, g.job->candidateTotal);
-    ShowWindow(dialog, SW_SHOWNA);
 }
 
 INT_PTR SearchProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)

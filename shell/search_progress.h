@@ -33,7 +33,8 @@ void InstallSearchProgressView();
 bool SearchShowsInCommandBar();
 // The dialog procedure of the progress dialog.
 INT_PTR SearchProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-// The dialog's set-up: fonts, animation, place, counters.
+// The dialog's set-up: fonts, animation, place, counters (the dialog shows
+// once it is made).
 void InitSearchProgressDialog(HWND dialog);
 // The progress dialog of the running search, or none.
 HWND SearchProgressDialog();

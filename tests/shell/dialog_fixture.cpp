@@ -6,6 +6,8 @@
 #include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/modal_loop.h"
+#include "platform/pixel_buffer.h"
+#include "platform/screen_image.h"
 #include "platform/window.h"
 #include "shell/about_box.h"
 #include "shell/bar_links.h"
@@ -13,6 +15,7 @@
 #include "shell/dialog_seams.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
+#include "support/screenshots.h"
 
 #include <cstring>
 #include <string>
@@ -157,4 +160,23 @@ std::vector<std::string> OpenedHelpPages()
         pages.push_back(slash == std::string::npos ? target : target.substr(slash + 1));
     }
     return pages;
+}
+
+void SaveScreenScreenshot(const std::vector<HWND>& windows, const std::string& state)
+{
+    if (ScreenshotPath(state).empty())
+        return;
+    const RECT screen = platform::Headless() ? platform::Headless()->screen_rect() : RECT{0, 0, 1024, 768};
+    platform::PixelBuffer picture(screen.right - screen.left, screen.bottom - screen.top,
+                                  platform::PixelFormat::Rgb32, 0x3A6EA5);
+    for (HWND window : windows) {
+        const platform::PixelBuffer shown = platform::ComposeScreenImage(window);
+        RECT r{};
+        GetWindowRect(window, &r);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (picture.contains(r.left - screen.left + x, r.top - screen.top + y))
+                    picture.set(r.left - screen.left + x, r.top - screen.top + y, shown.at(x, y));
+    }
+    SaveScreenshotPixels(picture, state);
 }

@@ -354,4 +354,51 @@ TEST_F(OwnControls, StaticTextIsAlignedByItsStyleAndRepaintedWhenItChanges)
     EXPECT_EQ(ink_columns(left).second, -1); // the old text is gone
 }
 
+TEST_F(OwnControls, ControlsNormalFocusedPressedAndDisabled)
+{
+    SetWindowText(parent_, "Own controls");
+    make(BorShadeClass, "", -1, BorShadeRaisedFrame, 8, 8, 396, 150);
+    HWND title = make(BorStaticClass, "Own &controls of the dialogs", -1, 0, 18, 16, 260, 16);
+    HWND icon = make(VN3IconClass, "#432", 430, BorStaticFace, 360, 16, 32, 32);
+    HWND check = make(BorCheckClass, "&Exact match", 40, WS_TABSTOP, 18, 40, 150, 16);
+    HWND radios[2] = {make(BorRadioClass, "&Whole corpus", 27, WS_TABSTOP, 180, 40, 150, 16),
+                      make(BorRadioClass, "This &window", 28, 0, 180, 60, 150, 16)};
+    HWND groove = make(BorShadeClass, "", -1, BorShadeSunkenHorizontal, 18, 84, 376, 4);
+    HWND bar = make(BorThermClass, "", 70, BorShadeSunkenFrame, 18, 96, 376, 18);
+    HWND ok = make(BorBtnClass, "OK", 1, BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 170, 75, 23);
+    HWND cancel = make(BorBtnClass, "Cancel", 2, WS_TABSTOP, 130, 170, 75, 23);
+    HWND help = make(BorBtnClass, "&Help", 998, WS_TABSTOP, 230, 170, 75, 23);
+    SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(radios[0], BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(bar, BorThermSet, 100, 0);
+    for (int i = 0; i < 60; ++i)
+        SendMessage(bar, BorThermStep, 0, 0);
+    SetWindowText(bar, "60 of 100");
+    SetFocus(parent_);
+    const std::vector<COLORREF> normal_cancel = pixels(cancel);
+    const std::vector<COLORREF> normal_check = pixels(check);
+    SaveScreenshot(parent_, "dialogs-controls-normal");
+
+    SetFocus(cancel);
+    EXPECT_NE(pixels(cancel), normal_cancel);
+    SaveScreenshot(parent_, "dialogs-controls-focused");
+
+    headless().mouse_button(platform::MouseButton::Left, true,
+                            platform::HeadlessBackend::to_screen(cancel, {30, 10}));
+    headless().pump();
+    const std::vector<COLORREF> pressed = pixels(cancel);
+    EXPECT_NE(pressed, normal_cancel);
+    SaveScreenshot(parent_, "dialogs-controls-pressed");
+    headless().mouse_button(platform::MouseButton::Left, false,
+                            platform::HeadlessBackend::to_screen(cancel, {30, 10}));
+    headless().pump();
+
+    SetFocus(parent_);
+    for (HWND control : {title, icon, check, radios[0], radios[1], groove, bar, ok, cancel, help})
+        EnableWindow(control, FALSE);
+    EXPECT_NE(pixels(cancel), normal_cancel);
+    EXPECT_NE(pixels(check), normal_check);
+    SaveScreenshot(parent_, "dialogs-controls-disabled");
+}
+
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(StartupBox, OneCorpusLoadsAtOnceWithoutAListAndClosesAfterFiveSeconds)
         GetWindowRect(list, &list_rect);
         headless().pump(); // command 150: the corpus loads
         EXPECT_EQ(g_steps, kLoading);
-        SaveScreenshot(dialog, "dialogs-splash-over-frame");
+        SaveScreenScreenshot({frame_, dialog}, "dialogs-splash-over-frame");
         headless().advance(SplashMilliseconds - 1);
         EXPECT_TRUE(platform::InModalLoop(dialog)) << "closed before its five seconds";
         headless().advance(1);
@@ -79,6 +79,25 @@ TEST_F(StartupBox, OneCorpusLoadsAtOnceWithoutAListAndClosesAfterFiveSeconds)
     EXPECT_FALSE(list_enabled);
     EXPECT_TRUE(topmost);
     EXPECT_GE(list_rect.top, box_rect.bottom); // the list lies below the box
+}
+
+TEST_F(StartupBox, TheSplashIsPaintedBeforeTheCorpusLoads)
+{
+    static HWND splash = nullptr;
+    static COLORREF seen = CLR_INVALID;
+    splash = nullptr;
+    CorpusLoading.loadGrammarData = [] {
+        // The logo picture's panel, as the screen shows it while loading.
+        HWND logo = GetDlgItem(splash, 4200);
+        HDC dc = GetDC(logo);
+        seen = GetPixel(dc, 4, 4);
+        ReleaseDC(logo, dc);
+        g_loaded = true;
+    };
+    headless().set_auto_advance(true);
+    headless().expect_modal({AboutBoxTemplate, {}}, [](HWND dialog) { splash = dialog; });
+    RunStartupBox(frame_);
+    EXPECT_EQ(seen, RGB(236, 240, 246)); // painted, not the blank of a window not yet drawn
 }
 
 TEST_F(StartupBox, ThreeCorporaShowAListWithTheFirstSelectedAndEscapeLoadsIt)
