@@ -26,17 +26,7 @@ RECT draw_therm_frame(HDC dc, const RECT& client, DWORD kind)
 {
     if (kind == 0)
         return client;
-    const bool sunken = kind % 2 == 1;
-    HPEN dark = DarkGreyPen() ? DarkGreyPen() : static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    HPEN light = static_cast<HPEN>(GetStockObject(WHITE_PEN));
-    HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
-    MoveToEx(dc, client.left, client.bottom - 1, nullptr);
-    LineTo(dc, client.left, client.top);
-    LineTo(dc, client.right - 1, client.top);
-    SelectObject(dc, sunken ? light : dark);
-    LineTo(dc, client.right - 1, client.bottom - 1);
-    LineTo(dc, client.left, client.bottom - 1);
-    SelectObject(dc, old);
+    DrawShadeEdges(dc, client, kind % 2 == 1);
     return RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
 }
 

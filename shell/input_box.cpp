@@ -35,6 +35,18 @@ bool checked(HWND window, int id) { return SendDlgItemMessage(window, id, BM_GET
 
 } // namespace
 
+int InputBoxTemplateFor(int mode)
+{
+    switch (mode) {
+        case InputModeMarkup: return MarkupInputTemplate;
+        case InputModeInexactNode:
+        case InputModeExactNode: return TreeNodeInputTemplate;
+        case InputModeRandomSample: return RandomSampleTemplate;
+        case InputModeTextCode: return TextCodeInputTemplate;
+        default: return InputTextTemplate;
+    }
+}
+
 InputBox::InputBox(HWND owner, const char* prompt, const char* spec, int max_length)
     : Box(owner, prompt), allowed(spec), maxLength(max_length)
 {
@@ -45,14 +57,7 @@ int InputBox::TemplateId()
     editing = (InputMode & InputModeEditing) != 0;
     InputMode &= ~InputModeEditing;
     mode_ = InputMode;
-    switch (mode_) {
-        case InputModeMarkup: return MarkupInputTemplate;
-        case InputModeInexactNode:
-        case InputModeExactNode: return TreeNodeInputTemplate;
-        case InputModeRandomSample: return RandomSampleTemplate;
-        case InputModeTextCode: return TextCodeInputTemplate;
-        default: return InputTextTemplate;
-    }
+    return InputBoxTemplateFor(mode_);
 }
 
 int InputBox::HelpTopicId() const

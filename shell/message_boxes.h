@@ -29,6 +29,9 @@ inline constexpr int InputResultEdit = 3;
 inline constexpr int InputResultExact = 16;
 inline constexpr int InputResultInherit = 32;
 
+// The template of an input mode (bit 16 left off).
+int InputBoxTemplateFor(int mode);
+
 // The mode of the next InputBox; cleared when it ends.
 extern int InputMode;
 // 0 whole corpus, 1 the window named on radio button 28 (written by OK).

@@ -100,22 +100,6 @@ AcceleratorLine strip_accelerator(const char* text, int length)
     return line;
 }
 
-// Draws a 3-D frame inside the rectangle: sunken (grey top and left, white
-// bottom and right) or raised.
-void draw_edges(HDC dc, const RECT& r, bool sunken)
-{
-    HPEN dark = DarkGreyPen() ? DarkGreyPen() : static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    HPEN light = static_cast<HPEN>(GetStockObject(WHITE_PEN));
-    HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, sunken ? light : dark);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    SelectObject(dc, old);
-}
-
 // A one-pixel line pair through the middle: the first colour above (or left of) the second.
 void draw_groove(HDC dc, const RECT& r, bool horizontal, bool sunken)
 {
@@ -141,6 +125,20 @@ void draw_groove(HDC dc, const RECT& r, bool horizontal, bool sunken)
 }
 
 } // namespace
+
+void DrawShadeEdges(HDC dc, const RECT& r, bool sunken)
+{
+    HPEN dark = DarkGreyPen() ? DarkGreyPen() : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    HPEN light = static_cast<HPEN>(GetStockObject(WHITE_PEN));
+    HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right - 1, r.top);
+    SelectObject(dc, sunken ? light : dark);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left, r.bottom - 1);
+    SelectObject(dc, old);
+}
 
 void RepaintControlsAbove(HWND shade, const RECT& painted)
 {
@@ -312,7 +310,7 @@ LRESULT BorShadeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             const DWORD kind = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & 7;
             const bool sunken = kind % 2 == 1;
             if (kind == 1 || kind == 2)
-                draw_edges(dc, r, sunken);
+                DrawShadeEdges(dc, r, sunken);
             else if (kind == 3 || kind == 4)
                 draw_groove(dc, r, true, sunken);
             else if (kind == 5 || kind == 6)

@@ -86,6 +86,9 @@ int AcceleratorTextWidth(HDC dc, const char* text, int length);
 // The text's extent: height in the high 16 bits, width in the low 16.
 DWORD GetTextExtentPacked(HDC dc, const char* text, int length);
 
+// The one-pixel frame of a shade inside the rectangle: sunken (grey top and
+// left, white bottom and right) or raised (the other way round).
+void DrawShadeEdges(HDC dc, const RECT& rect, bool sunken);
 // A shade is the ground of the controls laid on it: after it has painted, the
 // controls above it that it painted over paint again (whatever the order in
 // which their paints came).

@@ -11,6 +11,7 @@
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
 #include "platform/modal_loop.h"
+#include "platform/sys_colours.h"
 #include "platform/window.h"
 #include "shell/bar_links.h"
 #include "shell/dialog_box.h"
@@ -656,6 +657,74 @@ TEST_F(DialogFramework, HelpKeyAndSpinSubclassesPostToTheDialog)
     headless().press_key(VK_F1);
     headless().pump();
     EXPECT_EQ(posted(), (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSCOMMAND, HelpSysCommand}}));
+}
+
+TEST_F(DialogFramework, OwnerDrawnListItemsShowTheirTextAndSelection)
+{
+    PlainBox box;
+    run(box, kInputTemplate, [&](HWND dialog) {
+        HWND list = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY,
+                                   10, 60, 200, 60, dialog, reinterpret_cast<HMENU>(14), nullptr, nullptr);
+        static const char* const words[] = {"alpha", "beta"};
+        for (const char* word : words)
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(word));
+        SendMessage(list, LB_SETCURSEL, 1, 0);
+        headless().pump();
+        RECT first{}, second{};
+        SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+        SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+        HDC dc = GetDC(list);
+        int ink_first = 0, highlight = 0;
+        for (int y = first.top; y < first.bottom; ++y)
+            for (int x = first.left; x < first.left + 40; ++x)
+                ink_first += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW) ? 1 : 0;
+        for (int x = second.right - 20; x < second.right - 5; ++x)
+            highlight += GetPixel(dc, x, second.top + 2) == GetSysColor(COLOR_HIGHLIGHT) ? 1 : 0;
+        ReleaseDC(list, dc);
+        EXPECT_GT(ink_first, 5);  // the text of the entry's item data
+        EXPECT_EQ(highlight, 15); // the selected entry on the highlight colour
+        EndDialog(dialog, 0);
+    });
+}
+
+TEST_F(DialogFramework, TabButtonsLineUpOverTheirLineAndTheSelectedOneHasNoWhiteEdge)
+{
+    PlainBox box;
+    run(box, kInputTemplate, [&](HWND dialog) {
+        auto make = [&](const char* cls, const char* text, int id, DWORD style, int x, int y, int w, int h) {
+            return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, dialog,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        };
+        HWND line = make("Static", "", 89, 0, 10, 100, 300, 2);
+        HWND tabs[2] = {make("Button", "&Words", 80, BS_OWNERDRAW, 10, 40, 80, 20),
+                        make("Button", "&Tags", 81, BS_OWNERDRAW, 92, 55, 80, 20)};
+        (void)line;
+        AlignTabButtons(dialog, 81);
+        RECT a{}, b{};
+        GetRectInParent(tabs[0], &a);
+        GetRectInParent(tabs[1], &b);
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_EQ(a.left, 10);
+        EXPECT_EQ(b.left, 92);
+        EXPECT_EQ(a.top, 100 + 1 - 20); // the line's top, plus 1, less the tab ground's height
+        for (int selected : {80, 81}) {
+            HDC dc = GetDC(tabs[0]);
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_BUTTON;
+            item.CtlID = 80;
+            item.hwndItem = tabs[0];
+            item.hDC = dc;
+            item.rcItem = {0, 0, 80, 20};
+            DrawTabButton(&item, selected);
+            const COLORREF edge = GetPixel(dc, 40, 19);
+            ReleaseDC(tabs[0], dc);
+            if (selected == 80)
+                EXPECT_NE(edge, RGB(255, 255, 255));
+            else
+                EXPECT_EQ(edge, RGB(255, 255, 255));
+        }
+        EndDialog(dialog, 0);
+    });
 }
 
 } // namespace

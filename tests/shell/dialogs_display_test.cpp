@@ -36,16 +36,6 @@ HWND show_question(QueryBox& box)
     return dialog;
 }
 
-void dispatch_all(HWND dialog)
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-}
-
 class DialogsOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,27 +86,11 @@ TEST_F(DialogsOnDisplay, AQuestionBoxOnTheDisplayEqualsTheHeadlessPicture)
     QueryBox box(nullptr, question);
     HWND shown = show_question(box);
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    PixelBuffer on_display;
-    int differing = -1;
-    std::string first;
-    for (int round = 0; round < 300 && differing != 0; ++round) {
-        dispatch_all(shown);
-        sdl->wait_for_events(sdl->now_ms() + 15);
-        dispatch_all(shown);
-        sdl->present();
-        on_display = xvfb_.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-        if (on_display.width() != picture.width() || on_display.height() != picture.height())
-            continue;
-        differing = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (picture.at(x, y) != on_display.at(x, y) && differing++ == 0)
-                    first = std::to_string(x) + "," + std::to_string(y);
-    }
-    SaveScreenshotPixels(on_display, "dialogs-question-on-display");
-    ASSERT_EQ(on_display.width(), picture.width());
-    ASSERT_EQ(on_display.height(), picture.height());
-    EXPECT_EQ(differing, 0) << "first difference at " << first;
+    const DisplayMatch match = WaitForDisplay(xvfb_, *sdl, shown, rect, picture);
+    SaveScreenshotPixels(match.shown, "dialogs-question-on-display");
+    ASSERT_EQ(match.shown.width(), picture.width());
+    ASSERT_EQ(match.shown.height(), picture.height());
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
     DestroyWindow(shown);
 }
 

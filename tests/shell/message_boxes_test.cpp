@@ -182,7 +182,7 @@ protected:
         InputMode = mode;
         HWND dialog = nullptr;
         bool idled = false;
-        const int expected_template = template_id ? template_id : template_of(mode & 15);
+        const int expected_template = template_id ? template_id : InputBoxTemplateFor(mode & 15);
         headless().expect_modal({expected_template, {}}, [&](HWND window) {
             dialog = window;
             if (act)
@@ -202,17 +202,6 @@ protected:
         std::string copy = answer ? answer : "<null>";
         FreeBlock(answer);
         return copy;
-    }
-    static int template_of(int mode)
-    {
-        switch (mode) {
-            case InputModeMarkup: return MarkupInputTemplate;
-            case InputModeInexactNode:
-            case InputModeExactNode: return TreeNodeInputTemplate;
-            case InputModeRandomSample: return RandomSampleTemplate;
-            case InputModeTextCode: return TextCodeInputTemplate;
-            default: return InputTextTemplate;
-        }
     }
 };
 

@@ -1,6 +1,10 @@
 // xvfb_display.cpp: starting, reading and stopping the private Xvfb server.
 #include "support/xvfb_display.h"
 
+#include "platform/dialogs.h"
+#include "platform/sdl_backend.h"
+#include "platform/window.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -141,4 +145,33 @@ platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) con
     }
     XCloseDisplay(d);
     return out;
+}
+
+DisplayMatch WaitForDisplay(const XvfbDisplay& display, platform::SdlBackend& backend, HWND dialog,
+                            const RECT& rect, const platform::PixelBuffer& expected)
+{
+    auto dispatch_all = [dialog] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    };
+    DisplayMatch match;
+    for (int round = 0; round < 300 && match.differing != 0; ++round) {
+        dispatch_all();
+        backend.wait_for_events(backend.now_ms() + 15);
+        dispatch_all();
+        backend.present();
+        match.shown = display.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        if (match.shown.width() != expected.width() || match.shown.height() != expected.height())
+            continue;
+        match.differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (expected.at(x, y) != match.shown.at(x, y) && match.differing++ == 0)
+                    match.first = std::to_string(x) + "," + std::to_string(y);
+    }
+    return match;
 }

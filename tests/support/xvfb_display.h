@@ -4,9 +4,32 @@
 #pragma once
 
 #include "platform/pixel_buffer.h"
+#include "platform/win_handles.h"
+#include "platform/win_rect.h"
 
 #include <string>
 #include <sys/types.h>
+
+namespace platform {
+class SdlBackend;
+}
+
+class XvfbDisplay;
+
+// What the display showed of a rectangle of the screen, and how many of its
+// pixels differ from the picture expected there (the first of them at `first`,
+// "x,y").
+struct DisplayMatch {
+    platform::PixelBuffer shown;
+    int differing = -1;
+    std::string first;
+};
+
+// Runs the dialog's messages (through IsDialogMessage) and lets the backend
+// show its windows, reading the rectangle back, until the display shows the
+// expected picture or about five seconds of rounds have passed.
+DisplayMatch WaitForDisplay(const XvfbDisplay& display, platform::SdlBackend& backend, HWND dialog,
+                            const RECT& rect, const platform::PixelBuffer& expected);
 
 class XvfbDisplay {
 public:
