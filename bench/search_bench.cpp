@@ -314,6 +314,8 @@ RecordPtr index_stage(const std::string& text, Run& run)
 // Steps the manager to the end of its pass, timing every step.
 void run_pass(SearchManager& manager, Run& run)
 {
+    // Room for every step's time made before the clock starts.
+    run.stepUs.reserve(manager.mergedCount + 1);
     const auto t0 = Clock::now();
     for (;;) {
         int work = 0;

@@ -28,10 +28,12 @@ endif()
 # The layers, lowest first. Each folder's library links only the unit of the
 # layer below it, so a call upwards fails to link instead of being resolved in
 # one large group; upward needs go through the hooks of core/services.h.
-#   platform <- core <- corpus+query <- shell <- querywin, treewin, cmap
+#   platform <- core <- corpus+query <- shell <- querywin+treewin+cmap
 # corpus and query call each other (a node holds its fragment pattern, the index
 # reader matches word patterns), so they are one unit of two libraries linked as
-# a group.
+# a group. The windows are one unit the same way: a query window opens a tree
+# window, a map window builds a query, each by calling the other directly; the
+# shell below them reaches them only through shell/services.h.
 set(VORLAN_LAYER_platform "")
 set(VORLAN_LAYER_core platform)
 set(VORLAN_LAYER_corpus core)
@@ -40,6 +42,12 @@ set(VORLAN_LAYER_shell corpus)
 set(VORLAN_LAYER_querywin shell)
 set(VORLAN_LAYER_treewin shell)
 set(VORLAN_LAYER_cmap shell)
+
+# The units of more than one library: a unit's libraries are linked as one
+# group, and every member's unit target is the group.
+set(VORLAN_UNIT_corpus corpus query)
+set(VORLAN_UNIT_windows querywin treewin cmap)
+set(VORLAN_GROUPED_FOLDERS corpus query querywin treewin cmap)
 
 # vorlan_all links every unit, for the programs at the top (and benchmarks).
 add_library(vorlan_all INTERFACE)
@@ -77,30 +85,41 @@ function(vorlan_folder_library folder)
     set(VORLAN_TARGET ${target})
     include(${CMAKE_SOURCE_DIR}/${folder}/deps.cmake)
   endif()
-  # corpus and query join their unit in vorlan_link_units.
-  if(NOT folder STREQUAL "corpus" AND NOT folder STREQUAL "query")
+  # The members of a unit of several libraries join it in vorlan_link_units.
+  if(NOT folder IN_LIST VORLAN_GROUPED_FOLDERS)
     target_link_libraries(${unit} INTERFACE ${target})
   endif()
 endfunction()
 
-# corpus and query are one unit: their two libraries are linked as one group,
-# so they may call each other (and nothing above them); the query unit is the
-# corpus unit. Called once every folder library exists.
-function(vorlan_link_units)
-  set(pair "")
-  foreach(folder corpus query)
+# corpus and query are one unit, and so are the three window folders: each
+# unit's libraries are linked as one group, so they may call each other (and
+# nothing above them); every member's unit target is the group. Called once
+# every folder library exists.
+function(vorlan_link_group first members)
+  set(group "")
+  foreach(folder IN LISTS members)
     if(TARGET vorlan_${folder})
-      list(APPEND pair vorlan_${folder})
+      list(APPEND group vorlan_${folder})
     endif()
   endforeach()
-  list(LENGTH pair n)
-  if(n EQUAL 2)
-    list(JOIN pair "," joined)
-    target_link_libraries(vorlan_unit_corpus INTERFACE "$<LINK_GROUP:RESCAN,${joined}>")
+  set(below ${VORLAN_LAYER_${first}})
+  list(LENGTH group n)
+  if(n GREATER 1)
+    list(JOIN group "," joined)
+    target_link_libraries(vorlan_unit_${first} INTERFACE "$<LINK_GROUP:RESCAN,${joined}>")
   else()
-    target_link_libraries(vorlan_unit_corpus INTERFACE ${pair} vorlan_unit_core)
+    target_link_libraries(vorlan_unit_${first} INTERFACE ${group} vorlan_unit_${below})
   endif()
-  target_link_libraries(vorlan_unit_query INTERFACE vorlan_unit_corpus)
+  foreach(folder IN LISTS members)
+    if(NOT folder STREQUAL first)
+      target_link_libraries(vorlan_unit_${folder} INTERFACE vorlan_unit_${first})
+    endif()
+  endforeach()
+endfunction()
+
+function(vorlan_link_units)
+  vorlan_link_group(corpus "${VORLAN_UNIT_corpus}")
+  vorlan_link_group(querywin "${VORLAN_UNIT_windows}")
 endfunction()
 
 # A program per unit that links every object of the unit's libraries (not only
@@ -108,22 +127,23 @@ endfunction()
 # lower folder into a higher one then fails to link here, in every build.
 function(vorlan_layer_checks)
   set(main ${CMAKE_SOURCE_DIR}/cmake/layer_check.cpp)
-  foreach(folder platform core corpus shell querywin treewin cmap)
-    set(libs "")
-    if(folder STREQUAL "corpus")
-      foreach(member corpus query)
-        if(TARGET vorlan_${member})
-          list(APPEND libs vorlan_${member})
-        endif()
-      endforeach()
-    elseif(TARGET vorlan_${folder})
-      set(libs vorlan_${folder})
+  foreach(check platform core corpus shell windows)
+    if(DEFINED VORLAN_UNIT_${check})
+      set(members ${VORLAN_UNIT_${check}})
+    else()
+      set(members ${check})
     endif()
+    set(libs "")
+    foreach(member IN LISTS members)
+      if(TARGET vorlan_${member})
+        list(APPEND libs vorlan_${member})
+      endif()
+    endforeach()
     if(NOT libs)
       continue()
     endif()
     list(JOIN libs "," joined)
-    add_executable(vorlan_layer_check_${folder} ${main})
-    target_link_libraries(vorlan_layer_check_${folder} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
+    add_executable(vorlan_layer_check_${check} ${main})
+    target_link_libraries(vorlan_layer_check_${check} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${joined}>")
   endforeach()
 endfunction()

@@ -221,3 +221,17 @@ VAR* SpeakerVariableValue(const SpeakerRecord* speaker, int column)
 }
 
 int TextValueColumns() { return g_columns; }
+
+int VariableColumn(const VAR* variable)
+{
+    if (!variable || !variable->parent)
+        return -1;
+    int column = 0;
+    for (const VAR* v = variable->Parent()->FirstChild(); v; v = v->Next()) {
+        const bool has_column = v->level >= 1 && v->level <= 3;
+        if (v == variable)
+            return has_column ? column : -1;
+        column += has_column;
+    }
+    return -1;
+}

@@ -34,5 +34,10 @@ VAR* SpeakerVariableValue(const SpeakerRecord* speaker, int column);
 // The number of columns the arrays were made with.
 int TextValueColumns();
 
+// The column of a variable (a child of the root) in the tables: levels 1 to
+// 3 are numbered in the order of the root's children; -1 for any other
+// node, which has no column.
+int VariableColumn(const VAR* variable);
+
 // A speaker code with no value entries of its own.
 inline bool IsUnvaluedSpeaker(char letter) { return letter == '?' || letter == 'Z'; }

@@ -146,22 +146,35 @@ void VAR::FreeValueSets()
 HitSetChunk* VAR::LoadValueSet(std::uint32_t& count, int fileKind) const
 {
     count = 0;
+    if (valueSet || offset_for(this, fileKind) < 0)
+        return LoadValueSetFrom(nullptr, count, fileKind);
+    std::FILE* file = OpenValueSetFile(fileKind);
+    if (!file)
+        return nullptr;
+    HitSetChunk* set = LoadValueSetFrom(file, count, fileKind);
+    std::fclose(file);
+    return set;
+}
+
+HitSetChunk* VAR::LoadValueSetFrom(std::FILE* file, std::uint32_t& count, int fileKind) const
+{
+    count = 0;
     if (valueSet) {
         count = valueSetCount;
         return CopyHitSet(nullptr, valueSet);
     }
     const std::int32_t offset = offset_for(this, fileKind);
-    if (offset < 0)
-        return nullptr;
-    const std::string path =
-        std::string(VariablesFolder ? VariablesFolder : "") + "\\header." + file_extension(fileKind);
-    std::FILE* file = FileOpen(path.c_str(), "rt");
-    if (!file)
+    if (offset < 0 || !file)
         return nullptr;
     std::uint32_t total = 0;
-    HitSetChunk* set = read_set_at(file, offset, fileKind, count, total);
-    std::fclose(file);
-    return set;
+    return read_set_at(file, offset, fileKind, count, total);
+}
+
+std::FILE* OpenValueSetFile(int fileKind)
+{
+    const std::string path =
+        std::string(VariablesFolder ? VariablesFolder : "") + "\\header." + file_extension(fileKind);
+    return FileOpen(path.c_str(), "rt");
 }
 
 VAR* VAR::FindValueForText(int text) { return find_value(this, {text, 0, 0, 1}); }

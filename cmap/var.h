@@ -11,9 +11,12 @@
 #pragma once
 
 #include "core/abstree.h"
+#include "platform/win_handles.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct HitSetChunk;
 
@@ -49,6 +52,16 @@ struct VarSetCursor {
 class VAR : public ABSTREE {
 public:
     VAR() { Reset(); }
+    // A node built in memory (the map's rows): its fields cleared, the name
+    // trimmed (and upper-cased when asked) and classified; a number or range
+    // makes the parent numeric (kind 7), and `numeric` adds the numeric bit.
+    // The node is not linked into the parent's child list.
+    VAR(const char* name, VAR* parent, int level, bool numeric, bool upper)
+    {
+        Construct(name, parent, level, numeric, upper);
+    }
+    // The work of that constructor, on a node of any class of variables.
+    void Construct(const char* name, VAR* parent, int level, bool numeric, bool upper);
 
     ABSTREE* Create() override;
     // Frees the name and the value set; links stay.
@@ -65,6 +78,9 @@ public:
 
     // Clears the pointer fields of a new node before it is read or built.
     void ClearFields();
+    // Every field cleared, the parent set, no sets, open bounds; the level
+    // given, or the parent's construction level for level 0 under a parent.
+    void InitFields(int level, VAR* parent);
     void FreeMembers() { DestroyMembers(); }
     // Reads this node and its descendants from the stream reader's file (the
     // caller has made it the token stream). A file that ends inside an open
@@ -76,6 +92,72 @@ public:
     void ParseValueRange();
     // The first direct child of that name, exactly or ignoring case.
     VAR* FindChildByName(const char* name, bool exact) const;
+    // Lookups by a name as shown (display coded, with blanks around it):
+    // the text is made plain and trimmed, then compared ignoring case, among
+    // the direct children, or this node and its descendants in pre-order.
+    VAR* FindChildByDisplayName(const char* text) const;
+    VAR* FindByDisplayName(const char* text);
+    // This node or the first below it in pre-order with the node's name
+    // (ignoring case) and namesake number: the same value in another copy.
+    VAR* FindNamesake(const VAR* node);
+    // Two copies of a variable select the same values: the same node, or
+    // the same set offsets and name (ignoring case) and the same shape.
+    int HasSameSelection(const VAR* other) const;
+    // The same selected bit here and in every pair of children, in order.
+    int SameSelectionShape(const VAR* other) const;
+
+    // Selections (var_selections.cpp). The selected bit (VarSelected) marks
+    // nested exceptions: a marked node takes everything below it except the
+    // nodes marked the other way, which may take nodes below them again.
+    // `state` is VarSelected or 0 throughout.
+    int IsSelected() const { return (flags & VarSelected) != 0; }
+    // The node and its descendants get the state; the variable list of the
+    // dialog, when one is registered, repaints their rows.
+    void SetSelectionRecursive(std::uint32_t state);
+    // Selects exactly the numbers and ranges among the values (nodes with a
+    // grandparent) that lie within low .. high (FLT_MAX: open); both open
+    // selects nothing.
+    void SelectValuesInRange(float low, float high);
+    // Carries the marks of another copy of the tree onto this one (only
+    // setting marks); 1 when this node has a counterpart in the source.
+    int CopySelectionFrom(const VAR* source);
+    // This node or the first below it in pre-order whose bit is the state.
+    VAR* FindNodeWithState(std::uint32_t state);
+    // The first node strictly below this one whose bit is the state.
+    VAR* FindStateBelow(std::uint32_t state);
+    // The smallest low bound of the numbers and ranges of the subtree, with
+    // the upper value through `high` (see var_selections.cpp).
+    float GetNumericRange(float& high);
+    // A new tree of the nodes whose bit is the state, with the ancestors that
+    // lead to them; the wanted state flips below a copied marked node. None
+    // when nothing matches (or memory runs out).
+    VAR* CopySelectedSubtree(std::uint32_t state);
+    // The units the selection covers, from the value-set file of the kind: a
+    // new set the caller owns, with its entry count; none (count 0) when the
+    // selection is empty.
+    HitSetChunk* BuildSelectionSet(std::uint32_t state, std::uint32_t& count, int fileKind);
+
+    // Descriptions (var_descriptions.cpp), appended to the text in the buffer
+    // and bounded by its size: "NAME = a, b <and> c", exceptions bracketed.
+    void DescribeSelection(char* buffer, std::size_t size);
+    // For a numeric selection: "NAME <is> <phrase>"; both bounds open is
+    // DescribeSelection.
+    void DescribeRangeSelection(char* buffer, std::size_t size, float low, float high);
+    // The node's name, with " (PARENT)" after a name its variable holds more
+    // than once; the variable (or with `toVariable` clear only the root)
+    // gives the "all" label instead. 0 when the parent's name was added.
+    int AppendNodePath(char* buffer, std::size_t size, bool toVariable);
+
+    // Ordering (var_ordering.cpp), on the root of a variable tree or of the
+    // map's rows: in every numeric variable the numbers are grouped under the
+    // ranges that hold them, then every sortable child list is sorted.
+    void SortNumericValues();
+    // The step SortNumericValues takes for each numeric child, on this node:
+    // its numbers grouped, every sortable list of its subtree sorted.
+    void SortNumericVariable();
+    void GroupNumbersIntoRanges();
+    // qsort order of two values: ranges, numbers, text, special names.
+    static int CompareValues(const VAR* a, const VAR* b);
 
     // Value sets (value_sets.cpp). File kinds: VarSetFileSso, VarSetFileSsi.
     // Reads the sets of the subtree from the open value-set file into memory
@@ -85,6 +167,9 @@ public:
     // A copy of the set held in memory, else the set read from the file of
     // the kind at the node's offset; none (count 0) when there is neither.
     HitSetChunk* LoadValueSet(std::uint32_t& count, int fileKind) const;
+    // The same from a value-set file the caller holds open (none: only a set
+    // held in memory is found).
+    HitSetChunk* LoadValueSetFrom(std::FILE* file, std::uint32_t& count, int fileKind) const;
     // The deepest value below and including this node whose per-text set
     // holds the key, walking the cursors forward; keys only grow from call
     // to call. A speaker code of 32 in the set stands for every speaker.
@@ -111,6 +196,50 @@ public:
     std::uint32_t nodeKind = 0;
 };
 
+// The words of the screen font the descriptions use (display coded: each
+// letter in the font's upper half, so they read apart from the names).
+inline constexpr const char* VarAllLabel = "\xBC\xE1\xEC\xEC\xBE";                  // "<all>"
+inline constexpr const char* VarNoneLabel = "\xBC\xEE\xEF\xEE\xE5\xBE";             // "<none>"
+inline constexpr const char* VarConjunctionWord = "\xE1\xEE\xE4";                   // "and"
+inline constexpr const char* VarCopulaWord = "\xE9\xF3";                            // "is"
+inline constexpr const char* VarExceptionOpener = " \xA8\xE5\xF8\xE3\xE5\xF0\xF4 "; // " (except "
+inline constexpr const char* VarInclusionOpener =
+    " \xA8\xE9\xEE\xE3\xEC\xF5\xE4\xE9\xEE\xE7 "; // " (including "
+// The phrases of a numeric selection, strings 10 to 13 ("%.0f" plain).
+inline constexpr unsigned VarRangePhraseFirstId = 10;
+
+// The variable list of the variable dialog whose rows a change of the
+// selection repaints (none: nothing to repaint), its row height, and the
+// number of the row the next visited node stands in.
+extern HWND VarSelectionListWindow;
+extern int VarSelectionRowHeight;
+extern int VarSelectionRowCounter;
+// Gives the visited node the state in VarSelectionState and repaints its row.
+extern std::uint32_t VarSelectionState;
+int SetSelectionVisitor(ABSTREE* node);
+
+// Visitors over a tree of variables comparing names with VarVisitorName
+// (exactly, ignoring case, as a prefix of it) or with the name and namesake
+// number of VarVisitorNode.
+extern const char* VarVisitorName;
+extern const VAR* VarVisitorNode;
+int NameEqualsExactVisitor(ABSTREE* node);
+int NameEqualsVisitor(ABSTREE* node);
+int NamePrefixVisitor(ABSTREE* node);
+int SameNamesakeVisitor(ABSTREE* node);
+
+// The node after `node` in pre-order within the subtree of `top`; none past
+// the subtree's last node.
+VAR* NextWithin(VAR* node, const VAR* top);
+
+// A shown name made plain (display coding undone) and trimmed, as the
+// lookups by shown name compare it.
+std::string PlainShownName(const char* text);
+
+// Whether the node is a variable: a child of the root, or the top of a copy
+// of one (the map's outline, a query's tree).
+bool IsVariableNode(const VAR* node);
+
 // Run over the whole tree in pre-order after reading (ABSTREE::ForEach):
 // numbers 1..k the nodes of one variable that share a name ignoring case (the
 // variable itself counting), leaving 0 on a name that occurs once.
@@ -121,6 +250,10 @@ int MarkNamesakesVisitor(ABSTREE* node);
 // below `root`; `variable` is set to the variable found by its name. None
 // (variable none too) when there is no such variable or value.
 VAR* FindVariableValue(VAR* root, VAR*& variable, const char* reference);
+
+// The value-set file of the kind in the variables folder, opened for
+// reading; none when it will not open.
+std::FILE* OpenValueSetFile(int fileKind);
 
 // The tree of the open corpus's variables, made at start-up from
 // "HEADER.VAR" (none without the file).

@@ -22,8 +22,9 @@ int depth_of(const ABSTREE* node)
     return depth;
 }
 
-// The next node after `node` in pre-order within the subtree of `top`.
-VAR* next_within(VAR* node, const VAR* top)
+} // namespace
+
+VAR* NextWithin(VAR* node, const VAR* top)
 {
     if (node->firstChild)
         return node->FirstChild();
@@ -32,8 +33,6 @@ VAR* next_within(VAR* node, const VAR* top)
             return node->Next();
     return nullptr;
 }
-
-} // namespace
 
 int MarkNamesakesVisitor(ABSTREE* tree_node)
 {
@@ -48,7 +47,7 @@ int MarkNamesakesVisitor(ABSTREE* tree_node)
     if (node->namesake != 0 || !g_current_variable || !node->label)
         return 0;
     std::uint32_t k = 0;
-    for (VAR* other = g_current_variable; other; other = next_within(other, g_current_variable))
+    for (VAR* other = g_current_variable; other; other = NextWithin(other, g_current_variable))
         if (other == node || (other->label && SameTextIgnoringCase(other->label, node->label)))
             other->namesake = ++k;
     if (k == 1)
@@ -75,7 +74,7 @@ VAR* FindVariableValue(VAR* root, VAR*& variable, const char* reference)
         variable = root->FindChildByName(name.c_str(), false);
     if (!variable)
         return nullptr;
-    for (VAR* node = variable->FirstChild(); node; node = next_within(node, variable))
+    for (VAR* node = variable->FirstChild(); node; node = NextWithin(node, variable))
         if (node->label && value == node->label)
             return node;
     return nullptr;

@@ -5,7 +5,10 @@
 #include "cmap/stat_captions.h"
 #include "cmap/text_value_tables.h"
 #include "cmap/var.h"
+#include "cmap/var_v.h"
 #include "corpus/services.h"
+#include "query/cquery_services.h"
+#include "query/query_registry_services.h"
 
 namespace {
 
@@ -22,6 +25,24 @@ HitSetChunk* reference_hits(const char* reference, std::uint32_t& count)
     return value ? value->LoadValueSet(count, VarSetFileSsi) : nullptr;
 }
 
+// A variable leaf's selected values, as sentences.
+HitSetChunk* selection_set(ABSTREE* variable, std::uint32_t& count)
+{
+    return static_cast<VAR*>(variable)->BuildSelectionSet(VarSelected, count, VarSetFileSsi);
+}
+
+// A map leaf's row (a copy of a Corpus Map row), as sentences.
+HitSetChunk* map_node_set(ABSTREE* row, std::uint32_t& count, std::uint32_t& total)
+{
+    std::uint32_t second = 0;
+    return static_cast<VAR_V*>(row)->GetPositionSet(count, total, second);
+}
+
+bool same_selection(const ABSTREE* a, const ABSTREE* b)
+{
+    return static_cast<const VAR*>(a)->HasSameSelection(static_cast<const VAR*>(b)) != 0;
+}
+
 } // namespace
 
 void InstallVariableServices()
@@ -35,10 +56,25 @@ void InstallVariableServices()
     services.loadStatCaptions = LoadStatCaptions;
     SetVariableServices(services);
     SetVariableReferenceService(reference_hits);
+
+    QueryRegistryServices registry = SetQueryRegistryServices({});
+    registry.variableSelectionSet = selection_set;
+    registry.mapNodePositionSet = map_node_set;
+    SetQueryRegistryServices(registry);
+    CQueryServices query = SetCQueryServices({});
+    query.sameSelection = same_selection;
+    SetCQueryServices(query);
 }
 
 void RemoveVariableServices()
 {
     SetVariableServices({});
     SetVariableReferenceService(nullptr);
+    QueryRegistryServices registry = SetQueryRegistryServices({});
+    registry.variableSelectionSet = nullptr;
+    registry.mapNodePositionSet = nullptr;
+    SetQueryRegistryServices(registry);
+    CQueryServices query = SetCQueryServices({});
+    query.sameSelection = nullptr;
+    SetCQueryServices(query);
 }

@@ -4,6 +4,7 @@
 #include "corpus/hitset.h"
 #include "corpus/hitset_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,6 +29,13 @@ std::int64_t append_set(const std::vector<std::uint32_t>& sentences, std::string
 
 std::string number_or_dash(std::int64_t value) { return value < 0 ? "-" : std::to_string(value); }
 
+// The reader keeps each count in 32 signed bits.
+std::string pair(std::uint64_t elements, std::uint64_t words)
+{
+    constexpr std::uint64_t most = 0x7FFFFFFF;
+    return std::to_string(std::min(elements, most)) + ":" + std::to_string(std::min(words, most));
+}
+
 } // namespace
 
 bool AppendTextInfo(const TextInfoTextSpec& text, std::string& tio, std::string& ssi, std::string& why)
@@ -49,20 +57,25 @@ bool AppendTextInfo(const TextInfoTextSpec& text, std::string& tio, std::string&
                 }
         }
     }
-    std::string entry =
-        std::to_string(text.textNumber) + "[" + std::to_string(text.subtexts.size()) + ",0:0]\n";
+    std::uint64_t elements = 0, words = 0;
+    for (const TextInfoSubtextSpec& subtext : text.subtexts) {
+        elements += subtext.elements;
+        words += subtext.words;
+    }
+    std::string entry = std::to_string(text.textNumber) + "[" + std::to_string(text.subtexts.size()) + "," +
+                        pair(elements, words) + "]\n";
     for (const TextInfoSubtextSpec& subtext : text.subtexts) {
         std::vector<std::uint32_t> units;
         for (std::uint32_t i = 0; i < subtext.unitCount; ++i)
             units.push_back(subtext.firstUnit + i);
         const std::int64_t offset = append_set(units, ssi);
         entry += " " + std::to_string(subtext.number) + "," + std::to_string(subtext.firstUnit) + "," +
-                 std::to_string(subtext.speakers.size()) + ",0:0 " + std::to_string(subtext.unitCount) + "," +
-                 number_or_dash(offset) + ",-\n";
+                 std::to_string(subtext.speakers.size()) + "," + pair(subtext.elements, subtext.words) + " " +
+                 std::to_string(subtext.unitCount) + "," + number_or_dash(offset) + ",-\n";
         for (const TextInfoSpeakerSpec& speaker : subtext.speakers) {
             const std::int64_t speaker_offset = append_set(speaker.sentences, ssi);
-            entry += std::string(1, speaker.letter) + " 0:0 " + std::to_string(speaker.sentences.size()) +
-                     "," + number_or_dash(speaker_offset) + ",-\n";
+            entry += std::string(1, speaker.letter) + " " + pair(speaker.elements, speaker.words) + " " +
+                     std::to_string(speaker.sentences.size()) + "," + number_or_dash(speaker_offset) + ",-\n";
         }
     }
     entry += "\n";

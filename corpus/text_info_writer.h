@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+// Each part's pair of counts is written as "ELEMENTS:WORDS": the leaves of
+// its trees, and those of them that are neither punctuation nor pauses. A
+// text's pair is the sum of its subtexts'.
 struct TextInfoSpeakerSpec {
     char letter = 0;
     std::vector<std::uint32_t> sentences; // ascending sentence numbers within the text
+    std::uint32_t elements = 0;
+    std::uint32_t words = 0;
 };
 
 struct TextInfoSubtextSpec {
@@ -19,6 +24,8 @@ struct TextInfoSubtextSpec {
     std::uint32_t firstUnit = 1; // its first sentence
     std::uint32_t unitCount = 0; // its sentences are firstUnit .. firstUnit + unitCount - 1
     std::vector<TextInfoSpeakerSpec> speakers;
+    std::uint32_t elements = 0;
+    std::uint32_t words = 0;
 };
 
 struct TextInfoTextSpec {

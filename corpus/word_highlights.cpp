@@ -4,6 +4,7 @@
 
 #include "corpus/word_record.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -36,6 +37,22 @@ std::uint32_t MixColours(std::uint32_t a, std::uint32_t b)
     if (a == b)
         return a;
     return weighted_mix(a, b, 1);
+}
+
+std::uint32_t MixColoursWeighted(std::uint32_t a, std::uint32_t b, int n)
+{
+    if (a == b || n == -1)
+        return a;
+    if (n == 1)
+        return MixColours(a, b);
+    // Through 64 bits: a weight near the int limits never overflows a channel.
+    const std::int64_t w = n;
+    std::uint32_t mixed = 0;
+    for (int shift : {0, 8, 16}) {
+        const std::int64_t c = (std::int64_t{channel(a, shift)} * w + channel(b, shift)) / (w + 1);
+        mixed |= static_cast<std::uint32_t>(c & 0xFF) << shift;
+    }
+    return mixed;
 }
 
 void ResetWordHighlights(WordRecord* first)

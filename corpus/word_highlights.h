@@ -7,8 +7,12 @@
 
 struct WordRecord;
 
-// Each channel the average of the two, rounded down (a when they are equal).
+// Each channel the average of the two, rounded down (a itself, its high
+// byte kept, when they are equal).
 std::uint32_t MixColours(std::uint32_t a, std::uint32_t b);
+// a when they are equal; MixColours with n = 1; else each channel
+// (a x n + b) / (n + 1), rounded down. n = -1 has no mean: it gives a.
+std::uint32_t MixColoursWeighted(std::uint32_t a, std::uint32_t b, int n);
 
 // Every word: no distance (63), no colour.
 void ResetWordHighlights(WordRecord* first);

@@ -132,7 +132,9 @@ std::FILE* OpenStream(const char* path, const char* mode)
     // The stream keeps stdio's own buffer (BUFSIZ bytes, filled a block at a
     // time): the index and tree readers seek often, and a larger buffer read
     // again after every seek costs them more than it saves sequential reads.
-    std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
+    // stdio gives a stream of ours its own buffer of BUFSIZ bytes at the
+    // first read or write (a cookie stream has no block size to go by), so a
+    // stream opened only to be mapped or looked at costs no buffer.
     std::lock_guard<std::mutex> lock(g_registry_lock);
     registry()[stream] = cookie;
     return stream;

@@ -5,6 +5,7 @@
 #include "platform/handle_table.h"
 #include "platform/png_reader.h"
 #include "platform/resources.h"
+#include "platform/system_bitmaps.h"
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,8 @@
 using namespace platform;
 
 namespace {
+
+constexpr int kFirstSystemBitmap = 32734; // OBM_ numbers run from here to 32767
 
 std::map<int, HICON>& icon_cache()
 {
@@ -54,11 +57,15 @@ void fill_run(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 
 } // namespace
 
-HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name)
 {
     const auto id = resource_number(name);
     if (!id)
         return nullptr;
+    // The system's own pictures come with no instance; their numbers lie far
+    // above any of the program's.
+    if (!instance && *id >= kFirstSystemBitmap)
+        return LoadSystemBitmap(*id);
     const auto image = LoadImageResource(ResourceType::Bitmap, *id);
     if (!image)
         return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi_types.h"
+#include "platform/system_bitmaps.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
 
 // The bitmap resource, or nullptr when there is none (a missing picture is
 // drawn as nothing). The name is a number (MAKEINTRESOURCE) or a text "#n"
-// with the number in decimal. The instance is accepted for the Windows shape.
+// with the number in decimal. With a null instance an OBM_ number loads the
+// system's picture of that number (platform/system_bitmaps.h).
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 // The icon resource (shared; DestroyIcon leaves it), or nullptr; named as
 // for LoadBitmap.

@@ -354,10 +354,12 @@ std::optional<LRESULT> NonClientDefault(HWND window, UINT message, WPARAM wparam
             return TRUE;
         }
         case WM_WINDOWPOSCHANGED:
-            // The frame moves with the size; the default handling goes on to
+            // The frame is drawn again at a new size or place (a window's
+            // pixels do not move with it); the default handling goes on to
             // send WM_MOVE and WM_SIZE.
             if (auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-                pos && (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)))
+                pos &&
+                (!(pos->flags & SWP_NOSIZE) || !(pos->flags & SWP_NOMOVE) || (pos->flags & SWP_FRAMECHANGED)))
                 PaintNonClient(window);
             return std::nullopt;
         case WM_SETCURSOR: return set_cursor(window, wparam, lparam);

@@ -61,8 +61,15 @@ void InvalidateWindowRegion(HWND window, const Region* region, bool erase, bool 
                 continue;
             // The part of the area over the child, in the child's client coordinates.
             Region over = area.intersected(Region(c->client));
-            if (over.is_empty())
+            if (over.is_empty()) {
+                // Only its frame lies under the area (a minimised window has
+                // nothing else): it paints again, which draws the frame.
+                if (!EqualRect(&c->rect, &c->client) && !area.intersected(Region(c->rect)).is_empty()) {
+                    c->internal_paint = true;
+                    notify_backend(child);
+                }
                 continue;
+            }
             over.offset(-c->client.left, -c->client.top);
             InvalidateWindowRegion(child, &over, erase, children);
         }

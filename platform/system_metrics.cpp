@@ -75,3 +75,11 @@ DWORD GetVersion()
     // Windows 2000: 5.0, build 2195.
     return 5u | (0u << 8) | (2195u << 16);
 }
+
+HMODULE GetModuleHandle(LPCSTR module_name)
+{
+    // Any fixed non-null value serves: resource loads only tell the program's
+    // module (non-null) from the system's (null).
+    static int module_tag;
+    return module_name ? nullptr : reinterpret_cast<HMODULE>(&module_tag);
+}

@@ -226,3 +226,6 @@ int GetSystemMetrics(int index);
 // The system's version as Windows 2000 gives it: major version in the low
 // byte, minor in the next, the build number in the high word (bit 31 clear).
 DWORD GetVersion();
+// The program's own module for a null name (there is one module, and its
+// handle is never null); nullptr for any other name.
+HMODULE GetModuleHandle(LPCSTR module_name);

@@ -194,7 +194,9 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
         const UINT class_style = w->window_class->style;
         const int old_w = old_client.right - old_client.left, old_h = old_client.bottom - old_client.top;
         const int new_w = w->client.right - w->client.left, new_h = w->client.bottom - w->client.top;
-        if (((class_style & CS_HREDRAW) && new_w != old_w) ||
+        // A window's pixels are not carried along when it moves, so a moved
+        // window paints again whole, as does one whose class asks for it.
+        if (moved || ((class_style & CS_HREDRAW) && new_w != old_w) ||
             ((class_style & CS_VREDRAW) && new_h != old_h)) {
             InvalidateWindowArea(window, nullptr, true, true);
         } else {

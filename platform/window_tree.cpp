@@ -1,6 +1,7 @@
 // window_tree.cpp: parents, owners, siblings and enumeration of the window
 // tree. Siblings are kept in z-order, topmost first.
 #include "platform/window_kernel.h"
+#include "platform/window_list.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -160,3 +161,13 @@ HWND FindWindow(LPCSTR class_name, LPCSTR window_name)
     }
     return nullptr;
 }
+
+namespace platform {
+
+std::vector<HWND> ChildWindows(HWND parent)
+{
+    Window* w = FindWindowRecord(parent);
+    return w ? w->children : std::vector<HWND>{};
+}
+
+} // namespace platform

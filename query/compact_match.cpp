@@ -45,6 +45,17 @@ constexpr std::uint8_t kWordConditions = WordFirst | WordNotFirst | WordLast | W
 
 std::uint64_t bit(int i) { return 1ull << i; }
 
+// A word with no blank or control byte: trimming leaves it whole and
+// loading never splits it. With no word to test, such a word answers nothing.
+inline bool plain_word(const char* text, std::uint32_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (bytes[i] <= ' ')
+            return false;
+    return true;
+}
+
 // The answers by word text: open addressing over a hash of the bytes (words
 // are short), the texts kept one after the other in one string.
 class WordAnswers {
@@ -187,6 +198,7 @@ private:
     // stage instead of by the final count.
     bool boundStages_ = false;
     std::uint64_t inheritMask_ = 0; // the levels that inherit
+    bool needEnds_ = false;         // a branches link: subtrees are walked whole
 
     CompactLabelAnswers labels_;
     WordAnswers wordAnswers_;
@@ -291,6 +303,8 @@ bool CompactMatcher::add_children(std::size_t l)
                 return false;
             if (link != 0 && link != LinkNextAfter && link != LinkNextUnknown)
                 boundStages_ = true;
+            if (link == LinkNextBranches)
+                needEnds_ = true;
         }
         const std::uint8_t tie = before ? before->spec->linkByte & LinkNextMask : LinkNextUnknown;
         if (tie < LinkNextBranches &&
@@ -419,17 +433,6 @@ std::uint64_t CompactMatcher::test_word(const WordRecord* word) const
 
 std::uint64_t CompactMatcher::word_answer(const char* text, std::uint32_t length)
 {
-    // With no word to test, a word answers nothing, unless loading splits
-    // it at a blank: only a word with a blank or a control byte can hold one
-    // once trimmed.
-    if (words_.empty()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        bool plain = true;
-        for (std::uint32_t i = 0; i < length && plain; ++i)
-            plain = bytes[i] > ' ';
-        if (plain)
-            return 0;
-    }
     const std::string_view key(text, length);
     const std::uint64_t hash = WordAnswers::Hash(key);
     if (const std::uint64_t* known = wordAnswers_.Find(key, hash))
@@ -468,8 +471,8 @@ bool CompactMatcher::Answer(const CQUERY* leaf, CompactTreeFile* file,
     return answered;
 }
 
-bool CompactMatcher::passes(const Level& level, int l, std::size_t i, std::size_t a,
-                            std::uint64_t labels) const
+[[gnu::always_inline]] inline bool CompactMatcher::passes(const Level& level, int l, std::size_t i,
+                                                          std::size_t a, std::uint64_t labels) const
 {
     if (!(labels & bit(l)))
         return false;
@@ -646,7 +649,8 @@ std::uint64_t CompactMatcher::count_up_to(int cut, bool& saturated)
     const std::size_t n = tree_.size();
     const int levels = static_cast<int>(levels_.size());
     const bool words = cut >= kMostLevels;
-    counts_.assign(static_cast<std::size_t>(levels) * n, 0);
+    // Every entry of a level counted is written before it is read.
+    counts_.resize(static_cast<std::size_t>(levels) * n);
     inner_.resize(n);
     for (int l = levels - 1; l >= 0; --l) {
         const Level& level = levels_[static_cast<std::size_t>(l)];
@@ -654,6 +658,19 @@ std::uint64_t CompactMatcher::count_up_to(int cut, bool& saturated)
             continue;
         const std::uint64_t levelBit = bit(l);
         const bool inherits = inheritMask_ & levelBit;
+        int children = 0;
+        while (children < level.childCount &&
+               levels_[static_cast<std::size_t>(level.firstChild + children)].number <= cut)
+            ++children;
+        std::uint64_t* here = counts_.data() + static_cast<std::size_t>(l) * n;
+        if (children == 0 && !inherits) {
+            // A leaf of the fragment (or of the stage): the node and its word.
+            const bool anyWord = !words || level.leafWord < 0;
+            const std::uint64_t wordBit = anyWord ? 0 : bit(level.leafWord);
+            for (std::size_t t = 0; t < n; ++t)
+                here[t] = (tree_[t].pass & levelBit) && (anyWord || (tree_[t].wordsBelow & wordBit)) ? 1 : 0;
+            continue;
+        }
         // Below the level, with its node at t: the fragment leaf's word
         // (left to the word stage while the enumeration is partial), then the
         // children's segments.
@@ -667,10 +684,6 @@ std::uint64_t CompactMatcher::count_up_to(int cut, bool& saturated)
         // The children split into segments at "unknown" links: segments are
         // placed independently (the product), the levels of one segment in
         // order, each linked to the one before it.
-        int children = 0;
-        while (children < level.childCount &&
-               levels_[static_cast<std::size_t>(level.firstChild + children)].number <= cut)
-            ++children;
         segment_.resize(n);
         for (int s = 0; s < children;) {
             int e = s + 1;
@@ -750,7 +763,6 @@ std::uint64_t CompactMatcher::count_up_to(int cut, bool& saturated)
         }
         // The level's node at each place: itself, or for an inheriting
         // level also a conjoin below that takes the place's function.
-        std::uint64_t* here = counts_.data() + static_cast<std::size_t>(l) * n;
         for (std::size_t t = 0; t < n; ++t)
             here[t] = (tree_[t].pass & levelBit) ? inner_[t] : 0;
         if (inherits)
@@ -815,8 +827,9 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         }
         lastChild_[static_cast<std::size_t>(node.parent)] = static_cast<int>(i);
     }
-    // Each subtree ends where the next node outside it begins (record order is pre-order).
-    for (std::size_t i = n; i-- > 0;) {
+    // Each subtree ends where the next node outside it begins (record order
+    // is pre-order); only branches links look at whole subtrees.
+    for (std::size_t i = needEnds_ ? n : 0; i-- > 0;) {
         NodeState& node = tree_[i];
         if (node.end == 0)
             node.end = static_cast<int>(i) + 1;
@@ -842,7 +855,9 @@ bool CompactMatcher::judge(CompactTreeFile* file, const std::vector<CompactNodeV
         const bool leafNode = node.firstChild < 0;
         std::uint64_t word = 0;
         if (view.word)
-            word = word_answer(view.word, view.wordLength);
+            word = words_.empty() && plain_word(view.word, view.wordLength)
+                       ? 0
+                       : word_answer(view.word, view.wordLength);
         else if (leafNode)
             word = emptyWord_; // loading gives a leaf without a word an empty one
         if (word & kDecline)

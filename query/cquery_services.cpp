@@ -3,6 +3,8 @@
 
 #include "query/arrangements.h"
 
+#include "platform/gdi.h"
+
 namespace {
 CQueryServices installed;
 }
@@ -52,4 +54,12 @@ int QueryRecordState(const QueryResult* record)
     if (!record || !installed.recordState)
         return -1;
     return installed.recordState(record);
+}
+
+HPEN QueryCrossOutPen()
+{
+    if (installed.crossOutPen)
+        if (HPEN pen = installed.crossOutPen())
+            return pen;
+    return static_cast<HPEN>(GetStockObject(BLACK_PEN));
 }

@@ -6,7 +6,7 @@
 // test installs its double over); Set... returns the hook it replaced.
 // Defaults: nothing is registered, two distinct variables never have the same
 // selection, there is no thumbnail to free and no label to
-// measure, and a record has no state.
+// measure, a record has no state, and marks are crossed out in black.
 #pragma once
 
 #include "platform/gdi_types.h"
@@ -33,6 +33,8 @@ struct CQueryServices {
     // The registry's state of a record; state 2 keeps its leaves from being
     // prepared for matching.
     int (*recordState)(const QueryResult* record) = nullptr;
+    // The pen that crosses out the icon of a marked node (the shell's).
+    HPEN (*crossOutPen)() = nullptr;
 };
 
 CQueryServices SetCQueryServices(const CQueryServices& services);
@@ -48,3 +50,5 @@ void MeasureQueryLabel(CQUERY* node, HDC dc);
 void FreeLeafArrangements(ArrangementBlock* blocks);
 // -1 (no state) for no record or without the registry.
 int QueryRecordState(const QueryResult* record);
+// The cross-out pen; the stock black pen until the shell gives its own.
+HPEN QueryCrossOutPen();

@@ -49,8 +49,10 @@ bool same_record(const HighlightRecord* a, const HighlightRecord* b)
 
 std::uint32_t MixColoursRatio(std::uint32_t a, std::uint32_t b, std::uint32_t na, std::uint32_t nb)
 {
-    if (na + nb == 0)
+    if (a == b || std::uint64_t{na} + nb == 0)
         return a;
+    if (nb == 1 && na <= 0x7FFFFFFFu)
+        return MixColoursWeighted(a, b, static_cast<int>(na));
     std::uint32_t mixed = 0;
     for (int shift : {0, 8, 16}) {
         const std::uint64_t ca = (a >> shift) & 0xFF;

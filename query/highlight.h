@@ -21,7 +21,9 @@ extern std::uint32_t QueryColours[QueryColourSlots];
 extern int TintCacheSlot;
 extern std::uint32_t TintCacheColour;
 
-// Each channel (a x na + b x nb) / (na + nb), rounded down.
+// a when they are equal (its high byte kept); MixColoursWeighted(a, b, na)
+// when nb is 1; else each channel (a x na + b x nb) / (na + nb), rounded
+// down. Weights that sum to 0 have no mean: they give a.
 std::uint32_t MixColoursRatio(std::uint32_t a, std::uint32_t b, std::uint32_t na, std::uint32_t nb);
 // The slot's colour (0 outside the slots) and its light tint (half white).
 std::uint32_t SlotColour(int slot);

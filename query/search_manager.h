@@ -23,6 +23,7 @@
 #include "corpus/tree_loader.h"
 #include "platform/win_handles.h"
 #include "platform/win_messages.h"
+#include "query/search_messages.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,14 +34,6 @@ class TreePrefilter;
 class TreeNode;
 struct QueryResult;
 struct WordRecord;
-
-// Notifications to the frame window.
-inline constexpr UINT SearchStateMessage = WM_USER + 53; // lParam: the SearchCell
-inline constexpr UINT SearchHitMessage = WM_USER + 54;   // lParam: the QueryResult
-// States of a cell's WM_USER+53 reports.
-inline constexpr std::int32_t SearchCellStarted = 0;
-inline constexpr std::int32_t SearchCellFinished = 3;
-inline constexpr std::int32_t SearchCellProgress = 5;
 
 // The window that hears of searches (the frame); none until the shell makes
 // it, and then nothing is reported.

@@ -5,6 +5,8 @@
 #include "platform/images.h"
 #include "platform/resources.h"
 #include "platform/sys_colours.h"
+#include "platform/window.h"
+#include "shell/frame_window.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ void draw_small_bar_face(HDC dc, int x, int y, int face, int state)
 
 void show_hint(HWND, const char*, bool, UINT) {}
 void no_bar_action() {}
-bool no_command_bar() { return false; }
+// The main command bar shows the search while it is there (made by the bars).
+bool main_bar_shown() { return MainCommandBar && IsWindowVisible(MainCommandBar); }
 void no_animation(HWND) {}
 
 } // namespace
@@ -63,7 +66,7 @@ void no_animation(HWND) {}
 BarLinks DefaultBarLinks()
 {
     return BarLinks{prepare_combo_item, draw_small_bar_face, show_hint,    no_bar_action, no_bar_action,
-                    no_command_bar,     no_animation,        no_animation, no_animation};
+                    main_bar_shown,     no_animation,        no_animation, no_animation};
 }
 
 BarLinks Bars = DefaultBarLinks();

@@ -247,7 +247,7 @@ LRESULT BorButton::HandleMessage(HWND w, UINT message, WPARAM wparam, LPARAM lpa
             }
             break;
         case WM_CLEAR: Press(false, false); return 0;
-        case WindowKindMessage: return type;
+        case KindQueryMessage: return type;
         default: break;
     }
     return DefWindowProc(w, message, wparam, lparam);
@@ -308,10 +308,10 @@ void BorCheck::Press(bool on, bool silent)
         // The group: the neighbours on either side that are radio buttons too.
         HWND first = w, last = w;
         for (HWND p = GetWindow(first, GW_HWNDPREV);
-             p && SendMessage(p, WindowKindMessage, 0, 0) == BorRadioType; p = GetWindow(p, GW_HWNDPREV))
+             p && SendMessage(p, KindQueryMessage, 0, 0) == BorRadioType; p = GetWindow(p, GW_HWNDPREV))
             first = p;
         for (HWND n = GetWindow(last, GW_HWNDNEXT);
-             n && SendMessage(n, WindowKindMessage, 0, 0) == BorRadioType; n = GetWindow(n, GW_HWNDNEXT))
+             n && SendMessage(n, KindQueryMessage, 0, 0) == BorRadioType; n = GetWindow(n, GW_HWNDNEXT))
             last = n;
         for (HWND c = first; c;) {
             HWND next = c == last ? nullptr : GetWindow(c, GW_HWNDNEXT);

@@ -136,7 +136,7 @@ void Box::ShowHelp() const
 
 INT_PTR ModalDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WindowKindMessage) {
+    if (message == KindQueryMessage) {
         SetWindowLongPtr(window, DWLP_MSGRESULT, DialogKind);
         return DialogKind;
     }
@@ -231,12 +231,12 @@ INT_PTR Box::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             if (wparam == 32)
                 return OnListActivate(window, reinterpret_cast<HWND>(lparam), 1) ? -2 : -1;
             return OnVKeyToItem(window, wparam, lparam);
-        case EditorStateMessage: {
+        case TrelEdContextReport: {
             const LRESULT answer = OnEditorState(window, wparam, lparam);
             SetWindowLongPtr(window, DWLP_MSGRESULT, answer);
             return TRUE;
         }
-        case SpinKeyMessage: OnSpinKey(reinterpret_cast<HWND>(lparam), static_cast<int>(wparam)); return TRUE;
+        case SpinMessage: OnSpinKey(reinterpret_cast<HWND>(lparam), static_cast<int>(wparam)); return TRUE;
         default: return FALSE;
     }
 }
@@ -317,7 +317,7 @@ LRESULT Box::on_command(HWND window, WPARAM wparam, LPARAM lparam)
     else if (id == 178)
         OnEditButton(window);
     else if (id == 179)
-        OpenSearchOptionsFrom(window);
+        RunSearchOptionsBox(window); // owned by this dialog
     return FALSE;
 }
 

@@ -14,17 +14,16 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/gdi_types.h"
+#include "shell/treled.h"
+#include "shell/window_kinds.h"
 
 #include <cstdint>
 
 class Box;
 
-// Window-kind question every window answers; dialogs answer DialogKind.
-inline constexpr UINT WindowKindMessage = WM_USER + 51;
-inline constexpr LRESULT DialogKind = 16;
-// State report of a TrelEd control, and the key a spin edit posts.
-inline constexpr UINT EditorStateMessage = WM_USER + 52;
-inline constexpr UINT SpinKeyMessage = WM_USER + 93;
+// The window-kind question (KindQueryMessage, answered DialogKind), the state
+// report of a TrelEd control (TrelEdContextReport) and the key a spin edit
+// posts (SpinMessage) come from window_kinds.h and treled.h.
 // The system-menu item and command that ask for help.
 inline constexpr UINT HelpSysCommand = 900;
 inline constexpr int HelpButtonId = 998;

@@ -14,6 +14,7 @@
 #include "shell/dialog_box.h"
 #include "shell/dialog_fields.h"
 #include "shell/dialog_seams.h"
+#include "shell/draw_resources.h"
 #include "shell/own_controls.h"
 
 #include <cstring>
@@ -140,7 +141,7 @@ void DrawTabButton(const DRAWITEMSTRUCT* item, int selected_tab)
         SIZE before{}, letter{};
         GetTextExtentPoint32(mem, plain, underline, &before);
         GetTextExtentPoint32(mem, plain + underline, 1, &letter);
-        HGDIOBJ old_pen = SelectObject(mem, disabled ? DarkGreyPen() : GetStockObject(BLACK_PEN));
+        HGDIOBJ old_pen = SelectObject(mem, disabled ? DarkGreyPen : GetStockObject(BLACK_PEN));
         MoveToEx(mem, x + before.cx, y + tm.tmAscent + 1, nullptr);
         LineTo(mem, x + before.cx + letter.cx, y + tm.tmAscent + 1);
         SelectObject(mem, old_pen);

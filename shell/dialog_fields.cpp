@@ -219,13 +219,13 @@ LRESULT SpinEditSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         else if (delta < 0)
             key = middle ? VK_NEXT : VK_DOWN;
         if (key)
-            PostMessage(GetParent(window), SpinKeyMessage, static_cast<WPARAM>(key),
+            PostMessage(GetParent(window), SpinMessage, static_cast<WPARAM>(key),
                         reinterpret_cast<LPARAM>(window));
         return 0;
     }
     if (message == WM_KEYDOWN &&
         (wparam == VK_UP || wparam == VK_DOWN || wparam == VK_PRIOR || wparam == VK_NEXT)) {
-        PostMessage(GetParent(window), SpinKeyMessage, wparam, reinterpret_cast<LPARAM>(window));
+        PostMessage(GetParent(window), SpinMessage, wparam, reinterpret_cast<LPARAM>(window));
         return 0;
     }
     return help_key(window, message, wparam, lparam);

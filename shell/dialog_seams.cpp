@@ -1,32 +1,13 @@
-// dialog_seams.cpp: the frame, Edit Node, help and font links of the dialogs.
+// dialog_seams.cpp: the fonts the dialogs take from the font table.
 #include "shell/dialog_seams.h"
 
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
-#include "platform/html_help.h"
 #include "shell/display_text.h"
 #include "shell/font_table.h"
 #include "shell/screen_fonts.h"
 
 #include <cstring>
-
-HWND FrameWindow = nullptr;
-HWND EditNodeDialog = nullptr;
-char* HelpFilePath = nullptr;
-
-void OpenHelpContext(int context)
-{
-    HtmlHelp(nullptr, HelpFilePath, HH_HELP_CONTEXT, static_cast<DWORD_PTR>(context));
-}
-
-void OpenSearchOptionsFrom(HWND) {}
-
-const char* GetActiveQueryTitle(bool* none)
-{
-    // No query or map window is built yet: there is never an active one.
-    *none = true;
-    return "<none>";
-}
 
 HFONT ProgramTextFont()
 {

@@ -21,8 +21,10 @@ constexpr int kSecondTextId = 15;
 constexpr int kNoButton = 7;
 constexpr int kSaveBeforeLockingString = 263;
 
-void show_error_box(const char*, const char* text, bool fatal)
+void show_error_box(const char* title, const char* text, bool fatal)
 {
+    // Standard error has it too: a run without a display shows it there.
+    std::fprintf(stderr, "%s: %s\n", title ? title : "Error", text ? text : "");
     ErrorBox box(OwnerWindow, text, fatal);
     box.DoModal();
 }

@@ -94,7 +94,8 @@ private:
 };
 
 // The error box as the core's error service: every ShowError of the program
-// opens an ErrorBox owned by OwnerWindow.
+// opens an ErrorBox owned by OwnerWindow (and writes the message to standard
+// error, for runs without a display).
 void InstallErrorBoxService();
 // The question already in ScratchText, in a QueryBox owned by OwnerWindow:
 // 1 Yes, 2 No, 0 Cancel.

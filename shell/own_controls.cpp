@@ -2,6 +2,7 @@
 // controls, their text drawing, and the two controls without an object:
 // BorShade (frames and grooves) and BorStatic (text).
 #include "shell/own_controls.h"
+#include "shell/draw_resources.h"
 
 #include "platform/cursors.h"
 #include "platform/gdi.h"
@@ -29,7 +30,6 @@ struct SharedResources {
     HBITMAP background = nullptr; // bitmap 10
     HBRUSH backgroundBrush = nullptr;
     HBRUSH controlBrush = nullptr;
-    HPEN darkGreyPen = nullptr;
     HBITMAP focusDots = nullptr; // bitmap 11
     HBRUSH focusDotBrush = nullptr;
     HBITMAP checkFocus = nullptr; // bitmap 14
@@ -103,7 +103,7 @@ AcceleratorLine strip_accelerator(const char* text, int length)
 // A one-pixel line pair through the middle: the first colour above (or left of) the second.
 void draw_groove(HDC dc, const RECT& r, bool horizontal, bool sunken)
 {
-    HPEN dark = DarkGreyPen() ? DarkGreyPen() : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    HPEN dark = DarkGreyPen ? DarkGreyPen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
     HPEN light = static_cast<HPEN>(GetStockObject(WHITE_PEN));
     HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
     if (horizontal) {
@@ -128,7 +128,7 @@ void draw_groove(HDC dc, const RECT& r, bool horizontal, bool sunken)
 
 void DrawShadeEdges(HDC dc, const RECT& r, bool sunken)
 {
-    HPEN dark = DarkGreyPen() ? DarkGreyPen() : static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    HPEN dark = DarkGreyPen ? DarkGreyPen : static_cast<HPEN>(GetStockObject(BLACK_PEN));
     HPEN light = static_cast<HPEN>(GetStockObject(WHITE_PEN));
     HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
     MoveToEx(dc, r.left, r.bottom - 1, nullptr);
@@ -180,6 +180,7 @@ void RegisterBorControlClasses()
         // No class yet (or a window layer started afresh): every handle kept
         // from before is gone with it.
         g = SharedResources{};
+        DarkGreyPen = nullptr;
         g.controlBrush = CreateSolidBrush(kLightGrey);
         // The classes keep the brush they were registered with for as long
         // as they are registered.
@@ -192,9 +193,10 @@ void RegisterBorControlClasses()
         register_class(VN3IconClass, VN3IconProc, true, kObjectWord);
         register_class(BorThermClass, BorThermProc, true, kObjectWord);
     }
+    if (!DarkGreyPen)
+        DarkGreyPen = CreatePen(PS_SOLID, 1, kDarkGrey);
     if (!g.backgroundBrush) {
         g.backgroundBrush = pattern_brush(10, &g.background);
-        g.darkGreyPen = CreatePen(PS_SOLID, 1, kDarkGrey);
         g.focusDotBrush = pattern_brush(11, &g.focusDots);
         g.checkFocusBrush = pattern_brush(14, &g.checkFocus);
         g.disabled = LoadBitmap(nullptr, MAKEINTRESOURCE(13));
@@ -204,21 +206,23 @@ void RegisterBorControlClasses()
 
 void FreeBorControlResources()
 {
-    // The classes stay registered and keep the control brush: windows of
-    // these classes may still paint while the program ends.
+    // Run when every window is gone: the classes go with their brush.
     delete_handle(g.backgroundBrush);
     delete_handle(g.background);
-    delete_handle(g.darkGreyPen);
+    delete_handle(DarkGreyPen);
     delete_handle(g.focusDotBrush);
     delete_handle(g.focusDots);
     delete_handle(g.checkFocusBrush);
     delete_handle(g.checkFocus);
     delete_handle(g.disabled);
+    for (const char* name : {BorShadeClass, BorStaticClass, BorBtnClass, BorCheckClass, BorRadioClass,
+                             VN3IconClass, BorThermClass})
+        UnregisterClass(name, nullptr);
+    delete_handle(g.controlBrush);
 }
 
 HBRUSH DialogBackgroundBrush() { return g.backgroundBrush; }
 HBRUSH ControlBackgroundBrush() { return g.controlBrush; }
-HPEN DarkGreyPen() { return g.darkGreyPen; }
 HBRUSH FocusDotBrush() { return g.focusDotBrush; }
 HBRUSH CheckFocusBrush() { return g.checkFocusBrush; }
 HBITMAP DisabledPatternBitmap() { return g.disabled; }

@@ -14,6 +14,7 @@
 #include "platform/gdi_types.h"
 #include "platform/win_handles.h"
 #include "platform/win_messages.h"
+#include "shell/window_kinds.h"
 
 inline constexpr const char* BorShadeClass = "BorShade";
 inline constexpr const char* BorStaticClass = "BorStatic";
@@ -23,10 +24,11 @@ inline constexpr const char* BorRadioClass = "BorRadio";
 inline constexpr const char* VN3IconClass = "VN3Icon";
 inline constexpr const char* BorThermClass = "BorTherm";
 
-// Types the object controls answer to the window-kind question.
-inline constexpr LRESULT BorButtonType = 32;
-inline constexpr LRESULT BorCheckType = 33;
-inline constexpr LRESULT BorRadioType = 34;
+// Types the object controls answer to the window-kind question
+// (OwnButtonKind, OwnCheckBoxKind, OwnRadioKind of window_kinds.h).
+inline constexpr LRESULT BorButtonType = OwnButtonKind;
+inline constexpr LRESULT BorCheckType = OwnCheckBoxKind;
+inline constexpr LRESULT BorRadioType = OwnRadioKind;
 
 // Style bits: a push button that is only a picture; the kinds of shades.
 inline constexpr DWORD BorStaticFace = 0x8000;
@@ -52,16 +54,17 @@ inline constexpr UINT BorThermSet = WM_USER + 2;
 // The id a VN3Icon takes when it loaded its icon by its own id.
 inline constexpr int IconControlId = 11;
 
-// Makes the shared resources and registers the seven classes (the classes
-// only once per process).
+// Makes the shared resources (the shell's DarkGreyPen among them) and
+// registers the seven classes (the classes only once per process).
 void RegisterBorControlClasses();
-// Frees the shared resources (the shared dark-grey pen with them).
+// Frees the shared resources (the shared dark-grey pen, DarkGreyPen of
+// shell/draw_resources.h, with them) and unregisters the classes; for the
+// end of the program, when no window of them is left.
 void FreeBorControlResources();
 
 // Shared resources, made by RegisterBorControlClasses.
 HBRUSH DialogBackgroundBrush();  // pattern of bitmap 10: the dialogs' ground
 HBRUSH ControlBackgroundBrush(); // solid light grey 0xC0C0C0
-HPEN DarkGreyPen();              // 0x808080, 1 pixel
 HBRUSH FocusDotBrush();          // pattern of bitmap 11
 HBRUSH CheckFocusBrush();        // pattern of bitmap 14: the focus of check boxes
 HBITMAP DisabledPatternBitmap(); // bitmap 13, laid over disabled faces

@@ -14,6 +14,7 @@
 #include "shell/dialog_box.h"
 #include "shell/dialog_seams.h"
 #include "shell/own_controls.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,14 +26,14 @@ constexpr int kCounterCount = 11; // controls 51 to 61
 constexpr UINT kToolbarTimesMessage = WM_USER + 52;
 
 // What the view keeps of the dialog beside the job.
-struct ProgressDialog {
+struct ProgressState {
     SearchJob* job = nullptr;
     HWND dialog = nullptr;
     HWND controls[kCounterCount] = {};
     HFONT font = nullptr;
     int shownPercent = -1;
 };
-ProgressDialog g;
+ProgressState g;
 
 HWND counter(int id) { return g.controls[id - kFirstCounter]; }
 
@@ -52,14 +53,15 @@ void close_dialog()
     }
     if (g.font)
         DeleteObject(g.font);
-    g = ProgressDialog{};
+    g = ProgressState{};
+    ProgressDialog = nullptr;
 }
 
 // ---- the search driver's view ----
 
 void opened(SearchJob* job)
 {
-    g = ProgressDialog{};
+    g = ProgressState{};
     g.job = job;
     if (SearchShowsInCommandBar())
         return; // the bar shows the search
@@ -133,6 +135,7 @@ HWND SearchProgressDialog() { return g.dialog && IsWindow(g.dialog) ? g.dialog :
 void InitSearchProgressDialog(HWND dialog)
 {
     g.dialog = dialog;
+    ProgressDialog = dialog; // the message loop offers it every message first
     if (g.job)
         g.job->dialog = dialog;
     g.font = CreateDialogFont();
@@ -176,7 +179,7 @@ INT_PTR SearchProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
             return reinterpret_cast<INT_PTR>(ControlBackgroundBrush());
         case WM_CTLCOLORBTN: return reinterpret_cast<INT_PTR>(ControlBackgroundBrush());
-        case WindowKindMessage: SetWindowLongPtr(dialog, DWLP_MSGRESULT, DialogKind); return TRUE;
+        case KindQueryMessage: SetWindowLongPtr(dialog, DWLP_MSGRESULT, DialogKind); return TRUE;
         default: return FALSE;
     }
 }

@@ -177,3 +177,43 @@ TEST_F(UpdateRegionTest, RedrawWindowTakesARegionAndChildrenGetTheirPart)
 }
 
 } // namespace
+
+// A window's pixels do not travel with it: one that moves paints again whole
+// at its new place, frame and all, even when its class asks for no redraw.
+TEST_F(UpdateRegionTest, AMovedWindowPaintsAgainWhole)
+{
+    HWND frame = CreateRecorder("frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    RECT painted{};
+    HWND pane = make_painter(&painted, frame, 10, 10);
+    headless().pump();
+    painted = {};
+    MoveWindow(pane, 100, 120, 60, 60, TRUE);
+    headless().pump();
+    EXPECT_EQ(rect_text(painted), "0,0,60,60");
+}
+
+// A window whose frame alone lies under an invalid area of its parent (a
+// minimised document uncovered by a sibling moving away) paints again, so
+// its frame is drawn over what lay there.
+TEST_F(UpdateRegionTest, AFrameUncoveredWithoutItsClientPaintsAgain)
+{
+    HWND frame = CreateRecorder("frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    int paints = 0;
+    HWND framed = CreateRecorder("framed", WS_CHILD | WS_VISIBLE | WS_CAPTION, 10, 10, 100, 60, frame, 1,
+                                 [&paints](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                                     if (m == WM_PAINT)
+                                         ++paints;
+                                     return std::nullopt;
+                                 });
+    headless().pump();
+    paints = 0;
+    RECT client{};
+    GetClientRect(framed, &client);
+    ASSERT_GT(client.bottom, 0);
+    // The caption only: above the client area.
+    const RECT caption{10, 10, 110, 14};
+    InvalidateRect(frame, &caption, TRUE);
+    RedrawWindow(frame, &caption, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    headless().pump();
+    EXPECT_GE(paints, 1);
+}

@@ -85,6 +85,8 @@ inline const Shape kShapes[] = {
     {"#SU,NP\n", 1},
     {"#CJ,NP\n N\n", 1},
     {"NP\n NP [N-]\n NP\n", 1},
+    {"CL\n NP [f+]\n  N\n VP [l+]\n", 1},
+    {"CL\n #SU,NP [N-]\n #NP [P]\n", 1},
     {"N [D+]\n", 1},
     {"N [D-,d-]\n", 1},
     {"N :{The} [L+,fw+]\n", 1 | 64},

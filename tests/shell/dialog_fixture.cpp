@@ -170,6 +170,8 @@ void SaveScreenScreenshot(const std::vector<HWND>& windows, const std::string& s
     platform::PixelBuffer picture(screen.right - screen.left, screen.bottom - screen.top,
                                   platform::PixelFormat::Rgb32, 0x3A6EA5);
     for (HWND window : windows) {
+        if (!IsWindowVisible(window))
+            continue;
         const platform::PixelBuffer shown = platform::ComposeScreenImage(window);
         RECT r{};
         GetWindowRect(window, &r);

@@ -44,8 +44,8 @@ private:
     std::vector<std::pair<UINT, WPARAM>> posted_;
 };
 
-// Saves what the screen shows of the top-level windows, later ones over
-// earlier ones, as one picture of the screen.
+// Saves what the screen shows of the top-level windows that are visible,
+// later ones over earlier ones, as one picture of the screen.
 void SaveScreenScreenshot(const std::vector<HWND>& windows, const std::string& state);
 
 // The help topics opened through the help viewer since the test began

@@ -171,13 +171,13 @@ TEST_F(DialogFramework, MessagesBesideCommandsReachTheirOperations)
 {
     RecordingBox box;
     run(box, kInputTemplate, [&](HWND dialog) {
-        EXPECT_EQ(SendMessage(dialog, WindowKindMessage, 0, 0), DialogKind);
+        EXPECT_EQ(SendMessage(dialog, KindQueryMessage, 0, 0), DialogKind);
         box.log.clear();
         SendMessage(dialog, WM_SYSCOMMAND, HelpSysCommand, 0);
         EXPECT_EQ(box.log, std::vector<std::string>{"HelpTopicId"});
         box.log.clear();
-        EXPECT_EQ(SendMessage(dialog, EditorStateMessage, 3, 0), 7);
-        SendMessage(dialog, SpinKeyMessage, VK_UP, 0);
+        EXPECT_EQ(SendMessage(dialog, TrelEdContextReport, 3, 0), 7);
+        SendMessage(dialog, SpinMessage, VK_UP, 0);
         SendMessage(dialog, WM_TIMER, 77, 0);
         EXPECT_EQ(box.log, (std::vector<std::string>{"OnEditorState 3", "OnSpinKey 38", "OnTimer 77"}));
         // The space key with the caret on the first entry activates the list.

@@ -302,7 +302,7 @@ TEST_F(InputBoxes, ARandomSampleOpenedOn150StepsTo100AndTheBarFollows)
             after_step = text_of(edit);
             bar_position = GetScrollPos(bar, SB_CTL);
             SetWindowText(edit, "");
-            SendMessage(dialog, SpinKeyMessage, VK_UP, reinterpret_cast<LPARAM>(edit));
+            SendMessage(dialog, SpinMessage, VK_UP, reinterpret_cast<LPARAM>(edit));
             after_empty_up = text_of(edit);
             SendMessage(dialog, WM_HSCROLL, MAKEWPARAM(SB_PAGERIGHT, 0), reinterpret_cast<LPARAM>(bar));
             SendMessage(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(bar));

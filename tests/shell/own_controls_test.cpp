@@ -99,7 +99,7 @@ TEST_F(OwnControls, ARadioClickInAGroupOfThreeChecksItUnchecksTheOthersAndNotifi
                          40 + 20 * i, 150, 16);
     make(BorBtnClass, "Cancel", 2, 0, 10, 110, 75, 23);
     for (HWND radio : radios)
-        EXPECT_EQ(SendMessage(radio, WindowKindMessage, 0, 0), BorRadioType);
+        EXPECT_EQ(SendMessage(radio, KindQueryMessage, 0, 0), BorRadioType);
     SendMessage(radios[0], BM_SETCHECK, BST_CHECKED, 0);
     commands().clear();
 
@@ -117,7 +117,7 @@ TEST_F(OwnControls, ARadioClickInAGroupOfThreeChecksItUnchecksTheOthersAndNotifi
 TEST_F(OwnControls, ACheckBoxTogglesWhenPressedAndTakesAStateSilently)
 {
     HWND check = make(BorCheckClass, "&Exact", 40, WS_TABSTOP, 10, 10, 120, 16);
-    EXPECT_EQ(SendMessage(check, WindowKindMessage, 0, 0), BorCheckType);
+    EXPECT_EQ(SendMessage(check, KindQueryMessage, 0, 0), BorCheckType);
     EXPECT_EQ(SendMessage(check, WM_GETDLGCODE, 0, 0), DLGC_BUTTON);
     click(check);
     headless().pump();
@@ -170,7 +170,7 @@ TEST_F(OwnControls, ButtonFacesFollowFocusAndPressAndThePressedLookEnds)
 {
     HWND button = make(BorBtnClass, "Cancel", 2, WS_TABSTOP, 10, 10, 75, 23);
     EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_UNDEFPUSHBUTTON);
-    EXPECT_EQ(SendMessage(button, WindowKindMessage, 0, 0), BorButtonType);
+    EXPECT_EQ(SendMessage(button, KindQueryMessage, 0, 0), BorButtonType);
     const std::vector<COLORREF> normal = pixels(button);
     SetFocus(button);
     const std::vector<COLORREF> focused = pixels(button);

@@ -2,6 +2,7 @@
 // chooser of installed corpora, and the About box that loads nothing.
 #include "dialog_fixture.h"
 
+#include "corpus/corpus_loading.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
@@ -12,10 +13,13 @@
 #include "shell/about_box.h"
 #include "shell/bar_links.h"
 #include "shell/dialog_box.h"
+#include "shell/winmain.h"
+#include "shell_program.h"
 #include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,7 +71,6 @@ TEST_F(StartupBox, OneCorpusLoadsAtOnceWithoutAListAndClosesAfterFiveSeconds)
         GetWindowRect(list, &list_rect);
         headless().pump(); // command 150: the corpus loads
         EXPECT_EQ(g_steps, kLoading);
-        SaveScreenScreenshot({frame_, dialog}, "dialogs-splash-over-frame");
         headless().advance(SplashMilliseconds - 1);
         EXPECT_TRUE(platform::InModalLoop(dialog)) << "closed before its five seconds";
         headless().advance(1);
@@ -223,6 +226,36 @@ TEST_F(StartupBox, NewUsersIsNavyInTheTitleFont)
         EndDialog(dialog, 0);
     });
     box.DoModal();
+}
+
+// The program's own start on the sample corpus: the frame is made, its
+// creation runs the splash, which loads the corpus before it closes.
+class StartupBoxInTheProgram : public ShellProgram {};
+
+TEST_F(StartupBoxInTheProgram, TheFramesCreationRunsTheSplashWhichLoadsTheCorpus)
+{
+#ifndef VORLAN_SAMPLE_CORPUS
+    GTEST_SKIP() << "the sample corpus is not built";
+#else
+    std::filesystem::copy(VORLAN_SAMPLE_CORPUS, corpus_, std::filesystem::copy_options::recursive);
+    std::string line = "-" + corpus_.string();
+    bool loaded_while_shown = false, topmost = false;
+    headless().set_auto_advance(true);
+    headless().expect_modal({AboutBoxTemplate, "About VORLAN III"}, [&](HWND dialog) {
+        topmost = (GetWindowLong(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        headless().pump(); // its command 150: the corpus loads under the splash
+        loaded_while_shown = CorpusLoaded() && platform::InModalLoop(dialog);
+        // The frame shows once its creation is over: the splash stands alone.
+        SaveScreenScreenshot({FrameWindow, dialog}, "dialogs-splash-over-frame");
+    });
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_TRUE(StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL));
+    EXPECT_TRUE(loaded_while_shown);
+    EXPECT_TRUE(topmost);
+    EXPECT_GE(GetTickCount64() - start, SplashMilliseconds); // it closed itself at its five seconds
+    EXPECT_TRUE(IsWindowVisible(FrameWindow));
+    Stop();
+#endif
 }
 
 } // namespace

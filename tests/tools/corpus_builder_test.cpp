@@ -40,7 +40,10 @@ protected:
         folder_.write("texts/A-02.txt", "@text A-02\nI sleep\nI sleep\n");
         folder_.write("trees/A-02.trees", kTree + "\n" + kTree);
         folder_.write("texts/A-03.txt", "@text A-03\n");
-        folder_.write("trees/A-03.trees", kTree);
+        // A pause and a punctuation mark: elements, not words.
+        folder_.write("trees/A-03.trees",
+                      "PU,CL \n SU,NP \n  NPHD,PRON(pers,sing) {I}\n HESIT,PAUSE(short) {<,>}\n"
+                      " VB,VP \n  MVB,V {sleep}\n PUNCT,PUNC(qm) {?}\n");
     }
 
     build::BuildResult Build()
@@ -76,10 +79,12 @@ TEST_F(CorpusBuilder, WritesEveryFileOfTheCorpusWithMarkersSubtextsAndSpeakers)
     EXPECT_EQ(Out("offsets/A-01.CIX"), cix);
     EXPECT_EQ(Out("trees/A-02.COR").find("[<#2:1>]"), Out("trees/A-02.COR").size() / 2);
     EXPECT_EQ(Out("vars/corpus.SSI"), "6[6]*3*14a1a15a\r\n");
-    EXPECT_EQ(Out("vars/TEXTINFO.TIO"), "0[2,0:0]\n 1,1,2,0:0 2,0,-\nA 0:0 1,9,-\nB 0:0 1,17,-\n"
-                                        " 2,3,1,0:0 1,25,-\nA 0:0 1,33,-\n\n"
-                                        "1[1,0:0]\n 1,1,0,0:0 2,41,-\n\n"
-                                        "2[1,0:0]\n 1,1,0,0:0 1,50,-\n\n");
+    // Each part's elements and words: the leaves of its trees, and those
+    // neither punctuation nor pause.
+    EXPECT_EQ(Out("vars/TEXTINFO.TIO"), "0[2,6:6]\n 1,1,2,4:4 2,0,-\nA 2:2 1,9,-\nB 2:2 1,17,-\n"
+                                        " 2,3,1,2:2 1,25,-\nA 2:2 1,33,-\n\n"
+                                        "1[1,4:4]\n 1,1,0,4:4 2,41,-\n\n"
+                                        "2[1,4:2]\n 1,1,0,4:2 1,50,-\n\n");
     EXPECT_EQ(Out("vars/textinfo.SSI").substr(0, 9), "2[2]*2*\r\n");
     EXPECT_EQ(Out("ldb/maxl.dat"), "5\n");
     for (const char* set : {"changed", "red", "green"})

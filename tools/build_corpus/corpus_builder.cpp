@@ -7,6 +7,7 @@
 #include "corpus/cix_file.h"
 #include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
+#include "corpus/feature_slots.h"
 #include "corpus/grammar_files.h"
 #include "corpus/hitset.h"
 #include "corpus/hitset_encoding.h"
@@ -196,6 +197,34 @@ std::string sentence_marker(int n, const SentenceSpec& sentence)
     return marker + ">";
 }
 
+// A sentence's elements (the leaves of its tree) and words (the leaves
+// that are neither punctuation nor pauses), for the text information.
+struct LeafCounts {
+    std::uint32_t elements = 0;
+    std::uint32_t words = 0;
+};
+
+LeafCounts count_leaves(const TreeNode* root)
+{
+    LeafCounts counts;
+    std::vector<const TreeNode*> stack{root};
+    while (!stack.empty()) {
+        const TreeNode* node = stack.back();
+        stack.pop_back();
+        if (!node->firstChild) {
+            const std::uint32_t category = node->label ? node->label[LabelCategoryField] : 0;
+            const bool mark =
+                category != 0 && (category == WordClassIds.punctuation || category == WordClassIds.pause);
+            ++counts.elements;
+            counts.words += !mark;
+            continue;
+        }
+        for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+            stack.push_back(child);
+    }
+    return counts;
+}
+
 // The tree text of a tree, as the tree writer writes it.
 std::string tree_text(TreeNode* root)
 {
@@ -262,12 +291,18 @@ bool Builder::prepare_folder()
         }
     }
     corpus_.folder = partial_.string();
-    // The grammar, copied in name order.
+    // The grammar, copied in name order, with the help links that belong to
+    // the same folder ("helplink.cmp").
     std::vector<fs::path> grammar;
-    for (const auto& entry : fs::directory_iterator(options_.grammarFolder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".dat")
-            grammar.push_back(entry.path());
-    if (ec || grammar.empty()) {
+    bool has_grammar = false;
+    for (const auto& entry : fs::directory_iterator(options_.grammarFolder, ec)) {
+        const fs::path extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".dat" && extension != ".cmp"))
+            continue;
+        grammar.push_back(entry.path());
+        has_grammar = has_grammar || extension == ".dat";
+    }
+    if (ec || !has_grammar) {
         fault(options_.grammarFolder, 0, "holds no grammar files");
         return false;
     }
@@ -405,6 +440,7 @@ bool Builder::build_text(int number)
     }
     std::string cor;
     std::vector<long> offsets;
+    std::vector<LeafCounts> leaf_counts;
     BoxCapture boxes;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         std::FILE* in = fmemopen(const_cast<char*>(chunks[i].text.data()), chunks[i].text.size(), "r");
@@ -432,6 +468,7 @@ bool Builder::build_text(int number)
             TreeNode::DeleteTree(root);
             return finish(false, {}, "");
         }
+        leaf_counts.push_back(count_leaves(root));
         set_sentence_marker(root, sentence_marker(static_cast<int>(i + 1), sentences[i]));
         const long offset = static_cast<long>(cor.size());
         if (offset > CixMaxOffset) {
@@ -462,15 +499,23 @@ bool Builder::build_text(int number)
         out.number = subtext.number;
         out.firstUnit = next;
         std::map<char, std::vector<std::uint32_t>> by_speaker;
+        std::map<char, LeafCounts> speaker_counts;
         for (std::size_t i = 0; i < sentences.size(); ++i)
             if (sentences[i].subtext == subtext.number) {
                 ++out.unitCount;
-                if (sentences[i].speaker)
+                out.elements += leaf_counts[i].elements;
+                out.words += leaf_counts[i].words;
+                if (sentences[i].speaker) {
                     by_speaker[sentences[i].speaker].push_back(static_cast<std::uint32_t>(i + 1));
+                    speaker_counts[sentences[i].speaker].elements += leaf_counts[i].elements;
+                    speaker_counts[sentences[i].speaker].words += leaf_counts[i].words;
+                }
             }
         for (const SpeakerSpec& speaker : text.speakers)
             if (by_speaker.count(speaker.letter))
-                out.speakers.push_back({speaker.letter, by_speaker[speaker.letter]});
+                out.speakers.push_back({speaker.letter, by_speaker[speaker.letter],
+                                        speaker_counts[speaker.letter].elements,
+                                        speaker_counts[speaker.letter].words});
         next += out.unitCount;
         info.subtexts.push_back(out);
     }

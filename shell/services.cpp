@@ -1,0 +1,145 @@
+// services.cpp: the shell's hooks into the windows and their defaults.
+#include "shell/services.h"
+
+#include "query/cquery.h"
+
+namespace {
+ShellServices g_services;
+} // namespace
+
+ShellServices SetShellServices(const ShellServices& services)
+{
+    ShellServices old = g_services;
+    g_services = services;
+    return old;
+}
+
+const ShellServices& InstalledShellServices() { return g_services; }
+
+void DeleteUnusedQuery(CQUERY* query)
+{
+    if (query)
+        CQUERY::Delete(query);
+}
+
+CQUERY* MakeCorpusTextQuery(HWND owner, const char* initial, int modify)
+{
+    return g_services.makeCorpusTextQuery ? g_services.makeCorpusTextQuery(owner, initial, modify) : nullptr;
+}
+
+CQUERY* MakeTextFragmentQuery(HWND owner, const char* initial, int modify)
+{
+    return g_services.makeTextFragmentQuery ? g_services.makeTextFragmentQuery(owner, initial, modify)
+                                            : nullptr;
+}
+
+CQUERY* MakeNodalQuery(HWND owner, int inexact, const char* initial, int modify, int ask)
+{
+    return g_services.makeNodalQuery ? g_services.makeNodalQuery(owner, inexact, initial, modify, ask)
+                                     : nullptr;
+}
+
+CQUERY* MakeMarkupQuery(HWND owner, const char* initial, int modify)
+{
+    return g_services.makeMarkupQuery ? g_services.makeMarkupQuery(owner, initial, modify) : nullptr;
+}
+
+CQUERY* MakeRandomSampleQuery(HWND owner, int percentage, int modify)
+{
+    return g_services.makeRandomSampleQuery ? g_services.makeRandomSampleQuery(owner, percentage, modify)
+                                            : nullptr;
+}
+
+CQUERY* MakeVariableQuery(HWND owner, int preferThisWindow, ABSTREE* selection, float low, float high)
+{
+    return g_services.makeVariableQuery
+               ? g_services.makeVariableQuery(owner, preferThisWindow, selection, low, high)
+               : nullptr;
+}
+
+CQUERY* OpenQueryFile(HWND owner)
+{
+    return g_services.openQueryFile ? g_services.openQueryFile(owner) : nullptr;
+}
+
+HWND OpenQueryWindow(CQUERY* query, int saveFlag)
+{
+    if (!query)
+        return nullptr;
+    if (!g_services.openQueryWindow) {
+        // No query window to take it: nothing opens, and nothing is kept.
+        DeleteUnusedQuery(query);
+        return nullptr;
+    }
+    return g_services.openQueryWindow(query, saveFlag);
+}
+
+HWND LastActiveQueryWindow()
+{
+    return g_services.lastActiveQueryWindow ? g_services.lastActiveQueryWindow() : nullptr;
+}
+
+CQUERY* CopyWindowQuery(HWND queryWindow)
+{
+    return g_services.copyWindowQuery && queryWindow ? g_services.copyWindowQuery(queryWindow) : nullptr;
+}
+
+TreeNode* CurrentRowTree(HWND queryWindow)
+{
+    return g_services.currentRowTree && queryWindow ? g_services.currentRowTree(queryWindow) : nullptr;
+}
+
+void UnlinkTreeWindow(HWND queryWindow, int slot)
+{
+    if (g_services.unlinkTreeWindow && queryWindow)
+        g_services.unlinkTreeWindow(queryWindow, slot);
+}
+
+void AdoptViewOptions(HWND queryWindow)
+{
+    if (g_services.adoptViewOptions && queryWindow)
+        g_services.adoptViewOptions(queryWindow);
+}
+
+CQUERY* BuildQueryFromSelection(HWND mapWindow)
+{
+    return g_services.buildQueryFromSelection && mapWindow ? g_services.buildQueryFromSelection(mapWindow)
+                                                           : nullptr;
+}
+
+bool SelectionText(HWND mapWindow, char* buffer, std::size_t size)
+{
+    if (!g_services.selectionText || !mapWindow || !buffer || size == 0)
+        return false;
+    return g_services.selectionText(mapWindow, buffer, size);
+}
+
+void ClearVariableSelection()
+{
+    if (g_services.clearVariableSelection)
+        g_services.clearVariableSelection();
+}
+
+void RescanAudio()
+{
+    if (g_services.rescanAudio)
+        g_services.rescanAudio();
+}
+
+void FreeStatCaptionsService()
+{
+    if (g_services.freeStatCaptions)
+        g_services.freeStatCaptions();
+}
+
+void FreeAudioTables()
+{
+    if (g_services.freeAudioTables)
+        g_services.freeAudioTables();
+}
+
+void FreeCopiedBranch()
+{
+    if (g_services.freeCopiedBranch)
+        g_services.freeCopiedBranch();
+}

@@ -1,0 +1,114 @@
+// services.h: what the shell needs from the windows above it (querywin,
+// treewin, cmap), in one place.
+//
+// The shell links without the windows; the windows' start-up installs these
+// (a shell test installs its doubles). Until one is installed its default
+// stands in: a window class whose procedure is missing is registered with
+// the default procedure and the frame opens no window of it, a query maker
+// answers "cancelled", a question about a window answers "none", and a
+// release has nothing to release. Nothing here blocks or needs a window.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstddef>
+
+class ABSTREE;
+class CQUERY;
+class TreeNode;
+
+// The procedures of the windows' classes, by class name. Registration reads
+// them once (RegisterWindowClasses), so they are installed before it runs.
+struct WindowClassProcedures {
+    WNDPROC MdiTMap = nullptr; // query window
+    WNDPROC TMapV = nullptr;   // its rows view
+    WNDPROC CQueryV = nullptr; // its logic panels
+    WNDPROC TextV = nullptr;   // sentence text pane
+    WNDPROC MdiTree = nullptr; // tree window
+    WNDPROC TreeV = nullptr;   // its tree pane
+    WNDPROC NodeV = nullptr;   // node preview
+    WNDPROC DTBar = nullptr;   // the Edit Node dialog's bar
+    WNDPROC FltLBox = nullptr; // filtered list of the Edit Node dialog
+    WNDPROC MdiCMap = nullptr; // map window
+    WNDPROC CMapV = nullptr;   // its outline and table pane
+    WNDPROC CMapP = nullptr;   // its information pane
+};
+
+struct ShellServices {
+    WindowClassProcedures procedures;
+
+    // ---- the query makers behind the frame's Query menu ----
+    // Each asks for its input and answers a new leaf, or none when the user
+    // cancelled. Default: none (cancelled).
+    CQUERY* (*makeCorpusTextQuery)(HWND owner, const char* initial, int modify) = nullptr;
+    CQUERY* (*makeTextFragmentQuery)(HWND owner, const char* initial, int modify) = nullptr;
+    CQUERY* (*makeNodalQuery)(HWND owner, int inexact, const char* initial, int modify, int ask) = nullptr;
+    CQUERY* (*makeMarkupQuery)(HWND owner, const char* initial, int modify) = nullptr;
+    CQUERY* (*makeRandomSampleQuery)(HWND owner, int percentage, int modify) = nullptr;
+    // low and high: the numeric range, the largest float for none.
+    CQUERY* (*makeVariableQuery)(HWND owner, int preferThisWindow, ABSTREE* selection, float low,
+                                 float high) = nullptr;
+    // Asks for a query file and opens it; the fragment leaf of a ".qtf" file
+    // (for a fragment editor), none for the other kinds (opened already).
+    CQUERY* (*openQueryFile)(HWND owner) = nullptr;
+    // Opens a query window that takes the query; its window, none when none
+    // opened. Default: the query is deleted and nothing opens.
+    HWND (*openQueryWindow)(CQUERY* query, int saveFlag) = nullptr;
+
+    // ---- what the frame asks of the windows ----
+    // The query window that was active last, or none.
+    HWND (*lastActiveQueryWindow)() = nullptr;
+    // A copy of that window's query (the caller owns it), or none.
+    CQUERY* (*copyWindowQuery)(HWND queryWindow) = nullptr;
+    // The tree of the window's current row, or none.
+    TreeNode* (*currentRowTree)(HWND queryWindow) = nullptr;
+    // Ends the window's link with the tree window in the slot (0: the spy).
+    void (*unlinkTreeWindow)(HWND queryWindow, int slot) = nullptr;
+    // The window's view options become the defaults of new query windows.
+    void (*adoptViewOptions)(HWND queryWindow) = nullptr;
+    // A query made from the map window's selection (the caller owns it), or none.
+    CQUERY* (*buildQueryFromSelection)(HWND mapWindow) = nullptr;
+    // The text of the map window's current selection into the buffer; false
+    // (buffer untouched) when it has none.
+    bool (*selectionText)(HWND mapWindow, char* buffer, std::size_t size) = nullptr;
+    // Clears the selection of the current variable, when there is one.
+    void (*clearVariableSelection)() = nullptr;
+    // Looks for speech CDs again (command 764).
+    void (*rescanAudio)() = nullptr;
+
+    // ---- releases at shut-down, in the shell's order ----
+    void (*freeStatCaptions)() = nullptr;
+    void (*freeAudioTables)() = nullptr;
+    // The corpus-tree editor's copied branch, when there is one.
+    void (*freeCopiedBranch)() = nullptr;
+};
+
+// Installs the services (the whole set) and answers the set it replaces.
+ShellServices SetShellServices(const ShellServices& services);
+const ShellServices& InstalledShellServices();
+
+// The calls, each falling back to its default.
+CQUERY* MakeCorpusTextQuery(HWND owner, const char* initial, int modify);
+CQUERY* MakeTextFragmentQuery(HWND owner, const char* initial, int modify);
+CQUERY* MakeNodalQuery(HWND owner, int inexact, const char* initial, int modify, int ask);
+CQUERY* MakeMarkupQuery(HWND owner, const char* initial, int modify);
+CQUERY* MakeRandomSampleQuery(HWND owner, int percentage, int modify);
+CQUERY* MakeVariableQuery(HWND owner, int preferThisWindow, ABSTREE* selection, float low, float high);
+CQUERY* OpenQueryFile(HWND owner);
+// Nothing for a null query.
+HWND OpenQueryWindow(CQUERY* query, int saveFlag);
+HWND LastActiveQueryWindow();
+CQUERY* CopyWindowQuery(HWND queryWindow);
+TreeNode* CurrentRowTree(HWND queryWindow);
+void UnlinkTreeWindow(HWND queryWindow, int slot);
+void AdoptViewOptions(HWND queryWindow);
+CQUERY* BuildQueryFromSelection(HWND mapWindow);
+bool SelectionText(HWND mapWindow, char* buffer, std::size_t size);
+void ClearVariableSelection();
+void RescanAudio();
+void FreeStatCaptionsService();
+void FreeAudioTables();
+void FreeCopiedBranch();
+
+// Deletes a query tree the shell was handed and cannot give to a window.
+void DeleteUnusedQuery(CQUERY* query);

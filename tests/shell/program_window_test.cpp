@@ -1,0 +1,171 @@
+// The program as scripts/run.sh starts it, on a private X display: its frame
+// "VORLAN III" comes up on the sample corpus, and choosing Exit from the
+// &Corpus menu with the keyboard ends it with status 0 after writing the
+// per-user settings. Skipped when Xvfb cannot start or the sample corpus is
+// not built.
+#include "support/screenshots.h"
+#include "support/temp_folder.h"
+#include "support/xvfb_display.h"
+
+#include <gtest/gtest.h>
+
+// After the test framework: Xlib's macros (None, Bool) would break its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first window (depth first) titled `title`, or none.
+Window find_titled(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match)
+            return window;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = find_titled(display, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void send_key(Display* display, Window window, KeySym symbol, bool press, unsigned state)
+{
+    XKeyEvent event{};
+    event.type = press ? KeyPress : KeyRelease;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.state = state;
+    event.keycode = XKeysymToKeycode(display, symbol);
+    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent*>(&event));
+    XFlush(display);
+}
+
+void tap(Display* display, Window window, KeySym symbol, unsigned state = 0)
+{
+    send_key(display, window, symbol, true, state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send_key(display, window, symbol, false, state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// Waits for the child's end; its exit status, or nothing when it does not end in time.
+std::optional<int> wait_for(pid_t child, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+TEST(ProgramWindow, OpensTheFrameOnTheSampleCorpusAndExitEndsItWithZero)
+{
+#ifndef VORLAN_SAMPLE_CORPUS
+    GTEST_SKIP() << "the sample corpus is not built";
+#else
+    XvfbDisplay xvfb;
+    std::string error;
+    if (!xvfb.start(&error))
+        GTEST_SKIP() << "no X display: " << error;
+    TempFolder folder, config;
+    const fs::path corpus = folder.path() / "corpus";
+    fs::copy(VORLAN_SAMPLE_CORPUS, corpus, fs::copy_options::recursive);
+    fs::remove(corpus / "vorlan3.cfg");
+    // In the sanitizer build: what SDL's X11 driver and the libraries it opens
+    // keep for the life of the process is not ours (see the SDL tests).
+    const fs::path suppressions = folder.write(
+        "lsan.supp", "leak:libSDL2\nleak:libX11\nleak:libXext\nleak:libXcursor\nleak:libXi\nleak:libXrandr\n"
+                     "leak:libXss\nleak:libXfixes\nleak:libxkbcommon\nleak:libdbus\n");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As scripts/run.sh runs it: the program and the corpus folder after a minus sign.
+        unsetenv("VORLAN_HEADLESS");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
+        const std::string argument = "-" + corpus.string();
+        execl(VORLAN_PROGRAM, VORLAN_PROGRAM, argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Display* display = XOpenDisplay(xvfb.name().c_str());
+    ASSERT_NE(display, nullptr);
+    // Windows come and go while the program runs: a request about one that
+    // has just gone is not an error of the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Window frame = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!frame && std::chrono::steady_clock::now() < deadline) {
+        frame = find_titled(display, DefaultRootWindow(display), "VORLAN III");
+        int status = 0;
+        if (!frame && waitpid(child, &status, WNOHANG) == child)
+            FAIL() << "the program ended before its frame showed";
+        if (!frame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!frame) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        XCloseDisplay(display);
+        FAIL() << "no window titled \"VORLAN III\"";
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, frame, &attributes);
+    int x = 0, y = 0;
+    Window ignored = 0;
+    XTranslateCoordinates(display, frame, DefaultRootWindow(display), 0, 0, &x, &y, &ignored);
+    EXPECT_GT(attributes.width, 300);
+    EXPECT_GT(attributes.height, 200);
+    // Let the first paint reach the screen, then keep the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreenshotPixels(xvfb.read(x, y, attributes.width, attributes.height), "frame-on-display");
+
+    // Alt+C opens &Corpus; "x" chooses E&xit.
+    send_key(display, frame, XK_Alt_L, true, 0);
+    tap(display, frame, XK_c, Mod1Mask);
+    send_key(display, frame, XK_Alt_L, false, Mod1Mask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tap(display, frame, XK_x);
+    const std::optional<int> status = wait_for(child, std::chrono::seconds(30));
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(status.has_value()) << "Exit did not end the program";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(fs::exists(corpus / "vorlan3.cfg")) << "the per-user settings are written at exit";
+#endif
+}
+
+} // namespace
