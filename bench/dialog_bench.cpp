@@ -3,7 +3,9 @@
 // and every paint it asked for done), beside the platform's plain dialog of
 // the same template: a dialog procedure that lets the template show as it
 // is. "x_baseline" is our time over the plain dialog's; the target is under
-// 30 ms a box and within 1.5 times the plain dialog.
+// 30 ms a box and within 1.5 times the plain dialog. Last, the splash at the
+// program's start on the sample corpus: painted (before the corpus loads)
+// within 150 ms of the start.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -17,8 +19,13 @@
 #include "shell/own_controls.h"
 #include "shell/search_progress.h"
 
+#include "corpus/corpus_loading.h"
+#include "shell/winmain.h"
+
 #include <functional>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +177,87 @@ void BM_ProgressDialog(benchmark::State& state)
     state.counters["ms_a_box"] = c.OursNs() / 1e6;
 }
 BENCHMARK(BM_ProgressDialog)->Unit(benchmark::kMillisecond);
+
+// The start of the program on the sample corpus, to the splash painted: the
+// splash paints and shows before its loading command loads, so the moment
+// the loading begins is the moment it stands painted. Beside it, the least a
+// start could do before a splash: the application's own start-up and a plain
+// dialog of the same template painted.
+std::string g_corpus = VORLAN_SAMPLE_CORPUS_DEFAULT;
+bench::Clock::time_point g_painted;
+
+// Runs the work in the corpus folder's parent's place and puts the current folder back.
+template <typename F>
+double in_own_folder(F&& f)
+{
+    char here[4096];
+    const bool saved = getcwd(here, sizeof here) != nullptr;
+    const double ns = f();
+    if (saved && chdir(here) != 0)
+        std::perror("chdir");
+    return ns;
+}
+
+double splash_in_program()
+{
+    return in_own_folder([] {
+        platform::HeadlessBackend& headless = platform::StartHeadless();
+        headless.set_auto_advance(true);
+        headless.expect_modal({AboutBoxTemplate, {}},
+                              [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
+        CorpusLoading = DefaultCorpusLoadingSteps();
+        CorpusLoading.loadGrammarData = [] {
+            g_painted = bench::Clock::now();
+            LoadGrammarData();
+        };
+        std::string line = "-" + g_corpus;
+        const auto begin = bench::Clock::now();
+        StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+        const double ns = std::chrono::duration<double, std::nano>(g_painted - begin).count();
+        ShutDownProgram();
+        CorpusLoading = DefaultCorpusLoadingSteps();
+        return ns;
+    });
+}
+
+double plain_splash()
+{
+    return in_own_folder([] {
+        platform::StartHeadless();
+        std::string line = "-" + g_corpus;
+        const auto begin = bench::Clock::now();
+        InitApplication(line.c_str());
+        RegisterBorControlClasses();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = stand_in_proc;
+        wc.lpszClassName = "wmark";
+        RegisterClass(&wc);
+        HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(AboutBoxTemplate), nullptr, plain_proc, 0);
+        ShowWindow(dialog, SW_SHOW);
+        platform::Headless()->pump();
+        const double ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+        DestroyWindow(dialog);
+        FreeBorControlResources();
+        ShutdownApplication();
+        return ns;
+    });
+}
+
+void BM_SplashAtStart(benchmark::State& state)
+{
+    if (access((g_corpus + "/vorlan3.ini").c_str(), R_OK) != 0) {
+        state.SkipWithError("no sample corpus");
+        bench::SummaryLines().push_back("dialog_bench: no sample corpus in " + g_corpus +
+                                        ": the splash not measured");
+        return;
+    }
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(splash_in_program, plain_splash);
+    bench::Report(state, c, "starts/s", 1);
+    state.counters["ms_to_splash"] = c.OursNs() / 1e6;
+}
+BENCHMARK(BM_SplashAtStart)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
