@@ -30,6 +30,7 @@
 #include "shell/screen_fonts.h"
 #include "shell/symbol_text.h"
 #include "shell/treled.h"
+#include "shell/window_classes.h"
 
 namespace {
 
@@ -147,26 +148,16 @@ std::string full_fragment()
     return text;
 }
 
-void register_treled()
-{
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = TrelEdProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = TrelEdClassName;
-    RegisterClass(&wc);
-}
-
 void BM_KeystrokeInAFullTrelEd(benchmark::State& state)
 {
     platform::StartHeadless();
     make_fonts(false);
-    register_treled();
+    RegisterWindowClasses();
     const std::string text = full_fragment();
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | WS_VSCROLL;
     HWND parent = CreateWindow("STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr,
                                nullptr, nullptr, nullptr);
-    HWND trel = CreateWindow(TrelEdClassName, "", style, 10, 10, 420, 600, parent, nullptr, nullptr, nullptr);
+    HWND trel = CreateWindow(TextEntryClass, "", style, 10, 10, 420, 600, parent, nullptr, nullptr, nullptr);
     HWND edit = CreateWindow("EDIT", "", style, 450, 10, 420, 600, parent, nullptr, nullptr, nullptr);
     SendMessage(trel, EM_LIMITTEXT, 0, 3);
     SendMessage(trel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));

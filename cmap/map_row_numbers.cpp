@@ -6,6 +6,8 @@
 // level the last child whose number is not past it.
 #include "cmap/map_rows.h"
 
+#include "cmap/table_cells.h"
+#include "cmap/table_statistics.h"
 #include "core/display_coding.h"
 #include "core/pool.h"
 
@@ -29,15 +31,22 @@ VAR_V* top_of(VAR_V* row)
 }
 
 struct Preparation {
+    Preparation(MapRowView& v, int from, int to) : view(v), low(from), high(to) {}
     MapRowView& view;
     int low, high; // rows prepared
     int stored = 0;
+    MapUnitFiles files;
 };
 
 void prepare(VAR_V* row, Preparation& p)
 {
     if (row->rowNumber + row->rowsBelow < p.low || row->rowNumber > p.high)
         return;
+    if (row->cells) {
+        FillQueryCells(row->cells, row, nullptr, 0, 0, nullptr, &p.files);
+        if (p.view.derivedCells)
+            ComputeDerivedCells(row, &p.files);
+    }
     const int slot = row->rowNumber - p.view.firstRow;
     if (slot >= 0 && slot <= p.view.visibleRows && slot < p.view.capacity) {
         p.view.rows[slot] = row;
@@ -98,8 +107,8 @@ int PrepareVisibleRows(VAR_V* root, MapRowView& view, HDC /*font*/)
         return 0;
     for (int i = 0; i < view.capacity; ++i)
         view.rows[i] = nullptr;
-    Preparation p{view, view.firstRow - kPrepareMargin,
-                  view.firstRow + view.visibleRows + 1 + kPrepareMargin};
+    Preparation p(view, view.firstRow - kPrepareMargin,
+                  view.firstRow + view.visibleRows + 1 + kPrepareMargin);
     prepare(root, p);
     return p.stored;
 }

@@ -10,6 +10,7 @@
 // is the lowest node covering its children's values.
 #include "cmap/var_v.h"
 
+#include "cmap/table_cells.h"
 #include "cmap/text_value_tables.h"
 #include "core/pool.h"
 #include "corpus/hitset.h"
@@ -205,7 +206,21 @@ UnitKeys UnitCounter::sum_group(VAR_V* row)
 
 } // namespace
 
-HitSetChunk* VAR_V::GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second)
+namespace {
+
+// A unit set read from the pass's open unit-set file, made corpus positions.
+HitSetChunk* in_text(HitSetChunk* set, int text)
+{
+    if (set)
+        OffsetHitSet(set,
+                     static_cast<std::int32_t>(MakeSentencePosition(static_cast<std::uint32_t>(text), 0)));
+    return set;
+}
+
+} // namespace
+
+HitSetChunk* VAR_V::GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second,
+                                   MapUnitFiles* files)
 {
     count = total = second = 0;
     HitSetChunk* set = nullptr;
@@ -215,18 +230,27 @@ HitSetChunk* VAR_V::GetPositionSet(std::uint32_t& count, std::uint32_t& total, s
                 set = MakeTextUnitSet(TextInfo, itemNumber, count);
             break;
         case MapRowSubtext:
-            if (itemLink)
-                set = LoadSubtextUnitSet(static_cast<const SubtextRecord*>(itemLink), count);
+            if (const auto* sub = static_cast<const SubtextRecord*>(itemLink))
+                set = !files ? LoadSubtextUnitSet(sub, count)
+                      : sub->ssiOffset >= 0
+                          ? in_text(files->textInfoSet(sub->ssiOffset, count), sub->textNumber)
+                          : in_text(ReadSubtextUnitSet(sub, count, nullptr), sub->textNumber);
             break;
         case MapRowSpeaker:
-            if (itemLink)
-                set = LoadSpeakerUnitSet(static_cast<const SpeakerRecord*>(itemLink), count);
+            if (const auto* speaker = static_cast<const SpeakerRecord*>(itemLink);
+                speaker && speaker->owner) {
+                const int text = speaker->owner->textNumber;
+                set = !files                    ? LoadSpeakerUnitSet(speaker, count)
+                      : speaker->ssiOffset >= 0 ? in_text(files->textInfoSet(speaker->ssiOffset, count), text)
+                                                : in_text(ReadSpeakerUnitSet(speaker, count, nullptr), text);
+            }
             break;
         default:
             // The Lexicon's and the Structary's items (kinds 8 and up) come
             // from their index, with those windows.
             if (nodeKind < MapRowLexicon)
-                set = LoadValueSet(count, VarSetFileSsi);
+                set = files ? LoadValueSetFrom(files->valueSets(), count, VarSetFileSsi)
+                            : LoadValueSet(count, VarSetFileSsi);
             break;
     }
     if (!set)
@@ -239,4 +263,8 @@ void VAR_V::ComputeUnitCounts(VAR* variableRoot)
 {
     UnitCounter counter(variableRoot);
     counter.sum(this);
+    // Every row's cells start again from its counts.
+    if (CurrentColumnList)
+        for (VAR* n = this; n; n = NextWithin(n, this))
+            static_cast<VAR_V*>(n)->ResetStatFrame();
 }

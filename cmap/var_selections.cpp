@@ -8,6 +8,8 @@
 // turn take back those of nodes below them marked again, and so on.
 #include "cmap/var.h"
 
+#include "cmap/set_file_window.h"
+
 #include "corpus/hitset.h"
 #include "corpus/hitset_algebra.h"
 #include "platform/window.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 HWND VarSelectionListWindow = nullptr;
@@ -82,8 +86,9 @@ VAR* copy_selected(const VAR* node, std::uint32_t state)
     return copy;
 }
 
-// Reads each node's set once from the value-set file, opened at the first
-// node that needs it and closed with the walk.
+// Reads each node's set from the value-set file, opened at the first node
+// that needs it and closed with the walk; the sentence sets through a
+// window of the file (the per-text sets repeat texts and are read as such).
 class SetSource {
 public:
     explicit SetSource(int file_kind) : kind_(file_kind) {}
@@ -95,86 +100,106 @@ public:
     SetSource(const SetSource&) = delete;
     SetSource& operator=(const SetSource&) = delete;
 
-    HitSetChunk* load(const VAR* node, std::uint32_t& count)
+    HitSetChunk* load(const VAR* node, std::uint32_t& count, std::uint32_t& total)
     {
-        if (!node->valueSet && !file_ && !tried_ &&
-            (kind_ == VarSetFileSsi ? node->sentenceSetOffset : node->textSetOffset) >= 0) {
+        const std::int32_t offset = kind_ == VarSetFileSsi ? node->sentenceSetOffset : node->textSetOffset;
+        if (!node->valueSet && !file_ && !tried_ && offset >= 0) {
             tried_ = true;
             file_ = OpenValueSetFile(kind_);
+            window_.reset(file_);
         }
-        return node->LoadValueSetFrom(file_, count, kind_);
+        if (node->valueSet || kind_ != VarSetFileSsi || offset < 0) {
+            HitSetChunk* set = node->LoadValueSetFrom(file_, count, kind_);
+            total = 0;
+            CountHitSet(set, total);
+            return set;
+        }
+        return window_.read(offset, count, total);
     }
 
 private:
     int kind_;
     std::FILE* file_ = nullptr;
     bool tried_ = false;
+    SetFileWindow window_;
 };
 
-// A set's entries as a plain sorted list, for merging.
+// A child's set with its entry count and total.
+struct Piece {
+    HitSetChunk* set;
+    std::uint32_t count, total;
+};
+
+// An entry of a set as a plain list holds it, for merging.
 struct Entry {
     SentencePosition position;
     std::uint32_t count;
 };
 
-std::vector<Entry> entries_of(const HitSetChunk* set)
+// Merges the sorted list [a, a_end) with a set's chain into `out`, which has
+// room for both; a position in both gets the product of its counts. Answers
+// the end of what was written.
+Entry* merge_into(const Entry* a, const Entry* a_end, const HitSetChunk* b, Entry* out)
 {
-    std::size_t n = 0;
-    for (const HitSetChunk* c = set; c; c = c->next)
-        n += c->used;
-    std::vector<Entry> out;
-    out.reserve(n);
-    for (; set; set = set->next)
-        for (std::uint32_t i = 0; i < set->used; ++i)
-            out.push_back({set->positions[i], set->counts[i]});
-    return out;
-}
-
-// Merges two sorted lists into `out`, which has room for both; a position
-// in both gets the product of its counts. Answers the end of what was written.
-Entry* merge_entries(const Entry* a, const Entry* a_end, const Entry* b, const Entry* b_end, Entry* out)
-{
-    while (a != a_end && b != b_end) {
-        if (a->position < b->position) {
-            *out++ = *a++;
-        } else if (b->position < a->position) {
-            *out++ = *b++;
-        } else {
-            *out++ = {a->position, CombineMultiply(a->count, b->count)};
-            ++a;
-            ++b;
+    for (; b; b = b->next)
+        for (std::uint32_t i = 0; i < b->used;) {
+            const SentencePosition p = b->positions[i];
+            if (a == a_end || p < a->position) {
+                *out++ = {p, b->counts[i++]};
+            } else if (a->position < p) {
+                *out++ = *a++;
+            } else {
+                *out++ = {p, CombineMultiply(a->count, b->counts[i++])};
+                ++a;
+            }
         }
-    }
-    out = std::copy(a, a_end, out);
-    return std::copy(b, b_end, out);
+    return std::copy(a, a_end, out);
 }
 
 // The union of the children's sets (a position several hold gets the
 // product of its counts, as the union's rule 3 gives it pair by pair),
-// merged as plain lists and written into a new set in one pass. The sets
-// are consumed.
-HitSetChunk* union_all(std::vector<HitSetChunk*>& sets, std::uint32_t& count, std::uint32_t& total)
+// merged set by set into a plain list and written into a new set in one
+// pass; sets whose counts are all 1 (as sentence sets are) merge as bare
+// positions. The sets are consumed.
+template <class E>
+HitSetChunk* union_all(std::vector<Piece>& pieces, std::uint32_t& count, std::uint32_t& total)
 {
-    std::vector<std::vector<Entry>> lists;
     std::size_t room = 0;
-    for (HitSetChunk* set : sets) {
-        lists.push_back(entries_of(set));
-        room += lists.back().size();
-        DeleteHitSet(set);
-    }
-    sets.clear();
-    // Each list joins the union so far, the two buffers taking turns.
-    std::vector<Entry> buffers[2] = {std::vector<Entry>(room), std::vector<Entry>(room)};
+    for (const Piece& piece : pieces)
+        room += piece.count;
+    std::vector<E> buffers[2];
     std::size_t size = 0;
     int current = 0;
-    for (const std::vector<Entry>& list : lists) {
-        const Entry* from = buffers[current].data();
-        Entry* end = merge_entries(from, from + size, list.data(), list.data() + list.size(),
-                                   buffers[1 - current].data());
-        current = 1 - current;
-        size = static_cast<std::size_t>(end - buffers[current].data());
+    if constexpr (std::is_same_v<E, Entry>) {
+        // Each set joins the union so far, the two buffers taking turns.
+        buffers[0].resize(room);
+        buffers[1].resize(room);
+        for (const Piece& piece : pieces) {
+            const E* from = buffers[current].data();
+            E* end = merge_into(from, from + size, piece.set, buffers[1 - current].data());
+            current = 1 - current;
+            size = static_cast<std::size_t>(end - buffers[current].data());
+        }
+    } else {
+        // Bare positions: each set's positions in one list, then merged
+        // into the union so far.
+        buffers[0].resize(room);
+        buffers[1].resize(room);
+        std::vector<SentencePosition> one;
+        for (const Piece& piece : pieces) {
+            one.clear();
+            for (const HitSetChunk* c = piece.set; c; c = c->next)
+                one.insert(one.end(), c->positions, c->positions + c->used);
+            const E* from = buffers[current].data();
+            E* end = std::set_union(from, from + size, one.begin(), one.end(), buffers[1 - current].data());
+            current = 1 - current;
+            size = static_cast<std::size_t>(end - buffers[current].data());
+        }
     }
-    const Entry* merged = buffers[current].data();
+    for (const Piece& piece : pieces)
+        DeleteHitSet(piece.set);
+    pieces.clear();
+    const E* merged = buffers[current].data();
     HitSetChunk* result = nullptr;
     HitSetChunk* last = nullptr;
     for (std::size_t i = 0; i < size;) {
@@ -183,14 +208,26 @@ HitSetChunk* union_all(std::vector<HitSetChunk*>& sets, std::uint32_t& count, st
             count = total = 0;
             return nullptr;
         }
-        const std::size_t n = std::min<std::size_t>(last->capacity - last->used, size - i);
-        for (std::size_t k = 0; k < n; ++k, ++i) {
-            last->positions[last->used] = merged[i].position;
-            last->counts[last->used] = merged[i].count;
-            last->total += merged[i].count;
-            total += merged[i].count;
-            ++last->used;
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::size_t>(last->capacity - last->used, size - i));
+        SentencePosition* positions = last->positions + last->used;
+        std::uint32_t* counts = last->counts + last->used;
+        std::uint32_t sum = 0;
+        if constexpr (std::is_same_v<E, Entry>) {
+            for (std::uint32_t k = 0; k < n; ++k) {
+                positions[k] = merged[i + k].position;
+                counts[k] = merged[i + k].count;
+                sum += merged[i + k].count;
+            }
+        } else {
+            std::copy(merged + i, merged + i + n, positions);
+            std::fill(counts, counts + n, 1u);
+            sum = n;
         }
+        i += n;
+        last->used += n;
+        last->total += sum;
+        total += sum;
     }
     count = static_cast<std::uint32_t>(size);
     return result;
@@ -203,21 +240,24 @@ HitSetChunk* build_set(VAR* node, std::uint32_t state, std::uint32_t& count, std
     if ((node->flags & VarSelected) != bit_of(state)) {
         if (!node->FindStateBelow(state))
             return nullptr;
-        std::vector<HitSetChunk*> sets;
+        std::vector<Piece> pieces;
+        bool ones = true;
         for (VAR* child = node->FirstChild(); child; child = child->Next()) {
             std::uint32_t n = 0, t = 0;
-            if (HitSetChunk* set = build_set(child, state, n, t, source))
-                sets.push_back(set);
+            if (HitSetChunk* set = build_set(child, state, n, t, source)) {
+                pieces.push_back({set, n, t});
+                ones = ones && t == n;
+            }
         }
-        if (sets.size() == 1) {
-            HitSetChunk* only = sets.front();
-            count = CountHitSet(only, total);
-            return only;
+        if (pieces.size() == 1) {
+            count = pieces.front().count;
+            total = pieces.front().total;
+            return pieces.front().set;
         }
-        return union_all(sets, count, total);
+        return ones ? union_all<SentencePosition>(pieces, count, total)
+                    : union_all<Entry>(pieces, count, total);
     }
-    HitSetChunk* result = source.load(node, count);
-    total = count;
+    HitSetChunk* result = source.load(node, count, total);
     if (!result || count == 0 || !node->FindStateBelow(opposite(state)))
         return result;
     for (VAR* child = node->FirstChild(); child && result && count > 0; child = child->Next()) {

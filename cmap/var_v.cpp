@@ -3,11 +3,13 @@
 // the icon of a row and the scratch row of the variable lists.
 #include "cmap/var_v.h"
 
+#include "cmap/table_columns.h"
 #include "core/pool.h"
 #include "corpus/hitset.h"
 #include "shell/display_text.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,6 +42,10 @@ ABSTREE* VAR_V::Create() { return new VAR_V; }
 
 void VAR_V::DestroyMembers()
 {
+    DLLIST::DeleteList(cells);
+    cells = nullptr;
+    FreeBlock(statRecord);
+    statRecord = nullptr;
     FreeBlock(fixedCounts);
     fixedCounts = nullptr;
     FreeBlock(values);
@@ -60,6 +66,7 @@ void VAR_V::ClearDisplayFields()
     itemLink = nullptr;
     itemNumber = 0;
     rowBox = {};
+    cells = nullptr;
     fixedCounts = nullptr;
     values = nullptr;
     valueCount = 0;
@@ -88,6 +95,7 @@ void VAR_V::CopyFrom(const ABSTREE* other)
     paintWords[0] = from->paintWords[0];
     paintWords[1] = from->paintWords[1];
     // What the row owns stays with it.
+    cells = nullptr;
     fixedCounts = nullptr;
     values = nullptr;
     valueCount = 0;
@@ -199,12 +207,19 @@ int GetNodeIconIndex(const char* label, std::uint32_t kind, int flag, int& group
 
 VAR_V* GlobalScratchRow()
 {
-    if (!g_scratch_row)
+    if (!g_scratch_row) {
         g_scratch_row = new VAR_V;
+        RegisterGlobalVarVDestructor();
+    }
     return g_scratch_row;
 }
 
-void RegisterGlobalVarVDestructor() { GlobalScratchRow(); }
+void RegisterGlobalVarVDestructor()
+{
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(DestroyGlobalVarV) == 0;
+}
 
 void DestroyGlobalVarV()
 {

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+class STATFRAME;
+struct StatRecord;
+struct MapUnitFiles;
+
 // Row kinds (the node-kind field). The low three bits tell grouping rows
 // (0 or 1) from unit and item rows (2 and up).
 enum MapRowKind : std::uint32_t {
@@ -93,10 +97,39 @@ public:
 
     // The row's units (map_unit_counts.cpp): a new set the caller owns, with
     // its entry count and posting total; none (count 0) for a row without.
-    HitSetChunk* GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second);
+    // A pass over many rows gives the unit-set files it holds open.
+    HitSetChunk* GetPositionSet(std::uint32_t& count, std::uint32_t& total, std::uint32_t& second,
+                                MapUnitFiles* files = nullptr);
     // The six counts and the values of the other variables of every row of
     // the outline below this row (the Corpus Map's root).
     void ComputeUnitCounts(VAR* variableRoot);
+    // The row's cells (table_cells.cpp): made again for the current columns,
+    // every cell empty and the counts written into the fixed columns; or,
+    // only when it has none and there are columns, made with every cell empty.
+    void ResetStatFrame();
+    void EnsureStatFrame();
+    StatRecord* Stats() const { return static_cast<StatRecord*>(statRecord); }
+    // Painting (map_row_paint.cpp), in the row's box (rowBox: left is the
+    // label's x; the view sets top and bottom): the background (selected or
+    // not), the label, the icon (crossed out when the flag 64 is set) and the
+    // tree lines to the parent and past the ancestors whose lines go on.
+    // `ownLinks`: whether a line goes on is read from the next-sibling link
+    // alone.
+    void PaintRow(HDC dc, bool selected, bool ownLinks);
+    // 1 over the icon (the 18 pixels left of the label), 2 over the label, else 0.
+    int HitZone(int x) const;
+    // Whether the row's line goes on below it: a next sibling.
+    bool HasNextLine() const;
+    // The scratch row's label for a node of a variable tree: the "all" label
+    // for the variable itself (`top`), else the value's name in lower case,
+    // a special name in the screen font's upper half; the node's next-sibling
+    // link is taken with it.
+    void SetRowLabel(const VAR* node, bool top);
+    // A row of a variable list (the Variable dialog's owner-drawn list):
+    // painted through the scratch row in the item's rectangle, indented by
+    // the node's depth; MeasureListRow gives the rectangle it takes at y.
+    static void PaintListRow(const VAR* node, HDC dc, const RECT& item, bool selected);
+    static RECT MeasureListRow(const VAR* node, HDC dc, int left, int y);
     // A count of the row, 0 before they are computed.
     std::uint32_t Count(MapCount which) const { return fixedCounts ? fixedCounts[which] : 0; }
     // The row's value of the variable at that position among the root's
@@ -109,6 +142,7 @@ public:
     void* itemLink = nullptr;             // text, subtext and speaker rows: the table or record
     std::int32_t itemNumber = 0;          // text rows: the text number
     RECT rowBox{};                        // label box: left = indentation, top/bottom from the view
+    STATFRAME* cells = nullptr;           // one per column of the map's list, owned
     std::uint32_t* fixedCounts = nullptr; // MapCountKinds counts, owned
     VAR** values = nullptr;               // one per variable, owned (see ValueOf)
     std::int32_t valueCount = 0;          // entries of `values`
@@ -122,7 +156,7 @@ public:
 };
 
 // The scratch row the variable lists paint through, made on first use and
-// freed at exit.
+// freed at exit (its release is registered with the first use).
 VAR_V* GlobalScratchRow();
 void RegisterGlobalVarVDestructor();
 void DestroyGlobalVarV();
@@ -130,6 +164,9 @@ void DestroyGlobalVarV();
 // The bitmap of a row's (or a query leaf's) icon in the 16-pixel icon strip:
 // the strip column, with its group and variant row through the outs.
 int GetNodeIconIndex(const char* label, std::uint32_t kind, int flag, int& group, int& variant);
+
+// The height of an outline row: one icon of the shared icon strip.
+int MapRowHeight();
 
 // The pixel extent (height << 16 | width) of a label as the outline shows it
 // (display text); 0 without a display context.

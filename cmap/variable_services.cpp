@@ -7,8 +7,13 @@
 #include "cmap/var.h"
 #include "cmap/var_v.h"
 #include "corpus/services.h"
+#include "corpus/text_info.h"
 #include "query/cquery_services.h"
 #include "query/query_registry_services.h"
+#include "shell/draw_resources.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -63,6 +68,7 @@ void InstallVariableServices()
     SetQueryRegistryServices(registry);
     CQueryServices query = SetCQueryServices({});
     query.sameSelection = same_selection;
+    query.crossOutPen = [] { return RedPen; };
     SetCQueryServices(query);
 }
 
@@ -76,5 +82,45 @@ void RemoveVariableServices()
     SetQueryRegistryServices(registry);
     CQueryServices query = SetCQueryServices({});
     query.sameSelection = nullptr;
+    query.crossOutPen = nullptr;
     SetCQueryServices(query);
+}
+
+bool LoadVariablesFolder(const char* folder)
+{
+    const std::string vars = folder ? folder : "";
+    auto open = [&vars](const char* name) { return std::fopen((vars + "/" + name).c_str(), "rb"); };
+    std::FILE* header = open("HEADER.VAR");
+    if (!header)
+        return false;
+    VariablesTree = ReadVariablesFile(header);
+    std::fclose(header);
+    std::FILE* tio = open("TEXTINFO.TIO");
+    if (!tio)
+        return false;
+    TextInfo = new TextInfoTable{};
+    ClearTextInfoTable(TextInfo);
+    ReadTextInfoFile(TextInfo, tio);
+    std::fclose(tio);
+    if (!VariablesTree)
+        return false;
+    AllocTextValueArrays(VariablesTree->childCount);
+    std::FILE* sso = open("HEADER.SSO");
+    if (!sso)
+        return false;
+    LoadVariableValueTables(sso);
+    std::fclose(sso);
+    return true;
+}
+
+void FreeVariablesFolder()
+{
+    FreeTextValueArrays();
+    if (TextInfo) {
+        FreeTextInfoTable(TextInfo);
+        delete TextInfo;
+        TextInfo = nullptr;
+    }
+    FreeVariableTree(static_cast<VAR*>(VariablesTree));
+    VariablesTree = nullptr;
 }

@@ -8,3 +8,12 @@
 // Installs them; RemoveVariableServices puts the defaults back.
 void InstallVariableServices();
 void RemoveVariableServices();
+
+// Reads the variables of a corpus from its variables folder as the corpus
+// loader reads them, without the rest of the corpus: "HEADER.VAR", the text
+// information "TEXTINFO.TIO" and the value tables from "HEADER.SSO". The
+// corpus description must have been read. False when a file is missing
+// (what was read stays, for FreeVariablesFolder).
+bool LoadVariablesFolder(const char* folder);
+// Frees what LoadVariablesFolder read.
+void FreeVariablesFolder();

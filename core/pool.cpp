@@ -12,6 +12,8 @@
 #include "core/services.h"
 
 std::uint32_t OutOfMemoryFlag = 0;
+std::uint64_t PoolFailureCount = 0;
+std::int64_t PoolBlocksInUse = 0;
 PoolRootRecord* PoolRoot = nullptr;
 
 namespace {
@@ -198,6 +200,7 @@ void* AllocBlock(std::size_t size)
                     : nullptr;
     if (!raw) {
         OutOfMemoryFlag = 1;
+        ++PoolFailureCount;
         ShowError("Out of memory. Sorry!");
         PostFrameCommand(kCommandBeforeExit);
         PostFrameCommand(kCommandExit);
@@ -205,13 +208,16 @@ void* AllocBlock(std::size_t size)
     }
     std::memset(raw, 0, BlockHeaderSize);
     std::memcpy(raw, &size, sizeof size);
+    ++PoolBlocksInUse;
     return static_cast<unsigned char*>(raw) + BlockHeaderSize;
 }
 
 void ReleaseBlock(void* block)
 {
-    if (block)
+    if (block) {
+        --PoolBlocksInUse;
         release_to_system(block);
+    }
 }
 
 std::size_t BlockSize(const void* block)
@@ -263,10 +269,13 @@ void* PoolAlloc(std::size_t size)
             slots->next = PoolRoot->spare;
             PoolRoot->spare = slots;
         }
+        ++PoolBlocksInUse;
         return block;
     }
-    if (void* block = carve(size))
+    if (void* block = carve(size)) {
+        ++PoolBlocksInUse;
         return block;
+    }
     return AllocBlock(size);
 }
 
@@ -288,6 +297,7 @@ void PoolFree(void* block)
 {
     if (!block)
         return;
+    --PoolBlocksInUse;
     if (!pool_active()) {
         release_to_system(block);
         return;
@@ -315,10 +325,12 @@ void FreeBlock(void* block)
 {
     if (!block)
         return;
-    if (pool_active())
+    if (pool_active()) {
         PoolFree(block);
-    else
+    } else {
+        --PoolBlocksInUse;
         release_to_system(block);
+    }
 }
 
 char* DupString(const char* text)

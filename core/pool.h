@@ -15,6 +15,12 @@
 // Set by the first failed system allocation and never cleared again (the
 // program entry clears it once at start).
 extern std::uint32_t OutOfMemoryFlag;
+// Counts the allocations that failed, so that an operation of many
+// allocations can tell whether one of them failed under it.
+extern std::uint64_t PoolFailureCount;
+// Blocks handed out (PoolAlloc, AllocBlock, DupString) and not yet given
+// back, so that a test can tell that an operation freed all it made.
+extern std::int64_t PoolBlocksInUse;
 
 // A block of `size` bytes, or nullptr for size 0 or when memory runs out.
 void* PoolAlloc(std::size_t size);

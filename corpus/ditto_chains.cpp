@@ -78,6 +78,46 @@ TreeNode* make_part(TreeNode* head, TreeNode* previous, const std::string& token
 
 } // namespace
 
+std::vector<DittoToken> SplitDittoTokens(const std::string& whole, std::size_t at)
+{
+    std::vector<DittoToken> tokens;
+    while (at < whole.size()) {
+        while (at < whole.size() && whole[at] == ' ')
+            ++at;
+        if (at >= whole.size())
+            break;
+        if (whole[at] == '[') {
+            // A text portion runs to the first "]" followed by a blank or the end.
+            std::size_t close = at + 1;
+            while (close < whole.size() &&
+                   !(whole[close] == ']' && (close + 1 == whole.size() || whole[close + 1] == ' ')))
+                ++close;
+            if (close >= whole.size()) {
+                // No closing bracket: the rest is kept as text rather than lost.
+                tokens.push_back({true, whole.substr(at + 1)});
+                break;
+            }
+            const std::string inner = whole.substr(at + 1, close - at - 1);
+            std::size_t start = 0;
+            while (start < inner.size()) {
+                const std::size_t blank = inner.find(' ', start);
+                const std::size_t end = blank == std::string::npos ? inner.size() : blank;
+                if (end > start)
+                    tokens.push_back({true, inner.substr(start, end - start)});
+                start = end + 1;
+            }
+            at = close + 1;
+            continue;
+        }
+        std::size_t end = whole.find(' ', at);
+        if (end == std::string::npos)
+            end = whole.size();
+        tokens.push_back({false, whole.substr(at, end - at)});
+        at = end;
+    }
+    return tokens;
+}
+
 void TreeNode::SplitIntoDittoChain()
 {
     if (parent && word && word->text && std::strchr(word->text, ' ')) {
@@ -92,45 +132,16 @@ void TreeNode::SplitIntoDittoChain()
         DLLIST* pending = nullptr;
         TreeNode* previous = this;
         std::vector<TreeNode*> made;
-        std::size_t at = cut + 1;
-        while (at < whole.size()) {
-            while (at < whole.size() && whole[at] == ' ')
-                ++at;
-            if (at >= whole.size())
-                break;
-            if (whole[at] == '[') {
-                // A text portion runs to the first "]" followed by a blank or the end.
-                std::size_t close = at + 1;
-                while (close < whole.size() &&
-                       !(whole[close] == ']' && (close + 1 == whole.size() || whole[close + 1] == ' ')))
-                    ++close;
-                if (close >= whole.size()) {
-                    // No closing bracket: the split ends here, and the rest is
-                    // kept as text after the last part rather than lost.
-                    AppendToCharList(pending, whole.substr(at + 1).c_str());
-                    break;
-                }
-                std::string inner = whole.substr(at + 1, close - at - 1);
-                std::size_t start = 0;
-                while (start < inner.size()) {
-                    std::size_t blank = inner.find(' ', start);
-                    std::size_t end = blank == std::string::npos ? inner.size() : blank;
-                    if (end > start)
-                        AppendToCharList(pending, inner.substr(start, end - start).c_str());
-                    start = end + 1;
-                }
-                at = close + 1;
+        for (const DittoToken& token : SplitDittoTokens(whole, cut + 1)) {
+            if (token.textItem) {
+                AppendToCharList(pending, token.text.c_str());
                 continue;
             }
-            std::size_t end = whole.find(' ', at);
-            if (end == std::string::npos)
-                end = whole.size();
-            TreeNode* part = make_part(this, previous, whole.substr(at, end - at), pending);
+            TreeNode* part = make_part(this, previous, token.text, pending);
             if (!part)
                 break;
             made.push_back(part);
             previous = part;
-            at = end;
         }
         if (pending) {
             WordRecord* after = previous->word ? previous->word->next : nullptr;

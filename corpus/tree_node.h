@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class EL;
 class CAT;
@@ -281,6 +283,15 @@ public:
     bool IsFragment() const { return spec != nullptr; }
     std::uint32_t FlagBits() const { return LabelFlagBits(label); }
 };
+
+// The tokens of a multi-word leaf's text from `at` on: words, and the text
+// items of bracketed portions (a "[" running to the first "]" followed by a
+// blank or the end, its inside word by word; an unclosed one the rest whole).
+struct DittoToken {
+    bool textItem;
+    std::string text;
+};
+std::vector<DittoToken> SplitDittoTokens(const std::string& whole, std::size_t at);
 
 // The last part of the chain the record belongs to (from its head along the
 // next pointers); nullptr for nullptr.

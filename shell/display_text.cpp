@@ -16,17 +16,6 @@ constexpr unsigned char kTab = 9;
 constexpr unsigned char kEscape = 27;
 constexpr int kRunChunk = 256;
 
-// The bytes to work on: up to the length or the terminator.
-int bounded_length(const char* text, int length)
-{
-    if (!text)
-        return 0;
-    if (length < 0)
-        return static_cast<int>(std::strlen(text));
-    const void* end = std::memchr(text, 0, static_cast<std::size_t>(length));
-    return end ? static_cast<int>(static_cast<const char*>(end) - text) : length;
-}
-
 struct FallbackBytes {
     unsigned char of[256];
     FallbackBytes()
@@ -82,6 +71,16 @@ int measure_width(HDC dc, const char* text, int length)
 
 } // namespace
 
+int BoundedTextLength(const char* text, int length)
+{
+    if (!text)
+        return 0;
+    if (length < 0)
+        return static_cast<int>(std::strlen(text));
+    const void* end = std::memchr(text, 0, static_cast<std::size_t>(length));
+    return end ? static_cast<int>(static_cast<const char*>(end) - text) : length;
+}
+
 int FallbackSlot(unsigned char byte)
 {
     if (byte < 128)
@@ -135,7 +134,7 @@ const DisplayFontMetrics& DisplayMetrics()
 DWORD MeasureDisplayText(HDC dc, const char* text, int length)
 {
     SelectObject(dc, DisplayFonts[1]);
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     if (GetMapMode(dc) == MM_TEXT) {
         // The advances as the runs would measure them, summed without a call a run.
         const DisplayFontMetrics& metrics = DisplayMetrics();
@@ -167,7 +166,7 @@ DWORD MeasureDisplayText(HDC dc, const char* text, int length)
 void DrawDisplayText(HDC dc, int x, int y, const char* text, int length)
 {
     SelectObject(dc, DisplayFonts[1]);
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     if (PrivateFontPresent) {
         TextOut(dc, x, y, text ? text : "", n);
         return;
@@ -195,7 +194,7 @@ void DrawDisplayText(HDC dc, int x, int y, const char* text, int length)
 int FitTextWithTabs(HDC dc, int* width, int* height, int* lineHeight, char* text, int length, int maxWidth,
                     int maxLines)
 {
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     const DWORD whole = MeasureDisplayText(dc, text, n);
     const int line_height = DisplayTextHeight(whole);
     int widest = DisplayTextWidth(whole);

@@ -6,6 +6,11 @@
 
 #include "platform/gdi_text.h"
 
+// The bytes of a text the display and symbol walks work on: up to `length`
+// or the terminator, whichever comes first (a negative length: the whole
+// text); 0 for none.
+int BoundedTextLength(const char* text, int length);
+
 // Without the own font: the display font slot that draws a byte (1 plain
 // bytes, 2 the missing-word glyphs 170 and 191, 0 every other byte from 128
 // up), and the byte drawn there: bit 7 cleared, the special glyphs 128 to 159

@@ -2,7 +2,8 @@
 //
 // It links every layer, so it is where the windows' services are put in
 // place before the shell's entry runs: the variables of the corpus map (read
-// with the corpus), the screen fonts, and what the shell asks of the windows
+// with the corpus), the screen fonts, the tree drawings' services to the
+// query engine, and what the shell asks of the windows
 // (shell/services.h). Then WinMain runs the whole program: start-up (the
 // frame's creation loads the corpus; a command line that begins with a minus
 // sign names the folder to change to first), the message loop, shut-down
@@ -17,6 +18,7 @@
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
+#include "treewin/tree_services.h"
 
 #include <string>
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
 #endif
     InstallVariableServices();
     InstallScreenFontService();
+    InstallTreeDrawingServices();
     install_window_services();
     // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
     // boxes: each is answered as Enter would answer it, after what it had

@@ -5,7 +5,9 @@
 #include "core/charset.h"
 #include "corpus/entities.h"
 #include "corpus/grammar_terms.h"
+#include "shell/display_text.h"
 #include "shell/font_table.h"
+#include "shell/view_resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,21 +16,10 @@
 int BreakMarkHeight = 0;
 int BreakMarkTop = 0;
 int StyleSizeIndex = 0;
-MarkerPictureSource BreakMarkPicture;
 
 namespace {
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-int bounded_length(const char* text, int length)
-{
-    if (!text)
-        return 0;
-    if (length < 0)
-        return static_cast<int>(std::strlen(text));
-    const void* end = std::memchr(text, 0, static_cast<std::size_t>(length));
-    return end ? static_cast<int>(static_cast<const char*>(end) - text) : length;
-}
 
 int extent(HDC dc, const char* text, int length)
 {
@@ -142,10 +133,10 @@ void draw_break_mark(HDC dc)
     POINT at{};
     GetCurrentPositionEx(dc, &at);
     const int o = extent(dc, "o", 1);
-    const MarkerPictureSource& picture = BreakMarkPicture;
-    if (picture.dc && picture.width > 0 && picture.height > 0)
-        StretchBlt(dc, at.x + o / 2, BreakMarkTop, BreakMarkerWidth, BreakMarkHeight, picture.dc, 0, 0,
-                   picture.width, picture.height, SRCCOPY);
+    const SharedBitmap& marker = SharedBitmaps[MarkerBitmap];
+    if (marker.dc && marker.width > 0 && marker.height > 0)
+        StretchBlt(dc, at.x + o / 2, BreakMarkTop, BreakMarkerWidth, BreakMarkHeight, marker.dc,
+                   marker.origin.x, marker.origin.y, marker.width, marker.height, SRCCOPY);
     MoveToEx(dc, at.x + o + BreakMarkerWidth, at.y, nullptr);
 }
 
@@ -173,7 +164,7 @@ void walk(const char* text, int length, Plain&& plain, Pair&& pair)
 
 int MeasureSymbolText(HDC dc, FontTableEntry* entry, const char* text, int length)
 {
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     if (find_byte(text, 0, n, EscapeByte) < 0)
         return extent(dc, text, n);
     int width = 0;
@@ -207,7 +198,7 @@ int MeasureSymbolText(HDC dc, FontTableEntry* entry, const char* text, int lengt
 
 void DrawPlainRun(HDC dc, int x, int y, const char* text, int length, bool trailingBlank)
 {
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     if (!trailingBlank) {
         TextOut(dc, x, y, text ? text : "", n);
         return;
@@ -228,7 +219,7 @@ void DrawPlainRun(HDC dc, int x, int y, const char* text, int length, bool trail
 void DrawSymbolText(HDC dc, FontTableEntry* entry, int x, int y, const char* text, int length,
                     bool trailingBlank)
 {
-    const int n = bounded_length(text, length);
+    const int n = BoundedTextLength(text, length);
     if (find_byte(text, 0, n, EscapeByte) < 0) {
         DrawPlainRun(dc, x, y, text, n, trailingBlank);
         return;

@@ -28,17 +28,9 @@ extern int BreakMarkTop;
 // The style-font size index (0 to 7) of CreateStyleFont, set by the line layout.
 extern int StyleSizeIndex;
 
-// The marker picture of the break mark: a memory context that holds it and
-// the picture's size. The shared drawing resources set it when they make the
-// picture and clear it when they delete it; without it a break mark takes its
-// width and draws nothing.
-struct MarkerPictureSource {
-    HDC dc = nullptr;
-    int width = 0;
-    int height = 0;
-};
-extern MarkerPictureSource BreakMarkPicture;
-// The marker's width in a break mark's advance.
+// The marker's width in a break mark's advance. The marker is the views'
+// shared marker bitmap (view_resources.h); while it is not made a break mark
+// takes its width and draws nothing.
 inline constexpr int BreakMarkerWidth = 4;
 
 // The width of the text in the context's font (rendered pairs as above). A

@@ -17,6 +17,7 @@
 #include "shell/display_text.h"
 #include "shell/screen_fonts.h"
 #include "shell/treled_normalise.h"
+#include "shell/window_routines.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,55 +30,6 @@ constexpr int kToolMargin = 3;
 // The caret is kept this far from the right edge of a single-line control.
 constexpr int kRightGap = 4;
 constexpr LRESULT kDialogCodes = DLGC_WANTARROWS | DLGC_WANTCHARS;
-
-// TEMPORARY: the shared window routines, until the shell's own land.
-void* GetWindowObject(HWND window, HLOCAL* handle)
-{
-    *handle = reinterpret_cast<HLOCAL>(GetWindowLongPtr(window, 0));
-    if (!*handle)
-        return nullptr;
-    auto* block = static_cast<void**>(LocalLock(*handle));
-    return block ? *block : nullptr;
-}
-bool SetWindowObject(HWND window, void* state)
-{
-    HLOCAL handle = LocalAlloc(LHND, sizeof(void*));
-    if (!handle)
-        return false;
-    *static_cast<void**>(LocalLock(handle)) = state;
-    LocalUnlock(handle);
-    SetWindowLongPtr(window, 0, reinterpret_cast<LONG_PTR>(handle));
-    return true;
-}
-void ReleaseWindowObject(HWND window)
-{
-    LocalFree(reinterpret_cast<HLOCAL>(GetWindowLongPtr(window, 0)));
-    SetWindowLongPtr(window, 0, 0);
-}
-HWND GetActiveMdiChild() { return nullptr; }
-int ComputeScrollPosition(int code, int thumb, int current, int page, int line, int maximum, int, bool)
-{
-    int to = current;
-    switch (code) {
-        case SB_LINEUP: to = current - line; break;
-        case SB_LINEDOWN: to = current + line; break;
-        case SB_PAGEUP: to = current - page; break;
-        case SB_PAGEDOWN: to = current + page; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: to = thumb; break;
-        case SB_TOP: to = 0; break;
-        case SB_BOTTOM: to = maximum; break;
-        default: return -1;
-    }
-    return std::clamp(to, 0, maximum);
-}
-LRESULT WheelToScroll(HWND window, UINT, WPARAM wheel)
-{
-    const short delta = static_cast<short>(HIWORD(wheel));
-    if (delta != 0)
-        PostMessage(window, WM_VSCROLL, delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-    return 0;
-}
 
 TrelEdState* state_of(HWND window)
 {
@@ -384,10 +336,17 @@ bool word_starts_at(const TrelEdState* s, int i)
            s->text[i] == treled::TagClose;
 }
 
-void tool_command(int lParam)
+// A tool-window control tells the active document: Escape posts the command,
+// losing the focus sends it with 2.
+void tool_command(bool lost_focus)
 {
-    if (HWND document = GetActiveMdiChild())
-        PostMessage(document, WM_COMMAND, TrelEdToolCommand, lParam);
+    HWND document = GetActiveMdiChild();
+    if (!document)
+        return;
+    if (lost_focus)
+        SendMessage(document, WM_COMMAND, TrelEdToolCommand, 2);
+    else
+        PostMessage(document, WM_COMMAND, TrelEdToolCommand, 0);
 }
 
 void key_down(TrelEdState* s, int key)
@@ -424,7 +383,7 @@ void key_down(TrelEdState* s, int key)
         case VK_NEXT: caret_moved(s, hit_test(s, s->caretX, s->caretY + s->clientHeight)); return;
         case VK_ESCAPE:
             if (s->toolWindow)
-                tool_command(0);
+                tool_command(false);
             return;
         case 'V':
             if (ctrl)
@@ -595,7 +554,7 @@ LRESULT TrelEdProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             HideCaret(window);
             DestroyCaret();
             if (s->toolWindow)
-                tool_command(2);
+                tool_command(true);
             return 0;
         case WM_VSCROLL: scroll_vertically(s, LOWORD(wParam), static_cast<short>(HIWORD(wParam))); return 0;
         case WM_MOUSEWHEEL:

@@ -15,8 +15,7 @@
 #include "platform/gdi_types.h"
 #include "platform/win_messages.h"
 #include "platform/window.h"
-
-inline constexpr const char* TrelEdClassName = "TrelEd";
+#include "shell/window_classes.h"
 
 inline constexpr UINT TrelEdContextReport = WM_USER + 52;
 inline constexpr UINT TrelEdGetContext = WM_USER + 77;

@@ -8,6 +8,7 @@
 #include "platform/mdi.h"
 #include "platform/resources.h"
 #include "shell/services.h"
+#include "shell/treled.h"
 #include "shell/winmain.h"
 
 #include <strings.h>
@@ -28,7 +29,7 @@ const WindowClassEntry kShellClasses[] = {
     {QueryIconClass, DefaultClassProc, 0, 0, 0, false},
     {TooltipClass, DefaultClassProc, 0, 0, 0, false},
     {DropDownClass, DefaultClassProc, CS_NOCLOSE, 0, 0, false},
-    {TextEntryClass, DefaultClassProc, kRedraw, 0, 0, true},
+    {TextEntryClass, TrelEdProc, kRedraw, 0, 0, true},
 };
 
 // The windows' classes: their procedures come from the shell's services.

@@ -387,6 +387,27 @@ TEST_F(MapRows, AGroupWithOneValueDeselectedCoversTheGroupLessThatValue)
     DeleteHitSet(set);
     ABSTREE::DeleteTree(copy);
 
+    // Two values of different groups: the union of their sentences.
+    genre->SetSelectionRecursive(0);
+    spoken->FindChildByName("talk", true)->SetSelectionRecursive(VarSelected);
+    genre->FindChildByName("written", true)
+        ->FindChildByName("letter", true)
+        ->SetSelectionRecursive(VarSelected);
+    set = genre->BuildSelectionSet(VarSelected, count, VarSetFileSsi);
+    got.clear();
+    for (HitSetChunk* chunk = set; chunk; chunk = chunk->next)
+        for (std::uint32_t i = 0; i < chunk->used; ++i)
+            got.push_back(chunk->positions[i]);
+    std::uint32_t total = 0;
+    EXPECT_EQ(CountHitSet(set, total), 8u);
+    EXPECT_EQ(total, 8u);
+    DeleteHitSet(set);
+    std::vector<SentencePosition> union_of = talk;
+    union_of.push_back(maptest::Pos(4, 1));
+    union_of.push_back(maptest::Pos(4, 2));
+    EXPECT_EQ(got, union_of);
+    EXPECT_EQ(count, 8u);
+
     // Nothing selected: no set.
     genre->SetSelectionRecursive(0);
     EXPECT_EQ(genre->BuildSelectionSet(VarSelected, count, VarSetFileSsi), nullptr);

@@ -24,6 +24,7 @@
 #include "cmap/var.h"
 #include "cmap/var_v.h"
 #include "cmap/variable_files.h"
+#include "cmap/variable_services.h"
 #include "corpus/corpus_description.h"
 #include "corpus/services.h"
 #include "corpus/settings_paths.h"
@@ -52,37 +53,12 @@ public:
             return false;
         const std::filesystem::path vars = folder / "vars";
         ReplaceText(&VariablesFolder, vars.string().c_str());
-        std::FILE* header = std::fopen((vars / "HEADER.VAR").c_str(), "rb");
-        if (!header)
-            return false;
-        VariablesTree = ReadVariablesFile(header);
-        std::fclose(header);
-        TextInfo = new TextInfoTable{};
-        ClearTextInfoTable(TextInfo);
-        std::FILE* tio = std::fopen((vars / "TEXTINFO.TIO").c_str(), "rb");
-        if (!tio)
-            return false;
-        ReadTextInfoFile(TextInfo, tio);
-        std::fclose(tio);
-        AllocTextValueArrays(VariablesTree->childCount);
-        std::FILE* sso = std::fopen((vars / "HEADER.SSO").c_str(), "rb");
-        if (!sso)
-            return false;
-        LoadVariableValueTables(sso);
-        std::fclose(sso);
-        return true;
+        return LoadVariablesFolder(vars.string().c_str());
     }
 
     ~LoadedVariables()
     {
-        FreeTextValueArrays();
-        if (TextInfo) {
-            FreeTextInfoTable(TextInfo);
-            delete TextInfo;
-            TextInfo = nullptr;
-        }
-        FreeVariableTree(static_cast<VAR*>(VariablesTree));
-        VariablesTree = nullptr;
+        FreeVariablesFolder();
         FreeCorpusDefinition();
         FreeSettings();
     }

@@ -3,6 +3,7 @@
 #include "cmap/text_value_tables.h"
 #include "cmap/var.h"
 #include "cmap/variable_files.h"
+#include "cmap/variable_services.h"
 #include "corpus/corpus_description.h"
 #include "corpus/hitset.h"
 #include "corpus/services.h"
@@ -73,14 +74,7 @@ protected:
 
     void TearDown() override
     {
-        FreeTextValueArrays();
-        if (TextInfo) {
-            FreeTextInfoTable(TextInfo);
-            delete TextInfo;
-            TextInfo = nullptr;
-        }
-        FreeVariableTree(static_cast<VAR*>(VariablesTree));
-        VariablesTree = nullptr;
+        FreeVariablesFolder();
         TotalTexts = saved_.texts;
         SentenceShift = saved_.shift;
         SentenceMask = saved_.sentenceMask;
@@ -94,21 +88,7 @@ protected:
     }
 
     // What the loader does with the three files.
-    void Load()
-    {
-        std::FILE* header = std::fopen((folder_.path() / "HEADER.VAR").c_str(), "rb");
-        VariablesTree = ReadVariablesFile(header);
-        std::fclose(header);
-        TextInfo = new TextInfoTable{};
-        std::FILE* tio = std::fopen((folder_.path() / "TEXTINFO.TIO").c_str(), "rb");
-        ClearTextInfoTable(TextInfo);
-        ReadTextInfoFile(TextInfo, tio);
-        std::fclose(tio);
-        AllocTextValueArrays(VariablesTree->childCount);
-        std::FILE* sso = std::fopen((folder_.path() / "HEADER.SSO").c_str(), "rb");
-        LoadVariableValueTables(sso);
-        std::fclose(sso);
-    }
+    void Load() { ASSERT_TRUE(LoadVariablesFolder(folder_.path().string().c_str())); }
 
     static VAR* Variable(const char* name) { return CurrentVariables()->FindChildByName(name, true); }
     static VAR* Value(const char* variable, const char* value)

@@ -95,6 +95,31 @@ TEST_F(PoolTest, FreeingNoBlockDoesNothingWithAndWithoutThePool)
     EXPECT_TRUE(errors.boxes().empty());
 }
 
+TEST_F(PoolTest, BlocksInUseCountEveryWayOfTakingAndGivingBack)
+{
+    for (bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled);
+        if (pooled) {
+            ASSERT_TRUE(CreatePool());
+        }
+        const std::int64_t start = PoolBlocksInUse;
+        void* a = PoolAlloc(40);
+        void* b = AllocBlock(24);
+        char* c = DupString("text");
+        void* reused = PoolAlloc(40);
+        EXPECT_EQ(PoolBlocksInUse, start + 4);
+        PoolFree(a);
+        FreeBlock(reused);
+        EXPECT_EQ(PoolBlocksInUse, start + 2);
+        a = PoolAlloc(40); // from the free list when pooled
+        EXPECT_EQ(PoolBlocksInUse, start + 3);
+        PoolFree(a);
+        ReleaseBlock(b);
+        FreeBlock(c);
+        EXPECT_EQ(PoolBlocksInUse, start);
+    }
+}
+
 TEST_F(PoolTest, BlocksRememberTheirSizeAndAreSixteenByteAligned)
 {
     std::vector<void*> blocks;

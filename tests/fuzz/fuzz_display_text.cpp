@@ -17,6 +17,7 @@
 #include "shell/font_table.h"
 #include "shell/screen_fonts.h"
 #include "shell/symbol_text.h"
+#include "shell/view_resources.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,7 @@ struct World {
         SelectObject(dc, CreateBitmap(300, 60, 1, 32, nullptr));
         marker = CreateCompatibleDC(nullptr);
         SelectObject(marker, CreateBitmap(4, 27, 1, 32, nullptr));
-        BreakMarkPicture = {marker, 4, 27};
+        SharedBitmaps[MarkerBitmap] = SharedBitmap{nullptr, nullptr, marker, 4, 27, POINT{0, 0}};
         font = CreateFont(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
     }
 };
@@ -128,6 +129,10 @@ void display_text(HDC dc, const std::string& text, int max_width, int max_lines)
 }
 
 } // namespace
+
+// The font library keeps a little of its one-time configuration where the
+// leak checker cannot see it; that is not a leak of an input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -70,6 +70,16 @@ HWND make_dialog()
     return dialog;
 }
 
+void dispatch_all(HWND dialog)
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+}
+
 class DialogDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,10 +135,11 @@ TEST_F(DialogDisplayTest, DialogOnTheDisplayEqualsTheHeadlessPicture)
     InstallBackend(std::move(backend));
     HWND shown = make_dialog();
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    const DisplayMatch match = WaitForDisplay(xvfb_, *sdl, shown, rect, picture);
-    SaveScreenshotPixels(match.shown, "platform-dialog-on-display");
-    ASSERT_EQ(match.shown.width(), picture.width());
-    ASSERT_EQ(match.shown.height(), picture.height());
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [&] { dispatch_all(shown); });
+    const PixelBuffer& on_display = match.shown;
+    SaveScreenshotPixels(on_display, "platform-dialog-on-display");
+    ASSERT_EQ(on_display.width(), picture.width());
+    ASSERT_EQ(on_display.height(), picture.height());
     EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
 }
 

@@ -86,7 +86,14 @@ TEST_F(DialogsOnDisplay, AQuestionBoxOnTheDisplayEqualsTheHeadlessPicture)
     QueryBox box(nullptr, question);
     HWND shown = show_question(box);
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
-    const DisplayMatch match = WaitForDisplay(xvfb_, *sdl, shown, rect, picture);
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [shown] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(shown, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    });
     SaveScreenshotPixels(match.shown, "dialogs-question-on-display");
     ASSERT_EQ(match.shown.width(), picture.width());
     ASSERT_EQ(match.shown.height(), picture.height());

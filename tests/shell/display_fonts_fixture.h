@@ -9,6 +9,8 @@
 #include "corpus/entities.h"
 #include "corpus/grammar_terms.h"
 #include "shell/screen_fonts.h"
+#include "shell/treled.h"
+#include "shell/window_classes.h"
 #include "support/error_double.h"
 #include "support/headless_test.h"
 #include "support/temp_folder.h"
@@ -73,6 +75,9 @@ protected:
     TempFolder cwd_{TempFolder::Enter::Yes};
     ErrorServiceDouble errors_;
 };
+
+// The program's window classes, TrelEd among them (cheap to call again).
+inline void RegisterTrelEdClass() { RegisterWindowClasses(); }
 
 // One entity of each rendering kind.
 inline constexpr const char* kTestEntities = "alpha,-97, greek\n"

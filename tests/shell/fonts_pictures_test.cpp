@@ -11,6 +11,7 @@
 #include "shell/display_text.h"
 #include "shell/font_table.h"
 #include "shell/symbol_text.h"
+#include "shell/view_resources.h"
 #include "support/gdi_canvas.h"
 #include "support/message_recorder.h"
 #include "support/screenshots.h"
@@ -77,7 +78,7 @@ protected:
     void TearDown() override
     {
         BreakMarkHeight = 0;
-        BreakMarkPicture = {};
+        SharedBitmaps[MarkerBitmap] = SharedBitmap{};
         DisplayFontsTest::TearDown();
     }
 
@@ -171,7 +172,7 @@ TEST_F(FontPictures, ASymbolTextWithEntitiesBreakMarksAndBlueRuns)
     ASSERT_NE(marker, nullptr);
     HDC marker_dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old_marker = SelectObject(marker_dc, marker);
-    BreakMarkPicture = {marker_dc, 4, 27};
+    SharedBitmaps[MarkerBitmap] = SharedBitmap{nullptr, nullptr, marker_dc, 4, 27, POINT{0, 0}};
     BreakMarkHeight = 20;
     const std::string lines[] = {
         "Greek " + pair(CodeOf("alpha")) + ", a phone " + pair(CodeOf("phone")) + ", drawn " +
@@ -181,7 +182,7 @@ TEST_F(FontPictures, ASymbolTextWithEntitiesBreakMarksAndBlueRuns)
         "no such code " + pair(230) + "here, ligature ae" + pair(253) + " kept",
     };
     std::vector<int> widths;
-    PictureWindow shown(420, 110, [&](HDC dc) {
+    PictureWindow shown(420, 130, [&](HDC dc) {
         SetBkMode(dc, TRANSPARENT);
         FontTableEntry* entry = &FontTable[StyleFontEntry(3, false, false)];
         HFONT font = TakeTableFont(entry);

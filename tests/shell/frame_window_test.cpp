@@ -13,6 +13,8 @@
 #include "corpus/services.h"
 #include "corpus/settings_paths.h"
 #include "corpus/tree_cache.h"
+#include "corpus/tree_node.h"
+#include "corpus/user_options.h"
 #include "platform/desktop_open.h"
 #include "platform/gdi.h"
 #include "platform/menu_bar.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -398,6 +401,118 @@ TEST_F(FrameWindow, MapCommandsOpenOneWindowOfAKindFocusedAndMaximised)
     SendMessage(::FrameWindow, WM_COMMAND, 541, 0);
     EXPECT_EQ(g_map_creations, 3);
     EXPECT_NE(MapWindows[0], nullptr);
+}
+
+// ---- a tree window double: records what the next tree window was given ----
+struct TreeOpening {
+    CQUERY* query;
+    TreeNode* tree;
+    int mode;
+    bool spy0, spy1;
+};
+std::vector<TreeOpening> g_tree_openings;
+LRESULT tree_double(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_CREATE) {
+        g_tree_openings.push_back({NextTreeQuery, NextTree, NextTreeMode, NextTreeSpy[0], NextTreeSpy[1]});
+        CQUERY::Delete(NextTreeQuery); // the window's own copy, for the test's sake
+        NextTreeQuery = nullptr;
+    }
+    if (message == KindQueryMessage)
+        return NextTreeMode == 0 ? CorpusTreeKind : FragmentEditorKind;
+    return DefMDIChildProc(window, message, wparam, lparam);
+}
+
+TreeNode* g_row_tree = reinterpret_cast<TreeNode*>(0x1000); // never looked into
+HWND g_last_query = nullptr;
+HWND last_query_double() { return g_last_query; }
+TreeNode* row_tree_double(HWND) { return g_row_tree; }
+
+TEST_F(FrameWindow, TreeCommandsOpenATreeWindowWithItsModeQueryAndSpyFlags)
+{
+    ShellServices services;
+    services.procedures.MdiTree = tree_double;
+    services.lastActiveQueryWindow = last_query_double;
+    services.currentRowTree = row_tree_double;
+    SetShellServices(services);
+    g_tree_openings.clear();
+    ASSERT_TRUE(Start());
+    // A fragment query handed over by a window opens a fragment editor (mode 3).
+    CQUERY* fragment = CQUERY::ConstructLeaf(QueryFragment, nullptr, nullptr, FragmentTree);
+    SendMessage(::FrameWindow, WM_COMMAND, 568, reinterpret_cast<LPARAM>(fragment));
+    SendMessage(::FrameWindow, WM_COMMAND, 568, 0); // none: nothing
+    // New QTF: a one-node fragment in a new fragment editor (mode 2).
+    SendMessage(::FrameWindow, WM_COMMAND, 564, 0);
+    // The spy viewer of the last query window's row (mode 0, both spy flags).
+    g_last_query = CreateTestDocument(MdiClientWindow, 3, "Query");
+    SendMessage(::FrameWindow, WM_COMMAND, 561, 0);
+    ASSERT_EQ(g_tree_openings.size(), 3u);
+    EXPECT_EQ(g_tree_openings[0].mode, 3);
+    EXPECT_EQ(g_tree_openings[0].query, fragment);
+    EXPECT_FALSE(g_tree_openings[0].spy0);
+    EXPECT_EQ(g_tree_openings[1].mode, 2);
+    ASSERT_NE(g_tree_openings[1].query, nullptr);
+    EXPECT_NE(g_tree_openings[1].tree, nullptr) << "the new leaf's fragment";
+    EXPECT_EQ(g_tree_openings[2].mode, 0);
+    EXPECT_EQ(g_tree_openings[2].query, nullptr);
+    EXPECT_EQ(g_tree_openings[2].tree, g_row_tree);
+    EXPECT_TRUE(g_tree_openings[2].spy0 && g_tree_openings[2].spy1);
+    EXPECT_FALSE(NextTreeSpy[0] || NextTreeSpy[1]) << "cleared again after the spy viewer";
+    g_last_query = nullptr;
+}
+
+// ---- the context query and the active title ----
+CQUERY* copy_query_double(HWND) { return CQUERY::ConstructLeaf(QueryMarkup, "copied", nullptr, 0); }
+CQUERY* selection_query_double(HWND) { return CQUERY::ConstructLeaf(QueryMarkup, "selected", nullptr, 0); }
+bool selection_text_double(HWND, char* buffer, std::size_t size)
+{
+    std::snprintf(buffer, size, "Sex = female");
+    return true;
+}
+int g_adopted = 0;
+void adopt_double(HWND) { ++g_adopted; }
+
+TEST_F(FrameWindow, TheContextQueryAndTitleComeFromTheLastQueryWindowOrTheActiveMap)
+{
+    ShellServices services;
+    services.lastActiveQueryWindow = last_query_double;
+    services.copyWindowQuery = copy_query_double;
+    services.buildQueryFromSelection = selection_query_double;
+    services.selectionText = selection_text_double;
+    services.adoptViewOptions = adopt_double;
+    SetShellServices(services);
+    ASSERT_TRUE(Start());
+    bool none = false;
+    EXPECT_STREQ(GetActiveQueryTitle(&none), "<none>");
+    EXPECT_TRUE(none);
+    EXPECT_EQ(CopyContextQuery(), nullptr);
+    // An active map window.
+    CreateTestDocument(MdiClientWindow, MapWindowKindBase + 2, "Lexicon");
+    EXPECT_STREQ(GetActiveQueryTitle(&none), "Sex = female");
+    EXPECT_FALSE(none);
+    CQUERY* from_map = CopyContextQuery();
+    ASSERT_NE(from_map, nullptr);
+    EXPECT_STREQ(from_map->label, "selected");
+    CQUERY::Delete(from_map);
+    // The last query window wins; its title is cut to 40 characters.
+    g_last_query =
+        CreateTestDocument(MdiClientWindow, 3, "Query: a very long query title that goes on and on");
+    g_adopted = 0;
+    DisplayOptionWord |= 8;
+    EXPECT_EQ(std::string(GetActiveQueryTitle(&none)), "Query: a very long query title that goes");
+    EXPECT_EQ(g_adopted, 1) << "its view options become the defaults";
+    DisplayOptionWord &= ~8;
+    // Restricted to the selection, the next window gets a copy of it.
+    RestrictToSelection = true;
+    TextScope = 5;
+    RefreshAfterNewQuery();
+    ASSERT_NE(ContextQuery, nullptr);
+    EXPECT_STREQ(ContextQuery->label, "copied");
+    EXPECT_EQ(TextScope, 0);
+    RestrictToSelection = false;
+    RefreshAfterNewQuery();
+    EXPECT_EQ(ContextQuery, nullptr);
+    g_last_query = nullptr;
 }
 
 TEST_F(FrameWindow, WithoutTheWindowsTheirCommandsOpenNothing)

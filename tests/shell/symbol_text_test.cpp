@@ -7,6 +7,7 @@
 #include "core/charset.h"
 #include "shell/font_table.h"
 #include "shell/symbol_text.h"
+#include "shell/view_resources.h"
 #include "support/gdi_canvas.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         BreakMarkHeight = 0;
-        BreakMarkPicture = {};
+        SharedBitmaps[MarkerBitmap] = SharedBitmap{};
         DeleteObject(font_);
         DisplayFontsTest::TearDown();
     }
@@ -148,7 +149,7 @@ TEST_F(SymbolText, ABreakMarkWithoutHeightTakesNothingAndDrawsNothing)
 TEST_F(SymbolText, ABreakMarkShowsTheMarkerAtTheMarkerTop)
 {
     Canvas marker(4, 27, RGB(0, 255, 0));
-    BreakMarkPicture = {marker.dc(), 4, 27};
+    SharedBitmaps[MarkerBitmap] = SharedBitmap{nullptr, nullptr, marker.dc(), 4, 27, POINT{0, 0}};
     BreakMarkHeight = 10;
     BreakMarkTop = 3;
     auto drawn = canvas(), golden = canvas();
@@ -323,6 +324,38 @@ TEST_F(SymbolText, TheFourShapesMatchTheirHandWorkedPictures)
         EXPECT_EQ(c.picture(), expected[shape]);
     }
     DeleteObject(cell_font);
+}
+
+// A shape drawn inside a text in the display font, with the own screen font
+// and without it: the text, then the shape in a cell of "C" right after it.
+TEST_F(SymbolText, ShapesInTheDisplayFontWithAndWithoutTheOwnFont)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own font" : "fallback");
+        FreeScreenFonts();
+        if (own) {
+            if (!MakeFonts(true))
+                GTEST_SKIP() << "the build made no screen font";
+        } else {
+            ASSERT_TRUE(MakeFonts(false));
+        }
+        for (int shape = 0; shape < 4; ++shape) {
+            SCOPED_TRACE(shape);
+            static const char* const names[] = {"because", "female", "male", "dashline"};
+            const std::string text = "x" + pair(CodeOf(names[shape])) + "y";
+            auto drawn = canvas(60, 24), golden = canvas(60, 24);
+            for (HDC dc : {drawn->dc(), golden->dc()})
+                SelectObject(dc, DisplayFonts[1]);
+            DrawSymbolText(drawn->dc(), nullptr, 3, 4, text.data(), static_cast<int>(text.size()), false);
+            const int x = width_of(golden->dc(), "x");
+            TextOut(golden->dc(), 3, 4, "x", 1);
+            DrawGlyph(golden->dc(), 3 + x, 4, shape);
+            SIZE cell{};
+            GetTextExtentPoint32(golden->dc(), "C", 1, &cell);
+            TextOut(golden->dc(), 3 + x + cell.cx, 4, "y", 1);
+            EXPECT_EQ(drawn->picture(), golden->picture());
+        }
+    }
 }
 
 TEST_F(SymbolText, StyleFontsFollowTheStyleBits)

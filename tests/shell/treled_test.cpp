@@ -15,6 +15,7 @@
 #include "platform/scrollbar.h"
 #include "shell/display_text.h"
 #include "shell/treled.h"
+#include "shell/winmain.h"
 #include "support/message_recorder.h"
 #include "support/screenshots.h"
 
@@ -31,27 +32,15 @@ protected:
     {
         DisplayFontsTest::SetUp();
         ASSERT_TRUE(MakeFonts(false));
-        Register();
+        RegisterTrelEdClass();
         RegisterRecorderClasses();
         parent_ = CreateRecorder("fragment", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 420, 200);
     }
 
-    static void Register()
-    {
-        WNDCLASS wc{};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = TrelEdProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);
-        wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-        wc.lpszClassName = TrelEdClassName;
-        RegisterClass(&wc);
-    }
-
     HWND make(DWORD style = 0, int width = 300, int height = 22, int mode = 3, int y = 10)
     {
-        HWND control =
-            CreateWindowEx(0, TrelEdClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, y, width,
-                           height, parent_, reinterpret_cast<HMENU>(20), nullptr, nullptr);
+        HWND control = CreateWindowEx(0, TextEntryClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, y,
+                                      width, height, parent_, reinterpret_cast<HMENU>(20), nullptr, nullptr);
         SendMessage(control, EM_LIMITTEXT, 0, mode);
         SetFocus(control);
         headless().pump();
@@ -122,6 +111,15 @@ TEST_F(TrelEd, TypingAWordATagAndItsNameGivesTheCanonicalFormAndContextThree)
     EXPECT_EQ(SendMessage(control, TrelEdGetContext, 0, 0), 3);
     EXPECT_EQ(reports(), (std::vector<int>{1, 3})) << "each change of context reported once";
     SaveScreenshot(parent_, "fonts-treled-caret-in-tag");
+}
+
+TEST_F(TrelEd, TheProgramsClassTableGivesTheControlItsProcedureAndTheIBeam)
+{
+    const WindowClassEntry* entry = FindWindowClassEntry(TextEntryClass);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->procedure, TrelEdProc);
+    EXPECT_TRUE(entry->ibeam);
+    EXPECT_EQ(SendMessage(make(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
 TEST_F(TrelEd, ALeadingOrSecondBlankIsRefused)
@@ -333,6 +331,38 @@ TEST_F(TrelEd, ASingleLineControlScrollsToKeepTheCaretInView)
     EXPECT_LE(s.margin + s.caretX - s.scrollX, s.clientWidth - 4);
     key(VK_HOME);
     EXPECT_EQ(state(control).scrollX, 0);
+}
+
+TEST_F(TrelEd, AToolWindowControlTellsTheActiveDocumentOfEscapeAndTheLostFocus)
+{
+    HWND document = CreateRecorder("document", WS_OVERLAPPED, 0, 0, 50, 50);
+    HWND client = CreateRecorder("client", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, 0,
+                                 [document](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                                     if (message == WM_MDIGETACTIVE)
+                                         return reinterpret_cast<LRESULT>(document);
+                                     return std::nullopt;
+                                 });
+    MdiClientWindow = client;
+    HWND tool = make(0, 200, 22, TrelEdToolWindow | TrelEdBlanksAllowed);
+    auto commands = [document] {
+        std::vector<std::pair<WPARAM, LPARAM>> seen;
+        for (const LoggedMessage& m : MessageLog::instance().entries())
+            if (m.window == document && m.message == WM_COMMAND)
+                seen.emplace_back(m.wparam, m.lparam);
+        return seen;
+    };
+    key(VK_ESCAPE);
+    EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{481, 0}}));
+    SetFocus(parent_);
+    headless().pump();
+    EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{481, 0}, {481, 2}}));
+    EXPECT_EQ(platform::CurrentCaret().owner, nullptr) << "the caret went with the focus";
+    MdiClientWindow = nullptr;
+    // Without tool-window mode Escape tells nobody.
+    SendMessage(tool, EM_LIMITTEXT, 0, TrelEdBlanksAllowed);
+    SetFocus(tool);
+    key(VK_ESCAPE);
+    EXPECT_EQ(commands().size(), 2u);
 }
 
 TEST_F(TrelEd, ADisabledControlShowsGreyAndToolWindowsHaveAWiderMargin)

@@ -3,6 +3,7 @@
 // the one drag.
 #include "corpus/services.h"
 #include "platform/cursors.h"
+#include "platform/menus.h"
 #include "platform/resources.h"
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
@@ -186,6 +187,56 @@ TEST_F(WindowRoutines, ADragCapturesShowsItsCursorsAndRemembersItsStart)
     DragCursor = nullptr;
     EXPECT_EQ(RestoreDragCursor(), 0);
     DragMode = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowRoutines, MouseButtonsTellWhichIsDown)
+{
+    RegisterRecorderClasses();
+    HWND window = CreateRecorder("pane", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100);
+    BOOL left = TRUE;
+    EXPECT_EQ(MouseButtonDown(&left), 0);
+    headless().mouse_button(platform::MouseButton::Right, true,
+                            platform::HeadlessBackend::to_screen(window, {5, 5}));
+    headless().pump();
+    EXPECT_EQ(MouseButtonDown(&left), 1);
+    EXPECT_FALSE(left);
+    headless().mouse_button(platform::MouseButton::Right, false,
+                            platform::HeadlessBackend::to_screen(window, {5, 5}));
+    headless().mouse_button(platform::MouseButton::Left, true,
+                            platform::HeadlessBackend::to_screen(window, {5, 5}));
+    headless().pump();
+    EXPECT_EQ(MouseButtonDown(&left), 1);
+    EXPECT_TRUE(left);
+    headless().mouse_button(platform::MouseButton::Left, false,
+                            platform::HeadlessBackend::to_screen(window, {5, 5}));
+    headless().pump();
+}
+
+TEST_F(WindowRoutines, TopTagsJoinTheFormulaPopupOfTheTreeEditorsEditMenu)
+{
+    AddTopTagsMenu(); // no bar yet: nothing happens
+    HMENU bar = CreateMenu();
+    HMENU edit = CreatePopupMenu();
+    for (int i = 0; i < 14; ++i)
+        AppendMenu(edit, MF_STRING, static_cast<UINT_PTR>(600 + i), "item");
+    HMENU formula = CreatePopupMenu();
+    AppendMenu(edit, MF_POPUP, reinterpret_cast<UINT_PTR>(formula), "Edit Node &Formula");
+    for (const char* title : {"&Corpus", "&Query", "&File"})
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), title);
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    MenuBars[TreeEditorBar] = bar;
+    AddTopTagsMenu();
+    ASSERT_EQ(GetMenuItemCount(formula), 1);
+    char text[32] = {};
+    GetMenuString(formula, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Top Tags");
+    EXPECT_NE(GetSubMenu(formula, 0), nullptr);
+    MenuBars[TreeEditorBar] = nullptr;
+    DestroyMenu(bar);
 }
 
 } // namespace

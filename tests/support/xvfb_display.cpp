@@ -1,9 +1,7 @@
 // xvfb_display.cpp: starting, reading and stopping the private Xvfb server.
 #include "support/xvfb_display.h"
 
-#include "platform/dialogs.h"
 #include "platform/sdl_backend.h"
-#include "platform/window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -147,24 +145,17 @@ platform::PixelBuffer XvfbDisplay::read(int x, int y, int width, int height) con
     return out;
 }
 
-DisplayMatch WaitForDisplay(const XvfbDisplay& display, platform::SdlBackend& backend, HWND dialog,
-                            const RECT& rect, const platform::PixelBuffer& expected)
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch)
 {
-    auto dispatch_all = [dialog] {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(dialog, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-    };
     DisplayMatch match;
     for (int round = 0; round < 300 && match.differing != 0; ++round) {
-        dispatch_all();
-        backend.wait_for_events(backend.now_ms() + 15);
-        dispatch_all();
-        backend.present();
-        match.shown = display.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        dispatch();
+        sdl.wait_for_events(sdl.now_ms() + 15);
+        dispatch();
+        sdl.present();
+        match.shown = xvfb.read(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         if (match.shown.width() != expected.width() || match.shown.height() != expected.height())
             continue;
         match.differing = 0;

@@ -4,32 +4,11 @@
 #pragma once
 
 #include "platform/pixel_buffer.h"
-#include "platform/win_handles.h"
-#include "platform/win_rect.h"
+#include "platform/win_geometry.h"
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
-
-namespace platform {
-class SdlBackend;
-}
-
-class XvfbDisplay;
-
-// What the display showed of a rectangle of the screen, and how many of its
-// pixels differ from the picture expected there (the first of them at `first`,
-// "x,y").
-struct DisplayMatch {
-    platform::PixelBuffer shown;
-    int differing = -1;
-    std::string first;
-};
-
-// Runs the dialog's messages (through IsDialogMessage) and lets the backend
-// show its windows, reading the rectangle back, until the display shows the
-// expected picture or about five seconds of rounds have passed.
-DisplayMatch WaitForDisplay(const XvfbDisplay& display, platform::SdlBackend& backend, HWND dialog,
-                            const RECT& rect, const platform::PixelBuffer& expected);
 
 class XvfbDisplay {
 public:
@@ -53,3 +32,22 @@ private:
     std::string old_display_;
     bool had_display_ = false;
 };
+
+namespace platform {
+class SdlBackend;
+}
+
+// What the display showed of a rectangle, and how many of its pixels differ
+// from the picture expected (-1: the sizes never matched), the first of them
+// as "x,y".
+struct DisplayMatch {
+    platform::PixelBuffer shown;
+    int differing = -1;
+    std::string first;
+};
+// Lets the program run (`dispatch` its messages, wait for the display's
+// events, present) until the display shows the expected picture in the
+// rectangle of the screen, or 300 rounds pass.
+DisplayMatch WaitForPicture(const XvfbDisplay& xvfb, platform::SdlBackend& sdl,
+                            const platform::PixelBuffer& expected, const RECT& rect,
+                            const std::function<void()>& dispatch);

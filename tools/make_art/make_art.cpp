@@ -626,20 +626,27 @@ void make_bitmaps(Output& out)
         c.rect(0, 0, 4, 3, rgb(0, 128, 0));
         out.bitmap(6007, c);
     }
-    // 6008 and 6009: link handles of fragment nodes (nine of 13 x 13, and
-    // their masks below in 6009 as five of 13 x 13).
+    // 6008 and 6009: link handles of fragment nodes: nine rings of 13 x 13
+    // (row 0 on, row 1 off) on black, so that they are ORed onto the tree,
+    // and below in 6009 their masks, white discs on black (ANDed first, a
+    // white mask pixel turning black where the handle will show).
+    // Cells: 0 parent and next child, 1 structure, 2 next word, 3 first and
+    // last word, 4 inherit if coordinated.
     {
-        Canvas c(117, 26, kWhite);
-        Canvas mask(65, 13, kWhite);
+        constexpr Colour kHandle[9] = {rgb(0, 0, 255),   rgb(255, 127, 0), rgb(0, 128, 0),
+                                       rgb(145, 0, 255), rgb(255, 0, 145), rgb(0, 127, 127),
+                                       rgb(128, 0, 0),   rgb(127, 127, 0), rgb(0, 63, 63)};
+        Canvas c(117, 26, kBlack);
+        Canvas mask(65, 13, kBlack);
         for (int i = 0; i < 9; ++i) {
             for (int row = 0; row < 2; ++row) {
-                const Colour ink = row ? kGrey : kQuery[i];
+                const Colour ink = row ? kGrey : kHandle[i];
                 c.ellipse(i * 13 + 1, row * 13 + 1, i * 13 + 12, row * 13 + 12, ink);
                 c.ellipse(i * 13 + 4, row * 13 + 4, i * 13 + 9, row * 13 + 9, kWhite);
             }
         }
         for (int i = 0; i < 5; ++i)
-            mask.ellipse(i * 13 + 1, 1, i * 13 + 12 - i, 12 - i, kBlack);
+            mask.ellipse(i * 13 + 1, 1, i * 13 + 12 - i, 12 - i, kWhite);
         out.bitmap(6008, c);
         out.bitmap(6009, mask, true);
     }

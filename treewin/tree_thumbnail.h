@@ -1,0 +1,28 @@
+// tree_thumbnail.h: a fragment drawn as a small picture for the logic
+// diagrams of query windows: a TreeDrawing of its own, rendered once into an
+// off-screen bitmap (always autoscaled to fit) and then only copied.
+#pragma once
+
+#include "platform/gdi_types.h"
+
+class TreeNode;
+struct TreeDrawing;
+
+// Makes the (uninitialised) drawing a picture of the rectangle's size and
+// gives it a copy of the fragment.
+void InitTreeThumbnail(TreeDrawing* drawing, const RECT* rect, const TreeNode* fragment, int highlight);
+// Replaces the drawing's tree (freeing the one it holds) by an editable copy
+// of the given one and renders it.
+void SetTreeDrawingTree(TreeDrawing* drawing, const TreeNode* tree, int highlight);
+// Lays the tree out for the bitmap and paints it there; the current drawing
+// of a window being painted is left as it was.
+void RenderTreeDrawing(TreeDrawing* drawing, int highlight);
+// Paints the frame, tree area and word strip into the memory context.
+void PaintTreeToBitmap(TreeDrawing* drawing);
+// Copies the picture to (x, y), marked when selected.
+void BlitTreeThumbnail(TreeDrawing* drawing, HDC dc, int x, int y, bool selected);
+// Frees what the drawing owns (not the drawing itself).
+void FreeTreeDrawing(TreeDrawing* drawing);
+
+// Installs the picture operations as the query engine's thumbnail services.
+void InstallTreeThumbnailServices();
