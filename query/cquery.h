@@ -34,6 +34,7 @@ struct QueryResult;      // the registry's record of a leaf's answer
 struct HitSetChunk;      // a set of sentences with counts
 struct ArrangementBlock; // the arrangements of a leaf's last match
 struct TreeDrawing;      // the small drawing of a fragment in the diagram
+struct UndoRecord;       // the logic editor's undo records
 
 // Leaf kinds (the type word); 0 to 7 are operators, 64 False, 96 True.
 inline constexpr std::int32_t QueryVariable = 8;       // "Var"
@@ -255,6 +256,146 @@ public:
     // stored; at most `size` groups.
     static void FillFragmentCombos(CQUERY* root, const HWND* combos, int* counts, int size);
 
+    // ---- the logic diagram (cquery_labels.cpp, cquery_diagram.cpp,
+    // cquery_diagram_paint.cpp; the shared settings in cquery_diagram.h) ----
+    // Rows are 16-pixel icons of the icon strip followed by the node's box
+    // (its label, or a fragment's picture), indented 18 pixels a level; an
+    // inner node is followed by a closing-bracket row (type 0, optionField 1,
+    // label ")") that hangs from no parent: bracket rows are chained through
+    // their first-child field, newest first, and each one's next-sibling
+    // field names the node it closes.
+
+    // An operator row's label anew: with glyphs the connective glyph (the
+    // or-glyph and type 3 at the root, the and-glyph and type 2 below it),
+    // else "(" or, on a closing row, ")". Every node visited gets its label's
+    // length and an unmeasured extent; with `recursive` its children follow.
+    static void ResetLabels(CQUERY* node, bool glyphs, bool recursive);
+    // The label's length and extent; the box's width (the picture's, else
+    // the extent's plus the font's adjustment plus 7) and right edge.
+    void MeasureLabel(HDC dc);
+    // As MeasureLabel, measuring the extent only while it is 0.
+    void MeasureLabelCached(HDC dc);
+    // rect = the rectangle; a given label (copied) replaces the old one; the
+    // label measured; not marked (flag 64), on no row.
+    void SetRectAndLabel(const RECT& rectangle, const char* text, HDC dc);
+    // SetRectAndLabel on a display information context, after the operator
+    // rows of the tree are labelled with brackets.
+    void SetDiagramLabel(const RECT& rectangle, const char* text);
+    // The number of nodes of the tree and the sum of their heights; with
+    // gaps, one standard row more of each for every inner node (its bracket).
+    static int MeasureDiagramHeight(CQUERY* query, int& height, bool withGaps, int rowHeight);
+    // The largest right edge (with title) of the tree's nodes, measuring
+    // labels that have no extent yet on the context.
+    static int MeasureDiagramWidth(CQUERY* query, HDC dc);
+    // rect's right, plus for a linked node its title's width (measured once)
+    // and the two link icons.
+    int RightEdgeWithTitle(HDC dc);
+    // Visitors for ABSTREE::ForEach: the width measure (the largest right
+    // edge kept in DiagramMeasure) and the height measure (its sum kept
+    // there; 1 for an inner node).
+    static int MeasureNodeRightEdge(ABSTREE* node);
+    static int AddNodeHeight(ABSTREE* node);
+    // Visitor: the row height and, for a fragment leaf while pictures are
+    // shown (TreeArgumentSlot non-zero), its picture (made, or drawn again
+    // when its style changed). 0.
+    static int LayoutNodeBox(ABSTREE* node);
+    // Visitor: frees a fragment leaf's picture. 0.
+    static int FreeThumbnail(ABSTREE* node);
+    // Places the subtree in rows from `counter` on (rows[counter] = node,
+    // never past `capacity`), boxes from x + 18 and the children 18 further
+    // right; without noBrackets every inner node gets its closing row at the
+    // front of the chain. Labels are measured on the context.
+    void PlaceDiagramRows(int& counter, CQUERY** rows, int capacity, int x, bool noBrackets, CQUERY*& chain,
+                          HDC dc);
+    // Frees a chain of closing rows; none afterwards.
+    static void FreeBracketRows(CQUERY*& chain);
+    // The node placed on the row (closing rows are not found), or none.
+    static CQUERY* FindByRowIndex(CQUERY* query, int row);
+    // Frames rect enlarged by a pixel: dotted while focused, else with the
+    // selection brush.
+    void DrawSelectionFrame(HDC dc, bool focus) const;
+    // The icon's column in the icon strip, its strip row and its drag-mask style.
+    int GetIconIndex(int& row, int& style) const;
+    // One row: the box (selected when `selected` and flag 128), the icon
+    // (none on a closing row, crossed out with flag 64) and, with `lines`,
+    // tree lines, the negation icon, the result file's name and the search
+    // option icons; without it the connective and negation glyphs and the
+    // linked window's title.
+    void PaintDiagramNode(HDC dc, bool lines, bool selected);
+    // The search option icon under x (0 to 6), or -1 (left of the first,
+    // right of the seventh, icons not shown, not a fragment leaf).
+    int HitTestOptionIcon(int x) const;
+    // Option icon 0 to 6 is on: material normal, ignored; skipping
+    // punctuation, discourse markers, connectives; case and accents
+    // disregarded.
+    bool IsOptionIconOn(int index) const;
+    // 0 nothing, 1 the icon, 2 the label, 3 the linked window's title.
+    int HitTestNode(int x, int y) const;
+    // rect with the icon (not on a closing row) and the title, enlarged by a
+    // pixel; a shared rectangle, good until the next call.
+    const RECT& GetFocusRect() const;
+    // The drag image's parts: the icon (masked by its style) at (0, 0) of
+    // the icon context, the label in white on the selection colour at (0, 0)
+    // of the label context.
+    void PaintDragImage(HDC iconDc, HDC labelDc);
+    // Composes the drag image over the background (saved at (0, 0) of its
+    // context) in the work context and copies it with the label to (x, y) of
+    // the target.
+    void PaintDragFeedback(HDC target, int x, int y, HDC work, HDC iconImage, HDC background, HDC labelDc);
+    // A closing-bracket row of the diagram.
+    bool IsClosingBracket() const { return type == PropOperator && optionField == 1; }
+
+    // ---- links to tree windows and logic edits (cquery_links.cpp) ----
+    // Links the leaf to the window (pane 0) with a copy of the title, or none.
+    void AttachWindow(HWND window, const char* text);
+    // A visitor: a leaf with a title tells its window that it goes and frees
+    // the title; 1 then, else 0.
+    static int DetachWindow(ABSTREE* node);
+    // Visitor: linked to LinkedWindowKey and LinkedPaneKey (a title and that
+    // window and pane).
+    static int IsLinkedTo(ABSTREE* node);
+    // The first node in pre-order linked to the window and pane, or none.
+    static CQUERY* FindByWindow(CQUERY* query, HWND window, int pane);
+    // Visitor: frees the title of a node linked to the keys; 1 when it did.
+    static int ClearTitleIfLinked(ABSTREE* node);
+    // Unlinks every node linked to the window and pane (nothing is sent);
+    // how many.
+    static int ClearWindowTitles(CQUERY* query, HWND window, int pane);
+    // Tells the leaf's window (when visible) to link the leaf and to check its
+    // fragment again; 1 when told. In the refresh-all walk only titled leaves
+    // take part, outside it only untitled ones.
+    static int RefreshLinkedWindow(ABSTREE* node);
+    // Refreshes every titled leaf of the query.
+    static void RefreshLinkedWindows(CQUERY* query);
+    // Replaces every leaf linked to the window and pane that differs from the
+    // new query (strictly) by a copy of it that keeps the leaf's place,
+    // negation and connective; the old leaf goes to the undo list (ops 32,
+    // 34, 37). How many were replaced.
+    static int ReplaceLinkedLeaves(CQUERY* query, HWND window, int pane, const CQUERY* newQuery,
+                                   UndoRecord*& undo);
+    // Puts a registered copy of the new query into the slot (the query held
+    // there deleted).
+    static void ReplaceWithCopy(const CQUERY* newQuery, CQUERY*& slot);
+    // The current node: the first marked current (flag 128), else the first
+    // using the given node's record, else the first closing row marked
+    // current, else the root; it alone keeps flag 128.
+    static CQUERY* LocateNode(CQUERY* query, CQUERY* node, CQUERY* bracketRows);
+    // Wraps the node in a new operator labelled "(" (the root updated when
+    // the node was the root); the operator, or none when memory ran out.
+    static CQUERY* AddBracket(CQUERY* node, CQUERY*& root);
+    // Puts the node's children in its place and frees it (a leaf first
+    // unregistered); the new root when the node was a root with one child,
+    // else none.
+    static CQUERY* RemoveNodeKeepChildren(CQUERY* node);
+    // Unlinks the node from its parent, detaches its window, unregisters its
+    // leaves and deletes it with its subtree.
+    static void UnlinkAndDelete(CQUERY* node);
+    // Whether the node (for a closing row, the node it closes) may be
+    // removed without leaving an empty group.
+    static int CanDeleteBranch(const CQUERY* node);
+    // Visitor: the node's record is RecordKey.
+    static int IsNodeOfRecord(ABSTREE* node);
+
     // ---- mark-up export (markup_export.cpp) ----
     // Numbers every node of the query that has a working copy from 1, in
     // pre-order; the number goes into every specification of that copy.
@@ -306,6 +447,17 @@ public:
     std::uint32_t labelExtent = 0;     // height << 16 | width, 0 when not measured
     const WILD_PROP* source = nullptr; // the proposition element this node was made from
 };
+
+// The keys of the link visitors (CQUERY::IsLinkedTo, ClearTitleIfLinked)
+// and of CQUERY::IsNodeOfRecord, set by their callers.
+extern HWND LinkedWindowKey;
+extern std::int32_t LinkedPaneKey;
+extern const QueryResult* RecordKey;
+// Puts the logic editor's undo of the ops that need a query in place: a
+// linked window refreshed (34), a group removed keeping its children (36), an
+// inserted node unlinked and deleted (37), and the leaves of a freed tree
+// unregistered.
+void InstallQueryLinkUndo();
 
 // The options a new leaf takes from the user's current search settings:
 // material, skip, case and accent bits of SearchOptionWord; bit value 4 never.

@@ -284,7 +284,7 @@ int CQUERY::RebuildFragmentFromEditor(HDC dc, int mode)
     options = SearchOptionsUnset;
     RefreshStatus();
     ReplaceThumbnailTree(thumbnail, fragment, mode);
-    MeasureQueryLabel(this, dc);
+    MeasureLabel(dc);
     return 1;
 }
 

@@ -2,8 +2,14 @@
 #include "query/cquery_services.h"
 
 #include "query/arrangements.h"
+#include "query/highlight.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_text.h"
+#include "platform/sys_colours.h"
+#include "platform/win_styles.h"
+
+#include <cstring>
 
 namespace {
 CQueryServices installed;
@@ -39,12 +45,6 @@ void ReplaceThumbnailTree(TreeDrawing* thumbnail, TreeNode* fragment, int mode)
 {
     if (thumbnail && installed.replaceThumbnailTree)
         installed.replaceThumbnailTree(thumbnail, fragment, mode);
-}
-
-void MeasureQueryLabel(CQUERY* node, HDC dc)
-{
-    if (node && installed.measureLabel)
-        installed.measureLabel(node, dc);
 }
 
 void FreeLeafArrangements(ArrangementBlock* blocks) { FreeArrangementBlocks(blocks); }
@@ -122,4 +122,131 @@ char* DescribeNodeFeatures(const std::uint32_t* label, const WILD_PROP* node, st
     if (!buffer || !expression.describeNodeFeatures)
         return buffer;
     return expression.describeNodeFeatures(label, node, size, buffer, start, addNone);
+}
+
+// ---------------------------------------------------------------------------
+// The logic diagram's services.
+
+namespace {
+
+DiagramServices diagram;
+
+int text_length(const char* text, int length)
+{
+    if (!text)
+        return 0;
+    const std::size_t n = std::strlen(text);
+    return length < 0 || static_cast<std::size_t>(length) > n ? static_cast<int>(n) : length;
+}
+
+} // namespace
+
+DiagramServices SetDiagramServices(const DiagramServices& services)
+{
+    DiagramServices previous = diagram;
+    diagram = services;
+    return previous;
+}
+
+const DiagramServices& InstalledDiagramServices() { return diagram; }
+
+DWORD MeasureDiagramText(HDC dc, const char* text, int length)
+{
+    if (!dc)
+        return 0;
+    if (diagram.measureText)
+        return diagram.measureText(dc, text, length);
+    const int n = text_length(text, length);
+    SIZE size{};
+    if (n <= 0 || !GetTextExtentPoint32(dc, text, n, &size))
+        return 0;
+    return (static_cast<DWORD>(size.cy) << 16) | (static_cast<DWORD>(size.cx) & 0xFFFF);
+}
+
+void DrawDiagramText(HDC dc, int x, int y, const char* text, int length)
+{
+    if (!dc || !text)
+        return;
+    if (diagram.drawText) {
+        diagram.drawText(dc, x, y, text, length);
+        return;
+    }
+    const int n = text_length(text, length);
+    if (n > 0)
+        TextOut(dc, x, y, text, n);
+}
+
+int DiagramWidthAdjustment() { return diagram.widthAdjustment ? diagram.widthAdjustment() : 0; }
+
+DiagramResources CurrentDiagramResources()
+{
+    DiagramResources out;
+    if (diagram.resources)
+        diagram.resources(out);
+    if (!out.background)
+        out.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    if (!out.selection)
+        out.selection = GetSysColorBrush(COLOR_HIGHLIGHT);
+    if (!out.rootLines)
+        out.rootLines = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    if (!out.deepLines)
+        out.deepLines = out.rootLines;
+    if (out.iconHeight <= 0)
+        out.iconHeight = 16;
+    return out;
+}
+
+void FillWithQueryColour(HDC dc, const RECT* rect, int n)
+{
+    if (!dc || !rect)
+        return;
+    if (diagram.fillWithColour) {
+        diagram.fillWithColour(dc, rect, n);
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(QueryColours[n < 0 || n >= QueryColourSlots ? 0 : n]);
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+}
+
+void DrawDiagramFocusFrame(HDC dc, const RECT* rect)
+{
+    if (!dc || !rect)
+        return;
+    if (diagram.drawFocusFrame)
+        diagram.drawFocusFrame(dc, rect);
+    else
+        DrawFocusRect(dc, rect);
+}
+
+TreeDrawing* MakeQueryThumbnail(const RECT* rect, const TreeNode* fragment, int style)
+{
+    return diagram.makeThumbnail && rect && fragment ? diagram.makeThumbnail(rect, fragment, style) : nullptr;
+}
+
+void RenderQueryThumbnail(TreeDrawing* thumbnail, int style)
+{
+    if (thumbnail && diagram.renderThumbnail)
+        diagram.renderThumbnail(thumbnail, style);
+}
+
+void BlitQueryThumbnail(TreeDrawing* thumbnail, HDC dc, int x, int y, bool selected)
+{
+    if (thumbnail && dc && diagram.blitThumbnail)
+        diagram.blitThumbnail(thumbnail, dc, x, y, selected);
+}
+
+void QueryThumbnailSize(const TreeDrawing* thumbnail, int& width, int& height, int& style)
+{
+    width = height = 0;
+    style = -1;
+    if (thumbnail && diagram.thumbnailSize)
+        diagram.thumbnailSize(thumbnail, width, height, style);
+}
+
+int MapUnitIcon(const CQUERY* leaf, int& row, int& style)
+{
+    row = 0;
+    style = 2;
+    return diagram.mapUnitIcon && leaf ? diagram.mapUnitIcon(leaf, row, style) : 0;
 }

@@ -15,10 +15,12 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
+#include "querywin/logic_panel.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -39,7 +41,9 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
@@ -53,6 +57,7 @@ int main(int argc, char** argv)
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
+    InstallLogicDiagramServices();
     install_window_services();
     // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
     // boxes: each is answered as Enter would answer it, after what it had
