@@ -6,7 +6,13 @@
 #include "platform/resources.h"
 #include "platform/sys_colours.h"
 #include "platform/window.h"
-#include "shell/frame_window.h"
+#include "shell/busy_animation.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
+#include "shell/search_bar_view.h"
+#include "shell/tip_popups.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -55,18 +61,70 @@ void draw_small_bar_face(HDC dc, int x, int y, int face, int state)
     DeleteObject(strip);
 }
 
-void show_hint(HWND, const char*, bool, UINT) {}
-void no_bar_action() {}
-// The main command bar shows the search while it is there (made by the bars).
-bool main_bar_shown() { return MainCommandBar && IsWindowVisible(MainCommandBar); }
-void no_animation(HWND) {}
+void show_hint(HWND control, const char* text, bool greyed, UINT delay)
+{
+    ShowPopupTip(control, false, text, nullptr, !greyed, delay);
+}
+void set_title_text()
+{
+    if (ToolbarButtonBar)
+        ButtonBar::SetTitleText(ToolbarButtonBar);
+}
+
+// The figure of the progress dialog turns in a window of its own inside the
+// control's well, so that the well's bevel stays whole.
+struct ControlAnimation {
+    HWND control = nullptr;
+    HWND surface = nullptr;
+    BusyAnimation* figure = nullptr;
+};
+ControlAnimation g_animation;
+
+void free_animation(HWND control)
+{
+    if (control != g_animation.control)
+        return;
+    if (g_animation.figure)
+        FreeBusyAnimationRecord(g_animation.figure);
+    if (g_animation.surface && IsWindow(g_animation.surface))
+        DestroyWindow(g_animation.surface);
+    g_animation = ControlAnimation{};
+}
+
+void init_animation(HWND control)
+{
+    if (!control)
+        return;
+    free_animation(g_animation.control);
+    RECT r{};
+    GetClientRect(control, &r);
+    const int x = std::max(0, (r.right - BusySquare) / 2);
+    const int y = std::max(0, (r.bottom - BusySquare) / 2);
+    HWND surface = CreateWindow("STATIC", nullptr, WS_CHILD | WS_VISIBLE, x, y, BusySquare, BusySquare,
+                                control, nullptr, nullptr, nullptr);
+    BusyAnimation* figure = surface ? NewBusyAnimation() : nullptr;
+    if (!figure) {
+        if (surface)
+            DestroyWindow(surface);
+        return;
+    }
+    InitBusyAnimation(figure, surface);
+    g_animation = ControlAnimation{control, surface, figure};
+}
+
+void step_animation(HWND control)
+{
+    if (control == g_animation.control && g_animation.figure)
+        StepBusyAnimation(g_animation.figure, 1);
+}
 
 } // namespace
 
 BarLinks DefaultBarLinks()
 {
-    return BarLinks{prepare_combo_item, draw_small_bar_face, show_hint,    no_bar_action, no_bar_action,
-                    main_bar_shown,     no_animation,        no_animation, no_animation};
+    return BarLinks{prepare_combo_item,     draw_small_bar_face, show_hint,
+                    RemoveExtraMainButtons, set_title_text,      SearchShownInCommandBar,
+                    init_animation,         step_animation,      free_animation};
 }
 
 BarLinks Bars = DefaultBarLinks();

@@ -2,8 +2,9 @@
 // bars and their tooltips: the combo items drawn as the toolbar's, the faces
 // of the small shared bar, button hints, the speech buttons of the main
 // bar, its title, and whether the main command bar shows (the search then
-// shows its progress there instead of in the progress dialog). The bars
-// install their own; until then the defaults below stand in.
+// shows its progress there instead of in the progress dialog), and the busy
+// figure of the progress dialog. The defaults call the bars; tests put in
+// their own.
 #pragma once
 
 #include "platform/controls.h"

@@ -14,6 +14,7 @@
 #include "shell/dialog_box.h"
 #include "shell/dialog_seams.h"
 #include "shell/own_controls.h"
+#include "shell/search_bar_view.h"
 #include "shell/winmain.h"
 
 #include <algorithm>
@@ -63,8 +64,10 @@ void opened(SearchJob* job)
 {
     g = ProgressState{};
     g.job = job;
-    if (SearchShowsInCommandBar())
-        return; // the bar shows the search
+    if (SearchShowsInCommandBar()) {
+        CommandBarSearchOpened(job);
+        return;
+    }
     HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(SearchProgressTemplate), FrameWindow,
                                     SearchProgressDlgProc, reinterpret_cast<LPARAM>(job));
     // Shown once it is whole (showing it half made costs a second paint),
@@ -81,12 +84,14 @@ void total_changed(SearchJob* job)
 
 void stepped(SearchJob* job)
 {
+    CommandBarSearchStepped(job); // each bar call does nothing without the bar
     if (job == g.job && g.dialog)
         Bars.stepBusyAnimation(GetDlgItem(g.dialog, ProgressAnimationId));
 }
 
 void refreshed(SearchJob* job, const SearchFigures& f)
 {
+    CommandBarSearchRefreshed(job, f);
     if (job != g.job || !g.dialog)
         return;
     set_counter(ProgressTotalTimeId,
@@ -116,6 +121,7 @@ void refreshed(SearchJob* job, const SearchFigures& f)
 
 void closed(SearchJob* job)
 {
+    CommandBarSearchClosed(job);
     if (job == g.job)
         close_dialog();
 }
@@ -172,7 +178,7 @@ INT_PTR SearchProgressDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
                 close_dialog();
             return TRUE;
         case kToolbarTimesMessage:
-            // The toolbar's times are the bar's own (it shows them while it shows).
+            UpdateToolbarTimes(); // the bar's slots, when it shows
             return TRUE;
         case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(DialogBackgroundBrush());
         case WM_CTLCOLORSTATIC:

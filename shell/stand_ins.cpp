@@ -2,16 +2,6 @@
 // (see stand_ins.h).
 #include "shell/stand_ins.h"
 
-void LoadButtonSets() {}
-void FreeButtonSets() {}
-void DestroyToolbarButtonBars() {}
-void HideAllPopups() {}
-void DestroyTooltipPopup() {}
-int OpenTipHelpTopic() { return 0; }
-void ShowTipWindow(HWND, const char*, bool, bool, int, int) {}
-int ToolbarWindowHeight(HWND) { return 0; }
-bool ToolbarWindowsAvailable() { return false; }
-
 void RunDisplayOptionsBox(HWND) {}
 void RunSearchOptionsBox(HWND) {}
 void RunWizardOptionsBox(HWND) {}

@@ -153,12 +153,14 @@ void ScrollTreeTo(TreeWindow* tree, std::int64_t column, std::int64_t depth)
             // Along the columns the strip moves with the tree: the whole pane.
             RECT moved{};
             UnionRect(&moved, &d->treeArea, &d->wordStrip);
-            ScrollWindowEx(pane, dx, dy, &moved, &moved, nullptr, nullptr, SW_INVALIDATE);
+            ScrollWindowEx(pane, dx, dy, &moved, &moved, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
         } else {
-            ScrollWindowEx(pane, dx, dy, &d->treeArea, &d->treeArea, nullptr, nullptr, SW_INVALIDATE);
+            ScrollWindowEx(pane, dx, dy, &d->treeArea, &d->treeArea, nullptr, nullptr,
+                           SW_INVALIDATE | SW_ERASE);
             const int sx = vertical ? dx : 0, sy = vertical ? 0 : dy;
             if (sx || sy)
-                ScrollWindowEx(pane, sx, sy, &d->wordStrip, &d->wordStrip, nullptr, nullptr, SW_INVALIDATE);
+                ScrollWindowEx(pane, sx, sy, &d->wordStrip, &d->wordStrip, nullptr, nullptr,
+                               SW_INVALIDATE | SW_ERASE);
         }
     } else {
         InvalidateRect(pane, nullptr, TRUE);
