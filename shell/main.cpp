@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
 #include "querywin/logic_panel.h"
+#include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
@@ -43,6 +44,7 @@ void install_window_services()
     ShellServices services;
     services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    services.procedures.TextV = TextVWndProc;
     InstallTreeWindowServices(services);
     SetShellServices(services);
 }
