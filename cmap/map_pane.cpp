@@ -234,22 +234,25 @@ void MapWindow::RepaintSelectionFrame()
 
 // ---- selecting and scrolling ----
 
+void MapWindow::InvalidateCurrentRow()
+{
+    if (!view || !current)
+        return;
+    RECT band = current->rowBox;
+    band.left = 0;
+    band.right = viewWidth;
+    InflateRect(&band, 0, 1);
+    InvalidateRect(view, &band, FALSE);
+    RepaintSelectionFrame();
+}
+
 VAR_V* MapWindow::SelectRow(int n, VAR_V* node, bool force)
 {
     n = std::clamp(n, 0, std::max(rowCount - 1, 0));
     if (n == currentRow && !force && current)
         return current;
     // The old row and its frame are painted again unselected.
-    if (view && current) {
-        RECT old = current->rowBox;
-        old.left = 0;
-        old.right = viewWidth;
-        InflateRect(&old, 0, 1);
-        InvalidateRect(view, &old, FALSE);
-        RepaintSelectionFrame();
-    }
-    if (!node)
-        node = RowNode(n);
+    InvalidateCurrentRow();
     const int v = visibleRows;
     if (n < firstRow) {
         ScrollTo(offset, n);
@@ -267,14 +270,7 @@ VAR_V* MapWindow::SelectRow(int n, VAR_V* node, bool force)
     current = node ? node : RowNode(n);
     currentRow = n;
     UpdateSelectionFrame();
-    if (view && current) {
-        RECT now = current->rowBox;
-        now.left = 0;
-        now.right = viewWidth;
-        InflateRect(&now, 0, 1);
-        InvalidateRect(view, &now, FALSE);
-        RepaintSelectionFrame();
-    }
+    InvalidateCurrentRow();
     frameHighlight = viewFocus;
     AfterRowChange();
     return current;

@@ -92,6 +92,8 @@ struct MapWindow {
     void UpdateHorizontalScrollBar();
     void UpdateSelectionFrame();
     void RepaintSelectionFrame();
+    // The current row's band and its frame painted again.
+    void InvalidateCurrentRow();
     VAR_V* SelectRow(int n, VAR_V* node, bool force);
     void SelectNode(VAR_V* node, bool locate);
     void GoToRow(int n, VAR_V* node, int placement);
