@@ -13,6 +13,9 @@
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
+#include "query/query_registry.h"
+#include "query/search_job.h"
+#include "querywin/querywin_services.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
@@ -54,6 +57,10 @@ int main(int argc, char** argv)
     InstallScreenFontService();
     InstallTreeDrawingServices();
     install_window_services();
+    InstallQueryWindowServices();
+    // Fragment records search their trees through the search driver.
+    InstallQueryRegistry();
+    InstallSearchDriver();
     std::string line = command_line(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
 }

@@ -1,0 +1,51 @@
+// query_menus.cpp: the search command of the query window's menu bar, the
+// main command bar's search state, and the window's own toolbar.
+#include "querywin/query_menus.h"
+
+#include "platform/menus.h"
+#include "platform/resources.h"
+#include "querywin/query_window.h"
+#include "shell/frame_window.h"
+#include "shell/winmain.h"
+
+#include <cstdio>
+#include <cstring>
+
+void SetSearchCommandMenuText(int stringId, bool grayed)
+{
+    HMENU bar = FrameWindow ? GetMenu(FrameWindow) : nullptr;
+    if (!bar)
+        return;
+    char text[64] = {};
+    LoadString(AppInstance, static_cast<UINT>(stringId), text, static_cast<int>(sizeof text));
+    if (char* end = std::strchr(text, '\n'))
+        *end = '\0';
+    char item[80];
+    std::snprintf(item, sizeof item, "%s\tF4", text);
+    ModifyMenu(bar, SearchCommandId, MF_BYCOMMAND | MF_STRING | (grayed ? MF_GRAYED : MF_ENABLED),
+               SearchCommandId, item);
+}
+
+void UpdateQueryWindowMenus(QueryWindowState* state)
+{
+    if (!state || state->hwnd != ActiveQueryWindow)
+        return;
+    // The search command by the window's search state; the other parts of
+    // the menus are brought in line by the view options' own updates.
+    const int id = state->runningLeaves         ? SearchStopString
+                   : state->firstIncompleteLeaf ? SearchContinueString
+                                                : SearchDuplicateString;
+    SetSearchCommandMenuText(id, false);
+}
+
+void ResetCommandBarSearch(int, bool) {}
+
+void PressCommandBarSearch() {}
+
+void ShowReadingOnCommandBar() {}
+
+void CreateQueryWindowToolbar(QueryWindowState*) {}
+
+void DestroyQueryWindowToolbar(QueryWindowState*) {}
+
+void PaintQueryWindowToolbar(QueryWindowState*, HDC) {}
