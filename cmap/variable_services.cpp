@@ -8,6 +8,7 @@
 #include "cmap/var_v.h"
 #include "corpus/services.h"
 #include "corpus/text_info.h"
+#include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/query_registry_services.h"
 #include "shell/draw_resources.h"
@@ -48,6 +49,19 @@ bool same_selection(const ABSTREE* a, const ABSTREE* b)
     return static_cast<const VAR*>(a)->HasSameSelection(static_cast<const VAR*>(b)) != 0;
 }
 
+// A map leaf shows the icon of its row in the map: by the row's name and kind.
+int map_unit_icon(const CQUERY* leaf, int& row, int& style)
+{
+    const auto* unit = static_cast<const VAR_V*>(leaf->variable);
+    if (!unit)
+        return 0;
+    int group = 0, variant = 0;
+    const int column = GetNodeIconIndex(unit->label, unit->nodeKind, 0, group, variant);
+    row = variant & 1;
+    style = group;
+    return column < 0 ? 0 : column;
+}
+
 } // namespace
 
 void InstallVariableServices()
@@ -70,6 +84,9 @@ void InstallVariableServices()
     query.sameSelection = same_selection;
     query.crossOutPen = [] { return RedPen; };
     SetCQueryServices(query);
+    DiagramServices diagram = SetDiagramServices({});
+    diagram.mapUnitIcon = map_unit_icon;
+    SetDiagramServices(diagram);
 }
 
 void RemoveVariableServices()
@@ -84,6 +101,9 @@ void RemoveVariableServices()
     query.sameSelection = nullptr;
     query.crossOutPen = nullptr;
     SetCQueryServices(query);
+    DiagramServices diagram = SetDiagramServices({});
+    diagram.mapUnitIcon = nullptr;
+    SetDiagramServices(diagram);
 }
 
 bool LoadVariablesFolder(const char* folder)

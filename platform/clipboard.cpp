@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
+#include "platform/metafile.h"
 #include "platform/png_writer.h"
 
 #include <cstring>
@@ -54,19 +55,44 @@ void free_imported()
     c.imported = nullptr;
 }
 
-// Frees what the clipboard held in a format: a bitmap is a drawing object,
-// anything else a memory block.
-void free_held(UINT format, HANDLE data)
+// The metafile of a CF_METAFILEPICT block, or nullptr.
+HMETAFILE metafile_of(HANDLE data)
 {
-    if (format == CF_BITMAP)
-        DeleteObject(static_cast<HGDIOBJ>(data));
-    else
-        GlobalFree(data);
+    HMETAFILE metafile = nullptr;
+    if (const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(data))) {
+        if (GlobalSize(data) >= sizeof(METAFILEPICT))
+            metafile = pict->hMF;
+        GlobalUnlock(data);
+    }
+    return metafile;
 }
 
-// The PNG file of a held bitmap's pixels.
-std::optional<std::vector<std::uint8_t>> picture_of(HANDLE data)
+// Frees what the clipboard held in a format: a bitmap is a drawing object, a
+// metafile picture a memory block with its metafile, anything else a memory
+// block.
+void free_held(UINT format, HANDLE data)
 {
+    if (format == CF_BITMAP) {
+        DeleteObject(static_cast<HGDIOBJ>(data));
+        return;
+    }
+    if (format == CF_METAFILEPICT)
+        DeleteMetaFile(metafile_of(data));
+    GlobalFree(data);
+}
+
+// The PNG file of a held bitmap's pixels, or of a held metafile's picture.
+std::optional<std::vector<std::uint8_t>> picture_of(UINT format, HANDLE data)
+{
+    if (format == CF_METAFILEPICT) {
+        HBITMAP picture = MetaFileBitmap(metafile_of(data));
+        if (!picture)
+            return std::nullopt;
+        const GdiBitmap* b = gdi_bitmap(picture);
+        std::optional<std::vector<std::uint8_t>> png = b ? encode_png(b->pixels) : std::nullopt;
+        DeleteObject(picture);
+        return png;
+    }
     const GdiBitmap* b = gdi_bitmap(static_cast<HGDIOBJ>(data));
     return b ? encode_png(b->pixels) : std::nullopt;
 }
@@ -200,15 +226,18 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (auto it = c.held.find(format); it != c.held.end() && it->second != data)
         free_held(format, it->second);
     c.held[format] = data;
-    if (format == CF_TEXT || format == CF_BITMAP) {
-        // The desktop gets the text and the picture the clipboard holds now.
+    if (format == CF_TEXT || format == CF_BITMAP || format == CF_METAFILEPICT) {
+        // The desktop gets the text and the picture the clipboard holds now
+        // (a bitmap before a metafile picture).
         if (format == CF_TEXT) {
             free_imported();
             c.exported = ClipboardTextToDesktop(block_text(data));
         }
         std::optional<std::vector<std::uint8_t>> png;
         if (auto it = c.held.find(CF_BITMAP); it != c.held.end())
-            png = picture_of(it->second);
+            png = picture_of(CF_BITMAP, it->second);
+        else if (auto pict = c.held.find(CF_METAFILEPICT); pict != c.held.end())
+            png = picture_of(CF_METAFILEPICT, pict->second);
         if (desktop().offer)
             desktop().offer(c.exported, png);
         else

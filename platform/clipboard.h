@@ -1,7 +1,8 @@
 // clipboard.h: the clipboard. Text (CF_TEXT, Windows-1252 bytes with CR LF
 // line ends) is exchanged with the desktop as UTF-8 with LF line ends; a
 // picture (CF_BITMAP, a bitmap handle) is offered to the desktop as a PNG
-// file of its pixels beside the text; other formats stay inside the
+// file of its pixels beside the text, and so is a metafile picture
+// (CF_METAFILEPICT, platform/metafile.h); other formats stay inside the
 // program. Data handed to SetClipboardData belongs to the clipboard from then
 // on (a bitmap is deleted, a memory block freed, when the clipboard drops it).
 #pragma once

@@ -81,6 +81,20 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             return TRUE;
         case WM_GETTEXT: return copy_text(w->text, wparam, lparam);
         case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_SETICON: {
+            HICON& slot = wparam == ICON_BIG ? w->big_icon : w->small_icon;
+            HICON old = slot;
+            slot = reinterpret_cast<HICON>(lparam);
+            if (old != slot)
+                RedrawIconPlaces(window);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case WM_GETICON:
+            if (wparam == ICON_BIG)
+                return reinterpret_cast<LRESULT>(w->big_icon);
+            if (wparam == ICON_SMALL2 && !w->small_icon)
+                return reinterpret_cast<LRESULT>(w->big_icon);
+            return reinterpret_cast<LRESULT>(w->small_icon);
         case WM_CLOSE: DestroyWindow(window); return 0;
         case WM_PAINT: {
             // A window that paints nothing still validates its update region,

@@ -6,6 +6,7 @@
 #include "platform/device_context.h"
 #include "platform/gdi.h"
 #include "platform/handle_table.h"
+#include "platform/metafile.h"
 #include "platform/window.h"
 
 using namespace platform;
@@ -231,7 +232,13 @@ BOOL scale_extent(HDC h, bool viewport, int x_num, int x_denom, int y_num, int y
 }
 } // namespace
 
-BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return set_extent(h, false, x, y, old); }
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old)
+{
+    // A metafile keeps the extent as its picture's size in every mapping mode.
+    if (RecordMetaFileExtent(h, x, y, old))
+        return TRUE;
+    return set_extent(h, false, x, y, old);
+}
 BOOL GetWindowExtEx(HDC h, LPSIZE out) { return get_extent(h, false, out); }
 BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return set_extent(h, true, x, y, old); }
 BOOL GetViewportExtEx(HDC h, LPSIZE out) { return get_extent(h, true, out); }

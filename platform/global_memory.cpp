@@ -18,8 +18,18 @@ Block* find(HANDLE handle)
 }
 } // namespace
 
+namespace {
+int failing_allocs = 0;
+}
+
+void platform::FailNextGlobalAllocs(int count) { failing_allocs = count > 0 ? count : 0; }
+
 HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
 {
+    if (failing_allocs > 0) {
+        --failing_allocs;
+        return nullptr;
+    }
     // Each block gets a byte even when none is asked for, so its lock gives
     // a pointer that is not null.
     auto block = std::make_unique<Block>();

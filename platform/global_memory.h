@@ -33,3 +33,9 @@ LPVOID LocalLock(HLOCAL block);
 BOOL LocalUnlock(HLOCAL block);
 HLOCAL LocalFree(HLOCAL block);
 SIZE_T LocalSize(HLOCAL block);
+
+namespace platform {
+// Makes the next `count` GlobalAlloc calls fail (answer nullptr), as a full
+// memory would: tests of the callers' failure paths.
+void FailNextGlobalAllocs(int count);
+} // namespace platform

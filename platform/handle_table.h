@@ -25,9 +25,10 @@ enum class HandleKind : std::uint8_t {
     DrawingObject,
     DeviceContext,
     Memory,
+    MetaFile,
     Other,
 };
-inline constexpr int kHandleKindCount = 11;
+inline constexpr int kHandleKindCount = 12;
 
 // Registers an object the caller keeps and returns its new handle value
 // (never 0, never a 16-bit value, so it cannot be mistaken for a numeric

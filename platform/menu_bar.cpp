@@ -64,6 +64,15 @@ void draw_picture_title(HDC dc, const MenuItem& item, const RECT& r)
 {
     RECT box{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     if (item.bitmap == HBMMENU_SYSTEM) {
+        // A maximised document's box shows that document's icon.
+        if (const MenuRecord* menu = FindMenu(item.popup); menu && WindowCaptionIcon(menu->system_menu_of)) {
+            const int size = std::min(box.right - box.left, box.bottom - box.top);
+            const RECT square{box.left + (box.right - box.left - size) / 2,
+                              box.top + (box.bottom - box.top - size) / 2, 0, 0};
+            DrawCaptionIcon(dc, menu->system_menu_of,
+                            RECT{square.left, square.top, square.left + size, square.top + size});
+            return;
+        }
         DrawButtonBox(dc, box, false);
         DrawGlyph(dc, box, Glyph::SystemMenu, true, false);
         return;

@@ -33,6 +33,14 @@ LRESULT NonClientHitTest(HWND window, POINT screen);
 // Draws the frame now (what WM_NCPAINT does by default). Nothing is drawn
 // over the client area.
 void PaintNonClient(HWND window);
+// The icon the window's caption shows: its small icon (WM_SETICON), else its
+// big one; nullptr when it has neither (the program's own picture is shown).
+HICON WindowCaptionIcon(HWND window);
+// Draws the window's caption icon, or the program's picture, in a box.
+void DrawCaptionIcon(HDC dc, HWND window, const RECT& box);
+// After WM_SETICON: the caption again, and the frame's menu bar when the
+// window is a maximised document (its icon stands there).
+void RedrawIconPlaces(HWND window);
 // Whether the frame shows the window as active (the last WM_NCACTIVATE).
 bool FrameShownActive(HWND window);
 

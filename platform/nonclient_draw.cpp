@@ -1,12 +1,14 @@
 // nonclient_draw.cpp: where the parts of a frame lie and how they are drawn.
 // The layout follows the kernel's client-area rule (DefaultClientRect): the
 // frame, then the caption, the menu bar and the client edge from the top.
+#include "platform/images.h"
 #include "platform/nonclient.h"
 
 #include "platform/frame_parts.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "platform/menu_bar.h"
+#include "platform/menus.h"
 #include "platform/nonclient_state.h"
 #include "platform/scrollbar.h"
 #include "platform/sys_colours.h"
@@ -122,6 +124,35 @@ FrameLayout LayoutFrame(HWND window)
 
 bool FrameShownActive(HWND window) { return NonClientStateOf(window).active; }
 
+HICON WindowCaptionIcon(HWND window)
+{
+    const Window* w = FindOrdinaryWindow(window);
+    if (!w)
+        return nullptr;
+    return w->small_icon ? w->small_icon : w->big_icon;
+}
+
+void DrawCaptionIcon(HDC dc, HWND window, const RECT& box)
+{
+    const int size = std::min(box.right - box.left, box.bottom - box.top);
+    if (HICON icon = WindowCaptionIcon(window); icon && size > 0)
+        DrawIconEx(dc, box.left, box.top, icon, size, size, 0, nullptr, DI_NORMAL);
+    else
+        DrawSmallIcon(dc, box.left, box.top);
+}
+
+void RedrawIconPlaces(HWND window)
+{
+    const Window* w = FindOrdinaryWindow(window);
+    if (!w)
+        return;
+    PaintNonClient(window);
+    if ((w->style & WS_CHILD) && (w->style & WS_MAXIMIZE)) {
+        if (HWND frame = GetParent(GetParent(window)); frame && GetMenu(frame))
+            DrawMenuBar(frame);
+    }
+}
+
 void PaintNonClient(HWND window)
 {
     Window* w = FindOrdinaryWindow(window);
@@ -145,7 +176,7 @@ void PaintNonClient(HWND window)
             FillGradient(dc, f.caption, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
                          GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
             if (!IsRectEmpty(&f.system_menu))
-                DrawSmallIcon(dc, f.system_menu.left, f.system_menu.top);
+                DrawCaptionIcon(dc, window, f.system_menu);
             const bool can_minimize = (w->style & WS_MINIMIZEBOX) != 0 && !(w->style & WS_MINIMIZE);
             const bool can_maximize = (w->style & WS_MAXIMIZEBOX) != 0;
             DrawCaptionButton(dc, f.minimize, (w->style & WS_MINIMIZE) ? Glyph::Restore : Glyph::Minimize,

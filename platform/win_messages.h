@@ -58,6 +58,10 @@ inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
+// wParam of WM_SETICON and WM_GETICON.
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+inline constexpr WPARAM ICON_SMALL2 = 2; // WM_GETICON: the small icon, else the big one
 
 // Non-client area.
 inline constexpr UINT WM_NCCREATE = 0x0081;

@@ -48,12 +48,14 @@ struct Window {
     HMENU menu = nullptr;       // top-level windows: the menu bar
     HINSTANCE instance = nullptr;
     LONG_PTR user_data = 0;
-    std::vector<BYTE> extra; // window extra bytes
-    WORD ui_state = 0;       // UISF_ flags: the keyboard cues it hides
-    RECT rect{};             // window rectangle in the parent's client coordinates
-    RECT client{};           // client rectangle, same coordinates
-    RECT normal_rect{};      // the rectangle to restore after minimise or maximise
-    Region update;           // update region, client coordinates
+    std::vector<BYTE> extra;    // window extra bytes
+    WORD ui_state = 0;          // UISF_ flags: the keyboard cues it hides
+    HICON big_icon = nullptr;   // WM_SETICON: shown in the caption and a maximised
+    HICON small_icon = nullptr; // document's box in its frame's menu bar
+    RECT rect{};                // window rectangle in the parent's client coordinates
+    RECT client{};              // client rectangle, same coordinates
+    RECT normal_rect{};         // the rectangle to restore after minimise or maximise
+    Region update;              // update region, client coordinates
     bool erase_pending = false;
     bool internal_paint = false;
     bool destroying = false;

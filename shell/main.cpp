@@ -15,12 +15,14 @@
 #include "platform/sdl_backend.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
+#include "querywin/logic_panel.h"
 #include "querywin/querywin_services.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <string>
 
@@ -41,8 +43,10 @@ std::string command_line(int argc, char** argv)
 void install_window_services()
 {
     ShellServices services;
+    services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
     services.procedures.TextV = TextVWndProc;
+    InstallTreeWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
@@ -56,6 +60,7 @@ int main(int argc, char** argv)
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
+    InstallLogicDiagramServices();
     install_window_services();
     InstallQueryWindowServices();
     // Fragment records search their trees through the search driver.

@@ -12,6 +12,7 @@ void DestroyToolbarButtonBars() {}
 void HideAllPopups() {}
 void DestroyTooltipPopup() {}
 int OpenTipHelpTopic() { return 0; }
+void ShowTipWindow(HWND, const char*, bool, bool, int, int) {}
 int ToolbarWindowHeight(HWND) { return 0; }
 bool ToolbarWindowsAvailable() { return false; }
 

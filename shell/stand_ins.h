@@ -23,6 +23,9 @@ void HideAllPopups();
 void DestroyTooltipPopup();
 // Opens the help topic of the visible tooltip's link; 1 when it did.
 int OpenTipHelpTopic();
+// Shows the text as a tooltip 13 pixels below (x, y) of the owner's client
+// area, in the enabled or disabled look (stand-in: nothing shows).
+void ShowTipWindow(HWND owner, const char* text, bool enabled, bool helpLink, int x, int y);
 // The height of the toolbar window: its button bar's height plus 1.
 int ToolbarWindowHeight(HWND toolbar);
 // Whether the main command bar and the toolbar window can be made yet.

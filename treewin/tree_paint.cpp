@@ -231,23 +231,28 @@ LRESULT PaintTreePane(TreeDrawing* d, HWND window)
 {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
-    if (d->root && !d->textMode) {
-        SetTreeDrawingGlobals(d);
-        d->eraseFlag = ps.fErase != 0;
-        if (d->eraseFlag)
-            FillRect(dc, &d->separatorBand, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-        const RECT& t = d->treeArea;
-        TreeBevelFrame(dc, t.left - 1, t.top - 1, t.right + 1, t.bottom + 1, false, 1);
-        SelectObject(dc, oldBrush);
-        if (IntersectRect(&d->paintArea, &ps.rcPaint, &d->treeArea))
-            PaintTreeArea(d, dc);
-        if (IntersectRect(&d->paintArea, &ps.rcPaint, &d->wordStrip))
-            PaintWordStrip(d, dc);
-        d->eraseFlag = false;
-    }
+    PaintTreePaneContents(d, dc, ps.rcPaint, ps.fErase != 0);
     EndPaint(window, &ps);
     return 0;
+}
+
+void PaintTreePaneContents(TreeDrawing* d, HDC dc, const RECT& update, bool erase)
+{
+    if (!d->root || d->textMode)
+        return;
+    SetTreeDrawingGlobals(d);
+    d->eraseFlag = erase;
+    if (d->eraseFlag)
+        FillRect(dc, &d->separatorBand, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    const RECT& t = d->treeArea;
+    TreeBevelFrame(dc, t.left - 1, t.top - 1, t.right + 1, t.bottom + 1, false, 1);
+    SelectObject(dc, oldBrush);
+    if (IntersectRect(&d->paintArea, &update, &d->treeArea))
+        PaintTreeArea(d, dc);
+    if (IntersectRect(&d->paintArea, &update, &d->wordStrip))
+        PaintWordStrip(d, dc);
+    d->eraseFlag = false;
 }
 
 void PaintTreeArea(TreeDrawing* d, HDC dc)

@@ -19,6 +19,10 @@ struct TreeDrawing;
 
 // The pane's paint message; answers 0.
 LRESULT PaintTreePane(TreeDrawing* drawing, HWND window);
+// What the pane's paint draws inside the update rectangle, on any context
+// (the pane's, or a picture's): the separator band when erasing, the tree
+// area's frame, the tree area and the word strip.
+void PaintTreePaneContents(TreeDrawing* drawing, HDC dc, const RECT& update, bool erase);
 // Lines and boxes of the part of the tree area the paint area covers.
 void PaintTreeArea(TreeDrawing* drawing, HDC dc);
 // Frame, ditto connectors, word links and words.

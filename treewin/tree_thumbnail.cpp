@@ -23,11 +23,9 @@
 
 #include <algorithm>
 
-namespace {
-
 // Every node's logic gets an operator root that keeps the logic's flags;
 // the view records are made again for the logic as it now stands.
-void prepare_fragment_logic(EditableNode* node)
+void PrepareFragmentLogic(EditableNode* node)
 {
     if (node->spec && node->spec->logic) {
         WILD_PROP* logic = node->spec->logic;
@@ -41,10 +39,10 @@ void prepare_fragment_logic(EditableNode* node)
     if (node->spec)
         AttachNodeViewRecord(node, nullptr);
     for (EditableNode* child = node->FirstChild(); child; child = child->NextSibling())
-        prepare_fragment_logic(child);
+        PrepareFragmentLogic(child);
 }
 
-void find_focus_range(TreeDrawing* d)
+void FindFragmentFocusRange(TreeDrawing* d)
 {
     auto* first = static_cast<EditableNode*>(FindFirstFlaggedNode(d->root, LinkOrigin));
     if (!first) {
@@ -60,7 +58,7 @@ void find_focus_range(TreeDrawing* d)
     d->focusLast = last;
 }
 
-void free_tree(TreeDrawing* d)
+void FreeDrawingTree(TreeDrawing* d)
 {
     if (d->root) {
         DestroyEditableTree(d->root);
@@ -71,6 +69,8 @@ void free_tree(TreeDrawing* d)
     d->words = d->selectedWordFirst = d->selectedWordLast = nullptr;
 }
 
+namespace {
+
 void free_thumbnail_service(TreeDrawing* thumbnail)
 {
     FreeTreeDrawing(thumbnail);
@@ -80,6 +80,30 @@ void free_thumbnail_service(TreeDrawing* thumbnail)
 void replace_thumbnail_service(TreeDrawing* thumbnail, TreeNode* fragment, int mode)
 {
     SetTreeDrawingTree(thumbnail, fragment, mode);
+}
+
+// The diagram's pictures are pool blocks, freed by free_thumbnail_service.
+TreeDrawing* make_thumbnail_service(const RECT* rect, const TreeNode* fragment, int style)
+{
+    auto* d = static_cast<TreeDrawing*>(PoolAlloc(sizeof(TreeDrawing)));
+    if (!d)
+        return nullptr; // the pool has told the user; the leaf shows its label
+    InitTreeThumbnail(d, rect, fragment, style);
+    return d;
+}
+
+void render_thumbnail_service(TreeDrawing* thumbnail, int style) { RenderTreeDrawing(thumbnail, style); }
+
+void blit_thumbnail_service(TreeDrawing* thumbnail, HDC dc, int x, int y, bool selected)
+{
+    BlitTreeThumbnail(thumbnail, dc, x, y, selected);
+}
+
+void thumbnail_size_service(const TreeDrawing* thumbnail, int& width, int& height, int& style)
+{
+    width = thumbnail->bitmapWidth;
+    height = thumbnail->bitmapHeight;
+    style = thumbnail->paintFlag;
 }
 
 } // namespace
@@ -111,7 +135,7 @@ void SetTreeDrawingTree(TreeDrawing* d, const TreeNode* tree, int highlight)
     // The tree the drawing holds goes first, so that no caller has to.
     if (d->fontBlock)
         ReleaseFontBlock(d);
-    free_tree(d);
+    FreeDrawingTree(d);
     if (tree) {
         EditableNode* root = NewEditableNode();
         if (root && !CopyEditableTree(root, tree, nullptr, true)) {
@@ -127,8 +151,8 @@ void SetTreeDrawingTree(TreeDrawing* d, const TreeNode* tree, int highlight)
                 ConvertFragmentLogicPatterns(child, true);
         }
         if (d->mode) {
-            prepare_fragment_logic(d->root);
-            find_focus_range(d);
+            PrepareFragmentLogic(d->root);
+            FindFragmentFocusRange(d);
         }
         DisplayWord* last = nullptr;
         d->words = BuildDisplayWordChain(d->root, &last);
@@ -222,7 +246,7 @@ void FreeTreeDrawing(TreeDrawing* d)
         ReleaseFontBlock(d);
     }
     ReleaseDrawingFontSlots(d);
-    free_tree(d);
+    FreeDrawingTree(d);
     if (d->memoryDc) {
         if (d->oldBitmap)
             SelectObject(d->memoryDc, d->oldBitmap);
@@ -250,4 +274,10 @@ void InstallTreeThumbnailServices()
     services.freeThumbnail = free_thumbnail_service;
     services.replaceThumbnailTree = replace_thumbnail_service;
     SetCQueryServices(services);
+    DiagramServices diagram = SetDiagramServices(DiagramServices{});
+    diagram.makeThumbnail = make_thumbnail_service;
+    diagram.renderThumbnail = render_thumbnail_service;
+    diagram.blitThumbnail = blit_thumbnail_service;
+    diagram.thumbnailSize = thumbnail_size_service;
+    SetDiagramServices(diagram);
 }

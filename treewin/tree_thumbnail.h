@@ -5,6 +5,7 @@
 
 #include "platform/gdi_types.h"
 
+class EditableNode;
 class TreeNode;
 struct TreeDrawing;
 
@@ -21,8 +22,17 @@ void RenderTreeDrawing(TreeDrawing* drawing, int highlight);
 void PaintTreeToBitmap(TreeDrawing* drawing);
 // Copies the picture to (x, y), marked when selected.
 void BlitTreeThumbnail(TreeDrawing* drawing, HDC dc, int x, int y, bool selected);
+// A fragment's nodes made ready to draw and edit: every node logic under an
+// operator root, every node with its view record.
+void PrepareFragmentLogic(EditableNode* node);
+// The fragment's focus range: the first node carrying the focus mark (the
+// root, given the mark, when none does) and the siblings after it that carry it.
+void FindFragmentFocusRange(TreeDrawing* drawing);
+// Frees the drawing's editable tree and forgets every node of it.
+void FreeDrawingTree(TreeDrawing* drawing);
 // Frees what the drawing owns (not the drawing itself).
 void FreeTreeDrawing(TreeDrawing* drawing);
 
-// Installs the picture operations as the query engine's thumbnail services.
+// Installs the picture operations as the query engine's thumbnail services
+// and the logic diagram's picture services.
 void InstallTreeThumbnailServices();
