@@ -8,8 +8,10 @@
 #include "platform/images.h"
 #include "platform/resources.h"
 #include "platform/sys_colours.h"
+#include "shell/button_sets.h"
 #include "shell/frame_window.h"
 #include "shell/stand_ins.h"
+#include "shell/toolbar_windows.h"
 #include "shell/winmain.h"
 
 #include <cstring>

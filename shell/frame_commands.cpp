@@ -14,6 +14,7 @@
 #include "query/cquery.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"

@@ -13,10 +13,13 @@
 #include "platform/window_list.h"
 #include "query/search_job.h"
 #include "query/search_manager.h"
+#include "shell/button_bar.h"
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"
 #include "shell/menu_bars.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
+#include "shell/toolbar_windows.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
@@ -115,6 +118,9 @@ void on_create(HWND frame, const CREATESTRUCT*)
             CreateWindow(ToolbarClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, frame,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(BarChildId)), AppInstance, nullptr);
     RunStartupBox(frame);
+    // The corpus's name is known now: the toolbar shows it beside the title.
+    if (ToolbarButtonBar)
+        ButtonBar::SetTitleText(ToolbarButtonBar);
     // The editor's items can only be known now that the corpus has loaded.
     if (EditAllowed)
         AddEditorMenuItems();

@@ -1,7 +1,13 @@
 // services.cpp: the shell's hooks into the windows and their defaults.
 #include "shell/services.h"
 
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/gdi_text.h"
 #include "query/cquery.h"
+#include "query/search_job.h"
+
+#include <cstring>
 
 namespace {
 ShellServices g_services;
@@ -124,6 +130,35 @@ void RescanAudio()
 {
     if (g_services.rescanAudio)
         g_services.rescanAudio();
+}
+
+void DrawNodeComboItem(const DRAWITEMSTRUCT* item)
+{
+    if (!item)
+        return;
+    if (g_services.drawNodeComboItem) {
+        g_services.drawNodeComboItem(item);
+        return;
+    }
+    // Without the tree windows' painter the item shows its text.
+    char text[256] = {};
+    if (item->hwndItem && item->itemID != static_cast<UINT>(-1)) {
+        const LRESULT length = SendMessage(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
+        if (length >= 0 && length < static_cast<LRESULT>(sizeof text))
+            SendMessage(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    }
+    const int mode = SetBkMode(item->hDC, TRANSPARENT);
+    TextOut(item->hDC, item->rcItem.left + 2, item->rcItem.top + 1, text,
+            static_cast<int>(std::strlen(text)));
+    SetBkMode(item->hDC, mode);
+}
+
+int NextHighlightedItem() { return g_services.nextHighlightedItem ? g_services.nextHighlightedItem() : 0; }
+
+bool ActiveWindowSearching()
+{
+    return g_services.activeWindowSearching ? g_services.activeWindowSearching()
+                                            : SearchJobPointer != nullptr;
 }
 
 void FreeStatCaptionsService()

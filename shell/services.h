@@ -16,6 +16,7 @@
 class ABSTREE;
 class CQUERY;
 class TreeNode;
+struct DRAWITEMSTRUCT;
 
 // The procedures of the windows' classes, by class name. Registration reads
 // them once (RegisterWindowClasses), so they are installed before it runs.
@@ -76,6 +77,18 @@ struct ShellServices {
     // Looks for speech CDs again (command 764).
     void (*rescanAudio)() = nullptr;
 
+    // ---- what the bars ask of the windows ----
+    // Draws an item of the toolbar's node list (its item data a tree node) as
+    // the tree windows draw nodes, once the item's ground is filled and its
+    // rectangle clipped. Default: the item's text.
+    void (*drawNodeComboItem)(const DRAWITEMSTRUCT* item) = nullptr;
+    // The help context of the next help-linked item of the expression drawn
+    // last, 0 when none. Default: none.
+    int (*nextHighlightedItem)() = nullptr;
+    // Whether the active query window has searches running (the busy figure
+    // turns in the search button only then). Default: while a search runs.
+    bool (*activeWindowSearching)() = nullptr;
+
     // ---- releases at shut-down, in the shell's order ----
     void (*freeStatCaptions)() = nullptr;
     void (*freeAudioTables)() = nullptr;
@@ -106,6 +119,9 @@ CQUERY* BuildQueryFromSelection(HWND mapWindow);
 bool SelectionText(HWND mapWindow, char* buffer, std::size_t size);
 void ClearVariableSelection();
 void RescanAudio();
+void DrawNodeComboItem(const DRAWITEMSTRUCT* item);
+int NextHighlightedItem();
+bool ActiveWindowSearching();
 void FreeStatCaptionsService();
 void FreeAudioTables();
 void FreeCopiedBranch();

@@ -6,16 +6,6 @@
 #include "platform/gdi.h"
 #include "shell/draw_resources.h"
 
-void LoadButtonSets() {}
-void FreeButtonSets() {}
-void DestroyToolbarButtonBars() {}
-void HideAllPopups() {}
-void DestroyTooltipPopup() {}
-int OpenTipHelpTopic() { return 0; }
-void ShowTipWindow(HWND, const char*, bool, bool, int, int) {}
-int ToolbarWindowHeight(HWND) { return 0; }
-bool ToolbarWindowsAvailable() { return false; }
-
 void RegisterBorControlClasses()
 {
     // The one shared resource of the controls the rest of the shell draws with.

@@ -1,6 +1,6 @@
 // stand_ins.h: the shell's calls into its own pieces that are not built yet
-// (the button bars and toolbars, the dialog controls, the start-up box and
-// the option dialogs, the file dialogs, the internal clipboard). Each is
+// (the dialog controls, the start-up box and the option dialogs, the file
+// dialogs, the internal clipboard). Each is
 // declared here under the name its caller uses, with a body that does the
 // least that keeps the program sound; the piece, when it comes, takes the
 // declaration over and its stand-in body goes.
@@ -9,27 +9,6 @@
 #include "platform/window.h"
 
 class CQUERY;
-
-// ---- button sets, bars and toolbars ----
-// Reads the button sets of "BUTTS.DEF" (stand-in: there are none).
-void LoadButtonSets();
-// Frees the button sets.
-void FreeButtonSets();
-// Destroys and frees the toolbar window's two shared button bars.
-void DestroyToolbarButtonBars();
-// Hides the tooltip and the drop-down of the bars when they exist.
-void HideAllPopups();
-// Hides and destroys the tooltip popup when it exists.
-void DestroyTooltipPopup();
-// Opens the help topic of the visible tooltip's link; 1 when it did.
-int OpenTipHelpTopic();
-// Shows the text as a tooltip 13 pixels below (x, y) of the owner's client
-// area, in the enabled or disabled look (stand-in: nothing shows).
-void ShowTipWindow(HWND owner, const char* text, bool enabled, bool helpLink, int x, int y);
-// The height of the toolbar window: its button bar's height plus 1.
-int ToolbarWindowHeight(HWND toolbar);
-// Whether the main command bar and the toolbar window can be made yet.
-bool ToolbarWindowsAvailable();
 
 // ---- dialog controls ----
 // Registers the dialog-control classes and makes their shared resources

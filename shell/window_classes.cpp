@@ -7,7 +7,10 @@
 #include "platform/images.h"
 #include "platform/mdi.h"
 #include "platform/resources.h"
+#include "shell/busy_animation.h"
 #include "shell/services.h"
+#include "shell/tip_popups.h"
+#include "shell/toolbar_windows.h"
 #include "shell/treled.h"
 #include "shell/winmain.h"
 
@@ -23,12 +26,12 @@ constexpr UINT kPane = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_NOCLOSE;
 // default procedure until then: its entry is the one line to change.
 const WindowClassEntry kShellClasses[] = {
     {FrameClass, VORLAN31WndProc, kRedraw, 400, 0, false},
-    {ToolbarClass, DefaultClassProc, 0, 0, 0, false},
-    {MainBarClass, DefaultClassProc, 0, 0, 0, false},
-    {LogoClass, DefaultClassProc, 0, 0, 0, false},
+    {ToolbarClass, VN3TBarWndProc, 0, 0, 0, false},
+    {MainBarClass, VN3MTBarWndProc, 0, 0, 0, false},
+    {LogoClass, WmarkWndProc, 0, 0, 0, false},
     {QueryIconClass, DefaultClassProc, 0, 0, 0, false},
-    {TooltipClass, DefaultClassProc, 0, 0, 0, false},
-    {DropDownClass, DefaultClassProc, CS_NOCLOSE, 0, 0, false},
+    {TooltipClass, VN3PopWndProc, 0, 0, 0, false},
+    {DropDownClass, VN3TPopWndProc, CS_NOCLOSE, 0, 0, false},
     {TextEntryClass, TrelEdProc, kRedraw, 0, 0, true},
 };
 

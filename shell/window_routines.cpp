@@ -7,6 +7,7 @@
 #include "platform/cursors.h"
 #include "platform/menus.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/winmain.h"
 
 #include <algorithm>

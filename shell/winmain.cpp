@@ -18,14 +18,17 @@
 #include "platform/mdi.h"
 #include "query/search_job.h"
 #include "query/search_manager.h"
+#include "shell/button_sets.h"
 #include "shell/check_marks.h"
 #include "shell/corpus_summary.h"
 #include "shell/draw_resources.h"
 #include "shell/font_table.h"
 #include "shell/frame_window.h"
 #include "shell/menu_bars.h"
+#include "shell/search_bar_view.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/view_resources.h"
 #include "shell/window_classes.h"
 #include "shell/window_routines.h"
@@ -130,6 +133,7 @@ bool StartProgram(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int
     // (AskAutoCorrect answers so without asking).
     AppInstance = instance;
     InstallFrameCommandService();
+    InstallCommandBarSearchView();
     SetErrorBoxService(show_error);
     platform::SetHelpUnavailableNotice(help_unavailable);
     InstallShiftKeyService();

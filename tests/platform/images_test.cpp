@@ -134,7 +134,7 @@ TEST_F(ImagesTest, AMissingIdLoadsAsNothingAndDrawsNothing)
 
 TEST_F(ImagesTest, MonochromePicturesBlitAsMasksInTheContextsColours)
 {
-    // The lens mask: black inside the lens, white around it.
+    // The lens mask: white inside the lens (kept by an AND), black around it.
     HBITMAP lens = LoadBitmap(nullptr, id_name(209));
     ASSERT_NE(lens, nullptr);
     const BITMAP b = bitmap_info(lens);
@@ -144,8 +144,8 @@ TEST_F(ImagesTest, MonochromePicturesBlitAsMasksInTheContextsColours)
     SetTextColor(canvas.dc(), gdi_test::kRed); // for black
     SetBkColor(canvas.dc(), gdi_test::kBlue);  // for white
     BitBlt(canvas.dc(), 0, 0, b.bmWidth, b.bmHeight, source, 0, 0, SRCCOPY);
-    EXPECT_EQ(canvas.at(b.bmWidth / 2, b.bmHeight / 2), gdi_test::kRed);
-    EXPECT_EQ(canvas.at(0, 0), gdi_test::kBlue);
+    EXPECT_EQ(canvas.at(b.bmWidth / 2, b.bmHeight / 2), gdi_test::kBlue);
+    EXPECT_EQ(canvas.at(0, 0), gdi_test::kRed);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(lens);

@@ -372,7 +372,9 @@ TEST_F(DrawResources, EveryClassIsRegisteredWithItsStyleIconAndCursor)
     EXPECT_TRUE(WindowClassHasProcedure("MdiTMap"));
     EXPECT_FALSE(WindowClassHasProcedure("MdiTree"));
     EXPECT_TRUE(WindowClassHasProcedure("VORLAN31"));
-    EXPECT_FALSE(WindowClassHasProcedure("VN3TBar"));
+    EXPECT_TRUE(WindowClassHasProcedure("VN3TBar"));
+    EXPECT_TRUE(WindowClassHasProcedure("VN3MTBar"));
+    EXPECT_FALSE(WindowClassHasProcedure("VN3QIcon"));
     UnregisterWindowClasses();
 }
 

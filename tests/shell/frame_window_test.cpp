@@ -28,6 +28,7 @@
 #include "shell/frame_window.h"
 #include "shell/menu_bars.h"
 #include "shell/services.h"
+#include "shell/toolbar_windows.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
@@ -133,12 +134,14 @@ TEST_F(FrameWindow, OpensOnTheSampleCorpusWithItsBarClientAndTitle)
     ASSERT_NE(MdiClientWindow, nullptr);
     EXPECT_EQ(GetParent(MdiClientWindow), ::FrameWindow);
     EXPECT_EQ(GetMenu(::FrameWindow), MenuBars[EmptyFrameBar]);
-    // The client fills the frame's client area (no bars yet).
+    // The client fills the frame's client area below the two bars.
     RECT frame{}, client{};
     GetClientRect(::FrameWindow, &frame);
     GetClientRect(MdiClientWindow, &client);
+    ASSERT_NE(MainCommandBar, nullptr);
+    ASSERT_NE(ToolbarWindow, nullptr);
     EXPECT_EQ(client.right, frame.right);
-    EXPECT_EQ(client.bottom, frame.bottom);
+    EXPECT_EQ(client.bottom, frame.bottom - MainCommandBarHeight - ToolbarWindowHeight(ToolbarWindow));
     SaveScreenshot(::FrameWindow, "frame-sample-corpus");
 }
 

@@ -7,7 +7,8 @@
 //
 //   make_art FOLDER        writes FOLDER/*.png and prints the resource
 //                          script lines that name them
-#include <png.h>
+#include "art_canvas.h"
+#include "bar_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,159 +20,7 @@
 
 namespace {
 
-using Colour = std::uint32_t; // 0xAARRGGBB
-
-constexpr Colour rgb(int r, int g, int b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
-constexpr Colour kClear = 0;
-constexpr Colour kBlack = rgb(0, 0, 0);
-constexpr Colour kWhite = rgb(255, 255, 255);
-constexpr Colour kFace = rgb(212, 208, 200);
-constexpr Colour kGrey = rgb(128, 128, 128);
-constexpr Colour kLight = rgb(192, 192, 192);
-constexpr Colour kNavy = rgb(10, 36, 106);
-
-// The twelve query colours, for pictures that show a colour per index.
-constexpr Colour kQuery[12] = {rgb(128, 0, 0), rgb(0, 63, 63),   rgb(0, 95, 0),  rgb(145, 0, 255),
-                               rgb(0, 0, 255), rgb(255, 127, 0), rgb(255, 0, 0), rgb(0, 127, 127),
-                               rgb(0, 128, 0), rgb(255, 0, 145), rgb(0, 0, 128), rgb(127, 127, 0)};
-
-struct Canvas {
-    int w, h;
-    std::vector<Colour> px;
-    Canvas(int width, int height, Colour fill = kClear) : w(width), h(height), px(width * height, fill) {}
-    void set(int x, int y, Colour c)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            px[y * w + x] = c;
-    }
-    Colour at(int x, int y) const { return px[y * w + x]; }
-    void rect(int x0, int y0, int x1, int y1, Colour c) // exclusive right and bottom
-    {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                set(x, y, c);
-    }
-    void frame(int x0, int y0, int x1, int y1, Colour c)
-    {
-        rect(x0, y0, x1, y0 + 1, c);
-        rect(x0, y1 - 1, x1, y1, c);
-        rect(x0, y0, x0 + 1, y1, c);
-        rect(x1 - 1, y0, x1, y1, c);
-    }
-    void line(int x0, int y0, int x1, int y1, Colour c, int thick = 1)
-    {
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            rect(x0 - (thick - 1) / 2, y0 - (thick - 1) / 2, x0 + thick / 2 + 1, y0 + thick / 2 + 1, c);
-            if (x0 == x1 && y0 == y1)
-                break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
-    }
-    // A filled (or, with ring > 0, ring-shaped) ellipse inside the box.
-    void ellipse(double x0, double y0, double x1, double y1, Colour c, double ring = 0)
-    {
-        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
-        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)
-            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) {
-                const double nx = (x + 0.5 - cx) / rx, ny = (y + 0.5 - cy) / ry;
-                const double d = nx * nx + ny * ny;
-                if (d > 1)
-                    continue;
-                if (ring > 0) {
-                    const double ix = (x + 0.5 - cx) / std::max(0.5, rx - ring),
-                                 iy = (y + 0.5 - cy) / std::max(0.5, ry - ring);
-                    if (ix * ix + iy * iy < 1)
-                        continue;
-                }
-                set(x, y, c);
-            }
-    }
-    // A filled polygon (even-odd, pixel centres).
-    void polygon(const std::vector<std::pair<double, double>>& p, Colour c)
-    {
-        for (int y = 0; y < h; ++y) {
-            const double yc = y + 0.5;
-            std::vector<double> xs;
-            for (std::size_t i = 0; i < p.size(); ++i) {
-                auto [ax, ay] = p[i];
-                auto [bx, by] = p[(i + 1) % p.size()];
-                if ((ay <= yc && by > yc) || (by <= yc && ay > yc))
-                    xs.push_back(ax + (yc - ay) * (bx - ax) / (by - ay));
-            }
-            std::sort(xs.begin(), xs.end());
-            for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-                for (int x = static_cast<int>(std::ceil(xs[i] - 0.5));
-                     x < static_cast<int>(std::ceil(xs[i + 1] - 0.5)); ++x)
-                    set(x, y, c);
-        }
-    }
-    void blit(const Canvas& from, int x, int y)
-    {
-        for (int j = 0; j < from.h; ++j)
-            for (int i = 0; i < from.w; ++i)
-                if (from.at(i, j) >> 24)
-                    set(x + i, y + j, from.at(i, j));
-    }
-    // A raised 3-D edge around the box.
-    void raised(int x0, int y0, int x1, int y1)
-    {
-        rect(x0, y0, x1 - 1, y0 + 1, kWhite);
-        rect(x0, y0, x0 + 1, y1 - 1, kWhite);
-        rect(x0, y1 - 1, x1, y1, kGrey);
-        rect(x1 - 1, y0, x1, y1, kGrey);
-    }
-};
-
-bool write_png(const Canvas& c, const std::string& path, bool mono)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, c.w, c.h, mono ? 1 : 8, mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(c.w) * 4);
-    for (int y = 0; y < c.h; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < c.w; ++x) {
-            const Colour p = c.at(x, y);
-            if (mono) {
-                // White (or clear) is 1, anything dark is 0.
-                const int lum = ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
-                if (!(p >> 24) || lum >= 384)
-                    row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
-            } else {
-                row[x * 4] = static_cast<png_byte>(p >> 16);
-                row[x * 4 + 1] = static_cast<png_byte>(p >> 8);
-                row[x * 4 + 2] = static_cast<png_byte>(p);
-                row[x * 4 + 3] = static_cast<png_byte>(p >> 24);
-            }
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
+using namespace art;
 
 // ---- small pictograms, drawn into a square of side s at (x, y) ----
 
@@ -322,32 +171,6 @@ const Pictogram kPictograms[] = {
     draw_letter_a, draw_pencil,    draw_plus,     draw_cross, draw_bars};
 constexpr int kPictogramCount = static_cast<int>(sizeof kPictograms / sizeof kPictograms[0]);
 
-// A face strip: faces_per_row faces of w x h, normal row above and the
-// disabled (embossed grey) row below.
-Canvas face_strip(int faces, int w, int h, Colour back)
-{
-    Canvas c(faces * w, 2 * h, back);
-    const int s = std::min(w, h) - 2;
-    for (int i = 0; i < faces; ++i) {
-        const int x = i * w + (w - s) / 2, y = (h - s) / 2;
-        Canvas face(s, s);
-        kPictograms[i % kPictogramCount](face, 0, 0, s, kQuery[(i / kPictogramCount + i) % 12]);
-        c.blit(face, x, y);
-        // Disabled: the shape's outline in white one pixel down and right,
-        // then the shape in grey.
-        for (int j = 0; j < s; ++j)
-            for (int k = 0; k < s; ++k)
-                if (face.at(k, j) >> 24) {
-                    c.set(x + k + 1, h + y + j + 1, kWhite);
-                }
-        for (int j = 0; j < s; ++j)
-            for (int k = 0; k < s; ++k)
-                if (face.at(k, j) >> 24)
-                    c.set(x + k, h + y + j, kGrey);
-    }
-    return c;
-}
-
 // ---- cursors ----
 
 void double_arrow_h(Canvas& c, int cx, int cy, int half)
@@ -366,45 +189,6 @@ void double_arrow_v(Canvas& c, int cx, int cy, int half)
     c.polygon({{cx + 0.5, cy + half + 1.0}, {cx - 4.5, cy + half - 4.0}, {cx + 5.5, cy + half - 4.0}},
               kBlack);
 }
-// A white outline around whatever is drawn, so the cursor shows on dark ground.
-Canvas outlined(const Canvas& in)
-{
-    Canvas out(in.w, in.h);
-    for (int y = 0; y < in.h; ++y)
-        for (int x = 0; x < in.w; ++x)
-            if (in.at(x, y) >> 24)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        out.set(x + dx, y + dy, kWhite);
-    out.blit(in, 0, 0);
-    return out;
-}
-
-struct Output {
-    std::string folder;
-    std::string rc;
-    bool ok = true;
-    void bitmap(int id, const Canvas& c, bool mono = false)
-    {
-        const std::string name = "bmp" + std::to_string(id) + ".png";
-        ok &= write_png(c, folder + "/" + name, mono);
-        rc += std::to_string(id) + " BITMAP \"art/" + name + "\"\n";
-    }
-    void icon(int id, const Canvas& c)
-    {
-        const std::string name = "ico" + std::to_string(id) + ".png";
-        ok &= write_png(c, folder + "/" + name, false);
-        rc += std::to_string(id) + " ICON \"art/" + name + "\"\n";
-    }
-    void cursor(int id, const Canvas& c, int hx, int hy)
-    {
-        const std::string name = "cur" + std::to_string(id) + ".png";
-        ok &= write_png(outlined(c), folder + "/" + name, false);
-        rc += std::to_string(id) + " CURSOR \"art/" + name + "\", " + std::to_string(hx) + ", " +
-              std::to_string(hy) + "\n";
-    }
-};
-
 Canvas pattern8(const char* rows[8], Colour on, Colour off)
 {
     Canvas c(8, 8);
@@ -480,65 +264,9 @@ void make_bitmaps(Output& out)
         }
         out.bitmap(130, r);
     }
-    // 200, 201, 210: the bars' fill between buttons (12-pixel tiles).
-    auto extra = [](int w, int h) {
-        Canvas c(w, h, kFace);
-        for (int x = 0; x < w; x += 12) {
-            c.rect(x, 2, x + 1, h - 2, kGrey);
-            c.rect(x + 1, 2, x + 2, h - 2, kWhite);
-        }
-        return c;
-    };
-    out.bitmap(200, extra(120, 22));
-    out.bitmap(201, extra(120, 26));
-    out.bitmap(210, extra(120, 62));
-    out.bitmap(202, face_strip(122, 16, 16, kFace));
-    out.bitmap(203, face_strip(122, 20, 20, kFace));
-    {
-        Canvas faces = face_strip(32, 13, 13, kFace);
-        out.bitmap(204, faces);
-        Canvas mask(faces.w, faces.h, kWhite); // black where a face has colour of its own
-        for (int y = 0; y < faces.h; ++y)
-            for (int x = 0; x < faces.w; ++x)
-                if (faces.at(x, y) != kFace)
-                    mask.set(x, y, kBlack);
-        out.bitmap(205, mask, true);
-    }
-    // 206: six frames of the busy figure, a bouncing ball turning.
-    {
-        Canvas c(192, 32, kWhite);
-        for (int f = 0; f < 6; ++f) {
-            c.ellipse(f * 32 + 4, 4, f * 32 + 28, 28, kBlack);
-            const double a = f * 3.14159265 / 3;
-            const double sx = f * 32 + 16 + 7 * std::cos(a), sy = 16 + 7 * std::sin(a);
-            c.ellipse(sx - 4, sy - 4, sx + 4, sy + 4, kWhite);
-        }
-        out.bitmap(206, c, true);
-    }
-    // 207-209: the magnifier, its frame mask and its lens mask.
-    {
-        Canvas m(32, 32, kWhite);
-        m.ellipse(1, 1, 23, 23, rgb(90, 60, 30), 3);
-        m.ellipse(4, 4, 20, 20, rgb(200, 230, 255));
-        m.line(20, 20, 30, 30, rgb(90, 60, 30), 4);
-        out.bitmap(207, m);
-        Canvas frame(32, 32, kWhite);
-        frame.ellipse(1, 1, 23, 23, kBlack, 3);
-        frame.line(20, 20, 30, 30, kBlack, 4);
-        out.bitmap(208, frame, true);
-        Canvas lens(16, 16, kWhite);
-        lens.ellipse(0, 0, 16, 16, kBlack);
-        out.bitmap(209, lens, true);
-    }
-    out.bitmap(211, face_strip(12, 40, 50, kFace));
-    // 5204-5209: the faces of the search status button.
-    const Pictogram status[6] = {draw_plus, draw_play, draw_stop, draw_arrow_right, draw_tree, draw_tree};
-    for (int i = 0; i < 6; ++i) {
-        Canvas c(32, 32, kFace);
-        const bool greyed = i == 5;
-        status[i](c, 4, 4, 24, greyed ? kGrey : (i == 2 ? rgb(200, 0, 0) : rgb(0, 128, 0)));
-        out.bitmap(5204 + i, c);
-    }
+    // The bars' pictures: grounds, face strips and masks, the busy figure,
+    // the search button's faces.
+    make_bar_art(out);
     // 6000-6003: background strips of result rows.
     for (int i = 0; i < 4; ++i) {
         Canvas c(128, 1, kWhite);
