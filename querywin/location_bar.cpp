@@ -10,6 +10,7 @@
 #include "platform/caret.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
+#include "platform/gdi_window.h"
 #include "querywin/match_set.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window.h"
@@ -37,12 +38,22 @@ constexpr int kMatchTotalEnd = 330;
 constexpr int kCaptionRowHeight = 22;
 constexpr int kCaretHeight = 14;
 
+void paint_bar_now(QueryWindowState* state, const RECT& part);
+
+// A changed part of the bar is drawn at once rather than invalidated: hits
+// change the totals many times a second while a search runs, and a paint of
+// the query window would draw its frame again each time.
 void invalidate_bar(QueryWindowState* state, int left, int right)
 {
     if (!state->hwnd)
         return;
     RECT r{left, state->locationBar.top, right, state->locationBar.bottom};
-    InvalidateRect(state->hwnd, &r, FALSE);
+    if (!IsWindowVisible(state->hwnd) || IsIconic(state->hwnd) ||
+        state->locationBar.bottom <= state->locationBar.top) {
+        InvalidateRect(state->hwnd, &r, FALSE);
+        return;
+    }
+    paint_bar_now(state, r);
 }
 
 void format_thousands(char* buffer, std::size_t size, unsigned long n) { FormatThousands(n, buffer, size); }
@@ -145,6 +156,21 @@ void PaintLocationBar(HDC dc)
     draw_bar_text(dc, kMatchTotalX, y, state->matchTotalText);
     RestoreDC(dc, saved);
 }
+
+namespace {
+void paint_bar_now(QueryWindowState* state, const RECT& part)
+{
+    HDC dc = GetDC(state->hwnd);
+    if (!dc) {
+        InvalidateRect(state->hwnd, &part, FALSE);
+        return;
+    }
+    IntersectClipRect(dc, part.left, part.top, part.right, part.bottom);
+    QueryWindowScope scope(state);
+    PaintLocationBar(dc);
+    ReleaseDC(state->hwnd, dc);
+}
+} // namespace
 
 void PaintQueryWindowFrame(HDC dc)
 {

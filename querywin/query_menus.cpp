@@ -5,6 +5,8 @@
 #include "platform/menus.h"
 #include "platform/resources.h"
 #include "querywin/query_window.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
 #include "shell/frame_window.h"
 #include "shell/winmain.h"
 
@@ -38,11 +40,40 @@ void UpdateQueryWindowMenus(QueryWindowState* state)
     SetSearchCommandMenuText(id, false);
 }
 
-void ResetCommandBarSearch(int, bool) {}
+void ResetCommandBarSearch(int stringId, bool redraw)
+{
+    ButtonBar* bar = MainCommandButtonBar;
+    if (!bar)
+        return;
+    ButtonBar::SetStatusCaptionFromResource(bar, stringId);
+    ButtonBar::LoadStatusFace(bar, stringId, redraw);
+    SetSearchButtonState(true);
+    ClearProgressSlots();
+}
 
-void PressCommandBarSearch() {}
+void PressCommandBarSearch() { SetSearchButtonState(false); }
 
-void ShowReadingOnCommandBar() {}
+void ShowReadingOnCommandBar()
+{
+    if (ButtonBar* bar = MainCommandButtonBar) {
+        ButtonBar::SetStatusCaption(bar, "\nReading", false);
+        AnimateStatusButton(1);
+    }
+}
+
+void ShowQueryButtonsOnToolbar(bool show)
+{
+    ButtonBar* bar = ToolbarButtonBar;
+    if (!bar)
+        return;
+    if (!show) {
+        ButtonBar::SetButtons(bar, nullptr, 0);
+        return;
+    }
+    const ButtonSet& set = ButtonSets[QueryButtonSet];
+    ButtonBar::SetButtons(bar, set.records, set.count);
+    ButtonBar::EnableAll(bar, true);
+}
 
 void CreateQueryWindowToolbar(QueryWindowState*) {}
 

@@ -33,6 +33,10 @@ void PressCommandBarSearch();
 // one step of its figure.
 void ShowReadingOnCommandBar();
 
+// The toolbar window shows the query windows' button set while one is
+// active, none after.
+void ShowQueryButtonsOnToolbar(bool show);
+
 // The window's own toolbar, made at creation and destroyed with the window.
 void CreateQueryWindowToolbar(QueryWindowState* state);
 void DestroyQueryWindowToolbar(QueryWindowState* state);

@@ -32,7 +32,7 @@
 #include "shell/font_table.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
-#include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
 #include "shell/winmain.h"

@@ -53,6 +53,18 @@ struct ScalePicture {
 };
 ScalePicture scale_pictures[ScaleCount];
 
+// A scroll bar set and drawn only when its range or position changes: hits
+// set both many times a second while a search runs.
+void set_scroll_bar(HWND window, int bar, int maximum, int position)
+{
+    int low = 0, high = 0;
+    GetScrollRange(window, bar, &low, &high);
+    if (low == 0 && high == maximum && GetScrollPos(window, bar) == position)
+        return;
+    SetScrollRange(window, bar, 0, maximum, FALSE);
+    SetScrollPos(window, bar, position, TRUE);
+}
+
 int bitmap_width(int index)
 {
     return SharedBitmaps[index].bitmap ? SharedBitmaps[index].width : (index == CaptionBarBitmap ? 331 : 13);
@@ -539,9 +551,8 @@ void UpdateRowsScrollBars()
         return;
     UpdateVerticalScrollBar();
     const bool focused = state->rowsViewFocused != 0;
-    SetScrollRange(state->rowsView, SB_HORZ, 0, focused ? state->hscrollMax : 0, FALSE);
-    SetScrollPos(state->rowsView, SB_HORZ, (state->scrollX + state->contentLeft) >> state->hscrollShift,
-                 TRUE);
+    set_scroll_bar(state->rowsView, SB_HORZ, focused ? state->hscrollMax : 0,
+                   (state->scrollX + state->contentLeft) >> state->hscrollShift);
 }
 
 void UpdateVerticalScrollBar()
@@ -550,6 +561,6 @@ void UpdateVerticalScrollBar()
     if (!state || !state->rowsView)
         return;
     const bool shown = state->rowsViewFocused || state->concordance == ConcordanceWrap;
-    SetScrollRange(state->rowsView, SB_VERT, 0, shown ? state->vscrollMax : 0, FALSE);
-    SetScrollPos(state->rowsView, SB_VERT, state->topRow >> state->vscrollShift, TRUE);
+    set_scroll_bar(state->rowsView, SB_VERT, shown ? state->vscrollMax : 0,
+                   state->topRow >> state->vscrollShift);
 }

@@ -21,6 +21,7 @@
 #include "querywin/rows_paint.h"
 #include "querywin/view_options.h"
 #include "shell/frame_window.h"
+#include "shell/search_bar_view.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
@@ -52,9 +53,11 @@ void on_activate(QueryWindowState* state, HWND hwnd, bool active)
         ActiveQueryWindow = hwnd;
         LastQueryWindow = hwnd;
         SetFocus(hwnd);
-        if (QuerySearching)
+        ShowQueryButtonsOnToolbar(true);
+        if (QuerySearching) {
             SetSearchCommandMenuText(SearchStopString, false);
-        else
+            UpdateToolbarTimes();
+        } else
             ResetSearchControls(1);
         UpdateQueryWindowMenus(state);
     } else {
@@ -65,6 +68,7 @@ void on_activate(QueryWindowState* state, HWND hwnd, bool active)
                 EnableMenuItem(menu, kSaveCommand, MF_BYCOMMAND | MF_ENABLED);
         if (ActiveQueryWindow == hwnd)
             ActiveQueryWindow = nullptr;
+        ShowQueryButtonsOnToolbar(false);
     }
     // 5. The bar drawn anew.
     if (FrameWindow)
