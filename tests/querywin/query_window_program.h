@@ -108,6 +108,9 @@ protected:
         InstallSearchDriver();
         ConnectIndexStage();
         std::string line = "-" + corpus_.string();
+        // The start-up box loads the corpus, then the user closes it.
+        headless().expect_modal({103, "About VORLAN III"},
+                                [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
         started_ = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
         ASSERT_TRUE(started_);
         headless().pump();
