@@ -15,7 +15,10 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
+#include "query/query_registry.h"
+#include "query/search_job.h"
 #include "querywin/logic_panel.h"
+#include "querywin/querywin_services.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
@@ -61,6 +64,10 @@ int main(int argc, char** argv)
     InstallTreeDrawingServices();
     InstallLogicDiagramServices();
     install_window_services();
+    InstallQueryWindowServices();
+    // Fragment records search their trees through the search driver.
+    InstallQueryRegistry();
+    InstallSearchDriver();
     // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
     // boxes: each is answered as Enter would answer it, after what it had
     // queued itself. The start-up box loads the corpus and closes; an error
