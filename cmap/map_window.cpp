@@ -11,10 +11,12 @@
 #include "corpus/corpus_description.h"
 #include "corpus/text_info.h"
 #include "platform/controls.h"
+#include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "platform/mdi.h"
 #include "platform/menus.h"
+#include "platform/resources.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/toolbar_windows.h"
@@ -392,7 +394,20 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
 
 LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if ((message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) || message == DragOverMessage)
+        return OnFrameMouse(message, wparam, lparam);
     switch (message) {
+        case WM_SETCURSOR:
+            if (!minimized && LOWORD(lparam) == HTCLIENT) {
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(window, &at);
+                if (dragMode == 15 || (at.x >= splitter && at.x < splitter + MapSplitterWidth)) {
+                    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                    return 1;
+                }
+            }
+            return default_child(window, message, wparam, lparam);
         case WM_SIZE:
             if (HIWORD(lparam) != 0) {
                 clientWidth = LOWORD(lparam);

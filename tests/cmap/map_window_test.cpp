@@ -207,6 +207,32 @@ TEST_F(MapWindowTest, CtrlFourExpandsAllAndCtrlTTogglesTheTableThroughTheAcceler
     EXPECT_EQ(map->rowCount, 1);
 }
 
+TEST_F(MapWindowTest, SplitterDraggedToFiftyStopsAtOneHundredAndRightOfTheTableAtItsEnd)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(map->window), 0);
+    RunLoopUntilIdle();
+    auto drag = [&](int from, int to) {
+        SendMessage(map->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 50));
+        SendMessage(map->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, 60));
+        SendMessage(map->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 60));
+        SendMessage(map->window, WM_LBUTTONUP, 0, MAKELPARAM(to, 60));
+        RunLoopUntilIdle();
+    };
+    drag(map->splitter + 1, 50);
+    EXPECT_EQ(map->splitter, MapMinSplitter);
+    RECT view{};
+    GetWindowRect(map->view, &view);
+    EXPECT_EQ(view.right - view.left, MapMinSplitter); // the pane ends at the splitter
+    drag(map->splitter + 2, 2000);
+    EXPECT_EQ(map->splitter, map->tableRight + GetSystemMetrics(SM_CXVSCROLL) + 1);
+    // A press off the splitter drags nothing.
+    const int kept = map->splitter;
+    drag(kept + 40, 300);
+    EXPECT_EQ(map->splitter, kept);
+}
+
 TEST_F(MapWindowTest, FiveQuickRowChangesPostOneNotice100MsAfterTheLast)
 {
     MapWindow* map = open_map();
