@@ -131,6 +131,7 @@ LRESULT MapWindow::OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam)
                     selectedColumn = -1;
                 LayoutPanes();
                 InvalidateRect(window, nullptr, TRUE);
+                UpdateMenus();
             }
             ReleaseCapture();
             return 0;

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 HWND ActiveMapWindow = nullptr;
 
@@ -253,8 +254,52 @@ void MapWindow::RestartNotifyTimer()
         PostMessage(FrameWindow, SelectionChangedMessage, 0, reinterpret_cast<LPARAM>(window));
 }
 
+namespace {
+
+// A string of the table with its one "%s" replaced by the word (the table's
+// text is never used as a format).
+std::string with_word(int id, const char* word)
+{
+    std::string text = platform::LoadStringResource(id).value_or("");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, word);
+    return text;
+}
+
+void set_item_text(HMENU menu, UINT id, const std::string& text)
+{
+    ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING, id, text.c_str());
+}
+
+} // namespace
+
+void MapWindow::UpdateMenus()
+{
+    if (ActiveMapWindow != window)
+        return;
+    const int bar =
+        kind == CorpusMapKindIndex ? CorpusMapBar : (kind == LexiconMapKind ? LexiconBar : StructaryBar);
+    HMENU menu = MenuBars[bar];
+    if (!menu)
+        return;
+    // Browse names the current row.
+    const char* name = current && current->label ? current->label : nullptr;
+    set_item_text(menu, 563, name ? with_word(202, name) : platform::LoadStringResource(202).value_or(""));
+    const bool heading = headingHeight > 0, table = splitter >= tableLeft;
+    set_item_text(menu, 785, std::string(heading ? "Hide " : "Show ") + platform::LoadStringResource(200).value_or(""));
+    set_item_text(menu, 786, std::string(table ? "Hide " : "Show ") + platform::LoadStringResource(201).value_or(""));
+    EnableMenuItem(menu, 786, MF_BYCOMMAND | (columns ? MF_ENABLED : MF_GRAYED));
+    const QueryRecord* column = selectedColumn >= 0 ? ColumnAt(columns, selectedColumn) : nullptr;
+    EnableMenuItem(menu, 567, MF_BYCOMMAND | (column && column->query ? MF_ENABLED : MF_GRAYED));
+    // Saving the table comes with its dialog.
+    EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
+    if (FrameWindow)
+        DrawMenuBar(FrameWindow);
+}
+
 void MapWindow::AfterRowChange()
 {
+    UpdateMenus();
     // The information pane and the menus follow the row in later steps.
     if (pane)
         InvalidateRect(pane, nullptr, TRUE);
@@ -321,6 +366,7 @@ void MapWindow::Activate(bool active)
         if (view)
             SetFocus(view);
         ActiveMapWindow = window;
+        UpdateMenus();
     } else {
         if (MdiClientWindow && MenuBars[EmptyFrameBar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[EmptyFrameBar]),

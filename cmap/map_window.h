@@ -80,6 +80,8 @@ struct MapWindow {
     void UpdateTitle();
     void SetCurrentVariable(VAR* next);
     void RestartNotifyTimer();
+    // The frame's menu items of the map (only while this map is the active one).
+    void UpdateMenus();
     // A value named by its text ("variable = value" or a path of names).
     void ShowValue(const char* text);
     void SelectNodeByPath(const char* text);

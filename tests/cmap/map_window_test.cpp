@@ -15,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
 #include "platform/mdi.h"
+#include "platform/menus.h"
 #include "platform/screen_image.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
@@ -303,12 +304,23 @@ TEST_F(MapWindowTest, HeadingAndTableToggleAndAJumpFillsTheRowsAgain)
     Pump();
     EXPECT_EQ(shown(map, 0)->rowBox.top, MapHeadingHeight + 1);
 
+    // The Table menu says what the items do now.
+    char text[100] = {};
+    GetMenuString(MenuBars[CorpusMapBar], 785, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Hide &Heading\tCtrl+H");
+    GetMenuString(MenuBars[CorpusMapBar], 786, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Show T&able\tCtrl+T");
+    GetMenuString(MenuBars[CorpusMapBar], 563, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text), "&Browse " + label(map->current) + "\tF4");
+
     // Show Table: the splitter goes past the table, then back left of it.
     const int before = map->splitter;
     ASSERT_LT(before, map->tableLeft);
     SendMessage(map->window, WM_COMMAND, 786, 0);
     Pump();
     EXPECT_EQ(map->splitter, map->tableRight + GetSystemMetrics(SM_CXVSCROLL) + 1);
+    GetMenuString(MenuBars[CorpusMapBar], 786, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Hide T&able\tCtrl+T");
     SendMessage(map->window, WM_COMMAND, 786, 0);
     Pump();
     EXPECT_EQ(map->splitter, map->tableLeft - 1);
