@@ -10,6 +10,7 @@
 // (which writes the per-user settings). A missing corpus description ends
 // the program with code -1 ("Corpus not found!"), a missing grammar file with
 // code 1.
+#include "cmap/map_window.h"
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/backend.h"
@@ -49,6 +50,7 @@ void install_window_services()
     services.freeStatCaptions = FreeStatCaptions;
     services.procedures.TextV = TextVWndProc;
     InstallTreeWindowServices(services);
+    InstallMapWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
