@@ -46,8 +46,7 @@
 
 namespace {
 
-constexpr SentencePosition kNoUnit = static_cast<SentencePosition>(-1);
-// The six-byte records of a sound index.
+// The fixed eight-byte records of a sound index, one per unit.
 constexpr long kSoundRecordSize = 8;
 
 int free_arrangements(ABSTREE* node) { return static_cast<CQUERY*>(node)->FreeMatchArrangements(); }
