@@ -12,7 +12,7 @@
 // code 1.
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
-#include "platform/sdl_backend.h"
+#include "platform/backend.h"
 #include "querywin/logic_panel.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     // The XP build's platform has no horizontal mouse wheel.
     platform::SetHorizontalWheelMessages(false);
 #endif
+    // The screen, unless VORLAN_HEADLESS=1 (or no display opens).
+    platform::SetDisplayBackendFactory(platform::MakeDisplayBackend);
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();
