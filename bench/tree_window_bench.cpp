@@ -28,6 +28,7 @@
 #include "platform/headless.h"
 #include "platform/mdi.h"
 #include "query/highlight.h"
+#include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
@@ -107,9 +108,10 @@ Program& program()
             return result;
         }
         platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1360, 960});
+        platform::Headless()->set_screen(RECT{0, 0, 1400, 1100});
         InstallTreeDrawingServices();
         ShellServices services;
+        services.procedures.TextV = TextVWndProc;
         InstallTreeWindowServices(services);
         services.lastActiveQueryWindow = row_window;
         services.currentRowTree = row_tree;
@@ -128,7 +130,7 @@ Program& program()
             bench::SummaryLines().push_back("tree_window: the program did not start: nothing measured");
             return result;
         }
-        MoveWindow(FrameWindow, 0, 0, 1320, 900, TRUE);
+        MoveWindow(FrameWindow, 0, 0, 1320, 1016, TRUE);
         CorpusFileState state;
         for (SentencePosition position : CorpusSentencesByOffsetFiles()) {
             WordRecord* first = nullptr;
