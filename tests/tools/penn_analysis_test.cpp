@@ -375,6 +375,19 @@ TEST_F(PennAnalysis, ExistentialsInversionAndVerblessClauses)
  PUNCT,PUNC(qm) {?}
 
 )t"},
+        {"a notional subject tagged as a topic inside the verb phrase",
+         R"t(( (S (NP-SBJ (EX there)) (VP (VBD emerged) (NP-TPC (DT a) (NN population))) (. .)) ))t",
+         R"t(PU,CL(main,intr,act,past,exist)
+ PRSU,NP
+  NPHD,EXTHERE {there}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {emerged}
+  NOSU,NP
+   DT,ART(indef) {a}
+   NPHD,N(com,sing) {population}
+ PUNCT,PUNC(per) {.}
+
+)t"},
         {"a subject question is not inverted",
          R"t((ROOT (SBARQ (WHNP (WP Who)) (SQ (VP (VBD called))) (. ?))))t",
          R"t(PU,CL(main,inter,intr,act,past)
