@@ -2,7 +2,13 @@
 // rows of the outline (by level for the whole outline, or one row).
 #include "cmap/map_window.h"
 #include "cmap/var_v.h"
+#include "platform/cursors.h"
+#include "platform/gdi.h"
 #include "platform/gdi_window.h"
+#include "platform/mdi.h"
+#include "platform/resources.h"
+#include "shell/draw_resources.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 
@@ -73,6 +79,69 @@ void MapWindow::ToggleNodeExpansion(VAR_V* node)
     RecountRows();
     if (view)
         InvalidateRect(view, nullptr, FALSE);
+}
+
+void MapWindow::DrawDragLine(int x)
+{
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    const int mode = SetROP2(dc, R2_XORPEN);
+    HGDIOBJ old = SelectObject(dc, WhitePen3 ? WhitePen3 : GetStockObject(WHITE_PEN));
+    MoveToEx(dc, x, 0, nullptr);
+    LineTo(dc, x, clientHeight);
+    SelectObject(dc, old);
+    SetROP2(dc, mode);
+    ReleaseDC(window, dc);
+}
+
+LRESULT MapWindow::OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            BringWindowToTop(window);
+            UpdateWindow(window);
+            if (x >= splitterRect.left && x < splitterRect.right && y >= splitterRect.top &&
+                y < splitterRect.bottom) {
+                dragMode = 15;
+                dragLine = x;
+                SetCapture(window);
+                SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                DrawDragLine(dragLine);
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (dragMode == 15 && (wparam & MK_LBUTTON) && x != dragLine) {
+                DrawDragLine(dragLine);
+                dragLine = x;
+                DrawDragLine(dragLine);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            if (dragMode != 15)
+                return 0;
+            DrawDragLine(dragLine);
+            dragMode = 0;
+            const int largest = std::max(tableRight + GetSystemMetrics(SM_CXVSCROLL) + 1, MapMinSplitter);
+            const int next = std::clamp(dragLine - 1, MapMinSplitter, largest);
+            if (next != splitter) {
+                splitter = next;
+                if (splitter < tableLeft)
+                    selectedColumn = -1;
+                LayoutPanes();
+                InvalidateRect(window, nullptr, TRUE);
+                UpdateMenus();
+            }
+            ReleaseCapture();
+            return 0;
+        }
+        case WM_RBUTTONDOWN:
+            if (MdiClientWindow)
+                SendMessage(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+            return 0;
+        default: return 0;
+    }
 }
 
 void MapWindow::OnKeyDown(int key)

@@ -384,6 +384,7 @@ void MapWindow::ToggleHeading()
     if (view)
         InvalidateRect(view, nullptr, FALSE);
     LayoutTablePane();
+    UpdateMenus();
 }
 
 void MapWindow::ToggleTable()
@@ -396,6 +397,7 @@ void MapWindow::ToggleTable()
     }
     LayoutPanes();
     InvalidateRect(window, nullptr, TRUE);
+    UpdateMenus();
 }
 
 // ---- painting ----

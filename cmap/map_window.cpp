@@ -11,10 +11,12 @@
 #include "corpus/corpus_description.h"
 #include "corpus/text_info.h"
 #include "platform/controls.h"
+#include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "platform/mdi.h"
 #include "platform/menus.h"
+#include "platform/resources.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/toolbar_windows.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 HWND ActiveMapWindow = nullptr;
 
@@ -251,8 +254,52 @@ void MapWindow::RestartNotifyTimer()
         PostMessage(FrameWindow, SelectionChangedMessage, 0, reinterpret_cast<LPARAM>(window));
 }
 
+namespace {
+
+// A string of the table with its one "%s" replaced by the word (the table's
+// text is never used as a format).
+std::string with_word(int id, const char* word)
+{
+    std::string text = platform::LoadStringResource(id).value_or("");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, word);
+    return text;
+}
+
+void set_item_text(HMENU menu, UINT id, const std::string& text)
+{
+    ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING, id, text.c_str());
+}
+
+} // namespace
+
+void MapWindow::UpdateMenus()
+{
+    if (ActiveMapWindow != window)
+        return;
+    const int bar =
+        kind == CorpusMapKindIndex ? CorpusMapBar : (kind == LexiconMapKind ? LexiconBar : StructaryBar);
+    HMENU menu = MenuBars[bar];
+    if (!menu)
+        return;
+    // Browse names the current row.
+    const char* name = current && current->label ? current->label : nullptr;
+    set_item_text(menu, 563, name ? with_word(202, name) : platform::LoadStringResource(202).value_or(""));
+    const bool heading = headingHeight > 0, table = splitter >= tableLeft;
+    set_item_text(menu, 785, std::string(heading ? "Hide " : "Show ") + platform::LoadStringResource(200).value_or(""));
+    set_item_text(menu, 786, std::string(table ? "Hide " : "Show ") + platform::LoadStringResource(201).value_or(""));
+    EnableMenuItem(menu, 786, MF_BYCOMMAND | (columns ? MF_ENABLED : MF_GRAYED));
+    const QueryRecord* column = selectedColumn >= 0 ? ColumnAt(columns, selectedColumn) : nullptr;
+    EnableMenuItem(menu, 567, MF_BYCOMMAND | (column && column->query ? MF_ENABLED : MF_GRAYED));
+    // Saving the table comes with its dialog.
+    EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
+    if (FrameWindow)
+        DrawMenuBar(FrameWindow);
+}
+
 void MapWindow::AfterRowChange()
 {
+    UpdateMenus();
     // The information pane and the menus follow the row in later steps.
     if (pane)
         InvalidateRect(pane, nullptr, TRUE);
@@ -319,6 +366,7 @@ void MapWindow::Activate(bool active)
         if (view)
             SetFocus(view);
         ActiveMapWindow = window;
+        UpdateMenus();
     } else {
         if (MdiClientWindow && MenuBars[EmptyFrameBar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[EmptyFrameBar]),
@@ -392,7 +440,20 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
 
 LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if ((message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) || message == DragOverMessage)
+        return OnFrameMouse(message, wparam, lparam);
     switch (message) {
+        case WM_SETCURSOR:
+            if (!minimized && LOWORD(lparam) == HTCLIENT) {
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(window, &at);
+                if (dragMode == 15 || (at.x >= splitter && at.x < splitter + MapSplitterWidth)) {
+                    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                    return 1;
+                }
+            }
+            return default_child(window, message, wparam, lparam);
         case WM_SIZE:
             if (HIWORD(lparam) != 0) {
                 clientWidth = LOWORD(lparam);

@@ -63,6 +63,8 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
+    int dragMode = 0; // 15 while the splitter is dragged
+    int dragLine = 0; // x of the splitter drag's line
 
     // Creation, from WM_CREATE; false when the window cannot be made.
     bool Create(HWND child);
@@ -78,6 +80,8 @@ struct MapWindow {
     void UpdateTitle();
     void SetCurrentVariable(VAR* next);
     void RestartNotifyTimer();
+    // The frame's menu items of the map (only while this map is the active one).
+    void UpdateMenus();
     // A value named by its text ("variable = value" or a path of names).
     void ShowValue(const char* text);
     void SelectNodeByPath(const char* text);
@@ -103,6 +107,9 @@ struct MapWindow {
     void PaintCells(HDC dc, VAR_V* row);
     void ToggleHeading();
     void ToggleTable();
+    // The splitter dragged with the mouse on the child (map_input.cpp).
+    LRESULT OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam);
+    void DrawDragLine(int x);
     void AfterRowChange();
     // Keys of the pane and expansion (map_input.cpp).
     void OnKeyDown(int key);

@@ -15,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
 #include "platform/mdi.h"
+#include "platform/menus.h"
 #include "platform/screen_image.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
@@ -207,6 +208,32 @@ TEST_F(MapWindowTest, CtrlFourExpandsAllAndCtrlTTogglesTheTableThroughTheAcceler
     EXPECT_EQ(map->rowCount, 1);
 }
 
+TEST_F(MapWindowTest, SplitterDraggedToFiftyStopsAtOneHundredAndRightOfTheTableAtItsEnd)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(map->window), 0);
+    RunLoopUntilIdle();
+    auto drag = [&](int from, int to) {
+        SendMessage(map->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 50));
+        SendMessage(map->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, 60));
+        SendMessage(map->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 60));
+        SendMessage(map->window, WM_LBUTTONUP, 0, MAKELPARAM(to, 60));
+        RunLoopUntilIdle();
+    };
+    drag(map->splitter + 1, 50);
+    EXPECT_EQ(map->splitter, MapMinSplitter);
+    RECT view{};
+    GetWindowRect(map->view, &view);
+    EXPECT_EQ(view.right - view.left, MapMinSplitter); // the pane ends at the splitter
+    drag(map->splitter + 2, 2000);
+    EXPECT_EQ(map->splitter, map->tableRight + GetSystemMetrics(SM_CXVSCROLL) + 1);
+    // A press off the splitter drags nothing.
+    const int kept = map->splitter;
+    drag(kept + 40, 300);
+    EXPECT_EQ(map->splitter, kept);
+}
+
 TEST_F(MapWindowTest, FiveQuickRowChangesPostOneNotice100MsAfterTheLast)
 {
     MapWindow* map = open_map();
@@ -277,12 +304,23 @@ TEST_F(MapWindowTest, HeadingAndTableToggleAndAJumpFillsTheRowsAgain)
     Pump();
     EXPECT_EQ(shown(map, 0)->rowBox.top, MapHeadingHeight + 1);
 
+    // The Table menu says what the items do now.
+    char text[100] = {};
+    GetMenuString(MenuBars[CorpusMapBar], 785, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Hide &Heading\tCtrl+H");
+    GetMenuString(MenuBars[CorpusMapBar], 786, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Show T&able\tCtrl+T");
+    GetMenuString(MenuBars[CorpusMapBar], 563, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text), "&Browse " + label(map->current) + "\tF4");
+
     // Show Table: the splitter goes past the table, then back left of it.
     const int before = map->splitter;
     ASSERT_LT(before, map->tableLeft);
     SendMessage(map->window, WM_COMMAND, 786, 0);
     Pump();
     EXPECT_EQ(map->splitter, map->tableRight + GetSystemMetrics(SM_CXVSCROLL) + 1);
+    GetMenuString(MenuBars[CorpusMapBar], 786, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Hide T&able\tCtrl+T");
     SendMessage(map->window, WM_COMMAND, 786, 0);
     Pump();
     EXPECT_EQ(map->splitter, map->tableLeft - 1);

@@ -681,6 +681,19 @@ TEST_F(PennAnalysis, PronounsExclamationsBrokenOffPhrasesAndAppositions)
  PUNCT,PUNC(per) {.}
 
 )t"},
+        {"a reciprocal pronoun of two words",
+         R"t(( (S (NP-SBJ (PRP They)) (VP (VBD helped) (NP (DT each) (JJ other))) (. .)) ))t",
+         R"t(PU,CL(main,montr,act,past)
+ SU,NP
+  NPHD,PRON(pers,plu) {They}
+ VB,VP(montr,past,act)
+  MVB,V(montr,past) {helped}
+  OD,NP
+   DT,PRON(recip) {each}
+   NPHD,PRON(recip) {other}
+ PUNCT,PUNC(per) {.}
+
+)t"},
         {"an exclamation",
          R"t((ROOT (S (WHNP (WDT What) (DT a) (NN scramble)) (NP (DT that)) (VP (VBD was)) (. !))))t",
          R"t(PU,CL(main,exclam,cop,act,past,precs)
