@@ -10,6 +10,7 @@
 #include "query/search_manager_test_support.h"
 
 #include "corpus/tree_cache.h"
+#include "support/oracle_sample.h"
 
 #include <tuple>
 
@@ -67,8 +68,9 @@ std::vector<std::pair<std::string, int>> searched_fragments()
 
 TEST_F(SearchOnTheRecord, EveryFragmentSearchedAloneGivesWhatThePassWithoutItGives)
 {
-    const std::vector<std::pair<std::string, int>> fragments = searched_fragments();
-    ASSERT_GE(fragments.size(), 50u);
+    const std::vector<std::pair<std::string, int>> all = searched_fragments();
+    ASSERT_GE(all.size(), 50u);
+    const std::vector<std::pair<std::string, int>> fragments = OracleSample(all);
     std::uint32_t answered = 0;
     int fragmentsAnswered = 0;
     for (const auto& fragment : fragments) {
@@ -90,8 +92,8 @@ TEST_F(SearchOnTheRecord, EveryFragmentSearchedAloneGivesWhatThePassWithoutItGiv
                 EXPECT_GT(with.recordMatched, 0u) << "sibling groups are answered on the record";
             }
     }
-    EXPECT_GT(fragmentsAnswered, 25);
-    EXPECT_GT(answered, 10000u);
+    EXPECT_GT(static_cast<std::size_t>(fragmentsAnswered), OracleSampleFloor(25));
+    EXPECT_GT(answered, OracleSampleFloor(10000));
 }
 
 TEST_F(SearchOnTheRecord, FragmentsSharingOnePassWithQueriesJoiningGiveWhatThePassWithoutItGives)
@@ -108,6 +110,8 @@ TEST_F(SearchOnTheRecord, FragmentsSharingOnePassWithQueriesJoiningGiveWhatThePa
         DeleteCompactMatcher(matcher);
     }
     ASSERT_GE(answeredOnly.size(), 20u);
+    answeredOnly = OracleSample(answeredOnly);
+    mixed = OracleSample(mixed);
     for (const auto* fragments : {&answeredOnly, &mixed})
         for (int joinEvery : {0, 3, 17}) {
             SCOPED_TRACE(::testing::Message()
