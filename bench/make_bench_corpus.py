@@ -6,14 +6,20 @@ from them with the project's corpus builder (tools/build_corpus). Everything goe
 into the given build folder, never into the repository.
 
     python3 bench/make_bench_corpus.py --treebanks FOLDER --out FOLDER
-        [--converter PROGRAM] [--builder PROGRAM] [--grammar FOLDER] [-q]
+        [--converter PROGRAM] [--builder PROGRAM] [--grammar FOLDER] [--from-environment] [-q]
 
 The texts are numbered in the order of their file names ("T0001", "T0002", ...),
 one subtext each; the sentence capacity is the smallest power of two above the
 longest text. OUT receives trees/ (the converted text), corpus.txt and corpus/ (the
 built corpus, replaced whole). Without the treebank folder the script says so and
-ends with code 0, so that builds without the data go on; with the data, any fault
-of the conversion or the build ends it with the tool's code."""
+ends with code 0, so that builds without the data go on (77, a skipped test, with
+--from-environment); with the data, any fault of the conversion or the build ends
+it with the tool's code.
+
+With --from-environment the folders are those the tests read when the
+environment names them: VORLAN_SHARED_DATA the data folder (its treebanks/ are
+converted) and VORLAN_BENCH_CORPUS the corpus folder to build (the work files
+go beside it)."""
 
 import argparse
 import glob
@@ -45,14 +51,23 @@ def main(argv):
     parser.add_argument('--converter', required=True, help='the penn_convert program')
     parser.add_argument('--builder', required=True, help='the build_corpus program')
     parser.add_argument('--grammar', default=os.path.join(REPOSITORY, 'sample', 'kavdata'))
+    parser.add_argument('--from-environment', action='store_true')
     parser.add_argument('-q', '--quiet', action='store_true')
     args = parser.parse_args(argv[1:])
+    corpus = os.path.join(os.path.abspath(args.out), 'corpus')
+    if args.from_environment:
+        if os.environ.get('VORLAN_SHARED_DATA'):
+            args.treebanks = os.path.join(os.environ['VORLAN_SHARED_DATA'], 'treebanks')
+        if os.environ.get('VORLAN_BENCH_CORPUS'):
+            corpus = os.path.abspath(os.environ['VORLAN_BENCH_CORPUS'])
+            args.out = os.path.dirname(corpus)
 
     files = treebank_files(args.treebanks) if os.path.isdir(args.treebanks) else []
     if not files:
         print('make_bench_corpus.py: no treebanks in %s: the benchmark corpus is not built'
               % args.treebanks, file=sys.stderr)
-        return 0
+        # As a test (with --from-environment), skipped: code 77.
+        return 77 if args.from_environment else 0
     out = os.path.abspath(args.out)
     raw = os.path.join(out, 'raw')
     trees = os.path.join(out, 'trees')
@@ -91,7 +106,7 @@ def main(argv):
         f.write('pattern T%%04d | %d\n' % len(names))
         f.write('sentences %d\n' % capacity)
     command = [args.builder, '--corpus', corpus_file, '--trees', trees, '--grammar', args.grammar,
-               '--out', os.path.join(out, 'corpus')]
+               '--out', corpus]
     if args.quiet:
         command.append('-q')
     return subprocess.run(command, check=False).returncode

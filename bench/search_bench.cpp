@@ -48,6 +48,7 @@
 #include "bench/bench_support.h"
 
 #include "core/charset_compare.h"
+#include "core/services.h"
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_sets.h"
@@ -66,6 +67,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "query/cquery.h"
+#include "query/fragment_warnings.h"
 #include "query/index_stage.h"
 #include "query/index_stage_services.h"
 #include "query/query_file.h"
@@ -288,6 +290,8 @@ RecordPtr index_stage(const std::string& text, Run& run)
     record->prototype = make_leaf(text);
     if (!record->prototype || !record->prototype->searchCopy)
         return nullptr;
+    // The query is the user's own text: codes it gives that act on nothing are told.
+    ReportIneffectiveNodeCodes(record->prototype->fragment);
     const auto t0 = Clock::now();
     TreeNode* fragment = record->prototype->searchCopy;
     const int options = static_cast<int>(record->prototype->options);
@@ -702,8 +706,19 @@ int cold_runs(const std::string& folder, const std::vector<std::string>& texts, 
 
 } // namespace
 
+// What the error service reports (a reader's warning, a damaged file) goes to
+// stderr, each text once: the rounds read every query again.
+void print_error_once(const char* title, const char* text, bool)
+{
+    static std::set<std::string> shown;
+    const std::string line = std::string(title ? title : "") + ": " + (text ? text : "");
+    if (shown.insert(line).second)
+        std::fprintf(stderr, "search_bench: %s\n", line.c_str());
+}
+
 int main(int argc, char** argv)
 {
+    SetErrorBoxService(print_error_once);
     // A tool that opens no window: the index files' close timer must not
     // bring up the display.
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());

@@ -18,6 +18,8 @@
 #include "corpus/tree_node.h"
 #include "corpus/tree_reader_state.h"
 #include "corpus/word_record.h"
+#include "query/formula_text.h"
+#include "query/fragment_warnings.h"
 #include "query/node_logic.h"
 #include "query/node_spec.h"
 
@@ -494,7 +496,10 @@ int TreeNode::ParseFragmentLine(const char* text, bool readerFlag)
     }
     const char* cursor = line.c_str();
     int delimiter = 0;
-    WILD_PROP* logic = ReadNodeLogic(cursor, readerFlag, delimiter);
+    FormulaReadReport dropped;
+    WILD_PROP* logic = ReadNodeLogic(cursor, readerFlag, delimiter, &dropped);
+    // What the reader leaves out is told, though the node is read as it is.
+    ReportDroppedFormulaNames(dropped, line.c_str());
     if (delimiter != '{' && delimiter != '[')
         delimiter = skip_to_opening(cursor);
     if (delimiter == '{') {
@@ -503,8 +508,8 @@ int TreeNode::ParseFragmentLine(const char* text, bool readerFlag)
     }
     if (delimiter == '[') {
         std::string codes = read_codes(cursor);
-        if (spec)
-            ParseNodeSpecCodes(spec, codes.c_str());
+        if (spec && !ParseNodeSpecCodes(spec, codes.c_str()))
+            ReportUnreadNodeCodes(codes.c_str());
         if (*cursor == '+' && spec)
             spec->number = std::atoi(cursor + 1);
     }

@@ -62,6 +62,12 @@ void report_dropped(FormulaReadReport* report, const char* name)
     if (!report || !*name)
         return;
     ++report->dropped;
+    // A first name too long to keep whole is kept cut, so that it is still told.
+    if (report->names.empty() && std::strlen(name) > kMostReportedText) {
+        report->names.assign(name, kMostReportedText - 3);
+        report->names += "...";
+        return;
+    }
     if (report->names.size() + std::strlen(name) + 1 > kMostReportedText)
         return;
     if (!report->names.empty())

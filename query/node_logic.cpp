@@ -56,14 +56,15 @@ char* FormatNodeLogic(const WILD_PROP* logic, char* buffer, unsigned size, unsig
     return buffer;
 }
 
-WILD_PROP* ReadNodeLogic(const char*& cursor, bool functionsAllowed, int& delimiter)
+WILD_PROP* ReadNodeLogic(const char*& cursor, bool functionsAllowed, int& delimiter,
+                         FormulaReadReport* report)
 {
     WILD_PROP* logic = NewNodeLogic();
     if (!logic) {
         delimiter = 0;
         return nullptr;
     }
-    delimiter = ReadWildProp(logic, &cursor, functionsAllowed ? 1 : 0);
+    delimiter = ReadWildProp(logic, &cursor, functionsAllowed ? 1 : 0, report);
     // The reader stops at "{" or "[": the caller goes on after it.
     if ((delimiter == '{' || delimiter == '[') && *cursor == delimiter)
         ++cursor;

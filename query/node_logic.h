@@ -4,6 +4,7 @@
 #pragma once
 
 class WILD_PROP;
+struct FormulaReadReport;
 
 // A new empty logic, or nullptr when the pool has no room.
 WILD_PROP* NewNodeLogic();
@@ -24,8 +25,9 @@ char* FormatNodeLogic(const WILD_PROP* logic, char* buffer, unsigned size, unsig
 // Reads a logic from the text at the cursor with the formula reader (the
 // flag allows functions), stopping at "{", "[" or the end; the delimiter is
 // consumed and reported (0 at the end). Nullptr when nothing
-// could be read.
-WILD_PROP* ReadNodeLogic(const char*& cursor, bool functionsAllowed, int& delimiter);
+// could be read. The names the reader drops go into the report, when given.
+WILD_PROP* ReadNodeLogic(const char*& cursor, bool functionsAllowed, int& delimiter,
+                         FormulaReadReport* report = nullptr);
 // The tidying after reading: an only operator child absorbed, a root with a
 // single child replaced by it, the several-alternatives flag brought up to date.
 WILD_PROP* TidyNodeLogic(WILD_PROP* logic);

@@ -118,6 +118,9 @@ void ClearMatchCandidates(NodeSpec* spec);
 // Sets the four flag bytes from a comma-separated list of codes; 0 when a
 // code begins with an unknown character (the bytes then hold what was set).
 int ParseNodeSpecCodes(NodeSpec* spec, const char* text);
+// True for the first character of a known code ("*", "P", "N", "R", "L", "f",
+// "l", "W", "=", "I", "#", "D", "d").
+bool IsNodeCode(char c);
 // The codes of the flag bytes in ScratchText, or nullptr when no code applies.
 char* FormatNodeSpecCodes(const NodeSpec* spec);
 

@@ -45,6 +45,8 @@ const char* pair_letter(std::uint32_t pair) { return pair == 1 ? "Y" : pair == 2
 
 } // namespace
 
+bool IsNodeCode(char c) { return c != '\0' && std::strchr("*PNRLflW=I#Dd", c) != nullptr; }
+
 int ParseNodeSpecCodes(NodeSpec* spec, const char* text)
 {
     ResetNodeSpecFlags(spec);

@@ -8,9 +8,9 @@
 #include "query/cquery.h"
 #include "query/cquery_diagram.h"
 #include "query/cquery_services.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/window_routines.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 #include <cstring>
@@ -338,6 +338,12 @@ LRESULT HandleLogicPanelMessage(HWND hwnd, LogicPanel* panel, UINT message, WPAR
         case WM_KEYDOWN:
             if (wparam == VK_SHIFT || wparam == VK_CONTROL)
                 return drag_message(panel, message, wparam, lparam);
+            // Escape stops a running search: the owner knows how.
+            if (wparam == VK_ESCAPE && ProgressDialog && IsWindow(ProgressDialog)) {
+                if (panel->owner)
+                    SendMessage(panel->owner, message, wparam, lparam);
+                return 0;
+            }
             if (DragMode == QueryDragMode)
                 return 0;
             HandleLogicPanelKey(panel, static_cast<UINT>(wparam));

@@ -9,7 +9,6 @@
 #include "platform/input.h"
 #include "platform/resources.h"
 #include "query/cquery.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/window_routines.h"
 

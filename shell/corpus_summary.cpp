@@ -32,12 +32,14 @@ void PrintCorpusSummary()
 {
     if (!CorpusLoaded())
         return;
-    std::printf("VORLAN III: corpus \"%s\": %d texts; grammar of %d functions, %d categories, "
+    // The description's name keeps the quotes it was written with.
+    const bool quoted = CorpusName[0] == '"';
+    std::printf("VORLAN III: corpus %s%s%s: %d texts; grammar of %d functions, %d categories, "
                 "%d features; %d predefined character sets; %d variables%s; indexes: %s; editing %s; own "
                 "screen font %s.\n",
-                CorpusName, TotalTexts, FunctionCount, CategoryCount, FeatureCount, PredefCount,
-                VariablesTree ? VariablesTree->childCount : 0, TextInfo ? " with text information" : "",
-                opened_indexes().c_str(), EditAllowed ? "allowed" : "not allowed",
-                PrivateFontPresent ? "loaded" : "not found");
+                quoted ? "" : "\"", CorpusName, quoted ? "" : "\"", TotalTexts, FunctionCount, CategoryCount,
+                FeatureCount, PredefCount, VariablesTree ? VariablesTree->childCount : 0,
+                TextInfo ? " with text information" : "", opened_indexes().c_str(),
+                EditAllowed ? "allowed" : "not allowed", PrivateFontPresent ? "loaded" : "not found");
     std::fflush(stdout);
 }

@@ -43,8 +43,9 @@ protected:
         DeleteHitSet(set);
         return entries;
     }
-    // A one-node fragment the index answers alone.
-    static constexpr const char* kIndexOnly = "{cats}\n";
+    // A one-node fragment the index answers alone: a node of any label
+    // (written "," for no function and no category).
+    static constexpr const char* kIndexOnly = ",\n";
 
     std::vector<TreePtr> trees_;
     std::unique_ptr<TreeIndexDouble> index_;

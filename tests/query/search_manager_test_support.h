@@ -194,6 +194,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        setUp_ = true;
         ASSERT_TRUE(opened_) << why_;
         ASSERT_GT(corpus_->positions.size(), 40u);
         savedOptions_ = SearchOptionWord;
@@ -210,6 +211,9 @@ protected:
     }
     void TearDown() override
     {
+        // A derived fixture may skip (no corpus) before this fixture's SetUp.
+        if (!setUp_)
+            return;
         SearchFrameWindow = nullptr;
         records_.clear();
         errors_.reset();
@@ -304,6 +308,7 @@ private:
     std::vector<RecordPtr> records_;
     int savedOptions_ = 0;
     std::uint8_t savedComparison_ = 0;
+    bool setUp_ = false;
 };
 
 #ifdef VORLAN_SAMPLE_CORPUS

@@ -16,10 +16,13 @@
 #include "query/query_registry_services.h"
 #include "querywin/logic_panel.h"
 #include "shell/screen_fonts.h"
+#include "shell/services.h"
 #include "shell/stand_ins.h"
+#include "shell/tip_popups.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
 #include "shell/window_routines.h"
+#include "shell/winmain.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
 #include "support/shell_drawing_resources.h"
@@ -55,9 +58,10 @@ protected:
         if (std::filesystem::exists(VORLAN_SCREEN_FON))
             std::filesystem::copy_file(VORLAN_SCREEN_FON, cwd_.path() / ScreenFontFileName);
 #endif
-        LoadScreenFonts();
-        MakeShellDrawingResources();
-        RegisterBorControlClasses(); // the dark-grey pen of the tree lines
+        ShellServices shell = InstalledShellServices();
+        shell.procedures.CQueryV = CQueryVWndProc;
+        savedShell_ = SetShellServices(shell);
+        MakeResources();
         savedQuery_ = SetCQueryServices(CQueryServices{});
         SetCQueryServices(savedQuery_);
         savedExpression_ = SetExpressionServices(ExpressionServices{});
@@ -75,30 +79,18 @@ protected:
                  return mode == 0 ? w->query : w->evaluable;
              }});
 
-        WNDCLASS wc{};
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = CQueryVWndProc;
-        wc.cbWndExtra = WindowStateBytes;
-        wc.lpszClassName = LogicPanelClass;
-        RegisterClass(&wc);
-        RegisterRecorderClasses();
         MessageLog::instance().clear();
     }
     void TearDown() override
     {
-        if (owner_.window)
-            DestroyWindow(owner_.window);
-        CQUERY::Delete(owner_.query);
-        CQUERY::Delete(owner_.evaluable);
-        owner_ = {};
+        Close();
         SetPanelQueryWindowAccess(savedAccess_);
         SetQueryRegistryServices(savedRegistry_);
         SetDiagramServices(savedDiagram_);
         SetExpressionServices(savedExpression_);
         SetCQueryServices(savedQuery_);
-        FreeBorControlResources();
-        ReleaseShellDrawingResources();
-        FreeScreenFonts();
+        FreeResources();
+        SetShellServices(savedShell_);
         SearchOptionWord = savedSearch_;
         ShowSearchOption = savedShow_;
         DisplayOptionWord = savedDisplay_;
@@ -106,6 +98,35 @@ protected:
         FreeGrammarData();
         CacheWordClassIds();
         HeadlessTest::TearDown();
+    }
+
+    // The screen fonts, the shell's drawing objects and the window classes,
+    // made on the window kernel installed now.
+    static void MakeResources()
+    {
+        LoadScreenFonts();
+        MakeShellDrawingResources();
+        RegisterBorControlClasses(); // the dark-grey pen of the tree lines
+        TooltipWindow = nullptr;     // a tip of an earlier kernel is gone with it
+        RegisterWindowClasses();     // the panels' class and the tooltip's among them
+        RegisterRecorderClasses();
+    }
+    static void FreeResources()
+    {
+        DestroyTooltipPopup();
+        FreeBorControlResources();
+        ReleaseShellDrawingResources();
+        FreeScreenFonts();
+    }
+    // Closes the owner with its panels and frees its queries.
+    void Close()
+    {
+        if (owner_.window)
+            DestroyWindow(owner_.window);
+        CQUERY::Delete(owner_.query);
+        CQUERY::Delete(owner_.evaluable);
+        owner_ = {};
+        panels_[0] = panels_[1] = nullptr;
     }
 
     // "(a and b) or c" of three fragment leaves as the query window keeps
@@ -133,7 +154,8 @@ protected:
 
     // The owner (a recorder) with the two panels side by side, attached as
     // a query window's; `width` each, or only the left one when `right` is false.
-    void Open(CQUERY* query, int width = 300, int height = 200, bool right = true)
+    // Without `pump` the messages wait for the caller's loop.
+    void Open(CQUERY* query, int width = 300, int height = 200, bool right = true, bool pump = true)
     {
         owner_.query = query;
         owner_.evaluable = Evaluable(query);
@@ -151,7 +173,8 @@ protected:
             SendMessage(panels_[i], AttachPanelMessage, 0, reinterpret_cast<LPARAM>(&owner_));
         }
         UpdateWindow(owner_.window);
-        headless().pump();
+        if (pump)
+            headless().pump();
         MessageLog::instance().clear();
     }
 
@@ -192,4 +215,5 @@ private:
     DiagramServices savedDiagram_;
     QueryRegistryServices savedRegistry_;
     PanelQueryWindowAccess savedAccess_;
+    ShellServices savedShell_;
 };

@@ -7,8 +7,12 @@
 
 #include "platform/gdi_objects.h"
 #include "platform/screen_image.h"
+#include "platform/sdl_backend.h"
 #include "shell/draw_resources.h"
 #include "support/screenshots.h"
+#include "support/xvfb_display.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -90,10 +94,7 @@ TEST_F(LogicPanelScreens, BothPanelsAndTheEditorAlone)
     }
 
     // The editor alone, the width of both.
-    DestroyWindow(owner_.window);
-    CQUERY::Delete(owner_.evaluable);
-    owner_ = {};
-    panels_[1] = nullptr;
+    Close();
     Open(AOrBC(), 644, 150, false);
     Repaint();
     SaveScreenshot(owner_.window, "logic-left-only");
@@ -132,7 +133,7 @@ TEST_F(LogicPanelScreens, ZoomedToPictures)
 
 TEST_F(LogicPanelScreens, AnOptionTipAndTheFocusFrame)
 {
-    Open(AOrBC(), 320, 150);
+    Open(AOrBC(), 420, 150); // room for the tip beside the option icons
     // The focus on the and-group of the editor: a dotted frame round its box.
     SetFocus(panels_[0]);
     SendMessage(panels_[0], PanelSelectRowMessage, 1, 0);
@@ -166,6 +167,50 @@ TEST_F(LogicPanelScreens, AnOptionTipAndTheFocusFrame)
     headless().pump();
     headless().advance(PanelTipDelay);
     headless().pump();
-    SaveScreenshot(owner_.window, "logic-tip");
+    SaveScreenshotPixels(ComposeWithPopups(owner_.window, {TooltipWindow}), "logic-tip");
     EXPECT_EQ(right->hoverIcon, 5);
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[80] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, "Case insensitive matching");
+}
+
+TEST_F(LogicPanelScreens, OnTheDisplayBothPanelsEqualTheHeadlessPicture)
+{
+    XvfbDisplay xvfb;
+    std::string error;
+    if (!xvfb.start(&error))
+        GTEST_SKIP() << "no X display for the SDL test: " << error;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Open(AOrBC(), 320, 150);
+    Repaint();
+    const platform::PixelBuffer expected = Picture();
+    RECT rect{};
+    GetWindowRect(owner_.window, &rect);
+
+    // The same panels on the display, with the resources made again there.
+    Close();
+    FreeResources();
+    platform::StartHeadless();
+    auto backend = platform::SdlBackend::Create(&error);
+    ASSERT_TRUE(backend) << error;
+    platform::SdlBackend* sdl = backend.get();
+    platform::InstallBackend(std::move(backend));
+    MakeResources();
+    Open(AOrBC(), 320, 150, true, false);
+    const DisplayMatch match = WaitForPicture(xvfb, *sdl, expected, rect, [] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    });
+    SaveScreenshotPixels(match.shown, "logic-both-on-display");
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
+
+    // Back on a headless kernel for the fixture's end.
+    Close();
+    FreeResources();
+    HeadlessTest::SetUp();
+    MakeResources();
 }

@@ -353,14 +353,20 @@ TEST_F(LogicPanelTest, TheOptionTipWaitsASecondOverTheSameIcon)
     EXPECT_NE(right->tipTimer, 0u);
     headless().advance(PanelTipDelay - 1);
     EXPECT_NE(right->tipTimer, 0u); // not yet
+    EXPECT_FALSE(TooltipWindow && IsWindowVisible(TooltipWindow));
     headless().advance(1);
     EXPECT_EQ(right->tipTimer, 0u); // shown, the timer done
     EXPECT_EQ(right->hoverIcon, 1);
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[80] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, "Search ignored material");
 
     // Off the icons the tip goes; with tips off none starts.
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[1], POINT{2, over.y}));
     headless().pump();
     EXPECT_EQ(right->hoverIcon, -1);
+    EXPECT_FALSE(IsWindowVisible(TooltipWindow));
     DisplayOptionWord &= ~16;
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[1], over));
     headless().pump();
@@ -406,4 +412,21 @@ TEST_F(LogicPanelTest, WithoutAQueryThePanelIsEmpty)
     EXPECT_EQ(Commands(), std::vector<WPARAM>{577});
     InvalidateRect(panels_[0], nullptr, TRUE);
     UpdateWindow(panels_[0]);
+}
+
+TEST_F(LogicPanelTest, EscapeGoesToTheOwnerWhileASearchShowsItsProgress)
+{
+    Open(AOrBC());
+    SetFocus(panels_[0]);
+    headless().press_key(VK_ESCAPE);
+    headless().pump();
+    EXPECT_TRUE(Sent(WM_KEYDOWN).empty());
+    ProgressDialog = CreateRecorder("Searching", WS_POPUP, 0, 0, 10, 10);
+    headless().press_key(VK_ESCAPE);
+    headless().pump();
+    ASSERT_EQ(Sent(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Sent(WM_KEYDOWN)[0].second, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_TRUE(Commands().empty());
+    DestroyWindow(ProgressDialog);
+    ProgressDialog = nullptr;
 }

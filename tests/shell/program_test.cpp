@@ -81,9 +81,11 @@ TEST(Program, SampleCorpusLoadsWithItsVariablesAndIndexesAndSavesTheUserSettings
     std::filesystem::copy(VORLAN_SAMPLE_CORPUS, corpus, std::filesystem::copy_options::recursive);
     ProgramRun run = run_program("'-" + corpus.string() + "'", config);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("VORLAN Sample\"\": 40 texts;"), std::string::npos) << run.output;
+    // The name as written in the description, in its own quotes, and the
+    // sample allows editing.
+    EXPECT_NE(run.output.find("corpus \"VORLAN Sample\": 40 texts;"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(
-                  "7 variables with text information; indexes: nodal, mark-up, ldb; editing not allowed; own "
+                  "7 variables with text information; indexes: nodal, mark-up, ldb; editing allowed; own "
                   "screen font loaded."),
               std::string::npos)
         << run.output;

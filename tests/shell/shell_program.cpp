@@ -97,6 +97,9 @@ bool ShellProgram::Start()
 {
 #ifdef VORLAN_SAMPLE_CORPUS
     std::filesystem::copy(VORLAN_SAMPLE_CORPUS, corpus_, std::filesystem::copy_options::recursive);
+    // The sample allows editing; these tests start on a corpus that does not,
+    // and a test of the editor's items writes the permission itself.
+    std::filesystem::remove(corpus_ / "edits" / "MARK.TXT");
     // The help pages as they stand beside the program, found from the corpus folder.
     std::filesystem::copy(std::filesystem::path(VORLAN_SOURCE_DIR) / "resources" / "help", corpus_ / "help");
     std::string line = "-" + corpus_.string();

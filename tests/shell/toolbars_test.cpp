@@ -39,23 +39,7 @@ namespace {
 // The picture of the frame with the popups that float over it.
 platform::PixelBuffer frame_with_popups()
 {
-    platform::PixelBuffer picture = platform::ComposeScreenImage(::FrameWindow);
-    RECT frame{};
-    GetWindowRect(::FrameWindow, &frame);
-    for (HWND popup : {DropDownWindow, TooltipWindow}) {
-        if (!popup || !IsWindowVisible(popup))
-            continue;
-        const platform::PixelBuffer image = platform::ComposeScreenImage(popup);
-        RECT r{};
-        GetWindowRect(popup, &r);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const int fx = r.left - frame.left + x, fy = r.top - frame.top + y;
-                if (picture.contains(fx, fy))
-                    picture.set(fx, fy, image.at(x, y));
-            }
-    }
-    return picture;
+    return ComposeWithPopups(::FrameWindow, {DropDownWindow, TooltipWindow});
 }
 
 std::string window_text(HWND window)

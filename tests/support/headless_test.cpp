@@ -12,6 +12,9 @@ void HeadlessTest::SetUp()
 
 void HeadlessTest::TearDown()
 {
+    // A derived fixture that skipped before calling SetUp started nothing.
+    if (!headless_)
+        return;
     // Windows left open are destroyed here, with the failure handler gone, so
     // the next test starts clean.
     headless_->set_failure_handler(nullptr);

@@ -41,3 +41,24 @@ void SaveScreenshot(HWND window, const std::string& state)
     HWND top = GetAncestor(window, GA_ROOT);
     SaveScreenshotPixels(platform::ComposeScreenImage(top != nullptr ? top : window), state);
 }
+
+platform::PixelBuffer ComposeWithPopups(HWND window, std::initializer_list<HWND> popups)
+{
+    platform::PixelBuffer picture = platform::ComposeScreenImage(window);
+    RECT under{};
+    GetWindowRect(window, &under);
+    for (HWND popup : popups) {
+        if (!popup || !IsWindowVisible(popup))
+            continue;
+        const platform::PixelBuffer image = platform::ComposeScreenImage(popup);
+        RECT r{};
+        GetWindowRect(popup, &r);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int px = r.left - under.left + x, py = r.top - under.top + y;
+                if (picture.contains(px, py))
+                    picture.set(px, py, image.at(x, y));
+            }
+    }
+    return picture;
+}

@@ -7,6 +7,7 @@
 #include "platform/pixel_buffer.h"
 #include "platform/win_handles.h"
 
+#include <initializer_list>
 #include <string>
 
 // Where a state's picture goes; empty when pictures are not wanted.
@@ -16,3 +17,6 @@ std::string ScreenshotPath(const std::string& state);
 void SaveScreenshot(HWND window, const std::string& state);
 // Writes the pixels as they are (a test's own canvas, a display's read-back).
 void SaveScreenshotPixels(const platform::PixelBuffer& pixels, const std::string& state);
+// What the screen shows of a top-level window with the visible popups
+// (tooltips, drop-downs) that stand over it drawn on top, clipped to it.
+platform::PixelBuffer ComposeWithPopups(HWND window, std::initializer_list<HWND> popups);

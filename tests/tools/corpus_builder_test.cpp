@@ -149,6 +149,50 @@ TEST_F(CorpusBuilder, AFailedBuildLeavesTheOldCorpusAsItWas)
     EXPECT_EQ(Out("trees/A-01.COR"), before);
 }
 
+TEST_F(CorpusBuilder, AnEditableCorpusHasTheEditPermission)
+{
+    ASSERT_EQ(Build(), build::BuildResult::Built);
+    EXPECT_FALSE(fs::exists(folder_.path() / "out/edits/MARK.TXT"));
+    options_.editable = true;
+    ASSERT_EQ(Build(), build::BuildResult::Built);
+    EXPECT_EQ(Out("edits/MARK.TXT"), "");
+    EXPECT_TRUE(report_.keptEdited.empty()) << "the permission alone is no edit";
+}
+
+// A corpus the user has edited is moved aside, whole, before the new one
+// takes its place; one holding only what the builder wrote is replaced.
+TEST_F(CorpusBuilder, ACorpusHoldingTheUsersEditsIsKeptBesideTheNewOne)
+{
+    options_.editable = true;
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"an edited tree", "edits/A-01/f0001.int", "PU,CL\n"},
+        {"a sentence set with a sentence", "edits/red.ssi", "1[1]*3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_.path() / "out.edited");
+        ASSERT_EQ(Build(), build::BuildResult::Built);
+        folder_.write(std::string("out/") + c.file, c.bytes);
+        ASSERT_EQ(Build(), build::BuildResult::Built);
+        EXPECT_EQ(report_.keptEdited, (folder_.path() / "out.edited").string());
+        EXPECT_EQ(folder_.read(std::string("out.edited/") + c.file), c.bytes);
+        EXPECT_TRUE(fs::exists(folder_.path() / "out.edited/trees/A-01.COR"));
+        // The new corpus holds none of it.
+        const fs::path now = folder_.path() / "out" / c.file;
+        EXPECT_TRUE(!fs::exists(now) || fs::file_size(now) == 0);
+    }
+    // A second kept corpus does not replace the first.
+    folder_.write("out/edits/A-02/f0002.int", "PU,CL\n");
+    ASSERT_EQ(Build(), build::BuildResult::Built);
+    EXPECT_EQ(report_.keptEdited, (folder_.path() / "out.edited2").string());
+    EXPECT_TRUE(fs::exists(folder_.path() / "out.edited/edits/red.ssi"));
+}
+
 TEST_F(CorpusBuilder, TextsThatDoNotFitTheirFilesAreRefused)
 {
     // A sentence capacity of 4 holds sentences 1 to 3.

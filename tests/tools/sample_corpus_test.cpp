@@ -223,6 +223,7 @@ TEST(SampleCorpusBuild, TwoBuildsAreByteForByteTheSameAsTheBuildFolders)
     options.textsFolder = VORLAN_SOURCE_DIR "/sample/source/texts";
     options.treesFolder = VORLAN_SAMPLE_TREES;
     options.grammarFolder = VORLAN_SOURCE_DIR "/sample/kavdata";
+    options.editable = true; // as the sample's build
     std::vector<std::map<std::string, std::string>> builds;
     for (const char* name : {"first", "second"}) {
         options.outFolder = (folder.path() / name).string();
@@ -248,6 +249,24 @@ TEST(SampleCorpusBuild, TwoBuildsAreByteForByteTheSameAsTheBuildFolders)
     sample.erase("vorlan3.cfg");
     EXPECT_TRUE(builds[0] == sample) << "the build folder's sample is the same";
     EXPECT_GT(builds[0].size(), 90u);
+}
+#endif
+
+#ifdef VORLAN_SAMPLE_RUN_CORPUS
+// The sample the run command opens allows editing; the tests read a copy of
+// it made when it was built, so that what a user saves there never changes
+// what they read.
+TEST(SampleCorpusBuild, TheTestsReadACopyTheProgramTheUserRunsNeverOpens)
+{
+    const fs::path run = fs::canonical(VORLAN_SAMPLE_RUN_CORPUS);
+    EXPECT_NE(fs::canonical(VORLAN_SAMPLE_CORPUS), run);
+    EXPECT_TRUE(fs::exists(run / "edits" / "MARK.TXT"));
+    std::ifstream script(VORLAN_SOURCE_DIR "/scripts/run.sh");
+    std::ostringstream text;
+    text << script.rdbuf();
+    EXPECT_NE(text.str().find("/build/sample/corpus\""), std::string::npos) << "run.sh opens the run corpus";
+    EXPECT_EQ(run.filename(), "corpus");
+    EXPECT_EQ(run.parent_path().filename(), "sample");
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include "corpus/cix_file.h"
 #include "corpus/compact_tree_file.h"
 #include "corpus/corpus_description.h"
+#include "corpus/corpus_loading.h"
 #include "corpus/feature_slots.h"
 #include "corpus/grammar_files.h"
 #include "corpus/hitset.h"
@@ -264,6 +265,10 @@ private:
     void progress(bool last);
     int unknown_line_ = 0;
     bool put_in_place();
+    // Moves a corpus in the way that holds the user's edits to a folder of
+    // its own beside it, so that replacing it loses nothing; false when it
+    // cannot be moved.
+    bool keep_edited(const fs::path& out);
 
     const BuildOptions& options_;
     const FaultSink& faults_;
@@ -602,7 +607,52 @@ bool Builder::write_sets()
             fault(path.string(), 0, "cannot be written");
             return false;
         }
+    // The edit permission: an empty "MARK.TXT" the user can write.
+    if (options_.editable && !write_file(edits / MarkFileName, "")) {
+        fault((edits / MarkFileName).string(), 0, "cannot be written");
+        return false;
+    }
     return true;
+}
+
+namespace {
+
+// Does the corpus folder hold what a user made: edited trees (in per-text
+// folders) or sentence sets with sentences, anything beyond what the builder
+// writes there.
+bool holds_edits(const fs::path& corpus)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus / EditFolderName, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool built =
+            name == MarkFileName || name == "changed.ssi" || name == "red.ssi" || name == "green.ssi";
+        if (!built || !entry.is_regular_file(ec) || entry.file_size(ec) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Builder::keep_edited(const fs::path& out)
+{
+    if (!fs::exists(out) || !holds_edits(out))
+        return true;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path kept = out;
+        kept += ".edited" + (n > 1 ? std::to_string(n) : std::string());
+        if (fs::exists(kept, ec))
+            continue;
+        fs::rename(out, kept, ec);
+        if (ec)
+            break;
+        report_.keptEdited = kept.string();
+        return true;
+    }
+    fault(out.string(), 0, "holds edits and cannot be moved aside: " + ec.message());
+    return false;
 }
 
 void Builder::progress(bool last)
@@ -627,6 +677,8 @@ bool Builder::put_in_place()
     old += ".old";
     std::error_code ec;
     fs::remove_all(old, ec);
+    if (!keep_edited(out))
+        return false;
     if (fs::exists(out)) {
         fs::rename(out, old, ec);
         if (ec) {

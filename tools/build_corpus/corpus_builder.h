@@ -50,6 +50,7 @@ struct BuildOptions {
     std::string treeExtension = ".trees";
     std::string grammarFolder;     // the grammar files, copied into the corpus
     std::string outFolder;         // the corpus folder to make
+    bool editable = false;         // the corpus allows editing: its edit folder gets "MARK.TXT"
     std::FILE* progress = nullptr; // progress lines go here; none: quiet
 };
 
@@ -80,6 +81,9 @@ struct BuildReport {
     long trees = 0;
     int faults = 0;
     double seconds = 0;
+    // The folder the corpus it replaced was moved to, because the user had
+    // edited trees or sentence sets in it; empty when nothing was kept.
+    std::string keptEdited;
 };
 
 enum class BuildResult {

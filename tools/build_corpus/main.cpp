@@ -2,7 +2,7 @@
 // and a description of the corpus and its texts.
 //
 //   build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER
-//                [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [-q]
+//                [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [--editable] [-q]
 //
 //   --corpus FILE     the corpus description (name, sections, patterns, capacity)
 //   --texts FOLDER    the text descriptions CODE.txt (subtexts, speakers,
@@ -12,7 +12,9 @@
 //   --trees FOLDER    the tree files CODE.trees, one tree per sentence
 //   --ext EXT         the extension of the tree files (.trees)
 //   --grammar FOLDER  the grammar files, copied into the corpus
-//   --out FOLDER      the corpus folder, replaced as a whole once it is built
+//   --out FOLDER      the corpus folder, replaced as a whole once it is built;
+//                     one that holds edits is first moved to FOLDER.edited
+//   --editable        the corpus allows editing (its edit folder gets "MARK.TXT")
 //   --lexical         also the lexical index (read only by a program without the ldb index)
 //   -q, --quiet       no progress lines
 //
@@ -32,7 +34,7 @@ namespace {
 
 const char* const kUsage =
     "usage: build_corpus --corpus FILE --trees FOLDER --grammar FOLDER --out FOLDER\n"
-    "                    [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [-q]\n";
+    "                    [--texts FOLDER] [--variables FILE] [--ext EXT] [--lexical] [--editable] [-q]\n";
 
 int usage_error(const char* message, const char* detail = "")
 {
@@ -56,6 +58,10 @@ int main(int argc, char** argv)
         }
         if (arg == "--lexical") {
             lexical = true;
+            continue;
+        }
+        if (arg == "--editable") {
+            options.editable = true;
             continue;
         }
         if (arg == "-q" || arg == "--quiet") {
@@ -91,6 +97,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "build_corpus: %d texts built, %d left empty, %ld trees, %d faults, %.2f s%s\n",
                      report.texts, report.emptyTexts, report.trees, report.faults, report.seconds,
                      result == build::BuildResult::Failed ? "; nothing was built" : "");
+    // Said even when quiet: the user's edits are no longer where they were.
+    if (!report.keptEdited.empty())
+        std::fprintf(stderr, "build_corpus: the corpus replaced held edits; it is kept in %s\n",
+                     report.keptEdited.c_str());
     switch (result) {
         case build::BuildResult::Built: return 0;
         case build::BuildResult::BuiltWithFaults: return 1;
