@@ -6,6 +6,8 @@
 // no window and answers "nothing there".
 #pragma once
 
+#include "corpus/layout_token.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +30,8 @@ ShiftKeyDownService SetShiftKeyDownService(ShiftKeyDownService service);
 bool ShiftKeyDown();
 
 // The display options of the text view being laid out, set by the view each
-// time it begins a layout (before TreeNode::LayoutTreeText runs).
+// time it begins a layout (before TreeNode::LayoutTreeText runs), bit for bit
+// from the line layout's text flags, Show, focus and syntax bits.
 struct TextViewOptionSet {
     bool showIgnored = false; // ignored words
     bool showPlus = false;    // "+" stretches
@@ -41,22 +44,9 @@ struct TextViewOptionSet {
 };
 extern TextViewOptionSet TextViewOptions;
 
-// One token appended to the text view's current line layout: the text (of
-// `length` bytes; owned: a pool block the layout frees), the item it belongs
-// to (a tree node or a word record; none for marks), its low flags, colour,
-// style, mark, digit and word kind. Default: tokens are dropped (owned texts freed).
-struct LayoutToken {
-    const char* text;
-    int length;
-    bool owned;
-    const void* item;
-    int lowFlags;
-    std::uint32_t colour;
-    int style;
-    int mark;
-    int digit;
-    int kind;
-};
+// Each token of a sentence laid out for the text view goes to the line
+// layout being filled (corpus/layout_token.h says what its fields mean).
+// Default: tokens are dropped (owned texts freed).
 using LayoutTokenService = void (*)(const LayoutToken& token);
 LayoutTokenService SetLayoutTokenService(LayoutTokenService service);
 void AddLayoutToken(const LayoutToken& token);

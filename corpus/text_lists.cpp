@@ -21,6 +21,22 @@ std::string TextListString(const DLLIST* list)
     return text;
 }
 
+bool TextListContains(const DLLIST* list, std::string_view text)
+{
+    if (!list)
+        return false;
+    if (!list->next) // one block: searched in place
+        return std::string_view(reinterpret_cast<const char*>(list->storage),
+                                static_cast<std::size_t>(list->count))
+                   .find(text) != std::string_view::npos;
+    // The lists are short; one buffer serves every search.
+    static std::string joined;
+    joined.clear();
+    for (const DLLIST* block = list; block; block = block->next)
+        joined.append(reinterpret_cast<const char*>(block->storage), static_cast<std::size_t>(block->count));
+    return joined.find(text) != std::string::npos;
+}
+
 void SetTextListString(DLLIST*& list, const std::string& text)
 {
     DLLIST::DeleteList(list);

@@ -5,12 +5,16 @@
 #include "core/dllist.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A new list with the same text, or nullptr for nullptr (or when memory ran out).
 DLLIST* CopyTextList(const DLLIST* list);
 // The whole text of a list, blanks included ("" for nullptr).
 std::string TextListString(const DLLIST* list);
+// Whether the text of the list holds the text (across its blocks); without
+// making a string of the list each time.
+bool TextListContains(const DLLIST* list, std::string_view text);
 // Replaces the list by one holding the text (nullptr when the text is empty
 // or all blanks); the old list is deleted.
 void SetTextListString(DLLIST*& list, const std::string& text);

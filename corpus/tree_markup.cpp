@@ -189,7 +189,7 @@ int ParseSentenceMarker(TreeNode* node, int& unitNumber, int& secondNumber, int&
 bool TreeNode::FirstLeafTextContains(const char* text)
 {
     TreeNode* leaf = FirstLeaf();
-    return text && leaf->textBefore && TextListString(leaf->textBefore).find(text) != std::string::npos;
+    return text && TextListContains(leaf->textBefore, text);
 }
 
 namespace {
@@ -215,7 +215,7 @@ DLLIST** list_after(TreeNode* node)
 bool TreeNode::HasSentenceEndMark()
 {
     DLLIST** list = list_after(this);
-    return *list && TextListString(*list).find("</#>") != std::string::npos;
+    return TextListContains(*list, "</#>");
 }
 
 void TreeNode::SetSentenceStartMark(bool on)

@@ -137,6 +137,8 @@ void CopyWord(WordRecord* word, const WordRecord* source, TreeNode* leaf)
     word->previous = nullptr;
     word->candidates = nullptr;
     word->candidatesTail = nullptr;
+    word->layoutBlock = nullptr; // the copy has no token of its own yet
+    word->layoutToken = 0;
     word->text = DupString(source->text);
     word->sourceText = DupString(source->sourceText);
     word->pattern = CloneNodeLogic(source->pattern);

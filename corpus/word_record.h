@@ -44,6 +44,8 @@ struct WordRecord {
     std::int32_t index;              // place in the sentence during a match; required length
     std::uint32_t flags;             // see the Word* bits above
     std::int32_t mixCount;           // colours mixed into `colour`
+    void* layoutBlock;               // the line-layout block of the word's token, set when measured
+    std::int32_t layoutToken;        // the token's index in that block
     std::int32_t tagNumber;          // mark-up tag number + 1 of the last overlap, 0 none
     std::uint8_t patternOptions;     // comparison options `pattern` was compiled with
     std::uint8_t hasLetters;         // 1 while letter constraints exist

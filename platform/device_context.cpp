@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "platform/raster_ops.h"
 #include "platform/sys_colours.h"
@@ -1037,22 +1039,33 @@ Region DeviceContext::scroll_pixels(const RECT& scroll, const RECT& clip, int dx
     moved = moved.intersected(area).intersected(reach);
     PixelBuffer* s = surface();
     if (s && !moved.is_empty() && kind_ != DcKind::Screen) {
-        // Read the sources first: they overlap what is written.
+        // Read the sources first: they overlap what is written. Rows are
+        // copied whole; a source outside the surface reads as black.
         const RECT to = moved.bounds();
         const RECT from{to.left - dx + surface_origin_.x, to.top - dy + surface_origin_.y,
                         to.right - dx + surface_origin_.x, to.bottom - dy + surface_origin_.y};
-        PixelBuffer source(from.right - from.left, from.bottom - from.top, s->format());
-        for (int y = from.top; y < from.bottom; ++y)
-            for (int x = from.left; x < from.right; ++x)
-                if (s->contains(x, y))
-                    source.set(x - from.left, y - from.top, s->at(x, y));
+        const int fw = from.right - from.left, fh = from.bottom - from.top;
+        const int sw = s->width(), sh = s->height();
+        std::vector<Pixel> source(static_cast<std::size_t>(fw) * static_cast<std::size_t>(fh), kPixelBlack);
+        for (int y = std::max<int>(from.top, 0); y < std::min<int>(from.bottom, sh); ++y) {
+            const int xa = std::max<int>(from.left, 0), xb = std::min<int>(from.right, sw);
+            if (xa < xb)
+                std::memcpy(&source[static_cast<std::size_t>(y - from.top) * fw + (xa - from.left)],
+                            s->row(y) + xa, static_cast<std::size_t>(xb - xa) * sizeof(Pixel));
+        }
         for (const RECT& r : moved.rects())
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) {
-                    const int sx = x + surface_origin_.x, sy = y + surface_origin_.y;
-                    if (s->contains(sx, sy))
-                        s->set(sx, sy, source.at(sx - dx - from.left, sy - dy - from.top));
-                }
+            for (int y = r.top; y < r.bottom; ++y) {
+                const int sy = y + surface_origin_.y;
+                if (sy < 0 || sy >= sh)
+                    continue;
+                const int xa = std::max<int>(r.left + surface_origin_.x, 0);
+                const int xb = std::min<int>(r.right + surface_origin_.x, sw);
+                if (xa < xb)
+                    std::memcpy(
+                        s->row(sy) + xa,
+                        &source[static_cast<std::size_t>(sy - dy - from.top) * fw + (xa - dx - from.left)],
+                        static_cast<std::size_t>(xb - xa) * sizeof(Pixel));
+            }
         RECT drawn = to;
         OffsetRect(&drawn, surface_origin_.x, surface_origin_.y);
         note_drawn(drawn);

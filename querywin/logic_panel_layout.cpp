@@ -306,6 +306,8 @@ void SetPanelZoomLevel(LogicPanel* panel, int level)
         return;
     panel->zoomLevel = level;
     SendMessage(panel->hwnd, NotifyOwnerMessage, PanelNewPictures, 0);
+    // The rows changed height: the current one stays in view.
+    SelectRow(panel, panel->panelCurrentRow, false);
     if (panel->owner)
         SendMessage(panel->owner, PanelZoomMessage, static_cast<WPARAM>(level),
                     reinterpret_cast<LPARAM>(panel->hwnd));

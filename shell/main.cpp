@@ -14,6 +14,7 @@
 #include "cmap/variable_services.h"
 #include "platform/sdl_backend.h"
 #include "querywin/logic_panel.h"
+#include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
@@ -41,6 +42,7 @@ void install_window_services()
     ShellServices services;
     services.procedures.CQueryV = CQueryVWndProc;
     services.freeStatCaptions = FreeStatCaptions;
+    services.procedures.TextV = TextVWndProc;
     InstallTreeWindowServices(services);
     SetShellServices(services);
 }

@@ -188,10 +188,7 @@ void show_tip(TreeWindow* tree)
     BoxTipText(hover.node, -hover.zone, text, sizeof text);
     if (!text[0])
         return;
-    POINT p{};
-    GetCursorPos(&p);
-    ScreenToClient(tree->treePane, &p);
-    ShowTreeTip(tree->treePane, text, p.x, p.y);
+    ShowTreeTip(tree->treePane, text, hover.node->box);
     hover.tipShown = true;
 }
 
@@ -218,15 +215,28 @@ GridPoint PointToGrid(const TreeDrawing* d, int x, int y, int margin, bool justi
     return g;
 }
 
-EditableNode* NodeAtPoint(TreeDrawing* d, int x, int y)
+namespace {
+
+// The grid place of a point of the tree area, with the origin computed
+// afresh; false outside the tree area or the grid's levels.
+bool tree_area_grid_point(TreeDrawing* d, int x, int y, GridPoint* g)
 {
     const POINT p{x, y};
     if (!d->root || !PtInRect(&d->treeArea, p))
-        return nullptr;
+        return false;
     SetTreeDrawingGlobals(d);
     ComputeTreeOrigin(d);
-    const GridPoint g = PointToGrid(d, x, y, 0, true);
-    if (g.depth < 0 || g.depth >= d->depthCount || g.column < 0 || g.column >= d->columnCount)
+    *g = PointToGrid(d, x, y, 0, true);
+    return g->depth >= 0 && g->depth < d->depthCount;
+}
+
+} // namespace
+
+EditableNode* NodeAtPoint(TreeDrawing* d, int x, int y)
+{
+    const POINT p{x, y};
+    GridPoint g;
+    if (!tree_area_grid_point(d, x, y, &g) || g.column < 0 || g.column >= d->columnCount)
         return nullptr;
     for (int c = g.column; c <= g.lastColumn; ++c) {
         const int cell = d->depthCount * c + g.depth;
@@ -256,13 +266,8 @@ EditableNode* LeafAtStripPoint(TreeDrawing* d, int margin, int x, int y)
 
 EditableNode* FoldMarkAtPoint(TreeDrawing* d, int x, int y)
 {
-    const POINT p{x, y};
-    if (!d->root || !PtInRect(&d->treeArea, p))
-        return nullptr;
-    SetTreeDrawingGlobals(d);
-    ComputeTreeOrigin(d);
-    const GridPoint g = PointToGrid(d, x, y, 0, true);
-    if (g.depth < 0 || g.depth >= d->depthCount)
+    GridPoint g;
+    if (!tree_area_grid_point(d, x, y, &g))
         return nullptr;
     const int a = std::max(3, static_cast<int>(d->depthPitch * TreeBoxFractions.gap / 2));
     const int b = std::max(3, static_cast<int>(d->columnPitch * 0.2));

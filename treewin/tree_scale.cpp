@@ -11,6 +11,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/tree_drawing.h"
 #include "treewin/tree_layout.h"
+#include "treewin/tree_toolbar.h"
 #include "treewin/tree_window_hooks.h"
 
 #include <algorithm>
@@ -60,22 +61,6 @@ void call_scale_hooks(TreeDrawing* d)
         hooks.updateScaleItems(d);
     if (hooks.updateTreeMenus)
         hooks.updateTreeMenus(d);
-}
-
-// Selects the node's item in the toolbar's node combo box, unless the combo
-// box itself is driving the selection or does not list the node.
-void select_in_node_combo(EditableNode* node)
-{
-    HWND combo = TreeNodeCombo();
-    if (!combo || !node || NodeComboDrivesSelection())
-        return;
-    const LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-        if (SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
-            reinterpret_cast<LRESULT>(node)) {
-            SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
 }
 
 std::int64_t clamp_position(std::int64_t p, std::int64_t maximum)
@@ -252,7 +237,7 @@ void RebuildLayoutKeepingScale(TreeDrawing* d, HWND window)
             InvalidateRect(window, &d->treeArea, TRUE);
             InvalidateRect(window, &d->wordStrip, TRUE);
         }
-        select_in_node_combo(d->selectionFirst);
+        SelectNodeInCombo(d->selectionFirst);
     }
 }
 
@@ -420,7 +405,7 @@ void FitScrollToSelection(TreeDrawing* d, HWND window, bool keep)
     const TreeWindowHooks& hooks = InstalledTreeWindowHooks();
     if (hooks.updateTreeMenus)
         hooks.updateTreeMenus(d);
-    select_in_node_combo(d->selectionFirst);
+    SelectNodeInCombo(d->selectionFirst);
     if (hooks.updateWordHighlight)
         hooks.updateWordHighlight(d);
     if (hooks.giveEditNodeDialog)

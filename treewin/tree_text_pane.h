@@ -8,8 +8,13 @@
 
 struct TreeWindow;
 
-// The pane, or none when the class has no procedure yet.
+// The text panes find their tree windows through the owners made here.
+void InstallTreeTextPaneOwners();
+// The pane, made with this window as its owner; none when the class has no
+// procedure.
 HWND CreateTreeTextPane(TreeWindow* tree);
+// The window's owner object goes (the window ends).
+void ReleaseTreeTextPane(TreeWindow* tree);
 // The pane underlines the selection's words.
 void SetTextPaneHighlight(TreeWindow* tree);
 // The pane lays the sentence out again (with its speaker colour when asked).

@@ -2,13 +2,11 @@
 #include "treewin/tree_toolbar.h"
 
 #include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/gdi_window.h"
-#include "platform/sys_colours.h"
-#include "platform/win_styles.h"
-#include "shell/display_text.h"
-#include "shell/frame_window.h"
-#include "shell/winmain.h"
+#include "query/search_job.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
+#include "shell/tip_popups.h"
+#include "shell/toolbar_windows.h"
 #include "treewin/tree_window.h"
 #include "treewin/tree_window_hooks.h"
 
@@ -18,49 +16,9 @@ namespace {
 bool combo_driving = false;
 std::string tip_text;
 bool tip_shown = false;
-
-// The tip over a node: a small popup of the frame with the text in the
-// program's own font on the tip colour.
-constexpr const char* kTipClass = "VorlanTreeTip";
-HWND tip_window = nullptr;
-
-LRESULT tip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_PAINT) {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(window, &ps);
-        RECT r{};
-        GetClientRect(window, &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-        FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        DrawDisplayText(dc, 4, 2, tip_text.c_str(), -1);
-        SelectObject(dc, old);
-        EndPaint(window, &ps);
-        return 0;
-    }
-    if (message == WM_NCDESTROY && window == tip_window)
-        tip_window = nullptr;
-    return DefWindowProc(window, message, wparam, lparam);
-}
-
-HWND make_tip_window()
-{
-    // Registered on first use (again after the window system started anew).
-    WNDCLASS known{};
-    if (!GetClassInfo(AppInstance, kTipClass, &known)) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = tip_proc;
-        wc.hInstance = AppInstance;
-        wc.lpszClassName = kTipClass;
-        RegisterClass(&wc);
-    }
-    return CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTipClass, "", WS_POPUP, 0, 0, 1, 1, FrameWindow,
-                          nullptr, AppInstance, nullptr);
-}
 } // namespace
+
+HWND TreeToolbarNodeCombo() { return ToolbarControls[NodeComboControl]; }
 
 void SelectNodeInCombo(EditableNode* node)
 {
@@ -76,45 +34,72 @@ void SelectNodeInCombo(EditableNode* node)
         }
 }
 
-void EnableTreeToolbar(bool) {}
+void EnableTreeToolbar(bool enable)
+{
+    if (ToolbarButtonBar)
+        ButtonBar::EnableAll(ToolbarButtonBar, enable);
+}
 
-void ShowTreeToolbar(TreeWindow*, bool) {}
+void ShowTreeToolbar(TreeWindow* tree, bool active)
+{
+    if (ButtonBar* bar = ToolbarButtonBar) {
+        if (active) {
+            // The viewer's set for a locked corpus tree, the editor's otherwise.
+            const ButtonSet& set =
+                ButtonSets[!tree->IsFragment() && tree->locked ? TreeViewButtonSet : TreeButtonSet];
+            ButtonBar::SetButtons(bar, set.records, set.count);
+        } else {
+            ButtonBar::SetButtons(bar, nullptr, 0);
+        }
+    }
+    if (ButtonBar* main = MainCommandButtonBar) {
+        if (active && !tree->IsFragment()) {
+            ButtonBar::SetStatusCaptionFromResource(main, 5203);
+            ButtonBar::LoadStatusFace(main, 5203, true);
+        } else if (!active && !SearchJobPointer) {
+            ButtonBar::ResetStatusButton(main, false);
+        }
+    }
+    LayoutToolbarByMode(active ? 1 : ToolbarModeNone);
+}
 
-void SyncTreeToolbar() {}
+void SyncTreeToolbar() { SyncToolbarWithMenu(); }
 
-void SetTreeButton(int, bool, bool) {}
+void SetTreeButton(int key, bool enabled, bool pressed)
+{
+    if (ButtonBar* bar = ToolbarButtonBar)
+        ButtonBar::SetButtonPressed(bar, key, enabled, !pressed);
+}
 
-void ShowTreeTip(HWND pane, const char* text, int x, int y)
+void ShowTreeTip(HWND pane, const char* text, const RECT& area)
 {
     tip_text = text ? text : "";
     tip_shown = true;
-    if (!tip_window || !IsWindow(tip_window))
-        tip_window = make_tip_window();
-    if (!tip_window)
+    if (ToolbarButtonBar) {
+        // The toolbar's tip timer shows it at once and hides it when the
+        // pointer leaves the area.
+        ShowPopupTip(pane, false, tip_text.c_str(), &area, true, 1);
         return;
-    HDC dc = GetDC(tip_window);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const DWORD size = MeasureDisplayText(dc, tip_text.c_str(), -1);
-    SelectObject(dc, old);
-    ReleaseDC(tip_window, dc);
-    // Below the pointer, as a tooltip stands.
-    POINT at{x, y + 20};
-    ClientToScreen(pane, &at);
-    SetWindowPos(tip_window, nullptr, at.x, at.y, DisplayTextWidth(size) + 10, DisplayTextHeight(size) + 6,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    InvalidateRect(tip_window, nullptr, TRUE);
+    }
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(pane, &p);
+    ShowTipWindow(pane, tip_text.c_str(), true, false, p.x, p.y);
 }
 
 void HideTreeTip(bool destroy)
 {
+    const bool was = tip_shown;
     tip_shown = false;
     tip_text.clear();
-    if (tip_window && IsWindow(tip_window)) {
-        if (destroy)
-            DestroyWindow(tip_window);
-        else
-            ShowWindow(tip_window, SW_HIDE);
-    }
+    if (!was)
+        return;
+    if (ToolbarButtonBar)
+        HidePopupTip(ToolbarButtonBar, destroy);
+    else if (destroy)
+        DestroyTooltipPopup();
+    else if (TooltipWindow)
+        ShowWindow(TooltipWindow, SW_HIDE);
 }
 
 const char* TreeTipText() { return tip_shown ? tip_text.c_str() : nullptr; }

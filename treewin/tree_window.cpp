@@ -205,8 +205,9 @@ bool TreeWindow::Create(HWND hwnd)
 
 void TreeWindow::SetTree(bool newTree, bool zoom)
 {
-    MakeFontBlock(this);
     SetTreeDrawingGlobals(this);
+    if (!root)
+        MakeFontBlock(this);
     if (root) {
         CursorBeforeDrag = nullptr;
         undo = nullptr;
@@ -231,6 +232,9 @@ void TreeWindow::SetTree(bool newTree, bool zoom)
             FindFocusRange();
         }
         PrepareDisplayWords(words);
+        // The font block measures the display words: made once they exist.
+        MakeFontBlock(this);
+        SetTreeDrawingGlobals(this);
         SetBoxSizeFractions(TreeBoxes);
         leafCount = words ? CountLeafColumns(words) : 0;
         BuildLayoutGrid(this);
@@ -258,6 +262,7 @@ void TreeWindow::SetTree(bool newTree, bool zoom)
 void TreeWindow::Destroy()
 {
     Unlink();
+    ReleaseTreeTextPane(this);
     if (ActiveTreeWindow == window)
         ActiveTreeWindow = nullptr;
     HideHoverTip(this, true);
@@ -327,8 +332,16 @@ void TreeWindow::FillNodeCombo(EditableNode* select)
     if (!combo)
         return;
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    if (root) {
-        AddNodeToCombo(root);
+    // The root, then every child's subtree, in pre-order.
+    for (EditableNode* node = root; node;) {
+        AddNodeToCombo(node);
+        if (node->FirstChild()) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node && node != root && !node->NextSibling())
+            node = node->Parent();
+        node = node && node != root ? node->NextSibling() : nullptr;
     }
     const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
     RECT place{};
@@ -544,5 +557,8 @@ void InstallTreeWindowServices(ShellServices& services)
     hooks.updateScaleItems = hook_update_scale_items;
     hooks.updateTreeMenus = hook_update_tree_menus;
     hooks.updateWordHighlight = hook_update_word_highlight;
+    hooks.nodeCombo = TreeToolbarNodeCombo;
+    InstallTreeTextPaneOwners();
+    hooks.comboDrivingSelection = TreeComboDriving;
     SetTreeWindowHooks(hooks);
 }

@@ -244,9 +244,9 @@ void SetPreviewMove(TreeWindow* tree, bool on)
 
 void SetTextPaneFlags(TreeWindow* tree, int flags, bool propagate)
 {
+    tree->textPaneFlags = flags;
     if (tree->textPane && IsWindow(tree->textPane))
         SetTextPaneOptions(tree, (flags & 0x34) + 3);
-    tree->textPaneFlags = flags;
     UpdateTextPaneItems(tree);
     if (propagate && tree->linkedQueryWindow && IsWindow(tree->linkedQueryWindow))
         QueryWindowSetTextOptions(tree->linkedQueryWindow, flags);

@@ -227,3 +227,29 @@ TEST(UnitMarkers, FindAndParse)
 }
 
 } // namespace
+
+namespace {
+
+// A list longer than one block holds texts that cross from one block into
+// the next; each is found wherever it stands.
+TEST(TextLists, ContainsFindsTextsInAnyBlockAndAcrossBlocks)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "<w" + std::to_string(i) + "> ";
+    DLLIST* list = nullptr;
+    SetTextListString(list, text);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->next, nullptr); // more than one block
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(TextListContains(list, "<w" + std::to_string(i) + ">"));
+    }
+    const std::size_t boundary = static_cast<std::size_t>(list->count);
+    EXPECT_TRUE(TextListContains(list, text.substr(boundary - 3, 6)));
+    EXPECT_FALSE(TextListContains(list, "<w40>"));
+    EXPECT_FALSE(TextListContains(nullptr, "<w1>"));
+    DLLIST::DeleteList(list);
+}
+
+} // namespace

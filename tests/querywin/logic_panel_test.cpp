@@ -265,7 +265,16 @@ TEST_F(LogicPanelTest, ASmallPanelScrollsToTheCurrentRowAndItsGroup)
     headless().pump();
     EXPECT_EQ(left->panelCurrentRow, 5);
     EXPECT_EQ(left->panelScrollY, 5 * 16);
-    // Scroll-bar codes: a line is a row, the bottom the maximum.
+    // Zoomed in, the pictures are taller: the current row stays in view.
+    SendMessage(panels_[0], PanelSelectRowMessage, 9, 0);
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomMost, 0);
+    EXPECT_LE(left->panelScrollY, PanelRowTop(left, 9));
+    EXPECT_GE(left->panelScrollY + left->clientHeight, PanelRowTop(left, 9) + 1);
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomReset, 0);
+    SendMessage(panels_[0], PanelSelectRowMessage, 5, 0);
+    // Scroll-bar codes: the thumb's place, a line is a row, the bottom the maximum.
+    SendMessage(panels_[0], WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5 * 16), 0);
+    EXPECT_EQ(left->panelScrollY, 5 * 16);
     SendMessage(panels_[0], WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(left->panelScrollY, 4 * 16);
     SendMessage(panels_[0], WM_VSCROLL, SB_BOTTOM, 0);
@@ -429,4 +438,112 @@ TEST_F(LogicPanelTest, EscapeGoesToTheOwnerWhileASearchShowsItsProgress)
     EXPECT_TRUE(Commands().empty());
     DestroyWindow(ProgressDialog);
     ProgressDialog = nullptr;
+}
+
+TEST_F(LogicPanelTest, DraggingTheGroundPansAndWithCtrlZooms)
+{
+    // Twelve leaves in a panel of five rows: it scrolls.
+    std::vector<CQUERY*> leaves;
+    for (int i = 0; i < 12; ++i)
+        leaves.push_back(CQueryTest::FragmentLeaf("NP\n NPHD,N :{dog}\n").release());
+    QueryPtr root =
+        CQueryTest::Group(false, {leaves[0], leaves[1], leaves[2], leaves[3], leaves[4], leaves[5], leaves[6],
+                                  leaves[7], leaves[8], leaves[9], leaves[10], leaves[11]});
+    root->type = PropOperator;
+    CQUERY::ResetLabels(root.get(), false, true);
+    Open(root.release(), 200, 5 * 16, false);
+    LogicPanel* left = Panel(0);
+    ASSERT_GT(left->vScrollMax, 0);
+
+    // Pressed right of a box and dragged up 40 pixels: the rows follow.
+    const POINT ground{150, 60};
+    const POINT start = platform::HeadlessBackend::to_screen(panels_[0], ground);
+    headless().mouse_move(start);
+    headless().mouse_button(platform::MouseButton::Left, true, start);
+    headless().pump();
+    EXPECT_EQ(DragMode, PanelPanMode);
+    headless().mouse_move(POINT{start.x, start.y - 40});
+    headless().pump();
+    EXPECT_EQ(left->panelScrollY, 40);
+    headless().mouse_button(platform::MouseButton::Left, false, POINT{start.x, start.y - 40});
+    headless().pump();
+    EXPECT_EQ(DragMode, 0);
+
+    // With Ctrl (a while later: not a double click), ten pixels to the left
+    // are two levels larger.
+    headless().advance(1000);
+    headless().key(VK_CONTROL, true);
+    headless().mouse_move(start);
+    headless().mouse_button(platform::MouseButton::Left, true, start);
+    headless().pump();
+    EXPECT_EQ(DragMode, PanelZoomMode);
+    headless().mouse_move(POINT{start.x - 10, start.y});
+    headless().pump();
+    EXPECT_EQ(left->zoomLevel, 2);
+    headless().mouse_button(platform::MouseButton::Left, false, POINT{start.x - 10, start.y});
+    headless().key(VK_CONTROL, false);
+    headless().pump();
+    EXPECT_EQ(DragMode, 0);
+    ASSERT_FALSE(Sent(PanelZoomMessage).empty());
+    EXPECT_EQ(Sent(PanelZoomMessage).back().second, 2u);
+
+    // The wheel scrolls too.
+    SendMessage(panels_[0], PanelZoomMessage, PanelZoomReset, 0);
+    SendMessage(panels_[0], WM_VSCROLL, SB_TOP, 0);
+    headless().wheel(panels_[0], ground, -120);
+    headless().pump();
+    EXPECT_GT(left->panelScrollY, 0);
+}
+
+TEST_F(LogicPanelTest, ShiftWithAnArrowMovesTheCurrentElementThroughTheDragHooks)
+{
+    static std::vector<bool> moves;
+    moves.clear();
+    PanelDragHooks hooks;
+    hooks.moveElement = [](LogicPanel*, bool down) { moves.push_back(down); };
+    const PanelDragHooks saved = SetPanelDragHooks(hooks);
+    Open(AOrBC());
+    SetFocus(panels_[0]);
+    SendMessage(panels_[0], PanelSelectRowMessage, 2, 0);
+    headless().key(VK_SHIFT, true);
+    headless().press_key(VK_DOWN);
+    headless().press_key(VK_UP);
+    headless().key(VK_SHIFT, false);
+    headless().pump();
+    EXPECT_EQ(moves, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Panel(0)->panelCurrentRow, 2); // the move is the hook's
+    EXPECT_TRUE(Commands().empty());
+    SetPanelDragHooks(saved);
+}
+
+TEST_F(LogicPanelTest, AnOwnerObjectGivesItsWindowAndLogicAndConfinesTheDrags)
+{
+    Open(AOrBC(), 300, 200, false);
+    // As the Edit Node dialog attaches its logic copy: another window, zoom level 3.
+    HWND dialog = CreateRecorder("Edit Node", WS_POPUP, 0, 0, 50, 50);
+    QueryPtr logic(AOrBC());
+    LogicPanelOwner owner{dialog, logic.get()};
+    MessageLog::instance().clear();
+    SendMessage(panels_[0], AttachPanelMessage, PanelOfOwnerObject | 3, reinterpret_cast<LPARAM>(&owner));
+    LogicPanel* panel = Panel(0);
+    EXPECT_EQ(panel->owner, dialog);
+    EXPECT_EQ(panel->query, logic.get());
+    EXPECT_EQ(panel->attachKind, PanelOfOwnerObject);
+    EXPECT_EQ(panel->zoomLevel, 3);
+    EXPECT_EQ(panel->confined, 1);
+    // The new owner hears the selection, the old one nothing.
+    bool told = false;
+    for (const LoggedMessage& m : MessageLog::instance().entries())
+        if (m.message == PanelSelectionMessage) {
+            EXPECT_EQ(m.window, dialog);
+            told = true;
+        }
+    EXPECT_TRUE(told);
+    // Rows drawn unselected when the icons message says so; the style bit is kept.
+    SendMessage(panels_[0], PanelIconsMessage, 2, 0);
+    EXPECT_EQ(panel->showIcons, 0);
+    EXPECT_EQ(panel->pictureStyle, 1);
+    DestroyWindow(panels_[0]); // before the logic it shows goes
+    panels_[0] = nullptr;
+    DestroyWindow(dialog);
 }

@@ -14,6 +14,7 @@
 #include "corpus/user_options.h"
 #include "platform/mdi.h"
 #include "query/highlight.h"
+#include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
@@ -102,6 +103,7 @@ protected:
         g_row = RowDouble{};
         InstallTreeDrawingServices();
         ShellServices services;
+        services.procedures.TextV = TextVWndProc;
         InstallTreeWindowServices(services);
         services.lastActiveQueryWindow = row_window_double;
         services.currentRowTree = row_tree_double;

@@ -12,6 +12,7 @@
 #include "platform/menu_popup.h"
 #include "platform/menus.h"
 #include "platform/screen_image.h"
+#include "shell/tip_popups.h"
 #include "shell/window_routines.h"
 #include "support/screenshots.h"
 #include "treewin/tree_pane.h"
@@ -175,7 +176,7 @@ TEST_F(TreeWindowScreenshots, AHoverTipDescribesTheCategoryUnderThePointer)
     const char* text = TreeTipText();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::strncmp(text, "Category: ", 10), 0) << text;
-    HWND tip = platform::HeadlessBackend::find_window("VorlanTreeTip");
+    HWND tip = TooltipWindow;
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(IsWindowVisible(tip));
     SaveScreenshotPixels(frame_with(tip), "tree-tip");

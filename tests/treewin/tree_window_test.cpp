@@ -6,6 +6,7 @@
 
 #include "core/pool.h"
 #include "platform/clipboard.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
 #include "platform/global_memory.h"
@@ -15,7 +16,11 @@
 #include "platform/screen_image.h"
 #include "platform/timers.h"
 #include "query/node_spec.h"
+#include "querywin/text_view.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
 #include "shell/draw_resources.h"
+#include "shell/toolbar_windows.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_pane.h"
 
@@ -58,6 +63,39 @@ TEST_F(TreeWindowTest, SpaceOnARowOpensItsSpyViewerWithTheViewerBar)
     // The linked viewer's icon is the second tree icon.
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(window, WM_GETICON, ICON_BIG, 0)), MoreIcons[1]);
     EXPECT_EQ(ActiveTreeWindow, window);
+    // The toolbar's node list holds every node, the selected one chosen.
+    HWND combo = ToolbarControls[NodeComboControl];
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(IsWindowVisible(combo));
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 17);
+    const LRESULT chosen = SendMessage(combo, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(chosen, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0),
+              reinterpret_cast<LRESULT>(t->selectionFirst));
+    // The viewer's buttons.
+    ASSERT_NE(ToolbarButtonBar, nullptr);
+    EXPECT_EQ(ToolbarButtonBar->buttons, ButtonSets[TreeViewButtonSet].records);
+}
+
+TEST_F(TreeWindowTest, ChoosingANodeInTheToolbarsListSelectsIt)
+{
+    HWND window = open_spy(tree(kTwoClauses));
+    TreeWindow* t = GetTreeWindow(window);
+    ASSERT_NE(t, nullptr);
+    HWND combo = ToolbarControls[NodeComboControl];
+    ASSERT_NE(combo, nullptr);
+    EditableNode* wanted = at(t->root, {2, 1, 0});
+    const LRESULT count = SendMessage(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+            reinterpret_cast<LRESULT>(wanted))
+            SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    // The list tells the toolbar, which tells the active document.
+    SendMessage(GetParent(combo), WM_COMMAND, MAKEWPARAM(NodeComboId, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(combo));
+    Pump();
+    EXPECT_EQ(t->selectionFirst, wanted);
+    EXPECT_EQ(t->selectionLast, wanted);
 }
 
 TEST_F(TreeWindowTest, AViewerOpenedAfterItsQueryWindowClosedHasNoLinkAndBeginsWithItsWords)
@@ -201,6 +239,36 @@ TEST_F(TreeWindowTest, PreviousAndNextAskTheFollowedQueryWindowOnlyWhenLinked)
     for (const DocumentMessage& m : DocumentMessages())
         EXPECT_NE(m.message, ShowValueMessage);
     EXPECT_EQ(title(window).rfind("S1A-001", 0), 0u) << "no longer a spy: " << title(window);
+}
+
+TEST_F(TreeWindowTest, TheTextPaneShowsTheSentenceAndAClickOnAWordSelectsItsNode)
+{
+    HWND window = open_spy(tree(kTwoClauses));
+    TreeWindow* t = GetTreeWindow(window);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->textPane, nullptr);
+    EXPECT_TRUE(IsWindowVisible(t->textPane));
+    TextViewState* state = GetTextViewState(t->textPane);
+    ASSERT_NE(state, nullptr);
+    EXPECT_GT(state->lineCount, 0);
+    // The selection's words are the pane's underlined range.
+    EditableNode* subject = at(t->root, {2, 0});
+    ChangeTreeSelection(t, subject, subject);
+    EXPECT_EQ(state->rangeFrom, at(t->root, {2, 0, 0})->word);
+    // Along the first row of text, the first word pressed is the sentence's first.
+    RECT client{};
+    GetClientRect(t->textPane, &client);
+    EditableNode* chosen = nullptr;
+    for (int x = 2; x < client.right && !chosen; x += 3) {
+        headless().advance(1000); // no double clicks
+        headless().click(t->textPane, POINT{x, state->lineHeight / 2});
+        Pump();
+        if (t->selectionFirst != subject && !t->selectionFirst->firstChild)
+            chosen = t->selectionFirst;
+    }
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen, at(t->root, {0, 0, 0}));
+    EXPECT_STREQ(chosen->word->text, "Brown");
 }
 
 // ---- the spy follows the rows ----
