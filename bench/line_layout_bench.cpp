@@ -224,6 +224,8 @@ MeasurePass measure_pass(bool ours_first)
             time_pair(baseline, ours, pass.baselineNs, pass.oursNs);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             pass.bytes += layout_bytes(layouts[i]);
+            for (const LineLayout* b = layouts[i]; b; b = b->next)
+                pass.tokens += b->count;
             for (const WordRecord* w = batch[i].first; w; w = w->next)
                 ++pass.words;
             DeleteLineLayout(layouts[i]);

@@ -177,11 +177,24 @@ HitSetChunk* GetBaseSelection(int kind, std::uint32_t& count, std::uint32_t& tot
     return copy ? CopyHitSet(nullptr, slot.set) : slot.set;
 }
 
-void FreeBaseSelections()
+void FreeBaseSelections() { FreeBaseSelectionsBut(0); }
+
+std::uint32_t HeldBaseSelections()
 {
-    for (BaseSelection& slot : base_selections) {
-        DeleteHitSet(slot.set);
-        slot = BaseSelection{};
+    std::uint32_t held = 0;
+    for (std::size_t kind = 0; kind < std::size(base_selections); ++kind)
+        if (base_selections[kind].set)
+            held |= 1u << kind;
+    return held;
+}
+
+void FreeBaseSelectionsBut(std::uint32_t kept)
+{
+    for (std::size_t kind = 0; kind < std::size(base_selections); ++kind) {
+        if (kept & (1u << kind))
+            continue;
+        DeleteHitSet(base_selections[kind].set);
+        base_selections[kind] = BaseSelection{};
     }
 }
 

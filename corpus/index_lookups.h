@@ -48,6 +48,10 @@ HitSetChunk* LookupCodeKeyHits(int which, std::uint32_t& count, int code);
 // neither change nor free.
 HitSetChunk* GetBaseSelection(int kind, std::uint32_t& count, std::uint32_t& total, bool copy);
 void FreeBaseSelections();
+// The base selections held now, one bit per kind; and freeing those made
+// since (the bits not in `kept`), so that a run undone reads them again.
+std::uint32_t HeldBaseSelections();
+void FreeBaseSelectionsBut(std::uint32_t kept);
 // The NodalIndex records of one leaf state: with `leaves` those whose label
 // carries the word flag (selection 4), else every other record. A new set the
 // caller owns; none with count 0 when no record is of that state.

@@ -17,6 +17,7 @@
 #include "corpus/corpus_index.h"
 #include "corpus/hitset.h"
 #include "corpus/hitset_algebra.h"
+#include "corpus/index_lookups.h"
 #include "corpus/posting_filter.h"
 #include "corpus/tree_node.h"
 #include "corpus/word_record.h"
@@ -431,6 +432,7 @@ bool query_narrowed(TreeNode* fragment)
     bool reported[std::size(kReportingIndexes)];
     for (std::size_t i = 0; i < std::size(kReportingIndexes); ++i)
         reported[i] = *kReportingIndexes[i] && (*kReportingIndexes[i])->damageReported;
+    const std::uint32_t selections = HeldBaseSelections();
     g_held_messages = 0;
     const ErrorBoxService shown = SetErrorBoxService(hold_message);
     {
@@ -450,6 +452,10 @@ bool query_narrowed(TreeNode* fragment)
     for (std::size_t i = 0; i < std::size(kReportingIndexes); ++i)
         if (*kReportingIndexes[i])
             (*kReportingIndexes[i])->damageReported = reported[i];
+    // A base selection first read in the run undone is read again, so that
+    // its damage is reported as the plain run reports it.
+    if (g_held_messages > 0)
+        FreeBaseSelectionsBut(selections);
     return false;
 }
 

@@ -154,6 +154,11 @@ LRESULT control_colour(HDC dc)
 
 void tool_bar_destroyed()
 {
+    // The find fields are destroyed after their bar: they get their own
+    // procedures back first, so that their own end frees their state.
+    for (int i = 0; i < 2; ++i)
+        if (HWND field = ToolbarControls[FindElementControl + i]; field && g_field_procs[i])
+            SetWindowLongPtr(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_field_procs[i]));
     for (HWND& control : ToolbarControls)
         control = nullptr;
     g_field_procs[0] = g_field_procs[1] = nullptr;

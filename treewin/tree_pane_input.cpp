@@ -434,23 +434,19 @@ bool UnfoldPathTo(TreeWindow* tree, EditableNode* node)
     bool any = false;
     for (; node; node = node->Parent()) {
         bool hidden = false;
-        for (EditableNode* child = node->FirstChild(); child; child = child->NextSibling())
-            if (child->Hidden()) {
-                hidden = true;
-                SetHiddenRecursive(child, false, false);
-                if (child->FirstChild()) {
-                    bool allHidden = true;
-                    for (EditableNode* g = child->FirstChild(); g; g = g->NextSibling())
-                        allHidden = allHidden && g->Hidden();
-                    SetFoldFlag(child, allHidden);
-                }
-            }
+        for (EditableNode* child = node->FirstChild(); child && !hidden; child = child->NextSibling())
+            hidden = child->Hidden();
         if (!hidden)
             break;
+        // Its children shown, each folded while all of its own stay hidden.
+        SetHiddenRecursive(node, false, false);
         SetFoldFlag(node, false);
         any = true;
     }
     if (any) {
+        // Every word shown again, then hidden under the folds that stay.
+        for (DisplayWord* word = tree->words; word; word = word->Next())
+            word->state = WordShown;
         ApplyFoldStates(tree->root);
         RebuildLayoutKeepingScale(tree, tree->treePane);
     }

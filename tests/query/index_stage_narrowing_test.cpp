@@ -111,12 +111,15 @@ void for_each_fragment(const std::function<void(const Shape&, TreeNode*)>& check
 }
 
 // A damaged index file is reported once per index: each run may report it.
+// The base selections one run reads are kept for the next: each run starts
+// without them, so that a damaged one is reported to both.
 void forget_reported_damage()
 {
     for (CorpusIndex* index :
          {NodalIndex, NodalNumberIndex, NodalWordIndex, LdbIndex, LdbNumberIndex, LdbTIndex})
         if (index)
             index->damageReported = false;
+    FreeBaseSelections();
 }
 
 // The index stage's answer for the fragment, narrowed or plain.

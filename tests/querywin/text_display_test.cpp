@@ -98,9 +98,9 @@ TEST_F(TextDisplay, TheTextPaneOnTheDisplayEqualsTheHeadlessPicture)
 {
     Compare(
         [&] {
-            SetSentence(LongSentence(28, "<#7:2:E>"));
+            SetSentence(ParagraphSentence());
             OpenPane(360, 4 * TextViewLineHeight);
-            SetTextViewHighlight(State(), WordOf("word9"), WordOf("word14"));
+            SetTextViewHighlight(State(), WordOf("most"), WordOf("were"));
             return CurrentHostWindow();
         },
         "text-pane");

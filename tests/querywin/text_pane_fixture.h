@@ -228,3 +228,18 @@ inline std::string LongSentence(int words, const std::string& marker = "<#7:1:C>
         text += " A,ADV {word" + std::to_string(i) + "}\n";
     return text;
 }
+
+// A paragraph's first sentence of a speaker as a reader sees it: the
+// paragraph glyph, punctuation joined to its words, the end glyph.
+inline std::string ParagraphSentence()
+{
+    std::string text = "PU,CL\n[<p> <#7:2:E>]\n";
+    for (const char* word :
+         {"When", "the",     "ferry",      "finally", "reached", "the",      "harbour", ",",    "most",
+          "of",   "the",     "passengers", "had",     "already", "gathered", "their",   "bags", "and",
+          "were", "waiting", "by",         "the",     "rail",    "in",       "the",     "rain", "."}) {
+        const bool stop = std::string(word) == "," || std::string(word) == ".";
+        text += std::string(stop ? " PUNCT,PUNC {" : " A,ADV {") + word + "}\n";
+    }
+    return text + "[</#>]\n";
+}

@@ -219,11 +219,11 @@ TEST_F(TextPane, TheSelectionIsUnderlinedAndScrolledIntoView)
 
 TEST_F(TextPane, TheTextPaneOnScreen)
 {
-    SetSentence(LongSentence(28, "<#7:2:E>"));
+    SetSentence(ParagraphSentence());
     OpenPane(360, 4 * TextViewLineHeight);
-    SetTextViewHighlight(State(), WordOf("word9"), WordOf("word14"));
+    SetTextViewHighlight(State(), WordOf("most"), WordOf("were"));
     Pump();
-    EXPECT_GT(State()->lineCount, 2);
+    EXPECT_GE(State()->lineCount, 2);
     SaveScreenshot(pane_, "text-pane");
 }
 

@@ -27,8 +27,11 @@ const std::set<std::string> kPhraseLabels = {"ROOT", "S",      "SBAR", "SBARQ", 
                                              "PRN",  "EDITED", "NX",   "NAC",   "LST",  "RRC",    "X"};
 
 // The function tags the trees use after a phrase label (sample/GUIDE.md): adverbial
-// noun phrases of time and of other meanings, and vocatives.
-const std::set<std::string> kFunctionTags = {"TMP", "ADV", "VOC"};
+// noun phrases of time and of other meanings, vocatives, and the tags that decide a
+// function where the brackets alone cannot (complements, purpose clauses, indirect
+// objects, detached and emphatic phrases).
+const std::set<std::string> kFunctionTags = {"TMP", "ADV", "VOC", "PRD", "PRP", "BNF", "DTV",
+                                             "CLR", "LOC", "DIR", "MNR", "EXT", "SBJ"};
 
 const std::set<std::string> kHesitations = {"uh", "um", "er", "erm", "mm", "hmm", "mhm"};
 

@@ -61,6 +61,89 @@ CASES = [
     ('um <,> yes .', '(ROOT (INTJ (NN um) (PAUSE <,>) (UH yes) (. .)))', 'closed-class'),
     ('I I ran .',
      '(ROOT (S (EDITED (NP (PRP I))) (NP (PRP I)) (VP (VBD ran)) (. .)))', None),
+    ('Good and go .', '(ROOT (S (ADJP (JJ Good)) (CC and) (S (VP (VB go))) (. .)))', 'coordination'),
+    ('Good and go .', '(ROOT (S (FRAG (ADJP (JJ Good))) (CC and) (S (VP (VB go))) (. .)))', None),
+    ('cats and , then , dogs .',
+     '(ROOT (NP (NP (NNS cats)) (CC and) (, ,) (ADVP (RB then)) (, ,) (NP (NNS dogs)) (. .)))', None),
+    ('about six .', '(ROOT (NP (QP (RB about) (CD six)) (. .)))', 'lone-quantity'),
+    ('about six .', '(ROOT (NP (RB about) (CD six) (. .)))', None),
+]
+
+# What the conversion decided, checked beside the brackets: (sentence, tree, converted
+# tree text, the rule it breaks or None). The first is right.
+CONVERTED_CASES = [
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (. .)))',
+     'PU,CL(main,intr,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(intr,past,act)\n'
+     '  MVB,V(intr,past) {ran}\n PUNCT,PUNC(per) {.}\n', None),
+    ('He \'s been .', '(ROOT (S (NP (PRP He)) (VP (VBZ \'s) (VP (VBN been))) (. .)))',
+     'PU,CL(main,intr,pass,pres)\n SU,NP\n  NPHD,PRON(pers,sing) {He}\n VB,VP(intr,pres,pass,encl)\n'
+     '  AVB,AUX(pass,pres,encl) {\'s}\n  VB,VP(intr,edp,pass)\n   MVB,V(intr,edp) {been}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'aux-type'),
+    ('I got a pen .', '(ROOT (S (NP (PRP I)) (VP (VBD got) (NP (DT a) (NN pen))) (. .)))',
+     'PU,CL(main,cop,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(cop,past,act)\n'
+     '  MVB,V(cop,past) {got}\n  CS,NP\n   DT,ART(indef) {a}\n   NPHD,N(com,sing) {pen}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'copula-object'),
+    ('I saw today .', '(ROOT (S (NP (PRP I)) (VP (VBD saw) (NP (NN today))) (. .)))',
+     'PU,CL(main,montr,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(montr,past,act)\n'
+     '  MVB,V(montr,past) {saw}\n  OD,NP\n   NPHD,N(com,sing) {today}\n PUNCT,PUNC(per) {.}\n',
+     'time-object'),
+    ('I left if asked .', '(ROOT (S (NP (PRP I)) (VP (VBD left) (SBAR (IN if) (S (VP (VBN asked))))) (. .)))',
+     'PU,CL(main,montr,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(montr,past,act)\n'
+     '  MVB,V(montr,past) {left}\n  OD,CL(depend,sub,montr,pass,edp)\n   SUBR,CONJUNC(subord) {if}\n'
+     '   ELE,CL(depend,montr,pass,edp,-su)\n    VB,VP(montr,edp,pass)\n     MVB,V(montr,edp) {asked}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'if-object'),
+    ('I know where .', '(ROOT (S (NP (PRP I)) (VP (VBP know) (SBAR (WHADVP (WRB where)) (S (VP (VBD went))))) (. .)))',
+     'PU,CL(main,intr,act,pres)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(intr,pres,act)\n'
+     '  MVB,V(intr,pres) {know}\n  A,CL(depend,sub,intr,act,past)\n   A,AVP(wh)\n    AVHD,ADV(wh) {where}\n'
+     '   ELE,CL(depend,intr,act,past,-su)\n    VB,VP(intr,past,act)\n     MVB,V(intr,past) {went}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'wh-object'),
+    ('There is a yard .', '(ROOT (S (NP (EX There)) (VP (VBZ is) (NP (DT a) (NN yard))) (. .)))',
+     'PU,CL(main,cop,act,pres,exist)\n PRSU,NP\n  NPHD,EXTHERE {There}\n VB,VP(cop,pres,act)\n'
+     '  MVB,V(cop,pres) {is}\n  CS,NP\n   DT,ART(indef) {a}\n   NPHD,N(com,sing) {yard}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'existential'),
+    ('Who called ?', '(ROOT (SBARQ (WHNP (WP Who)) (SQ (VP (VBD called))) (. ?)))',
+     'PU,CL(main,inter,intr,act,past)\n SU,NP(wh)\n  NPHD,PRON(inter) {Who}\n'
+     ' ELE,CL(inter,intr,act,past,inv)\n  VB,VP(intr,past,act)\n   MVB,V(intr,past) {called}\n'
+     ' PUNCT,PUNC(qm) {?}\n', 'inversion'),
+    ('He went and came .', '(ROOT (S (S (NP (PRP He)) (VP (VBD went))) (CC and) (S (VP (VBD came))) (. .)))',
+     'PU,CL(main,coordn,-v)\n CJ,CL(main,intr,act,past)\n  SU,NP\n   NPHD,PRON(pers,sing) {He}\n'
+     '  VB,VP(intr,past,act)\n   MVB,V(intr,past) {went}\n COOR,CONJUNC(coord) {and}\n'
+     ' CJ,CL(main,intr,act,past,-su)\n  VB,VP(intr,past,act)\n   MVB,V(intr,past) {came}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'verbless'),
+    ('light blue', '(ROOT (ADJP (JJ light) (JJ blue)))',
+     'PU,AJP(ge)\n AJHD,ADJ(ge) {light}\n AJHD,ADJ(ge) {blue}\n', 'phrase-head'),
+    ('cats and ran', '(ROOT (NP (NP (NNS cats)) (CC and) (VP (VBD ran))))',
+     'PU,NP(coordn)\n CJ,NP\n  NPHD,N(com,plu) {cats}\n COOR,CONJUNC(coord) {and}\n'
+     ' CJ,VP(intr,past,act)\n  MVB,V(intr,past) {ran}\n', 'conjoins'),
+    ('cats', '(ROOT (NP (NNS cats)))', 'PU,NP\n NPHD,N(com,plu,past) {cats}\n', 'feature-slot'),
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (. .)))',
+     'PU,CL(main,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(past,act)\n'
+     '  MVB,V(past) {ran}\n PUNCT,PUNC(per) {.}\n', 'transitivity'),
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (. .)))',
+     'PU,CL(main,intr,pass,past)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(intr,past,pass)\n'
+     '  MVB,V(intr,past) {ran}\n PUNCT,PUNC(per) {.}\n', 'voice'),
+    ('I ran .', '(ROOT (S (NP (PRP I)) (VP (VBD ran)) (. .)))',
+     'PU,CL(main,intr,act)\n SU,NP\n  NPHD,PRON(pers,sing) {I}\n VB,VP(intr,past,act)\n'
+     '  MVB,V(intr,past) {ran}\n PUNCT,PUNC(per) {.}\n', 'tense'),
+    ('Go .', '(ROOT (S (VP (VB Go)) (. .)))',
+     'PU,CL(main,intr,act,infin,-su)\n VB,VP(intr,infin,act)\n  MVB,V(intr,infin) {Go}\n'
+     ' PUNCT,PUNC(per) {.}\n', 'imperative'),
+    ('It is n\'t .', '(ROOT (S (NP (PRP It)) (VP (VBZ is) (RB n\'t)) (. .)))',
+     'PU,CL(main,intr,act,pres)\n SU,NP\n  NPHD,PRON(pers,sing) {It}\n VB,VP(intr,pres,act)\n'
+     '  MVB,V(intr,pres) {is}\n  A,ADV(neg) {n\'t}\n PUNCT,PUNC(per) {.}\n', 'negation'),
+    ('We ran .', '(ROOT (S (NP (PRP We)) (VP (VBD ran)) (. .)))',
+     'PU,CL(main,intr,act,past)\n SU,NP\n  NPHD,PRON(pers,sing) {We}\n VB,VP(intr,past,act)\n'
+     '  MVB,V(intr,past) {ran}\n PUNCT,PUNC(per) {.}\n', 'pronoun-number'),
+    ('What a day it was !', '(ROOT (S (WHNP (WDT What) (DT a) (NN day)) (NP (PRP it)) (VP (VBD was)) (. !)))',
+     'PU,CL(main,cop,act,past,precs)\n CS,NP(wh)\n  DT,PRON(exclam) {What}\n  DT,ART(indef) {a}\n'
+     '  NPHD,N(com,sing) {day}\n SU,NP\n  NPHD,PRON(pers,sing) {it}\n VB,VP(cop,past,act)\n'
+     '  MVB,V(cop,past) {was}\n PUNCT,PUNC(exm) {!}\n', 'exclamative'),
+    ('Walsh to --', '(ROOT (FRAG (NP (NNP Walsh)) (PP (TO to)) (: --)))',
+     'PU,NONCL\n ELE,NP\n  NPHD,N(prop,sing) {Walsh}\n ELE,PP\n  PS,PREP(ge) {to}\n'
+     ' PUNCT,PUNC(dash) {--}\n', 'incomplete'),
+    ('Dan , the baker', '(ROOT (NP (NP (NNP Dan)) (, ,) (NP (DT the) (NN baker))))',
+     'PU,NP\n NPHD,NP\n  NPHD,N(prop,sing) {Dan}\n PUNCT,PUNC(comma) {,}\n NPPO,NP\n'
+     '  DT,ART(def) {the}\n  NPHD,N(com,sing) {baker}\n', 'appositive'),
 ]
 
 
@@ -126,6 +209,30 @@ class LintRules(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             write_text(folder, 'TST-001', ['I ran .', 'I ran .'], [CASES[0][1]])
             self.assertIn('words', rules_of(run_lint(folder)[1]))
+
+
+class ConvertedLintRules(unittest.TestCase):
+    def test_each_rule_fires_on_a_converted_tree_that_breaks_it_and_not_on_a_right_one(self):
+        for sentence, tree, converted, rule in CONVERTED_CASES:
+            with self.subTest(sentence=sentence, rule=rule), tempfile.TemporaryDirectory() as folder:
+                write_text(folder, 'TST-001', [sentence], [tree])
+                with open(os.path.join(folder, 'TST-001.trees'), 'w') as f:
+                    f.write('[<#1:1>]\n' + converted + '\n')
+                path = os.path.join(folder, 'exceptions.txt')
+                open(path, 'w').close()
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out), contextlib.redirect_stderr(io.StringIO()):
+                    status = lint_trees.main(['lint_trees.py', '--source', folder, '--exceptions', path,
+                                              '--converted', folder])
+                lines = out.getvalue().splitlines()
+                if rule is None:
+                    self.assertEqual((status, lines), (0, []))
+                else:
+                    self.assertEqual(status, 1)
+                    self.assertIn(rule, rules_of(lines), lines)
+
+    def test_every_converted_rule_has_a_case(self):
+        self.assertEqual({c[3] for c in CONVERTED_CASES} - {None}, set(lint_trees.CONVERTED_RULES))
 
 
 class LintExceptions(unittest.TestCase):

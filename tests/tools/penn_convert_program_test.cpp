@@ -46,20 +46,20 @@ TEST(PennConvertProgram, WritesOneFilePerInputAndSaysWhatItDid)
     const std::string out = (folder.path() / "out").string();
     const ProgramRun run = run_converter("-o " + out + " " + (folder.path() / "in").string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(folder.read("out/first.trees"), "PU,CL(main) \n"
+    EXPECT_EQ(folder.read("out/first.trees"), "PU,CL(main,intr,act,past) \n"
                                               " SU,NP \n"
-                                              "  NPHD,PRON(pers) {I}\n"
-                                              " VB,VP \n"
-                                              "  MVB,V(past) {slept}\n"
+                                              "  NPHD,PRON(pers,sing) {I}\n"
+                                              " VB,VP(intr,past,act) \n"
+                                              "  MVB,V(intr,past) {slept}\n"
                                               " PUNCT,PUNC(per) {.}\n"
                                               "\n"
                                               "PU,NONCL \n"
                                               " DISMK,REACT {Yes}\n"
                                               " PUNCT,PUNC(per) {.}\n"
                                               "\n");
-    EXPECT_EQ(folder.read("out/second.trees"), "PU,CL(main) \n"
-                                               " VB,VP \n"
-                                               "  MVB,V(infin) {go}\n"
+    EXPECT_EQ(folder.read("out/second.trees"), "PU,CL(main,intr,act,imp,-su) \n"
+                                               " VB,VP(intr,imp,act) \n"
+                                               "  MVB,V(intr,imp) {go}\n"
                                                "\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/notes.trees"));
     EXPECT_TRUE(contains(run.output, "[1/2] first.ptb: 2 trees"));

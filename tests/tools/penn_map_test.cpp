@@ -100,6 +100,100 @@ TEST(PennMapTable, TheFirstFittingLineWinsAndConditionsSelect)
               "   ELE,PRON {a}\n");
 }
 
+TEST(PennMapTable, SetElementsNameFunctionTagsAndChildrenOfChildren)
+{
+    const penn::MapTable table = TableOf("fallback X ELE\n"
+                                         "tag * -> W\n"
+                                         "phrase NP has=NN-X -> BAD\n"
+                                         "phrase S has=NP>NP>EX -> EXIST\n"
+                                         "phrase S has=NP-TMP -> TIMED\n"
+                                         "phrase * -> P\n"
+                                         "ftag TMP -> A(tmp)\n"
+                                         "func * * root -> PU\n"
+                                         "func VP NP next=NP- -> OI\n"
+                                         "func VP NP before=VP>NP- -> WITHOBJECT\n"
+                                         "func * * -> ELE\n");
+    ASSERT_TRUE(table.Faults().empty()) << table.Faults().front().message;
+    struct Row {
+        const char* name;
+        const char* penn;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a tag is part of the label's element: NP- is an NP without one",
+         "(VP (VB give) (NP (NN it)) (NP-TMP (NN now)) (NP (NN him)) (NP (NN it)))",
+         "PU,P\n ELE,W {give}\n ELE,P\n  ELE,W {it}\n A,P(tmp)\n  ELE,W {now}\n OI,P\n  ELE,W {him}\n ELE,P\n"
+         "  ELE,W {it}\n"},
+        {"a child's child", "(S (NP (NP (EX there))) (VP (VB is)))",
+         "PU,EXIST\n ELE,P\n  ELE,P\n   ELE,W {there}\n ELE,P\n  ELE,W {is}\n"},
+        {"a child with a tag", "(S (NP-TMP (NN now)) (VP (VB go)))",
+         "PU,TIMED\n A,P(tmp)\n  ELE,W {now}\n ELE,P\n  ELE,W {go}\n"},
+        {"a later sibling's child without a tag", "(VP (NP (NN a)) (VP (VB b) (NP (NN c))))",
+         "PU,P\n WITHOBJECT,P\n  ELE,W {a}\n ELE,P\n  ELE,W {b}\n  ELE,P\n   ELE,W {c}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
+    }
+}
+
+TEST(PennMapTable, ConditionsOnTheClauseTheNextVerbAndTheWordsAround)
+{
+    const penn::MapTable table = TableOf("fallback X ELE\n"
+                                         "tag VBZ word='s nextverb=been -> PERF\n"
+                                         "tag RB nextword=not -> BEFORENOT\n"
+                                         "tag * -> W\n"
+                                         "phrase * -> P\n"
+                                         "func * * root -> PU\n"
+                                         "func VP NP clause=S>NP>EX -> NOSU\n"
+                                         "func VP PP prevlead=out -> AFTEROUT\n"
+                                         "func VP NP right=: -> BEFORECOLON\n"
+                                         "func VP NP left=: -> AFTERCOLON\n"
+                                         "func * * cat=PERF -> OP\n"
+                                         "func * * -> ELE\n");
+    ASSERT_TRUE(table.Faults().empty()) << table.Faults().front().message;
+    struct Row {
+        const char* name;
+        const char* penn;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"the clause above the verb phrases, and the next verb",
+         "(S (NP (EX There)) (VP (VBZ 's) (VP (VBN been) (NP (NN rain)))))",
+         "PU,P\n ELE,P\n  ELE,W {There}\n ELE,P\n  OP,PERF {'s}\n  ELE,P\n   ELE,W {been}\n   NOSU,P\n    "
+         "ELE,W {rain}\n"},
+        {"no existential above", "(S (NP (NN It)) (VP (VBZ 's) (VP (VBN been) (NP (NN rain)))))",
+         "PU,P\n ELE,P\n  ELE,W {It}\n ELE,P\n  OP,PERF {'s}\n  ELE,P\n   ELE,W {been}\n   ELE,P\n    ELE,W "
+         "{rain}\n"},
+        {"words next and before, marks left and right",
+         "(VP (RB just) (RB not) (NP (NN a)) (: :) (NP (NN b)) (ADVP (RB out)) (PP (IN x)))",
+         "PU,P\n ELE,BEFORENOT {just}\n ELE,W {not}\n BEFORECOLON,P\n  ELE,W {a}\n ELE,W {:}\n AFTERCOLON,P\n"
+         "  ELE,W {b}\n ELE,P\n  ELE,W {out}\n AFTEROUT,P\n  ELE,W {x}\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
+    }
+}
+
+TEST(PennMapTable, OfSeveralFunctionTagsTheLineStandingFirstGivesTheFunction)
+{
+    const penn::MapTable table = TableOf("fallback X ELE\n"
+                                         "empty -NONE-\n"
+                                         "tag * -> W\n"
+                                         "phrase * -> P\n"
+                                         "ftag PRD -> CS\n"
+                                         "ftag LOC -> A(loc)\n"
+                                         "ftag TPC -> ^(presu)\n"
+                                         "func * * root -> PU\n"
+                                         "func * * -> ELE\n");
+    EXPECT_EQ(convert_plain(table, "(VP (PP-LOC-PRD (IN in)) (PP-LOC (IN at)))"),
+              "PU,P\n CS,P(loc)\n  ELE,W {in}\n A,P(loc)\n  ELE,W {at}\n");
+    // A dropped empty element's tag marks no parent; the phrase's own does.
+    EXPECT_EQ(convert_plain(table, "(S (NP (NP (NN x)) (PP-TPC-1 (-NONE- *T*))) (PP-TPC (IN y)))"),
+              "PU,P(presu)\n ELE,P\n  ELE,P\n   ELE,W {x}\n ELE,P\n  ELE,W {y}\n");
+}
+
 TEST(PennMapTable, UnknownLabelsTakeTheFallbackAndAreCounted)
 {
     const penn::MapTable table = TableOf("fallback UNTAG INDET\n"
@@ -122,14 +216,18 @@ TEST(PennMapTable, UnknownLabelsTakeTheFallbackAndAreCounted)
 TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
 {
     const penn::MapTable table = TableOf("fallback X ELE\n"
-                                         "coordinator CC\n"
+                                         "coordinator CC|CONJP\n"
                                          "punctuation ,\n"
                                          "transparent INTJ\n"
                                          "alike NN|NNS\n"
+                                         "unlike UCP\n"
+                                         "interposed ADVP\n"
+                                         "asyndetic VP\n"
                                          "coordination CJ COOR coordn\n"
                                          "tag * -> W\n"
                                          "phrase * -> P\n"
-                                         "func * * root -> PU\n");
+                                         "func * * root -> PU\n"
+                                         "func * * interposed -> SETOFF\n");
     struct Row {
         const char* name;
         const char* penn;
@@ -147,6 +245,21 @@ TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
          "PU,P(coordn)\n CJ,P\n  ELE,W {a}\n COOR,W {and}\n CJ,P\n  ELE,W {b}\n ELE,P\n  ELE,W {c}\n"},
         {"an interjection is passed over", "(S (S (VB a)) (CC but) (INTJ (UH um)) (S (VB b)))",
          "PU,P(coordn)\n CJ,P\n  ELE,W {a}\n COOR,W {but}\n ELE,P\n  ELE,W {um}\n CJ,P\n  ELE,W {b}\n"},
+        {"unlike neighbours are no conjoins", "(S (NP (NN x)) (CONJP (RB not) (RB only)) (VP (VB go)))",
+         "PU,P\n ELE,P\n  ELE,W {x}\n ELE,P\n  ELE,W {not}\n  ELE,W {only}\n ELE,P\n  ELE,W {go}\n"},
+        {"an unlike coordination's children all are",
+         "(UCP (NP (NN x)) (, ,) (ADJP (JJ y)) (CC or) (PP (IN z)))",
+         "PU,P(coordn)\n CJ,P\n  ELE,W {x}\n ELE,W {,}\n CJ,P\n  ELE,W {y}\n COOR,W {or}\n CJ,P\n  ELE,W "
+         "{z}\n"},
+        {"an adverbial put between", "(NP (NP (NN x)) (CC and) (, ,) (ADVP (RB then)) (, ,) (NP (NN y)))",
+         "PU,P(coordn)\n CJ,P\n  ELE,W {x}\n COOR,W {and}\n ELE,W {,}\n SETOFF,P\n  ELE,W {then}\n ELE,W "
+         "{,}\n"
+         " CJ,P\n  ELE,W {y}\n"},
+        {"verb phrases listed with commas", "(VP (VP (VB a)) (, ,) (VP (VB b)) (, ,) (VP (VB c)))",
+         "PU,P(coordn)\n CJ,P\n  ELE,W {a}\n COOR,W {,}\n CJ,P\n  ELE,W {b}\n COOR,W {,}\n CJ,P\n  ELE,W "
+         "{c}\n"},
+        {"noun phrases with commas are no list", "(NP (NP (NN a)) (, ,) (NP (NN b)))",
+         "PU,P\n ELE,P\n  ELE,W {a}\n ELE,W {,}\n ELE,P\n  ELE,W {b}\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -7,50 +7,17 @@
 
 namespace {
 
-struct MappingCase {
-    const char* name;
-    const char* penn;
-    const char* expected;
-};
-
-std::string without_line_end_blanks(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            while (!out.empty() && out.back() == ' ')
-                out.pop_back();
-        out += c;
-    }
-    return out;
-}
-
-class PennMapping : public SampleGrammarTest {
-protected:
-    template <std::size_t N>
-    void Check(const MappingCase (&cases)[N])
-    {
-        for (const MappingCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            const Converted converted = ConvertPenn(SampleTable(), c.penn);
-            EXPECT_EQ(without_line_end_blanks(converted.text), c.expected);
-            EXPECT_TRUE(converted.messages.empty()) << converted.messages.front();
-            // Every function the table chose is linked with its category.
-            EXPECT_TRUE(converted.unlinked.empty()) << converted.unlinked.begin()->first;
-        }
-        EXPECT_TRUE(errors_.boxes().empty());
-    }
-};
+using PennMapping = SampleTableCases;
 
 TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"sbj-tmp", R"t((ROOT (S (NP-SBJ (PRP We)) (VP (VBD met) (NP-TMP (JJ last) (NN year))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,past)
  SU,NP
-  NPHD,PRON(pers) {We}
- VB,VP
-  MVB,V(past) {met}
+  NPHD,PRON(pers,plu) {We}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {met}
   A,NP(tmp)
    NPPR,ADJ(ge) {last}
    NPHD,N(com,sing) {year}
@@ -59,29 +26,29 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 )t"},
         {"sbj-on-a-verb-phrase",
          R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBZ is) (ADJP-PRD (JJ good)) (S (VP (TO to) (VP-SBJ (VB walk))))) (. .))))t",
-         R"t(PU,CL(main)
- SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {is}
-  CS,AJP
+         R"t(PU,CL(main,cop,act,pres,extsu)
+ PRSU,NP
+  NPHD,PRON(antit,sing) {It}
+ VB,VP(cop,pres,act)
+  MVB,V(cop,pres) {is}
+  CS,AJP(prd,ge)
    AJHD,ADJ(ge) {good}
-  OD,CL(depend,infin)
-   VB,VP
+  NOSU,CL(depend,intr,act,infin,-su)
+   VB,VP(intr,infin,act)
     INFMK,PRTCL(to) {to}
-    VB,VP
-     MVB,V(infin) {walk}
+    VB,VP(intr,infin,act)
+     MVB,V(intr,infin) {walk}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"loc-clr-dir",
          R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBD ran) (ADVP-DIR (RB away)) (PP-LOC (IN in) (NP (NNP Paris))) (PP-CLR (IN into) (NP (NNS walls)))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,past)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(past) {ran}
-  A,AVP(dir)
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {ran}
+  A,AVP(ge,dir)
    AVHD,ADV(ge) {away}
   A,PP(loc)
    P,PREP(ge) {in}
@@ -95,25 +62,25 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 
 )t"},
         {"prd", R"t((ROOT (S (NP-SBJ (NNS Mice)) (VP (VBP are) (ADJP-PRD (JJ small))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cop,act,pres)
  SU,NP
   NPHD,N(com,plu) {Mice}
- VB,VP
-  MVB,V(pres) {are}
-  CS,AJP
+ VB,VP(cop,pres,act)
+  MVB,V(cop,pres) {are}
+  CS,AJP(prd,ge)
    AJHD,ADJ(ge) {small}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"prd-after-object",
          R"t((ROOT (S (NP-SBJ (PRP They)) (VP (VBD called) (NP (PRP him)) (NP-PRD (NNP Dan))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cxtr,act,past)
  SU,NP
-  NPHD,PRON(pers) {They}
- VB,VP
-  MVB,V(past) {called}
-  OI,NP
-   NPHD,PRON(pers) {him}
+  NPHD,PRON(pers,plu) {They}
+ VB,VP(cxtr,past,act)
+  MVB,V(cxtr,past) {called}
+  OD,NP
+   NPHD,PRON(pers,sing) {him}
   CO,NP
    NPHD,N(prop,sing) {Dan}
  PUNCT,PUNC(per) {.}
@@ -121,29 +88,29 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 )t"},
         {"dtv",
          R"t((ROOT (S (NP-SBJ (PRP She)) (VP (VBD gave) (NP (PRP it)) (PP-DTV (TO to) (NP (PRP me)))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,past)
  SU,NP
-  NPHD,PRON(pers) {She}
- VB,VP
-  MVB,V(past) {gave}
+  NPHD,PRON(pers,sing) {She}
+ VB,VP(montr,past,act)
+  MVB,V(montr,past) {gave}
   OD,NP
-   NPHD,PRON(pers) {it}
+   NPHD,PRON(pers,sing) {it}
   A,PP(dtv)
    P,PREP(ge) {to}
    PC,NP
-    NPHD,PRON(pers) {me}
+    NPHD,PRON(pers,sing) {me}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"lgs",
          R"t((ROOT (S (NP-SBJ (PRP It)) (VP (VBD was) (VP (VBN made) (PP (IN by) (NP-LGS (NNS mice))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,pass,past)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(montr,past,pass)
   AVB,AUX(pass,past) {was}
-  VB,VP
-   MVB,V(edp) {made}
+  VB,VP(montr,edp,pass)
+   MVB,V(montr,edp) {made}
    A,PP(agent)
     P,PREP(ge) {by}
     PC,NP
@@ -152,45 +119,45 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 
 )t"},
         {"voc", R"t((ROOT (S (NP-VOC (NNP Gran)) (, ,) (NP-SBJ (PRP we)) (VP (VBP know)) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,pres)
  DEFUNC,NP(voc)
   NPHD,N(prop,sing) {Gran}
  PUNCT,PUNC(comma) {,}
  SU,NP
-  NPHD,PRON(pers) {we}
- VB,VP
-  MVB,V(pres) {know}
+  NPHD,PRON(pers,plu) {we}
+ VB,VP(intr,pres,act)
+  MVB,V(intr,pres) {know}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"nom-imp",
          R"t((ROOT (S-IMP (VP (VB Take) (SBAR-NOM (WHNP (WP what)) (S (NP-SBJ (PRP you)) (VP (VBP need))))) (. .))))t",
-         R"t(PU,CL(main,imp)
- VB,VP
-  MVB,V(infin) {Take}
-  OD,CL(depend,sub,indrel)
+         R"t(PU,CL(main,montr,act,imp,-su)
+ VB,VP(montr,imp,act)
+  MVB,V(montr,imp) {Take}
+  OD,CL(depend,sub,montr,act,pres,indrel)
    OD,NP(wh)
     NPHD,PRON(nom) {what}
-   ELE,CL(depend)
+   ELE,CL(depend,montr,act,pres)
     SU,NP
      NPHD,PRON(pers) {you}
-    VB,VP
-     MVB,V(pres) {need}
+    VB,VP(montr,pres,act)
+     MVB,V(montr,pres) {need}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"tpc",
          R"t((ROOT (S (PP-TPC (IN In) (NP (NN addition))) (, ,) (NP-SBJ (PRP we)) (VP (VBD won)) (. .))))t",
-         R"t(PU,CL(main,presu)
+         R"t(PU,CL(main,intr,act,past,presu)
  A,PP
   P,PREP(ge) {In}
   PC,NP
    NPHD,N(com,sing) {addition}
  PUNCT,PUNC(comma) {,}
  SU,NP
-  NPHD,PRON(pers) {we}
- VB,VP
-  MVB,V(past) {won}
+  NPHD,PRON(pers,plu) {we}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {won}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -208,18 +175,18 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 )t"},
         {"ttl-frm",
          R"t((ROOT (S (NP-SBJ (NN x)) (VP (VBZ equals) (NP (CD 2))) (S-FRM (NP-SBJ (NN y)) (VP (VBZ is) (NP-PRD (CD 3)))))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,pres)
  SU,NP
   NPHD,N(com,sing) {x}
- VB,VP
-  MVB,V(pres) {equals}
+ VB,VP(montr,pres,act)
+  MVB,V(montr,pres) {equals}
   OD,NP
    NPHD,NUM(card) {2}
- A,CL(depend,formula)
+ A,CL(depend,cop,act,pres,formula)
   SU,NP
    NPHD,N(com,sing) {y}
-  VB,VP
-   MVB,V(pres) {is}
+  VB,VP(cop,pres,act)
+   MVB,V(cop,pres) {is}
    CS,NP
     NPHD,NUM(card) {3}
 
@@ -230,10 +197,10 @@ TEST_F(PennMapping, FunctionTagsGiveFunctionsAndFeatures)
 
 TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"nouns", R"t((ROOT (NP (NP (NNP Kim) (POS 's)) (NNPS Smiths) (NN cat) (NNS dogs))))t",
          R"t(PU,NP
- DTCE,NP
+ DTCE,NP(genv)
   NPHD,N(prop,sing) {Kim}
   GENF,GENM {'s}
  NPPR,N(prop,plu) {Smiths}
@@ -243,40 +210,40 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 )t"},
         {"verbs",
          R"t((ROOT (S (NP-SBJ (PRP He)) (VP (MD might) (VP (VB have) (VP (VBN been) (VP (VBG going))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,past)
  SU,NP
-  NPHD,PRON(pers) {He}
- VB,VP
-  AVB,AUX(modal) {might}
-  VB,VP
+  NPHD,PRON(pers,sing) {He}
+ VB,VP(intr,past,modal,perf,prog,act)
+  AVB,AUX(modal,past) {might}
+  VB,VP(intr,infin,perf,prog,act)
    AVB,AUX(perf,infin) {have}
-   VB,VP
+   VB,VP(intr,edp,prog,act)
     AVB,AUX(prog,edp) {been}
-    VB,VP
-     MVB,V(ingp) {going}
+    VB,VP(intr,ingp,act)
+     MVB,V(intr,ingp) {going}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"passive", R"t((ROOT (S (NP-SBJ (PRP it)) (VP (VBD was) (VP (VBN made))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,pass,past)
  SU,NP
-  NPHD,PRON(pers) {it}
- VB,VP
+  NPHD,PRON(pers,sing) {it}
+ VB,VP(montr,past,pass)
   AVB,AUX(pass,past) {was}
-  VB,VP
-   MVB,V(edp) {made}
+  VB,VP(montr,edp,pass)
+   MVB,V(montr,edp) {made}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"do-neg", R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBP do) (RB n't) (VP (VB know))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {I}
- VB,VP
-  AVB,AUX(do,pres) {do}
+  NPHD,PRON(pers,sing) {I}
+ VB,VP(intr,pres,do,act,neg)
+  AVB,AUX(do,pres,neg) {do}
   A,ADV(neg) {n't}
-  VB,VP
-   MVB,V(infin) {know}
+  VB,VP(intr,infin,act)
+   MVB,V(intr,infin) {know}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -290,13 +257,13 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 )t"},
         {"pronouns",
          R"t((ROOT (S (NP-SBJ (PRP She)) (VP (VBD saw) (NP (PRP herself)) (PP (IN in) (NP (PRP$ her) (NN mirror)))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,past)
  SU,NP
-  NPHD,PRON(pers) {She}
- VB,VP
-  MVB,V(past) {saw}
+  NPHD,PRON(pers,sing) {She}
+ VB,VP(montr,past,act)
+  MVB,V(montr,past) {saw}
   OD,NP
-   NPHD,PRON(refl) {herself}
+   NPHD,PRON(refl,sing) {herself}
   A,PP
    P,PREP(ge) {in}
    PC,NP
@@ -307,16 +274,16 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 )t"},
         {"to",
          R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBP want) (S (VP (TO to) (VP (VB go) (PP (TO to) (NP (NN school))))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {I}
- VB,VP
-  MVB,V(pres) {want}
-  OD,CL(depend,infin)
-   VB,VP
+  NPHD,PRON(pers,sing) {I}
+ VB,VP(montr,pres,act)
+  MVB,V(montr,pres) {want}
+  OD,CL(depend,intr,act,infin,-su)
+   VB,VP(intr,infin,act)
     INFMK,PRTCL(to) {to}
-    VB,VP
-     MVB,V(infin) {go}
+    VB,VP(intr,infin,act)
+     MVB,V(intr,infin) {go}
      A,PP
       P,PREP(ge) {to}
       PC,NP
@@ -326,18 +293,18 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 )t"},
         {"subordinator",
          R"t((ROOT (S (NP-SBJ (PRP I)) (VP (VBD left) (SBAR (IN because) (S (NP-SBJ (PRP it)) (VP (VBD rained))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,past)
  SU,NP
-  NPHD,PRON(pers) {I}
- VB,VP
-  MVB,V(past) {left}
-  A,CL(depend,sub)
+  NPHD,PRON(pers,sing) {I}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {left}
+  A,CL(depend,sub,intr,act,past)
    SUBR,CONJUNC(subord) {because}
-   ELE,CL(depend)
+   ELE,CL(depend,intr,act,past)
     SU,NP
-     NPHD,PRON(pers) {it}
-    VB,VP
-     MVB,V(past) {rained}
+     NPHD,PRON(pers,sing) {it}
+    VB,VP(intr,past,act)
+     MVB,V(intr,past) {rained}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -386,15 +353,15 @@ TEST_F(PennMapping, WordClassesGiveCategoriesAndFeatures)
 
 TEST_F(PennMapping, PositionsGiveFunctions)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"subject-object",
          R"t((ROOT (S (NP (DT The) (NN dog)) (VP (VBD bit) (NP (DT the) (NN man))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,past)
  SU,NP
   DT,ART(def) {The}
   NPHD,N(com,sing) {dog}
- VB,VP
-  MVB,V(past) {bit}
+ VB,VP(montr,past,act)
+  MVB,V(montr,past) {bit}
   OD,NP
    DT,ART(def) {the}
    NPHD,N(com,sing) {man}
@@ -403,13 +370,13 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 )t"},
         {"two-objects",
          R"t((ROOT (S (NP (PRP She)) (VP (VBD gave) (NP (PRP him)) (NP (DT a) (NN book))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,ditr,act,past)
  SU,NP
-  NPHD,PRON(pers) {She}
- VB,VP
-  MVB,V(past) {gave}
+  NPHD,PRON(pers,sing) {She}
+ VB,VP(ditr,past,act)
+  MVB,V(ditr,past) {gave}
   OI,NP
-   NPHD,PRON(pers) {him}
+   NPHD,PRON(pers,sing) {him}
   OD,NP
    DT,ART(indef) {a}
    NPHD,N(com,sing) {book}
@@ -417,11 +384,11 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 
 )t"},
         {"copula", R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (NP (DT a) (NN foul))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cop,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {is}
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(cop,pres,act)
+  MVB,V(cop,pres) {is}
   CS,NP
    DT,ART(indef) {a}
    NPHD,N(com,sing) {foul}
@@ -430,49 +397,49 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 )t"},
         {"object-complement",
          R"t((ROOT (S (NP (PRP It)) (VP (VBZ makes) (NP (PRP it)) (ADJP (JJ easy))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cxtr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {makes}
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(cxtr,pres,act)
+  MVB,V(cxtr,pres) {makes}
   OD,NP
-   NPHD,PRON(pers) {it}
-  CO,AJP
+   NPHD,PRON(pers,sing) {it}
+  CO,AJP(prd,ge)
    AJHD,ADJ(ge) {easy}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"transitive-complement",
          R"t((ROOT (S (NP (PRP We)) (VP (VBD asked) (NP (NNP Dad)) (S (VP (TO to) (VP (VB look))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,trans,act,past)
  SU,NP
-  NPHD,PRON(pers) {We}
- VB,VP
-  MVB,V(past) {asked}
-  OI,NP
+  NPHD,PRON(pers,plu) {We}
+ VB,VP(trans,past,act)
+  MVB,V(trans,past) {asked}
+  OD,NP
    NPHD,N(prop,sing) {Dad}
-  CT,CL(depend,infin)
-   VB,VP
+  CT,CL(depend,intr,act,infin,-su)
+   VB,VP(intr,infin,act)
     INFMK,PRTCL(to) {to}
-    VB,VP
-     MVB,V(infin) {look}
+    VB,VP(intr,infin,act)
+     MVB,V(intr,infin) {look}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"object-clause",
          R"t((ROOT (S (NP (PRP I)) (VP (VBP think) (SBAR (IN that) (S (NP (PRP it)) (VP (VBZ works))))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,montr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {I}
- VB,VP
-  MVB,V(pres) {think}
-  OD,CL(depend,sub)
+  NPHD,PRON(pers,sing) {I}
+ VB,VP(montr,pres,act)
+  MVB,V(montr,pres) {think}
+  OD,CL(depend,sub,intr,act,pres)
    SUBR,CONJUNC(subord) {that}
-   ELE,CL(depend)
+   ELE,CL(depend,intr,act,pres)
     SU,NP
-     NPHD,PRON(pers) {it}
-    VB,VP
-     MVB,V(pres) {works}
+     NPHD,PRON(pers,sing) {it}
+    VB,VP(intr,pres,act)
+     MVB,V(intr,pres) {works}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -482,12 +449,12 @@ TEST_F(PennMapping, PositionsGiveFunctions)
  NPHD,NP
   DT,ART(indef) {a}
   NPHD,N(com,sing) {shop}
- NPPO,CL(depend,rel)
+ NPPO,CL(depend,rel,montr,act,past)
   SU,NP(wh)
    NPHD,PRON(rel) {that}
-  ELE,CL(depend)
-   VB,VP
-    MVB,V(past) {sold}
+  ELE,CL(depend,montr,act,past)
+   VB,VP(montr,past,act)
+    MVB,V(montr,past) {sold}
     OD,NP
      NPHD,N(com,plu) {hats}
 
@@ -498,33 +465,33 @@ TEST_F(PennMapping, PositionsGiveFunctions)
  NPHD,NP
   DT,ART(indef) {a}
   NPHD,N(com,sing) {camera}
- NPPO,CL(depend,rel)
+ NPPO,CL(depend,rel,montr,act,past)
   OD,NP(wh)
    NPHD,PRON(rel) {that}
-  ELE,CL(depend)
+  ELE,CL(depend,montr,act,past)
    SU,NP
-    NPHD,PRON(pers) {she}
-   VB,VP
-    MVB,V(past) {kept}
+    NPHD,PRON(pers,sing) {she}
+   VB,VP(montr,past,act)
+    MVB,V(montr,past) {kept}
 
 )t"},
         {"wh-question",
          R"t((ROOT (SBARQ (WHADVP (WRB When)) (SQ (VBP do) (NP (PRP we)) (VP (VB leave))) (. ?))))t",
-         R"t(PU,CL(main,inter)
+         R"t(PU,CL(main,inter,intr,act,pres,presu)
  A,AVP(wh)
   AVHD,ADV(wh) {When}
- ELE,CL(inter,inv)
+ ELE,CL(inter,intr,act,pres,inv)
   INTOP,AUX(do,pres) {do}
   SU,NP
-   NPHD,PRON(pers) {we}
-  VB,VP
-   MVB,V(infin) {leave}
+   NPHD,PRON(pers,plu) {we}
+  VB,VP(intr,infin,act)
+   MVB,V(intr,infin) {leave}
  PUNCT,PUNC(qm) {?}
 
 )t"},
         {"yes-no", R"t((ROOT (SQ (VBZ Is) (NP (EX there)) (NP (DT a) (NN garden)) (. ?))))t",
-         R"t(PU,CL(main,inter,inv)
- INTOP,V(pres) {Is}
+         R"t(PU,CL(main,inter,intr,act,pres,exist,inv)
+ INTOP,V(intr,pres) {Is}
  PRSU,NP
   NPHD,EXTHERE {there}
  NOSU,NP
@@ -534,62 +501,62 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 
 )t"},
         {"inversion", R"t((ROOT (SINV (ADVP (RB So)) (VBP do) (NP (PRP I)) (. .))))t",
-         R"t(PU,CL(main,inv)
- A,AVP
+         R"t(PU,CL(main,intr,act,pres,presu,inv)
+ A,AVP(ge)
   AVHD,ADV(ge) {So}
- INVOP,V(pres) {do}
+ INVOP,V(intr,pres) {do}
  SU,NP
-  NPHD,PRON(pers) {I}
+  NPHD,PRON(pers,sing) {I}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"tag-question",
          R"t((ROOT (S (NP (PRP It)) (VP (VBD was) (ADJP (JJ good))) (, ,) (SQ (VBD was) (RB n't) (NP (PRP it))) (. ?))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cop,act,past)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(past) {was}
-  CS,AJP
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(cop,past,act)
+  MVB,V(cop,past) {was}
+  CS,AJP(prd,ge)
    AJHD,ADJ(ge) {good}
  PUNCT,PUNC(comma) {,}
- TAGQ,CL(inter,red,inv)
-  INTOP,V(past) {was}
+ TAGQ,CL(inter,past,red,inv)
+  INTOP,V(past,neg) {was}
   A,ADV(neg) {n't}
   SU,NP
-   NPHD,PRON(pers) {it}
+   NPHD,PRON(pers,sing) {it}
  PUNCT,PUNC(qm) {?}
 
 )t"},
         {"coordination",
          R"t((ROOT (S (S (NP (PRP I)) (VP (VBD came))) (, ,) (CC but) (S (NP (PRP she)) (VP (VBD left))) (. .))))t",
          R"t(PU,CL(main,coordn)
- CJ,CL(main)
+ CJ,CL(main,intr,act,past)
   SU,NP
-   NPHD,PRON(pers) {I}
-  VB,VP
-   MVB,V(past) {came}
+   NPHD,PRON(pers,sing) {I}
+  VB,VP(intr,past,act)
+   MVB,V(intr,past) {came}
  PUNCT,PUNC(comma) {,}
  COOR,CONJUNC(coord) {but}
- CJ,CL(main)
+ CJ,CL(main,intr,act,past)
   SU,NP
-   NPHD,PRON(pers) {she}
-  VB,VP
-   MVB,V(past) {left}
+   NPHD,PRON(pers,sing) {she}
+  VB,VP(intr,past,act)
+   MVB,V(intr,past) {left}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"predicate-group",
          R"t((ROOT (S (NP (PRP He)) (VP (VP (VBD came)) (CC and) (VP (VBD saw))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,past)
  SU,NP
-  NPHD,PRON(pers) {He}
+  NPHD,PRON(pers,sing) {He}
  PREDGP,PREDEL(coordn)
-  CJ,VP
-   MVB,V(past) {came}
+  CJ,VP(intr,past,act)
+   MVB,V(intr,past) {came}
   COOR,CONJUNC(coord) {and}
-  CJ,VP
-   MVB,V(past) {saw}
+  CJ,VP(intr,past,act)
+   MVB,V(intr,past) {saw}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -603,7 +570,7 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 )t"},
         {"unlike-coordination", R"t((ROOT (UCP (ADJP (JJ bare)) (CC and) (PP (IN in) (NP (NNS pots))))))t",
          R"t(PU,DISP(coordn)
- CJ,AJP
+ CJ,AJP(ge)
   AJHD,ADJ(ge) {bare}
  COOR,CONJUNC(coord) {and}
  CJ,PP
@@ -614,31 +581,31 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 )t"},
         {"parenthesis",
          R"t((ROOT (S (NP (PRP It)) (PRN (, ,) (S (NP (PRP I)) (VP (VBP think))) (, ,)) (VP (VBZ works)) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
+  NPHD,PRON(pers,sing) {It}
  PAREN,NONCL
   PUNCT,PUNC(comma) {,}
-  ELE,CL(depend)
+  ELE,CL(depend,intr,act,pres,comment)
    SU,NP
-    NPHD,PRON(pers) {I}
-   VB,VP
-    MVB,V(pres) {think}
+    NPHD,PRON(pers,sing) {I}
+   VB,VP(intr,pres,act)
+    MVB,V(intr,pres) {think}
   PUNCT,PUNC(comma) {,}
- VB,VP
-  MVB,V(pres) {works}
+ VB,VP(intr,pres,act)
+  MVB,V(intr,pres) {works}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"false-start", R"t((ROOT (S (EDITED (NP (PRP I)) (VBD was)) (NP (PRP I)) (VP (VBD was)) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,act,past)
  INDET,NONCL(ignore)
   ELE,NP(ignore)
-   NPHD,PRON(pers,ignore) {I}
+   NPHD,PRON(pers,sing,ignore) {I}
   MVB,V(past,ignore) {was}
  SU,NP
-  NPHD,PRON(pers) {I}
- VB,VP
+  NPHD,PRON(pers,sing) {I}
+ VB,VP(past,act)
   MVB,V(past) {was}
  PUNCT,PUNC(per) {.}
 
@@ -657,12 +624,12 @@ TEST_F(PennMapping, PositionsGiveFunctions)
    NPHD,N(prop,sing) {Street}
 
 )t"},
-        {"stranded", R"t((ROOT (S (NP (PRP We)) (VP (VB move) (PP (IN in))) (. .))))t",
-         R"t(PU,CL(main)
+        {"stranded", R"t((ROOT (S (NP (PRP We)) (VP (VBP move) (PP (IN in))) (. .))))t",
+         R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {We}
- VB,VP
-  MVB,V(infin) {move}
+  NPHD,PRON(pers,plu) {We}
+ VB,VP(intr,pres,act)
+  MVB,V(intr,pres) {move}
   A,PP
    PS,PREP(ge) {in}
  PUNCT,PUNC(per) {.}
@@ -670,33 +637,33 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 )t"},
         {"adjective-adverb",
          R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (ADJP (RB very) (JJ big)) (ADVP (RB quite) (RB often))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cop,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {is}
-  CS,AJP
-   AJPR,ADV(ge) {very}
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(cop,pres,act)
+  MVB,V(cop,pres) {is}
+  CS,AJP(prd,ge)
+   AJPR,ADV(inten) {very}
    AJHD,ADJ(ge) {big}
-  A,AVP
-   AVPR,ADV(ge) {quite}
+  A,AVP(ge)
+   AVPR,ADV(inten) {quite}
    AVHD,ADV(ge) {often}
  PUNCT,PUNC(per) {.}
 
 )t"},
         {"postmodifiers-of-adjective-and-adverb",
          R"t((ROOT (S (NP (PRP It)) (VP (VBZ is) (ADJP (JJ worth) (NP (DT a) (NN visit))) (ADVP (RB once) (NP (DT a) (NN week)))) (. .))))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,cop,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {is}
-  CS,AJP
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(cop,pres,act)
+  MVB,V(cop,pres) {is}
+  CS,AJP(prd,ge)
    AJHD,ADJ(ge) {worth}
    AJPO,NP
     DT,ART(indef) {a}
     NPHD,N(com,sing) {visit}
-  A,AVP
+  A,AVP(ge)
    AVHD,ADV(ge) {once}
    AVPO,NP
     DT,ART(indef) {a}
@@ -709,14 +676,14 @@ TEST_F(PennMapping, PositionsGiveFunctions)
          R"t(PU,NP
  NPHD,NP
   DT,ART(indef) {a}
-  NPPR,AJP
-   AJPR,NUM(card) {two}
+  NPPR,AJP(attru,ge)
+   AJPR,NUM(card,plu) {two}
    PUNCT,PUNC(hyph) {-}
    AJHD,ADJ(ge) {dimensional}
   NPHD,N(com,sing) {map}
- NPPO,AJP
+ NPPO,AJP(attrd,ge)
   AJHD,ADJ(ge) {easy}
-  AJPO,ADV(ge) {enough}
+  AJPO,ADV(inten) {enough}
 
 )t"},
     };
@@ -725,13 +692,13 @@ TEST_F(PennMapping, PositionsGiveFunctions)
 
 TEST_F(PennMapping, RootsEmptyElementsAndTraces)
 {
-    const MappingCase cases[] = {
+    const SampleTableCase cases[] = {
         {"unlabelled-root", R"t(( (S (NP-SBJ (PRP It)) (VP (VBZ works)) (. .)) ))t",
-         R"t(PU,CL(main)
+         R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,PRON(pers) {It}
- VB,VP
-  MVB,V(pres) {works}
+  NPHD,PRON(pers,sing) {It}
+ VB,VP(intr,pres,act)
+  MVB,V(intr,pres) {works}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -741,20 +708,21 @@ TEST_F(PennMapping, RootsEmptyElementsAndTraces)
 
 )t"},
         {"trace",
-         R"t(( (S (NP-SBJ (NNS genes)) (SBAR (WHNP-1 (WDT that)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (VBP modulate) (NP (NN volume))))) (VP (VBP vary)) (. .)) ))t",
-         R"t(PU,CL(main)
+         R"t(( (S (NP-SBJ (NP (NNS genes)) (SBAR (WHNP-1 (WDT that)) (S (NP-SBJ-1 (-NONE- *T*)) (VP (VBP modulate) (NP (NN volume)))))) (VP (VBP vary)) (. .)) ))t",
+         R"t(PU,CL(main,intr,act,pres)
  SU,NP
-  NPHD,N(com,plu) {genes}
- A,CL(depend,sub)
-  SU,NP(wh)
-   NPHD,PRON(rel) {that}
-  ELE,CL(depend)
-   VB,VP
-    MVB,V(pres) {modulate}
-    OD,NP
-     NPHD,N(com,sing) {volume}
- VB,VP
-  MVB,V(pres) {vary}
+  NPHD,NP
+   NPHD,N(com,plu) {genes}
+  NPPO,CL(depend,rel,montr,act,pres)
+   SU,NP(wh)
+    NPHD,PRON(rel) {that}
+   ELE,CL(depend,montr,act,pres)
+    VB,VP(montr,pres,act)
+     MVB,V(montr,pres) {modulate}
+     OD,NP
+      NPHD,N(com,sing) {volume}
+ VB,VP(intr,pres,act)
+  MVB,V(intr,pres) {vary}
  PUNCT,PUNC(per) {.}
 
 )t"},
@@ -764,29 +732,29 @@ TEST_F(PennMapping, RootsEmptyElementsAndTraces)
  NPHD,NP
   DT,ART(def) {the}
   NPHD,N(com,sing) {gene}
- NPPO,CL(depend,rel)
+ NPPO,CL(depend,rel,montr,act,past)
   OD,NP(wh)
    NPHD,PRON(rel) {that}
-  ELE,CL(depend)
+  ELE,CL(depend,montr,act,past)
    SU,NP
-    NPHD,PRON(pers) {we}
-   VB,VP
-    MVB,V(past) {found}
+    NPHD,PRON(pers,plu) {we}
+   VB,VP(montr,past,act)
+    MVB,V(montr,past) {found}
 
 )t"},
         {"empty-subject",
          R"t(( (S (S-ADV (NP-SBJ (-NONE- *PRO*)) (VP (VBG using) (NP (NNS mice)))) (, ,) (NP-SBJ (PRP we)) (VP (VBD won)) (. .)) ))t",
-         R"t(PU,CL(main)
- A,CL(depend,ingp)
-  VB,VP
-   MVB,V(ingp) {using}
+         R"t(PU,CL(main,intr,act,past,presu)
+ A,CL(depend,montr,act,ingp,-su)
+  VB,VP(montr,ingp,act)
+   MVB,V(montr,ingp) {using}
    OD,NP
     NPHD,N(com,plu) {mice}
  PUNCT,PUNC(comma) {,}
  SU,NP
-  NPHD,PRON(pers) {we}
- VB,VP
-  MVB,V(past) {won}
+  NPHD,PRON(pers,plu) {we}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {won}
  PUNCT,PUNC(per) {.}
 
 )t"},

@@ -40,6 +40,36 @@ TEST_F(PennSample, EveryTreeConvertsCompletelyAndReadsBack)
     EXPECT_LT(unlinked * 1000, totals.nodes) << "more than one node in a thousand has an unlinked function";
 }
 
+// Converting the sample twice gives the same bytes: with a fresh converter,
+// and with one that has converted everything once already (its records are
+// kept from tree to tree).
+TEST_F(PennSample, ConvertingTwiceGivesIdenticalBytes)
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(VORLAN_SOURCE_DIR "/sample/source/trees"))
+        if (entry.path().extension() == ".ptb") {
+            std::string text;
+            ASSERT_TRUE(penn::ReadWholeFile(entry.path().string(), text));
+            texts.push_back(std::move(text));
+        }
+    ASSERT_FALSE(texts.empty());
+    auto convert_all = [&](penn::FileConverter& converter) {
+        std::string all;
+        for (const std::string& text : texts) {
+            OutputText out;
+            converter.ConvertText(text, "sample", out.get());
+            all += out.text();
+        }
+        return all;
+    };
+    auto sink = [](penn::MessageKind, const std::string&, int, const std::string&) {};
+    penn::FileConverter first(SampleTable(), sink), second(SampleTable(), sink);
+    const std::string once = convert_all(first);
+    EXPECT_GT(once.size(), 100000u);
+    EXPECT_EQ(convert_all(second), once);
+    EXPECT_EQ(convert_all(first), once);
+}
+
 TEST_F(PennSample, TheTableNamesOnlyTermsOfTheGrammar)
 {
     const std::vector<penn::MapFault> faults = penn::CheckTableNames(SampleTable());

@@ -70,6 +70,44 @@ protected:
     LoadedGrammar grammar_{kSampleGrammarFolder};
 };
 
+// A small Penn-style tree and the tree text the sample's table must give it.
+struct SampleTableCase {
+    const char* name;
+    const char* penn;
+    const char* expected;
+};
+
+// The tree text without the blanks the writer leaves at line ends.
+inline std::string WithoutLineEndBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+        out += c;
+    }
+    return out;
+}
+
+// Converts each case with the sample's table: the text expected, no message,
+// every function the table chose linked with its category, no error box.
+class SampleTableCases : public SampleGrammarTest {
+protected:
+    template <std::size_t N>
+    void Check(const SampleTableCase (&cases)[N])
+    {
+        for (const SampleTableCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Converted converted = ConvertPenn(SampleTable(), c.penn);
+            EXPECT_EQ(WithoutLineEndBlanks(converted.text), c.expected);
+            EXPECT_TRUE(converted.messages.empty()) << converted.messages.front();
+            EXPECT_TRUE(converted.unlinked.empty()) << converted.unlinked.begin()->first;
+        }
+        EXPECT_TRUE(errors_.boxes().empty());
+    }
+};
+
 // What a Penn-style file should give, worked out from its brackets alone:
 // per tree that keeps anything, the number of nodes (constituents and
 // preterminals, less empty elements, the constituents left empty by their

@@ -16,6 +16,8 @@
 #include "treewin/tree_pane.h"
 #include <cstdlib>
 
+#include <algorithm>
+
 namespace {
 
 using platform::MouseButton;
@@ -295,6 +297,53 @@ TEST_F(TreePaneTest, TheSeparatorStopsAtTheStripsLeastSize)
         else
             EXPECT_EQ(t->stripHeight, 40);
     }
+}
+
+TEST_F(TreePaneTest, CentreSelectionCentresAndFocusOnBranchFitsTheBranch)
+{
+    TreeWindow* t = open();
+    ASSERT_NE(t, nullptr);
+    enlarge(t);
+    EditableNode* leaf = at(t->root, {2, 1, 0});
+    ChangeTreeSelection(t, leaf, leaf);
+    command(t, 610); // Centre Selection
+    // The leaf's level and column stand in the middle of the pane (within the clamps).
+    const auto depth =
+        static_cast<std::int64_t>((2 * leaf->depth + 1) * t->depthPitch - t->depthAxisSize) >> 1;
+    const auto column =
+        static_cast<std::int64_t>((2 * (leaf->column + leaf->halfColumn) + 1) * t->columnPitch -
+                                  t->columnAxisSize) >>
+        1;
+    EXPECT_EQ(t->depthScrollPos, std::clamp<std::int64_t>(depth, 0, t->depthScrollMax));
+    EXPECT_EQ(t->columnScrollPos, std::clamp<std::int64_t>(column, 0, t->columnScrollMax));
+    std::int64_t c = 0, d = 0;
+    EXPECT_FALSE(CentreSelectionNeeded(t, &c, &d)) << "centred already";
+    // Focus on Branch: the first clause fills the view under autoscale.
+    EditableNode* clause = at(t->root, {0});
+    ChangeTreeSelection(t, clause, clause);
+    command(t, 745); // autoscale on again
+    command(t, 603);
+    EXPECT_EQ(t->firstDepth, clause->depth);
+    EXPECT_EQ(t->firstColumn, clause->column);
+    EXPECT_FALSE(CanFocusSelection(t)) << "focused already";
+}
+
+TEST_F(TreePaneTest, AHiddenBranchUnfoldsWhenANodeInItIsSelected)
+{
+    TreeWindow* t = open();
+    ASSERT_NE(t, nullptr);
+    EditableNode* clause = at(t->root, {0});
+    ChangeTreeSelection(t, clause, clause);
+    command(t, 609); // Hide Branch
+    EXPECT_TRUE(clause->Folded());
+    EditableNode* hidden = at(t->root, {0, 1, 1});
+    EXPECT_TRUE(hidden->Hidden());
+    ChangeTreeSelection(t, hidden, hidden);
+    EXPECT_FALSE(hidden->Hidden());
+    EXPECT_FALSE(clause->Folded());
+    EXPECT_EQ(t->selectionFirst, hidden);
+    EXPECT_EQ(NodeAtPoint(t, hidden->centreX, hidden->centreY), hidden) << "laid out again";
+    EXPECT_EQ(t->columnCount, 8) << "every word has its column again";
 }
 
 TEST_F(TreePaneTest, ARightClickInAViewerMarksTheNodeForTheWizard)

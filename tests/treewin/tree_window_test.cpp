@@ -179,8 +179,10 @@ TEST_F(TreeWindowTest, TheViewMenuCaptionsCarryTheSharedSettingsAndReachEveryWin
         EXPECT_LT(a->box.right, b->box.left) << "siblings side by side";
         EXPECT_LT(t->root->box.bottom, a->box.top) << "the root above its children";
     }
-    SendMessage(second, WM_COMMAND, 712, 0); // Centred
+    // A menu choice reaches the frame, which hands it to the active window.
+    SendMessage(::FrameWindow, WM_COMMAND, 712, 0); // Centred
     Pump();
+    EXPECT_EQ(TreeJustification, JustifyCentred);
     GetMenuString(view, 1, caption, sizeof caption, MF_BYPOSITION);
     EXPECT_STREQ(caption, "&Justification:\tCentred");
 }

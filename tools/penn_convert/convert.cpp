@@ -45,19 +45,41 @@ std::string_view Converter::LabelOf(int node) const
     return n.label.category;
 }
 
+bool Converter::StepFits(int node, const LabelStep& step) const
+{
+    if (info_[static_cast<std::size_t>(node)].labelId != step.id || step.id < 0)
+        return false;
+    const std::vector<std::string_view>& tags = tree_->nodes[static_cast<std::size_t>(node)].label.ftags;
+    switch (step.tags) {
+        case LabelStep::Tags::Any: return true;
+        case LabelStep::Tags::None: return tags.empty();
+        case LabelStep::Tags::Has: return std::find(tags.begin(), tags.end(), step.tag) != tags.end();
+    }
+    return false;
+}
+
+// Whether the node fits the pattern from step `at` on: it fits that step and,
+// unless it is the last, one of its children fits the rest.
+bool Converter::PatternFits(int node, const std::vector<LabelStep>& pattern, std::size_t at) const
+{
+    if (!StepFits(node, pattern[at]))
+        return false;
+    if (at + 1 == pattern.size())
+        return true;
+    for (int kid : info_[static_cast<std::size_t>(node)].kids)
+        if (PatternFits(kid, pattern, at + 1))
+            return true;
+    return false;
+}
+
 bool Converter::Matches(int node, const LabelSet& set) const
 {
     const Info& self = info_[static_cast<std::size_t>(node)];
     if (set.HasId(self.labelId))
         return true;
-    // "A>B": a node labelled A with a child labelled B.
-    for (const auto& [parent, child] : set.parentsOfChild) {
-        if (parent != self.labelId || parent < 0)
-            continue;
-        for (int kid : self.kids)
-            if (info_[static_cast<std::size_t>(kid)].labelId == child)
-                return true;
-    }
+    for (const std::vector<LabelStep>& pattern : set.patterns)
+        if (!pattern.empty() && PatternFits(node, pattern, 0))
+            return true;
     return false;
 }
 
@@ -78,6 +100,36 @@ bool Converter::WordIn(int node, const LabelSet& words) const
             return true;
     }
     return false;
+}
+
+// The first word below a node (or its own).
+int Converter::FirstWord(int node) const
+{
+    int at = node;
+    while (!tree_->nodes[static_cast<std::size_t>(at)].preterminal &&
+           !info_[static_cast<std::size_t>(at)].kids.empty())
+        at = info_[static_cast<std::size_t>(at)].kids.front();
+    return at;
+}
+
+// The first verb of a verb phrase: its first child tagged as a verb or modal,
+// else the first verb of its first verb phrase (a coordination of them).
+int Converter::FirstVerb(int node) const
+{
+    for (int depth = 0; node >= 0 && depth < 64; ++depth) {
+        int inner = -1;
+        for (int kid : info_[static_cast<std::size_t>(node)].kids) {
+            const Node& k = tree_->nodes[static_cast<std::size_t>(kid)];
+            if (k.preterminal && (k.label.category == "MD" ||
+                                  (k.label.category.size() >= 2 && k.label.category.substr(0, 2) == "VB")))
+                return kid;
+            if (inner < 0 && verbPhraseId_ >= 0 &&
+                info_[static_cast<std::size_t>(kid)].labelId == verbPhraseId_)
+                inner = kid;
+        }
+        node = inner;
+    }
+    return -1;
 }
 
 bool Converter::Holds(const Condition& condition, int node) const
@@ -129,6 +181,8 @@ bool Converter::Holds(const Condition& condition, int node) const
             break;
         case ConditionKind::Next:
         case ConditionKind::Prev:
+        case ConditionKind::NextWord:
+        case ConditionKind::PrevLead:
             if (siblings) {
                 int previous = -1, next = -1;
                 bool passed = false;
@@ -146,8 +200,17 @@ bool Converter::Holds(const Condition& condition, int node) const
                         break;
                     }
                 }
-                const int other = condition.kind == ConditionKind::Next ? next : previous;
-                result = other >= 0 && Matches(other, condition.set);
+                const bool forward =
+                    condition.kind == ConditionKind::Next || condition.kind == ConditionKind::NextWord;
+                const int other = forward ? next : previous;
+                if (other < 0)
+                    result = false;
+                else if (condition.kind == ConditionKind::NextWord)
+                    result = WordIn(other, condition.set);
+                else if (condition.kind == ConditionKind::PrevLead)
+                    result = WordIn(FirstWord(other), condition.set);
+                else
+                    result = Matches(other, condition.set);
             }
             break;
         case ConditionKind::Ftag:
@@ -155,15 +218,7 @@ bool Converter::Holds(const Condition& condition, int node) const
                 if (condition.set.Has(tag))
                     result = true;
             break;
-        case ConditionKind::Lead: {
-            // The first word below the node (or its own).
-            int at = node;
-            while (!tree_->nodes[static_cast<std::size_t>(at)].preterminal &&
-                   !info_[static_cast<std::size_t>(at)].kids.empty())
-                at = info_[static_cast<std::size_t>(at)].kids.front();
-            result = WordIn(at, condition.set);
-            break;
-        }
+        case ConditionKind::Lead: result = WordIn(FirstWord(node), condition.set); break;
         case ConditionKind::AfterWord:
             if (siblings)
                 for (int s : *siblings) {
@@ -172,6 +227,41 @@ bool Converter::Holds(const Condition& condition, int node) const
                     if (!info_[static_cast<std::size_t>(s)].empty && WordIn(s, condition.set))
                         result = true;
                 }
+            break;
+        case ConditionKind::Clause: {
+            // Up through the verb phrases to the clause they belong to.
+            int up = parent;
+            while (up >= 0 && info_[static_cast<std::size_t>(up)].labelId == verbPhraseId_ &&
+                   verbPhraseId_ >= 0)
+                up = up == root_ ? -1 : tree_->nodes[static_cast<std::size_t>(up)].parent;
+            result = up >= 0 && Matches(up, condition.set);
+            break;
+        }
+        case ConditionKind::NextVerb:
+            if (siblings && verbPhraseId_ >= 0) {
+                // The first verb of the first verb phrase after it.
+                auto at = std::find(siblings->begin(), siblings->end(), node);
+                at = std::find_if(at == siblings->end() ? at : at + 1, siblings->end(), [&](int s) {
+                    return info_[static_cast<std::size_t>(s)].labelId == verbPhraseId_;
+                });
+                const int verb = at != siblings->end() ? FirstVerb(*at) : -1;
+                result = verb >= 0 && WordIn(verb, condition.set);
+            }
+            break;
+        case ConditionKind::Category: result = condition.set.Has(self.category); break;
+        case ConditionKind::Right:
+        case ConditionKind::Left:
+            if (siblings) {
+                // The sibling beside it that is not an empty element.
+                const int step = condition.kind == ConditionKind::Right ? 1 : -1;
+                const auto at = std::find(siblings->begin(), siblings->end(), node) - siblings->begin();
+                int beside = static_cast<int>(at) + step;
+                while (beside >= 0 && beside < static_cast<int>(siblings->size()) &&
+                       info_[static_cast<std::size_t>((*siblings)[static_cast<std::size_t>(beside)])].empty)
+                    beside += step;
+                result = beside >= 0 && beside < static_cast<int>(siblings->size()) &&
+                         Matches((*siblings)[static_cast<std::size_t>(beside)], condition.set);
+            }
             break;
         case ConditionKind::First:
         case ConditionKind::Last:
@@ -194,6 +284,7 @@ bool Converter::Holds(const Condition& condition, int node) const
         case ConditionKind::Head: result = up && up->head == node; break;
         case ConditionKind::Conjoin: result = self.conjoin; break;
         case ConditionKind::Coordinated: result = self.coordinated; break;
+        case ConditionKind::Interposed: result = self.interposed; break;
         case ConditionKind::Root: result = node == root_; break;
     }
     return result != condition.negated;
@@ -225,6 +316,34 @@ void Converter::FindCoordination(int node)
                 return true;
         return false;
     };
+    // A list without a coordinator ("cut back the roses , lift the dahlias ,
+    // collect the seed"): phrases of the parent's own label, nothing else, the
+    // marks between them standing for coordinators.
+    if (table_.asyndetic.HasId(self.labelId)) {
+        std::size_t conjoins = 0;
+        bool only = true, coordinator = false;
+        for (std::size_t k = 0; k < kids.size(); ++k) {
+            const Info& i = info_[static_cast<std::size_t>(kids[k])];
+            coordinator = coordinator || table_.coordinators.HasId(i.labelId);
+            if (i.punct)
+                continue;
+            if (i.labelId == self.labelId)
+                ++conjoins;
+            else
+                only = false;
+        }
+        if (!coordinator && only && conjoins >= 2) {
+            self.coordinated = true;
+            for (std::size_t k = 0; k < kids.size(); ++k) {
+                Info& i = info_[static_cast<std::size_t>(kids[k])];
+                if (!i.punct)
+                    i.conjoin = true;
+                else if (k > 0 && k + 1 < kids.size() && LabelOf(kids[k]) == ",")
+                    i.coordinator = true;
+            }
+            return;
+        }
+    }
     for (std::size_t c = 0; c < kids.size(); ++c) {
         if (!table_.coordinators.HasId(info_[static_cast<std::size_t>(kids[c])].labelId))
             continue;
@@ -244,8 +363,41 @@ void Converter::FindCoordination(int node)
             }
         if (!haveLeft || !haveRight)
             continue;
+        // Conjoins are of one kind, unless the phrase is an unlike coordination,
+        // whose children all are conjoins: a coordinator between phrases of two
+        // kinds ("(NP-SBJ ...) (CONJP not only) (VP ...)") joins nothing here,
+        // unless a phrase of the other side's kind stands beyond an adverbial
+        // put between ("cheaper models and , eventually , bicycles").
+        const bool unlike = table_.unlike.HasId(self.labelId);
+        if (!unlike && !sameKind(kids[left], kids[right])) {
+            auto beyond = [&](std::size_t from, bool forward, int like) -> std::size_t {
+                for (std::size_t j = from; forward ? j < kids.size() : j != static_cast<std::size_t>(-1);
+                     forward ? ++j : --j) {
+                    if (!plain(j))
+                        continue;
+                    if (sameKind(kids[j], like))
+                        return j;
+                    if (!table_.interposed.HasId(info_[static_cast<std::size_t>(kids[j])].labelId))
+                        break;
+                }
+                return c;
+            };
+            const std::size_t further = beyond(right, true, kids[left]);
+            const std::size_t earlier = further != c ? c : beyond(left, false, kids[right]);
+            if (further == c && earlier == c)
+                continue;
+            // What stands between is set off from the coordination.
+            const std::size_t from = further != c ? right : earlier + 1,
+                              to = further != c ? further : left + 1;
+            for (std::size_t j = from; j < to; ++j)
+                info_[static_cast<std::size_t>(kids[j])].interposed = plain(j);
+            if (further != c)
+                right = further;
+            else
+                left = earlier;
+        }
         const int a = kids[left], b = kids[right];
-        auto fits = [&](std::size_t j) { return sameKind(kids[j], a) || sameKind(kids[j], b); };
+        auto fits = [&](std::size_t j) { return unlike || sameKind(kids[j], a) || sameKind(kids[j], b); };
         self.coordinated = true;
         info_[static_cast<std::size_t>(kids[c])].coordinator = true;
         // Outwards from both conjoins, over punctuation and coordinators, while
@@ -280,10 +432,18 @@ void Converter::FindHead(int node)
         if (!Matches(node, rule.parents))
             continue;
         const std::size_t count = self.kids.size();
+        // In a coordination the head, if any, is shared by the conjoins and
+        // follows them ("5.9 and 2.6 kb"); a word before them is none
+        // ("the buttons and buckles").
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            if (info_[static_cast<std::size_t>(self.kids[k])].conjoin)
+                from = k + 1;
         for (std::size_t k = 0; k < count; ++k) {
-            const int kid = self.kids[rule.fromLast ? count - 1 - k : k];
+            const std::size_t at = rule.fromLast ? count - 1 - k : k;
+            const int kid = self.kids[at];
             const Info& i = info_[static_cast<std::size_t>(kid)];
-            if (!i.conjoin && !i.coordinator && Matches(kid, rule.labels)) {
+            if (at >= from && !i.conjoin && !i.coordinator && Matches(kid, rule.labels)) {
                 self.head = kid;
                 return;
             }
@@ -349,8 +509,11 @@ void Converter::AssignFunction(int node)
         else if (self.coordinator)
             self.function = table_.coordinatorFunction;
     }
-    // Function tags: the first fitting line of each tag gives its features; the
-    // first function given is the node's, unless it is the root or a conjoin.
+    // Function tags: the first fitting line of each tag gives its features;
+    // the function comes from the one of these lines that stands first in the
+    // table, so that the table says which tag wins ("PP-LOC-PRD" is a
+    // complement first), unless the node is the root or a conjoin.
+    const Rule* named = nullptr;
     for (std::string_view tag : n.label.ftags) {
         for (const Rule* r : table_.RulesFor(RuleKind::Ftag, table_.FtagId(tag))) {
             const Rule& rule = *r;
@@ -358,15 +521,20 @@ void Converter::AssignFunction(int node)
                 continue;
             ++rule.uses;
             add_features(self.tagFeatures, rule.result.features);
-            if (n.parent >= 0 && node != root_)
+            // An empty element's tags say nothing of its parent: it is dropped
+            // ("(NP-SBJ (NP ...) (PP-TPC-1 (-NONE- *T*)))" keeps no subject
+            // placement), though its function is kept for the phrase it traces.
+            if (n.parent >= 0 && node != root_ && !self.empty)
                 add_features(info_[static_cast<std::size_t>(n.parent)].parentFeatures,
                              rule.result.parentFeatures);
-            if (self.function.empty() && !rule.result.name.empty() && node != root_) {
-                self.function = rule.result.name;
-                self.functionFromTags = true;
-            }
+            if (!rule.result.name.empty() && (!named || rule.line < named->line))
+                named = &rule;
             break;
         }
+    }
+    if (named && self.function.empty() && node != root_) {
+        self.function = named->result.name;
+        self.functionFromTags = true;
     }
     if (!self.function.empty())
         return;
@@ -406,7 +574,8 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
     for (std::size_t i = 0; i < count; ++i) {
         Info& r = info_[i];
         r.labelId = -1;
-        r.empty = r.punct = r.conjoin = r.coordinator = r.coordinated = r.functionFromTags = false;
+        r.empty = r.punct = r.conjoin = r.coordinator = r.coordinated = r.interposed = r.functionFromTags =
+            false;
         r.head = -1;
         r.kids.clear();
         r.category = r.function = {};
@@ -414,6 +583,7 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
         r.tagFeatures.clear();
         r.parentFeatures.clear();
     }
+    verbPhraseId_ = table_.LabelId("VP");
     rootLabel_ = table_.rootLabels.names.empty() ? std::string_view("ROOT")
                                                  : std::string_view(table_.rootLabels.names.front());
 
@@ -497,6 +667,8 @@ bool Converter::Convert(const Tree& in, OutTree& out, std::vector<ConvertNote>& 
             add_features(self.tagFeatures, trace.tagFeatures);
         }
     }
+
+    Analyse();
 
     // The kept nodes in input order, each after its parent.
     std::vector<int>& outIndex = outIndex_;

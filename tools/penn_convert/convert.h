@@ -33,6 +33,7 @@
 #include "tools/penn_convert/word_text.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ private:
         bool conjoin = false;
         bool coordinator = false;  // a coordinator inside a coordination
         bool coordinated = false;  // holds a coordination
+        bool interposed = false;   // stands between a coordinator and a conjoin
         int head = -1;             // the head child
         std::vector<int> kids;     // the children that are not empty
         std::string_view category; // views into the table's strings
@@ -106,6 +108,10 @@ private:
     bool Holds(const Condition& condition, int node) const;
     bool AllHold(const std::vector<Condition>& conditions, int node) const;
     bool Matches(int node, const LabelSet& set) const;
+    bool StepFits(int node, const LabelStep& step) const;
+    bool PatternFits(int node, const std::vector<LabelStep>& pattern, std::size_t at) const;
+    int FirstVerb(int node) const;
+    int FirstWord(int node) const;
     bool WordIn(int node, const LabelSet& words) const;
     std::string_view LabelOf(int node) const;
     int Kind(int node) const;
@@ -117,11 +123,44 @@ private:
     void AssignFunction(int node);
     void Emit(int node, OutTree& out, int outParent, bool ignored);
 
+    // The analysis of verb groups, clauses and phrases (analysis.cpp).
+    struct Group {
+        std::string_view transitivity, voice, form;
+        std::vector<std::string_view> aspects; // modal, perf, prog, do, let, semi
+        int first = -1;                        // the first verb (or "to")
+    };
+    void Analyse();
+    void AnalyseVerbPhrase(int vp, const std::vector<std::string_view>& above);
+    void AnalyseClause(int clause);
+    void AnalysePhrase(int node);
+    void MarkImperative(int vp);
+    void MarkPassiveComplements(int vp, int verb);
+    void MarkIncomplete(int node);
+    void SettleWhPhrase(int clause);
+    int MainVerbOf(int clause) const;
+    bool HasStrandedPreposition(int clause) const;
+    void MarkExtraposedSubject(int vp, int verb, bool passive);
+    void MarkExtraposedObject(int vp);
+    bool BrokenOffAfter(int node) const;
+    std::string_view Transitivity(int holder, bool passive) const;
+    bool HeadIsAdverbialNoun(int relative) const;
+    std::string_view FeatureOf(int node, const std::string_view* names, std::size_t count) const;
+    bool HasFeature(int node, std::string_view feature) const;
+    bool WordIs(int node, std::initializer_list<std::string_view> words) const;
+    void AddFeature(int node, std::string_view feature);
+    void ReplaceFeature(int node, std::string_view from, std::string_view to);
+    std::string_view FormOf(int node) const;
+    int ClauseOf(int node) const;
+    int WhPhraseOf(int body, int* outer) const;
+    int SubjectOf(int clause) const;
+    std::vector<Group> groups_;
+
     const MapTable& table_;
     WordEncoder& encoder_;
     const Tree* tree_ = nullptr;
     std::vector<Info> info_;
     int root_ = 0;
+    int verbPhraseId_ = -1; // the table's number of "VP"
     std::string_view rootLabel_;
     std::vector<int> outIndex_;
     std::vector<std::string_view> ignoredBy_;

@@ -57,12 +57,20 @@ constexpr ConditionName kConditionNames[] = {
     {"ftag", ConditionKind::Ftag, true},
     {"lead", ConditionKind::Lead, true},
     {"afterword", ConditionKind::AfterWord, true},
+    {"clause", ConditionKind::Clause, true},
+    {"nextverb", ConditionKind::NextVerb, true},
+    {"cat", ConditionKind::Category, true},
+    {"nextword", ConditionKind::NextWord, true},
+    {"prevlead", ConditionKind::PrevLead, true},
+    {"right", ConditionKind::Right, true},
+    {"left", ConditionKind::Left, true},
     {"first", ConditionKind::First, false},
     {"last", ConditionKind::Last, false},
     {"sole", ConditionKind::Sole, false},
     {"head", ConditionKind::Head, false},
     {"conjoin", ConditionKind::Conjoin, false},
     {"coordinated", ConditionKind::Coordinated, false},
+    {"interposed", ConditionKind::Interposed, false},
     {"root", ConditionKind::Root, false},
 };
 
@@ -156,7 +164,8 @@ bool MapTable::ParseCondition(std::string_view text, Condition& condition, int l
             return false;
         // Words are compared in lower case (ASCII letters).
         if (known.kind == ConditionKind::Word || known.kind == ConditionKind::Lead ||
-            known.kind == ConditionKind::AfterWord)
+            known.kind == ConditionKind::AfterWord || known.kind == ConditionKind::NextVerb ||
+            known.kind == ConditionKind::NextWord || known.kind == ConditionKind::PrevLead)
             for (std::string& word : condition.set.names)
                 for (char& c : word)
                     if (c >= 'A' && c <= 'Z')
@@ -287,7 +296,8 @@ void MapTable::Read(std::string_view text)
             LabelSet set;
             if (ParseSet(fields[2], set, line))
                 sets_[std::string(fields[1])] = std::move(set);
-        } else if (keyword == "alike" || keyword == "coordinator" || keyword == "punctuation" ||
+        } else if (keyword == "alike" || keyword == "unlike" || keyword == "interposed" ||
+                   keyword == "asyndetic" || keyword == "coordinator" || keyword == "punctuation" ||
                    keyword == "transparent" || keyword == "root") {
             if (!need(2, 2, false))
                 continue;
@@ -296,6 +306,12 @@ void MapTable::Read(std::string_view text)
                 continue;
             if (keyword == "alike")
                 alike.push_back(std::move(set));
+            else if (keyword == "unlike")
+                unlike = std::move(set);
+            else if (keyword == "interposed")
+                interposed = std::move(set);
+            else if (keyword == "asyndetic")
+                asyndetic = std::move(set);
             else if (keyword == "coordinator")
                 coordinators = std::move(set);
             else if (keyword == "punctuation")
@@ -393,18 +409,72 @@ const std::vector<const Rule*>& MapTable::RulesFor(RuleKind kind, int id) const
     return at < byId.size() ? byId[at] : byId.front();
 }
 
+namespace {
+
+// The steps of a set element: "S>NP-SBJ>EX" is S, NP with the tag SBJ, EX. A
+// label that begins with "-" runs to its closing "-" ("-NONE-"); after the
+// label, "-TAG" names a function tag and a lone "-" says there is none.
+struct StepText {
+    std::string_view label;
+    LabelStep::Tags tags = LabelStep::Tags::Any;
+    std::string_view tag;
+};
+
+std::vector<StepText> split_steps(std::string_view element)
+{
+    std::vector<StepText> steps;
+    for (std::string_view part : split_on(element, '>')) {
+        StepText step;
+        std::size_t end = 0;
+        if (part.size() > 1 && part.front() == '-') {
+            const std::size_t close = part.find('-', 1);
+            end = close == std::string_view::npos ? part.size() : close + 1;
+        } else {
+            end = part.find('-');
+            if (end == 0 || end == std::string_view::npos)
+                end = part.size();
+        }
+        step.label = part.substr(0, end);
+        if (end < part.size()) {
+            step.tag = part.substr(end + 1);
+            step.tags = step.tag.empty() ? LabelStep::Tags::None : LabelStep::Tags::Has;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// A plain label: one step that says nothing of function tags.
+bool is_plain(const std::vector<StepText>& steps)
+{
+    return steps.size() == 1 && steps[0].tags == LabelStep::Tags::Any;
+}
+
+} // namespace
+
+void MapTable::CollectLabels(const LabelSet& set)
+{
+    for (const std::string& name : set.names)
+        for (const StepText& step : split_steps(name))
+            if (!step.label.empty())
+                labelIds_.emplace(std::string(step.label), static_cast<int>(labelIds_.size()));
+}
+
 void MapTable::NumberSet(LabelSet& set)
 {
     set.ids.assign(labelIds_.size(), false);
-    set.parentsOfChild.clear();
+    set.patterns.clear();
     for (const std::string& name : set.names) {
-        const std::size_t arrow = name.find('>');
-        if (arrow != std::string::npos && arrow > 0 && arrow + 1 < name.size()) {
-            set.parentsOfChild.emplace_back(LabelId(std::string_view(name).substr(0, arrow)),
-                                            LabelId(std::string_view(name).substr(arrow + 1)));
+        const std::vector<StepText> steps = split_steps(name);
+        if (is_plain(steps)) {
+            const int id = LabelId(steps[0].label);
+            if (id >= 0)
+                set.ids[static_cast<std::size_t>(id)] = true;
             continue;
         }
-        set.ids[static_cast<std::size_t>(LabelId(name))] = true;
+        std::vector<LabelStep>& pattern = set.patterns.emplace_back();
+        for (const StepText& step : steps)
+            pattern.push_back({LabelId(step.label), step.tags, std::string(step.tag)});
     }
 }
 
@@ -414,20 +484,12 @@ void MapTable::Number()
 {
     labelIds_.clear();
     ftagIds_.clear();
-    auto collect = [&](const LabelSet& set) {
-        for (const std::string& name : set.names) {
-            const std::size_t arrow = name.find('>');
-            if (arrow != std::string::npos && arrow > 0 && arrow + 1 < name.size()) {
-                labelIds_.emplace(name.substr(0, arrow), static_cast<int>(labelIds_.size()));
-                labelIds_.emplace(name.substr(arrow + 1), static_cast<int>(labelIds_.size()));
-            } else {
-                labelIds_.emplace(name, static_cast<int>(labelIds_.size()));
-            }
-        }
-    };
+    auto collect = [&](const LabelSet& set) { CollectLabels(set); };
     auto isLabelSet = [](ConditionKind kind) {
         return kind != ConditionKind::Word && kind != ConditionKind::Lead &&
-               kind != ConditionKind::AfterWord && kind != ConditionKind::Ftag;
+               kind != ConditionKind::AfterWord && kind != ConditionKind::Ftag &&
+               kind != ConditionKind::NextVerb && kind != ConditionKind::Category &&
+               kind != ConditionKind::NextWord && kind != ConditionKind::PrevLead;
     };
     for (Rule& rule : rules) {
         if (rule.kind == RuleKind::Ftag) {
@@ -445,7 +507,8 @@ void MapTable::Number()
         collect(head.parents);
         collect(head.labels);
     }
-    for (LabelSet* set : {&coordinators, &punctuation, &transparent, &rootLabels, &traceLabels})
+    for (LabelSet* set : {&coordinators, &unlike, &interposed, &asyndetic, &punctuation, &transparent,
+                          &rootLabels, &traceLabels})
         collect(*set);
     for (const LabelSet& set : alike)
         collect(set);
@@ -464,7 +527,8 @@ void MapTable::Number()
         NumberSet(head.parents);
         NumberSet(head.labels);
     }
-    for (LabelSet* set : {&coordinators, &punctuation, &transparent, &rootLabels, &traceLabels})
+    for (LabelSet* set : {&coordinators, &unlike, &interposed, &asyndetic, &punctuation, &transparent,
+                          &rootLabels, &traceLabels})
         NumberSet(*set);
     for (LabelSet& set : alike)
         NumberSet(set);

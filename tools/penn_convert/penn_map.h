@@ -10,6 +10,9 @@
 //   func   PARENTS CHILDREN [conditions] -> FUNC(features)     positional default
 //   head   PARENTS first|last LABELS                  where a phrase's head is
 //   alike  LABELS                                     conjoins of one kind
+//   unlike LABELS                                     phrases whose conjoins may differ
+//   interposed LABELS                                 may stand between a coordinator and a conjoin
+//   asyndetic LABELS                                  coordinate their own kind with commas alone
 //   set    NAME LABELS                                a named label set (@NAME)
 //   coordinator LABELS / punctuation LABELS / transparent LABELS / root LABELS
 //   empty TAG
@@ -24,8 +27,10 @@
 // the trees); the texts it gives for words and characters are turned into
 // Windows-1252 as it is read.
 //
-// Label sets are written "A|B|C", "@name" or "*"; a condition is a word such
-// as "first" or "name=SET", and "!" before it negates it. The first rule of a
+// Label sets are written "A|B|C", "@name" or "*"; an element may name
+// function tags ("NP-TMP", "NP-" for none) and children ("S>NP>EX"). A
+// condition is a word such as "first" or "name=SET", and "!" before it
+// negates it. The first rule of a
 // kind whose key and conditions hold gives the answer.
 #pragma once
 
@@ -38,14 +43,25 @@
 
 namespace penn {
 
+// One step of a label pattern: a label, and what it says of the node's
+// function tags ("NP": any, "NP-TMP": the tag TMP among them, "NP-": none).
+struct LabelStep {
+    enum class Tags { Any, None, Has };
+    int id = -1; // the label's number in the table
+    Tags tags = Tags::Any;
+    std::string tag;
+};
+
 // A set of labels (or of words, for the word conditions, or of function
 // tags). Labels are also numbered when the table has been read: HasId then
-// answers in one step.
+// answers in one step. Elements that say more than a label are patterns:
+// "NP-TMP" and "NP-" (function tags), "VP>NP" (a node with such a child),
+// "S>NP>EX" (a child with such a child), in any mixture.
 struct LabelSet {
     bool any = false;
     std::vector<std::string> names;
-    std::vector<bool> ids;                           // by label number
-    std::vector<std::pair<int, int>> parentsOfChild; // "A>B": A with a child B
+    std::vector<bool> ids;                        // by label number: the plain labels
+    std::vector<std::vector<LabelStep>> patterns; // the other elements, step by step
     bool Has(std::string_view name) const;
     bool HasId(int id) const
     {
@@ -67,12 +83,20 @@ enum class ConditionKind {
     Ftag,        // ftag=SET: a function tag of the node
     Lead,        // lead=WORDS: the node's first word
     AfterWord,   // afterword=WORDS: an earlier sibling is a word of these
+    Clause,      // clause=SET: the nearest ancestor that is no verb phrase
+    NextVerb,    // nextverb=WORDS: the first verb of the next verb phrase among the siblings
+    Category,    // cat=NAMES: the category the node was given
+    NextWord,    // nextword=WORDS: the next sibling that is no punctuation is such a word
+    PrevLead,    // prevlead=WORDS: the first word of the sibling before that is no punctuation
+    Right,       // right=SET: the sibling right after it, punctuation counted
+    Left,        // left=SET: the sibling right before it, punctuation counted
     First,       // the first child that is no punctuation
     Last,        // the last child that is no punctuation
     Sole,        // the only child that is no punctuation
     Head,        // the head of its parent (head lines)
     Conjoin,     // a conjoin of a coordination
     Coordinated, // holds a coordination
+    Interposed,  // stands between a coordinator and a conjoin of its coordination
     Root,        // the root of the converted tree
 };
 
@@ -135,11 +159,20 @@ public:
     const std::vector<const Rule*>& RulesFor(RuleKind kind, int id) const;
     int FtagId(std::string_view ftag) const;
     const std::vector<MapFault>& Faults() const { return faults_; }
+    // A set named by a "set" line; nullptr when the table has none of the name.
+    const LabelSet* NamedSet(std::string_view name) const
+    {
+        auto found = sets_.find(name);
+        return found == sets_.end() ? nullptr : &found->second;
+    }
 
     std::vector<Rule> rules;
     std::vector<HeadRule> heads;
     std::vector<LabelSet> alike;
     LabelSet coordinators;
+    LabelSet unlike;     // phrases whose conjoins may be of different kinds
+    LabelSet interposed; // phrases that may stand between a coordinator and a conjoin
+    LabelSet asyndetic;  // phrases that coordinate their own kind with commas alone
     LabelSet punctuation;
     LabelSet transparent; // never conjoins: passed over when conjoins are sought
     LabelSet rootLabels;
@@ -164,6 +197,7 @@ public:
 private:
     void Number();
     void NumberSet(LabelSet& set);
+    void CollectLabels(const LabelSet& set);
     std::map<std::string, int, std::less<>> labelIds_;
     std::map<std::string, int, std::less<>> ftagIds_;
     // rulesFor_[kind][id + 1]: entry 0 is for labels the table does not name.
