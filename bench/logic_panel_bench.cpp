@@ -27,6 +27,7 @@
 #include "query/cquery.h"
 #include "querywin/logic_panel.h"
 #include "shell/draw_resources.h"
+#include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
 #include "shell/stand_ins.h"
 #include "shell/view_resources.h"

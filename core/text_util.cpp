@@ -131,6 +131,8 @@ int ApplyKeepOptions(char* text)
                     (keep.punctuation && is_kept_punctuation(c)) ||
                     (keep.firstPoint && c == '.' && std::memchr(text, '.', i) == nullptr) ||
                     (keep.leadingSign && (c == '+' || c == '-') && i == 0) ||
+                    // What blanks and hyphens become stays at the next pass.
+                    (c == '_' && (!keep.blanks || keep.hyphensToUnderscores)) ||
                     (c != '\0' && std::strchr(keep.literals, c) != nullptr);
         if (kept) {
             ++i;

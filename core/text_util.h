@@ -37,7 +37,9 @@ extern KeepOptionSet KeepOptions;
 void ParseKeepOptions(const char* options);
 // Normalises the text in place by KeepOptions and returns the position of the
 // last character deleted, or -1 when none was. A text beginning with a
-// double quote is left alone.
+// double quote is left alone. An "_" is kept wherever blanks or hyphens are
+// turned into "_", so that a field filtered at each key keeps what an earlier
+// pass made.
 int ApplyKeepOptions(char* text);
 
 // Skips leading blanks (the result points into the text, which is not moved),

@@ -28,6 +28,9 @@ public:
     virtual bool wait_for_events(std::optional<ULONGLONG> deadline) = 0;
     // Told when PeekMessage finds nothing: the program's loop would block here.
     virtual void loop_would_block() {}
+    // Shows now what the windows have drawn (GdiFlush): for work that keeps
+    // the loop from running for a while after a window was painted.
+    virtual void flush() {}
     virtual RECT screen_rect() = 0;
 
     // A modal loop for the window is about to run (template_id is 0 for a

@@ -98,12 +98,16 @@ bool press_mnemonic(HWND dialog, HWND focus, int character)
         }
         return true;
     }
+    const bool had_focus = GetFocus() == found;
     SetDialogFocus(dialog, found);
     // A button is clicked too, unless it is a radio button that the focus
-    // itself has checked (an automatic one).
+    // itself has checked (an automatic one). A push button of the program's
+    // own that presses itself when its mnemonic brings it the focus (and so
+    // does not answer as a button) is clicked when it had the focus already.
     const bool checked_by_focus =
         (code & DLGC_RADIOBUTTON) && SendMessage(found, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if ((code & DLGC_BUTTON) && IsWindow(found) && !checked_by_focus)
+    const bool own_push_button = had_focus && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+    if (((code & DLGC_BUTTON) || own_push_button) && IsWindow(found) && !checked_by_focus)
         SendMessage(found, BM_CLICK, 0, 0);
     return true;
 }

@@ -127,6 +127,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int x_src, i
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int x_src, int y_src, int width_src,
                 int height_src, DWORD rop);
 
+// Shows on the display now what the windows have drawn (a display backend
+// otherwise catches up when the program's loop is idle). TRUE.
+BOOL GdiFlush();
+
 // Our own additions for tests: live drawing objects made by the program
 // (stock objects not counted) and live device contexts.
 int GdiLiveObjectCount();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/backend.h"
 #include "platform/device_context.h"
 #include "platform/gdi.h"
 #include "platform/handle_table.h"
@@ -313,3 +314,9 @@ HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL)
 UINT RealizePalette(HDC h) { return dc_from_handle(h) ? 0 : GDI_ERROR; }
 
 int GdiLiveDcCount() { return live_dc_count(); }
+
+BOOL GdiFlush()
+{
+    platform::CurrentBackend().flush();
+    return TRUE;
+}

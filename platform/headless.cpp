@@ -99,6 +99,10 @@ bool HeadlessBackend::modal_loop_starting(HWND window, int template_id)
             action(window);
         return true;
     }
+    if (answer_unscripted_modals_) {
+        PostMessage(window, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        return true;
+    }
     fail("unexpected modal window " + window_label(window) +
          (template_id ? " from template " + std::to_string(template_id) : std::string{}));
     return false;
@@ -106,6 +110,8 @@ bool HeadlessBackend::modal_loop_starting(HWND window, int template_id)
 
 void HeadlessBackend::modal_loop_stuck(HWND window)
 {
+    if (answer_unscripted_modals_)
+        return;
     fail("modal window " + window_label(window) + " stays open: nothing the test scripted ends it");
 }
 

@@ -98,6 +98,11 @@ public:
     // timer due.
     void set_idle_handler(std::function<void()> handler) { idle_handler_ = std::move(handler); }
     void set_auto_advance(bool on) { auto_advance_ = on; }
+    // For the program run without a display (not for tests): a modal window
+    // no answer is scripted for is answered as the Enter key would answer a
+    // dialog (WM_COMMAND IDOK, behind what is already queued for it), and a
+    // modal loop nothing ends ends quietly.
+    void set_answer_unscripted_modals(bool on) { answer_unscripted_modals_ = on; }
 
     // Scripted answers for modal loops: when a modal window matching the
     // entry opens, the action runs (with the window) inside its loop. Each
@@ -125,6 +130,7 @@ private:
     bool would_block_now_ = false;
     int idle_calls_without_progress_ = 0;
     bool auto_advance_ = false;
+    bool answer_unscripted_modals_ = false;
     std::vector<std::string> failures_;
     std::function<void(const std::string&)> failure_handler_;
     std::function<void()> idle_handler_;

@@ -23,11 +23,24 @@ std::map<int, HICON>& icon_cache()
     return cache;
 }
 
+// A resource is named by its number, or by a text "#n" holding the number
+// in decimal (as a control's text names its picture). Other names name no
+// resource of ours.
 std::optional<int> resource_number(LPCSTR name)
 {
-    if (!name || !IS_INTRESOURCE(name))
+    if (!name)
         return std::nullopt;
-    return static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
+    if (IS_INTRESOURCE(name))
+        return static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
+    if (name[0] != '#' || name[1] == '\0')
+        return std::nullopt;
+    int id = 0;
+    for (const char* p = name + 1; *p; ++p) {
+        if (*p < '0' || *p > '9' || id > 0xFFFF)
+            return std::nullopt;
+        id = id * 10 + (*p - '0');
+    }
+    return id <= 0xFFFF ? std::optional<int>(id) : std::nullopt;
 }
 
 // Half-transparent pixels count as drawn: our pictures have hard edges.

@@ -17,10 +17,12 @@ inline constexpr UINT DI_NORMAL = 0x0003;
 inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
 
 // The bitmap resource, or nullptr when there is none (a missing picture is
-// drawn as nothing). With a null instance an OBM_ number loads the system's
-// picture of that number (platform/system_bitmaps.h).
+// drawn as nothing). The name is a number (MAKEINTRESOURCE) or a text "#n"
+// with the number in decimal. With a null instance an OBM_ number loads the
+// system's picture of that number (platform/system_bitmaps.h).
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
-// The icon resource (shared; DestroyIcon leaves it), or nullptr.
+// The icon resource (shared; DestroyIcon leaves it), or nullptr; named as
+// for LoadBitmap.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 BOOL DestroyIcon(HICON icon);
 // Draws the icon at its own size (32 x 32 for ours).

@@ -41,6 +41,7 @@ public:
     // The program's loop found nothing to do (it may go on with a search
     // step): the screen catches up, at most about sixty times a second.
     void loop_would_block() override;
+    void flush() override { present(); }
     RECT screen_rect() override;
 
     void window_created(HWND window) override { sync(window); }

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/html_help.h"
 #include "query/cquery.h"
+#include "shell/about_box.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
 #include "shell/tip_popups.h"

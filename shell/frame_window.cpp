@@ -13,6 +13,7 @@
 #include "platform/window_list.h"
 #include "query/search_job.h"
 #include "query/search_manager.h"
+#include "shell/about_box.h"
 #include "shell/button_bar.h"
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"

@@ -12,6 +12,8 @@
 // code 1.
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/sdl_backend.h"
 #include "querywin/logic_panel.h"
 #include "querywin/text_view.h"
@@ -59,6 +61,13 @@ int main(int argc, char** argv)
     InstallTreeDrawingServices();
     InstallLogicDiagramServices();
     install_window_services();
+    // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
+    // boxes: each is answered as Enter would answer it, after what it had
+    // queued itself. The start-up box loads the corpus and closes; an error
+    // box, whose message is on standard error, closes.
+    platform::CurrentBackend();
+    if (platform::HeadlessBackend* headless = platform::Headless())
+        headless->set_answer_unscripted_modals(true);
     std::string line = command_line(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
 }

@@ -1,6 +1,5 @@
 // stand_ins.h: the shell's calls into its own pieces that are not built yet
-// (the dialog controls, the start-up box and the option dialogs, the file
-// dialogs, the internal clipboard). Each is
+// (the option dialogs, the file dialogs, the internal clipboard). Each is
 // declared here under the name its caller uses, with a body that does the
 // least that keeps the program sound; the piece, when it comes, takes the
 // declaration over and its stand-in body goes.
@@ -10,18 +9,7 @@
 
 class CQUERY;
 
-// ---- dialog controls ----
-// Registers the dialog-control classes and makes their shared resources
-// (among them the dark-grey pen).
-void RegisterBorControlClasses();
-void FreeBorControlResources();
-
 // ---- boxes run by the frame ----
-// The start-up box in splash mode, run while the frame is created: it loads
-// the corpus (stand-in: the loading of its command 150, without a box).
-void RunStartupBox(HWND frame);
-// The About box (command 540).
-void RunAboutBox(HWND frame);
 // The Display Options dialog (command 545).
 void RunDisplayOptionsBox(HWND frame);
 // The Search Options dialog (command 570).

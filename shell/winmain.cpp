@@ -25,7 +25,9 @@
 #include "shell/font_table.h"
 #include "shell/frame_window.h"
 #include "shell/menu_bars.h"
-#include "shell/search_bar_view.h"
+#include "shell/message_boxes.h"
+#include "shell/own_controls.h"
+#include "shell/search_progress.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
@@ -77,14 +79,6 @@ void post_pending_commands()
         post_frame_command(command);
 }
 
-// Until the error box of the dialogs stands, errors go to a plain message
-// box (and to standard error, where a run without a display shows them).
-void show_error(const char* title, const char* text, bool fatal)
-{
-    std::fprintf(stderr, "%s: %s\n", title ? title : "Error", text ? text : "");
-    MessageBox(FrameWindow, text, title, MB_OK | (fatal ? MB_ICONERROR : MB_ICONEXCLAMATION));
-}
-
 void help_unavailable(const std::string& message)
 {
     MessageBox(FrameWindow, message.c_str(), "VORLAN III", MB_OK | MB_ICONINFORMATION);
@@ -133,8 +127,8 @@ bool StartProgram(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int
     // (AskAutoCorrect answers so without asking).
     AppInstance = instance;
     InstallFrameCommandService();
-    InstallCommandBarSearchView();
-    SetErrorBoxService(show_error);
+    InstallErrorBoxService();
+    InstallSearchProgressView();
     platform::SetHelpUnavailableNotice(help_unavailable);
     InstallShiftKeyService();
 

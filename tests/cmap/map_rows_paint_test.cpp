@@ -16,6 +16,7 @@
 #include "platform/sdl_backend.h"
 #include "shell/display_text.h"
 #include "shell/draw_resources.h"
+#include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
 #include "shell/stand_ins.h"
 #include "shell/view_resources.h"

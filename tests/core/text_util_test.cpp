@@ -71,6 +71,9 @@ TEST(TextUtil, KeepOptionsNormaliseTheInputField)
         int last_deleted;
     } cases[] = {
         {"Aa0:-", "ab c!1", "ab_c1", 4},
+        {"Aa0:-", "ab_c1", "ab_c1", -1}, // the blank's "_" survives the next pass
+        {" a", "a_b", "ab", 1},          // but is dropped where blanks are kept
+        {"a_", "a_b-c", "a_b_c", -1},
         {"0", "5a%", "5", 1},
         {"A", "abc", "ABC", -1},
         {"a", "ABC", "abc", -1},

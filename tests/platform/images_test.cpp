@@ -132,6 +132,21 @@ TEST_F(ImagesTest, AMissingIdLoadsAsNothingAndDrawsNothing)
         ASSERT_EQ(p, gdi_test::kWhite);
 }
 
+TEST_F(ImagesTest, ANameOfHashAndDigitsLoadsThatNumber)
+{
+    // A control's text names its picture this way.
+    EXPECT_EQ(LoadIcon(nullptr, "#402"), LoadIcon(nullptr, id_name(402)));
+    HBITMAP by_name = LoadBitmap(nullptr, "#209");
+    ASSERT_NE(by_name, nullptr);
+    EXPECT_EQ(bitmap_info(by_name).bmWidth, 16);
+    DeleteObject(by_name);
+    for (const char* name : {"#", "#4x", "# 402", "402", "#4321", "#99999999999"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadIcon(nullptr, name), nullptr);
+        EXPECT_EQ(LoadBitmap(nullptr, name), nullptr);
+    }
+}
+
 TEST_F(ImagesTest, MonochromePicturesBlitAsMasksInTheContextsColours)
 {
     // The lens mask: white inside the lens (kept by an AND), black around it.

@@ -15,6 +15,7 @@
 #include "query/cquery_diagram.h"
 #include "query/query_registry_services.h"
 #include "querywin/logic_panel.h"
+#include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"

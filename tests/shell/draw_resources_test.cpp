@@ -16,6 +16,7 @@
 #include "shell/check_marks.h"
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"
+#include "shell/own_controls.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
 #include "shell/view_resources.h"

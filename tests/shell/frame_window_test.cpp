@@ -196,6 +196,8 @@ TEST_F(FrameWindow, EditorItemsAppearOnceEditingIsAllowed)
     fs::rename(corpus_, cwd_.path() / "again");
     corpus_ = cwd_.path() / "again";
     std::string line = "-" + corpus_.string();
+    headless().expect_modal({103, "About VORLAN III"},
+                            [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
     ASSERT_TRUE(StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL));
     EXPECT_TRUE(EditAllowed);
     for (HMENU bar : MenuBars) {

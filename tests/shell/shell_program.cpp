@@ -103,6 +103,10 @@ bool ShellProgram::Start()
     // The help pages as they stand beside the program, found from the corpus folder.
     std::filesystem::copy(std::filesystem::path(VORLAN_SOURCE_DIR) / "resources" / "help", corpus_ / "help");
     std::string line = "-" + corpus_.string();
+    // The start-up box loads the corpus (its command comes first), then the
+    // user closes it rather than waiting out the splash's five seconds.
+    headless().expect_modal({103, "About VORLAN III"},
+                            [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
     started_ = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
     return started_;
 #else

@@ -9,6 +9,7 @@
 //                          script lines that name them
 #include "art_canvas.h"
 #include "bar_art.h"
+#include "caption_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,49 @@ void draw_bars(Canvas& c, int x, int y, int s, Colour ink)
     }
 }
 
+void draw_tags(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 8);
+    c.line(x + s * 2 / 5, y + 2, x + 2, y + s / 2, ink, t);
+    c.line(x + 2, y + s / 2, x + s * 2 / 5, y + s - 3, ink, t);
+    c.line(x + s * 3 / 5, y + 2, x + s - 3, y + s / 2, ink, t);
+    c.line(x + s - 3, y + s / 2, x + s * 3 / 5, y + s - 3, ink, t);
+}
+void draw_dice(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.rect(x + 1, y + 1, x + s - 1, y + s - 1, kWhite);
+    c.frame(x + 1, y + 1, x + s - 1, y + s - 1, ink);
+    const double r = std::max(1.5, s / 9.0);
+    for (auto [fx, fy] : {std::pair{0.3, 0.3}, {0.7, 0.3}, {0.5, 0.5}, {0.3, 0.7}, {0.7, 0.7}})
+        c.ellipse(x + s * fx - r, y + s * fy - r, x + s * fx + r, y + s * fy + r, ink);
+}
+void draw_tick(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const int t = std::max(2, s / 6);
+    c.line(x + 2, y + s / 2, x + s * 2 / 5, y + s - 3, ink, t);
+    c.line(x + s * 2 / 5, y + s - 3, x + s - 2, y + 2, ink, t);
+}
+void draw_no(Canvas& c, int x, int y, int s, Colour ink)
+{
+    c.ellipse(x + 1, y + 1, x + s - 1, y + s - 1, ink, std::max(1.5, s / 7.0));
+    c.line(x + s / 4, y + s - s / 4 - 1, x + s - s / 4 - 1, y + s / 4, ink, std::max(2, s / 7));
+}
+void draw_octagon(Canvas& c, int x, int y, int s, Colour ink)
+{
+    const double a = s * 0.3;
+    c.polygon({{x + a, y + 0.5},
+               {x + s - a, y + 0.5},
+               {x + s - 0.5, y + a},
+               {x + s - 0.5, y + s - a},
+               {x + s - a, y + s - 0.5},
+               {x + a, y + s - 0.5},
+               {x + 0.5, y + s - a},
+               {x + 0.5, y + a}},
+              ink);
+    c.rect(x + s / 4, y + s / 2 - std::max(1, s / 10), x + s - s / 4, y + s / 2 + std::max(1, s / 10),
+           kWhite);
+}
+
 const Pictogram kPictograms[] = {
     draw_tree,     draw_magnifier, draw_document, draw_grid,  draw_arrow_right, draw_arrow_left,
     draw_node,     draw_speaker,   draw_question, draw_disk,  draw_stop,        draw_play,
@@ -200,13 +244,16 @@ Canvas pattern8(const char* rows[8], Colour on, Colour off)
 
 void make_bitmaps(Output& out)
 {
-    // 10: the dialog background, a quiet two-tone weave of the face colour.
+    // 10: the dialogs' ground, a quiet steel-grey weave on which the
+    // light-grey panels and buttons of the own controls stand out.
     {
-        Canvas c(8, 8, kFace);
+        Canvas c(8, 8, rgb(172, 176, 182));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 if ((x + y) % 4 == 0)
-                    c.set(x, y, rgb(204, 200, 192));
+                    c.set(x, y, rgb(162, 166, 173));
+                else if ((x + 3 * y) % 8 == 1)
+                    c.set(x, y, rgb(180, 184, 190));
         out.bitmap(10, c);
     }
     const char* dots[8] = {"#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#",
@@ -394,37 +441,200 @@ void make_icons(Output& out)
     const Colour paper = rgb(255, 255, 223), sky = rgb(200, 225, 255), mint = rgb(210, 245, 210),
                  rose = rgb(255, 220, 220), sand = rgb(240, 230, 200);
     const Icon icons[] = {
-        {400, draw_tree, sky, kNavy},                 // the program
-        {401, draw_grid, mint, rgb(0, 95, 0)},        // project
-        {402, draw_grid, sky, kNavy},                 // corpus map
-        {404, draw_document, paper, kBlack},          // text
-        {405, draw_speaker, sand, rgb(128, 0, 0)},    // speaker
-        {407, draw_bars, mint, rgb(0, 95, 0)},        // add column
-        {409, draw_letter_a, paper, rgb(128, 0, 0)},  // lexicon
-        {410, draw_tree, mint, rgb(0, 95, 0)},        // structary
-        {412, draw_node, sand, kBlack},               // element
-        {414, draw_document, sky, kNavy},             // subtext
-        {415, draw_question, paper, kNavy},           // question
-        {416, draw_stop, rose, rgb(200, 0, 0)},       // error
-        {417, draw_magnifier, paper, kNavy},          // search options
-        {418, draw_pencil, sand, rgb(128, 0, 0)},     // edit
-        {419, draw_letter_a, sky, kNavy},             // display options
-        {420, draw_tree, paper, rgb(0, 95, 0)},       // tree windows
-        {421, draw_node, sky, kNavy},                 // fragment
-        {422, draw_arrow_right, mint, rgb(0, 95, 0)}, // move
-        {423, draw_plus, mint, rgb(0, 95, 0)},        // add
-        {424, draw_disk, sky, kNavy},                 // save
-        {425, draw_magnifier, mint, rgb(0, 95, 0)},   // lexical query
-        {426, draw_grid, paper, rgb(128, 0, 0)},      // variable
-        {427, draw_cross, rose, rgb(200, 0, 0)},      // delete
-        {428, draw_magnifier, sky, kNavy},            // query window
-        {429, draw_document, mint, rgb(0, 95, 0)},    // text fragment
-        {430, draw_node, mint, rgb(0, 95, 0)},        // node
-        {431, draw_play, sky, kNavy},                 // wizard
-        {432, draw_bars, paper, rgb(128, 0, 0)},      // statistics
+        {400, draw_tree, sky, kNavy},                // the program
+        {401, draw_grid, mint, rgb(0, 95, 0)},       // project
+        {402, draw_grid, sky, kNavy},                // corpus map
+        {404, draw_document, paper, kBlack},         // text
+        {405, draw_speaker, sand, rgb(128, 0, 0)},   // speaker
+        {407, draw_bars, mint, rgb(0, 95, 0)},       // add column
+        {409, draw_letter_a, paper, rgb(128, 0, 0)}, // lexicon
+        {410, draw_tree, mint, rgb(0, 95, 0)},       // structary
+        {412, draw_node, sand, kBlack},              // element
+        {414, draw_document, sky, kNavy},            // subtext
+        {415, draw_tags, paper, kNavy},              // mark-up item
+        {416, draw_stop, rose, rgb(200, 0, 0)},      // error
+        {417, draw_magnifier, paper, kNavy},         // search options
+        {418, draw_pencil, sand, rgb(128, 0, 0)},    // edit
+        {419, draw_letter_a, sky, kNavy},            // display options
+        {420, draw_tree, paper, rgb(0, 95, 0)},      // tree windows
+        {421, draw_node, sky, kNavy},                // fragment
+        {422, draw_question, sky, kNavy},            // question and input
+        {423, draw_dice, mint, rgb(0, 95, 0)},       // random sample
+        {424, draw_disk, sky, kNavy},                // save
+        {425, draw_magnifier, mint, rgb(0, 95, 0)},  // lexical query
+        {426, draw_grid, paper, rgb(128, 0, 0)},     // variable
+        {427, draw_cross, rose, rgb(200, 0, 0)},     // delete
+        {428, draw_magnifier, sky, kNavy},           // query window
+        {429, draw_document, mint, rgb(0, 95, 0)},   // text fragment
+        {430, draw_node, mint, rgb(0, 95, 0)},       // node
+        {431, draw_play, sky, kNavy},                // wizard
+        {432, draw_stop, rose, rgb(200, 0, 0)},      // error
     };
     for (const Icon& i : icons)
         out.icon(i.id, icon_tile(i.picture, i.tile, i.ink));
+}
+
+// ---- the faces of the dialogs' own buttons (BorBtn) ----
+// Each push button has a normal face (1000 + id), a pressed one (3000 + id)
+// and a focused one (5000 + id); a picture that cannot be pressed has only
+// 1000 + id. The control is the face's size plus two pixels each way.
+
+constexpr Colour kButtonGround = rgb(192, 192, 192);
+constexpr Colour kButtonShadow = rgb(128, 128, 128);
+constexpr Colour kButtonDark = rgb(64, 64, 64);
+constexpr int kFaceWidth = 73;
+constexpr int kFaceHeight = 21;
+constexpr int kGlyph = 14;
+
+enum class FaceState { Normal, Pressed, Focused };
+
+// Ink of the caption over the canvas, coverage as the blend.
+void blend_caption(Canvas& c, const CaptionImage& text, int x, int y)
+{
+    for (int j = 0; j < text.height; ++j)
+        for (int i = 0; i < text.width; ++i) {
+            const int a = text.ink[static_cast<std::size_t>(j) * text.width + i];
+            if (a == 0 || x + i < 0 || y + j < 0 || x + i >= c.w || y + j >= c.h)
+                continue;
+            const Colour under = c.at(x + i, y + j);
+            auto mix = [a](int channel) { return channel * (255 - a) / 255; };
+            c.set(x + i, y + j, rgb(mix((under >> 16) & 255), mix((under >> 8) & 255), mix(under & 255)));
+        }
+    if (text.underline_left >= 0)
+        c.rect(x + text.underline_left, y + text.underline_y, x + text.underline_right,
+               y + text.underline_y + 1, kBlack);
+}
+
+Canvas button_face(int w, int h, const Pictogram& glyph, Colour ink, const char* caption, FaceState state)
+{
+    Canvas c(w, h, kButtonGround);
+    if (state == FaceState::Pressed) {
+        c.rect(0, 0, w, 1, kButtonDark);
+        c.rect(0, 0, 1, h, kButtonDark);
+        c.rect(1, 1, w - 1, 2, kButtonShadow);
+        c.rect(1, 1, 2, h - 1, kButtonShadow);
+        c.rect(0, h - 1, w, h, kWhite);
+        c.rect(w - 1, 0, w, h, kWhite);
+    } else {
+        c.rect(0, 0, w - 1, 1, kWhite);
+        c.rect(0, 0, 1, h - 1, kWhite);
+        c.rect(0, h - 1, w, h, kButtonDark);
+        c.rect(w - 1, 0, w, h, kButtonDark);
+        c.rect(1, h - 2, w - 1, h - 1, kButtonShadow);
+        c.rect(w - 2, 1, w - 1, h - 1, kButtonShadow);
+    }
+    const int shift = state == FaceState::Pressed ? 1 : 0;
+    Canvas mark(kGlyph, kGlyph);
+    glyph(mark, 0, 0, kGlyph, ink);
+    c.blit(mark, 5 + shift, (h - kGlyph) / 2 + shift);
+    const CaptionImage text = RenderCaption(caption, 11, 700);
+    const int left = 5 + kGlyph + 2;
+    const int tx = left + (w - left - 4 - text.width) / 2 + shift;
+    const int ty = (h - (text.height - 2)) / 2 + shift;
+    blend_caption(c, text, tx, ty);
+    if (state == FaceState::Focused) {
+        // The dotted frame of the focus around the caption.
+        const int x0 = tx - 2, y0 = ty - 1, x1 = tx + text.width + 1, y1 = ty + text.height - 1;
+        for (int x = x0; x <= x1; ++x)
+            if ((x - x0) % 2 == 0) {
+                c.set(x, y0, kBlack);
+                c.set(x, y1, kBlack);
+            }
+        for (int y = y0; y <= y1; ++y)
+            if ((y - y0) % 2 == 0) {
+                c.set(x0, y, kBlack);
+                c.set(x1, y, kBlack);
+            }
+    }
+    return c;
+}
+
+// A picture on a light panel with a sunken edge.
+Canvas picture_face(int size, const std::function<void(Canvas&)>& draw)
+{
+    Canvas c(size, size, rgb(236, 240, 246));
+    draw(c);
+    c.rect(0, 0, size, 1, kButtonShadow);
+    c.rect(0, 0, 1, size, kButtonShadow);
+    c.rect(0, size - 1, size, size, kWhite);
+    c.rect(size - 1, 0, size, size, kWhite);
+    return c;
+}
+
+// The program's logo: a small syntax tree whose nodes wear the query colours.
+void draw_logo(Canvas& c)
+{
+    const int s = c.w;
+    auto node = [&](double cx, double cy, Colour colour) {
+        const double r = s * 0.075;
+        c.ellipse(cx - r, cy - r, cx + r, cy + r, colour);
+        c.ellipse(cx - r, cy - r, cx + r, cy + r, kNavy, 1);
+    };
+    const double top = s * 0.16, mid = s * 0.45, low = s * 0.76;
+    const double xs[3] = {s * 0.2, s * 0.5, s * 0.8};
+    for (double x : xs)
+        c.line(static_cast<int>(s * 0.5), static_cast<int>(top), static_cast<int>(x), static_cast<int>(mid),
+               kNavy, 2);
+    c.line(static_cast<int>(xs[2]), static_cast<int>(mid), static_cast<int>(s * 0.66), static_cast<int>(low),
+           kNavy, 2);
+    c.line(static_cast<int>(xs[2]), static_cast<int>(mid), static_cast<int>(s * 0.9), static_cast<int>(low),
+           kNavy, 2);
+    node(s * 0.5, top, kQuery[4]);
+    node(xs[0], mid, kQuery[2]);
+    node(xs[1], mid, kQuery[5]);
+    node(xs[2], mid, kQuery[6]);
+    node(s * 0.66, low, kQuery[3]);
+    node(s * 0.9, low, kQuery[7]);
+    // The words under the leaves: three short strokes.
+    for (double x : {xs[0], xs[1]})
+        c.rect(static_cast<int>(x - s * 0.08), static_cast<int>(s * 0.6), static_cast<int>(x + s * 0.08),
+               static_cast<int>(s * 0.6) + 2, kGrey);
+    c.rect(static_cast<int>(s * 0.56), static_cast<int>(s * 0.9), static_cast<int>(s * 0.97),
+           static_cast<int>(s * 0.9) + 2, kGrey);
+}
+
+void make_button_faces(Output& out)
+{
+    struct Face {
+        int id;
+        const char* caption;
+        Pictogram glyph;
+        Colour ink;
+        int width;
+    };
+    const Face faces[] = {
+        {1, "OK", draw_tick, rgb(0, 128, 0), kFaceWidth},
+        {2, "Cancel", draw_cross, rgb(200, 0, 0), kFaceWidth},
+        {6, "&Yes", draw_tick, rgb(0, 128, 0), kFaceWidth},
+        {7, "&No", draw_no, rgb(200, 0, 0), kFaceWidth},
+        {10, "&Go", draw_arrow_right, rgb(0, 128, 0), 43},
+        {171, "&Stop", draw_octagon, rgb(200, 0, 0), kFaceWidth},
+        {178, "&Edit", draw_pencil, rgb(128, 0, 0), kFaceWidth},
+        {998, "&Help", draw_question, rgb(0, 0, 160), kFaceWidth},
+    };
+    for (const Face& f : faces) {
+        out.bitmap(1000 + f.id,
+                   button_face(f.width, kFaceHeight, f.glyph, f.ink, f.caption, FaceState::Normal));
+        out.bitmap(3000 + f.id,
+                   button_face(f.width, kFaceHeight, f.glyph, f.ink, f.caption, FaceState::Pressed));
+        out.bitmap(5000 + f.id,
+                   button_face(f.width, kFaceHeight, f.glyph, f.ink, f.caption, FaceState::Focused));
+    }
+    // Pictures: the logo; the scope of a query (a page under the lens); the
+    // makers (a page and a pencil); a search among trees.
+    out.bitmap(1000 + 4200, picture_face(58, draw_logo));
+    out.bitmap(1000 + 260, picture_face(34, [](Canvas& c) {
+                   draw_document(c, 2, 3, 24, kNavy);
+                   draw_magnifier(c, 12, 12, 20, rgb(128, 0, 0));
+               }));
+    out.bitmap(1000 + 7000, picture_face(34, [](Canvas& c) {
+                   draw_document(c, 3, 3, 26, kNavy);
+                   draw_pencil(c, 10, 8, 22, rgb(200, 120, 0));
+               }));
+    out.bitmap(1000 + 4201, picture_face(34, [](Canvas& c) {
+                   draw_tree(c, 2, 3, 22, rgb(0, 95, 0));
+                   draw_magnifier(c, 12, 12, 20, kNavy);
+               }));
 }
 
 void make_cursors(Output& out)
@@ -511,6 +721,7 @@ int main(int argc, char** argv)
     }
     Output out{argv[1], {}, true};
     make_bitmaps(out);
+    make_button_faces(out);
     make_icons(out);
     make_cursors(out);
     if (!out.ok) {

@@ -1,0 +1,264 @@
+// dialog_bench.cpp: each box of the dialogs, from the construction of its
+// object to its first full paint (the window made from its template, shown,
+// and every paint it asked for done), beside the platform's plain dialog of
+// the same template: a dialog procedure that lets the template show as it
+// is. "x_baseline" is our time over the plain dialog's; the target is under
+// 30 ms a box and within 1.5 times the plain dialog. Last, the splash at the
+// program's start on the sample corpus: painted (before the corpus loads)
+// within 150 ms of the start.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "platform/dialogs.h"
+#include "platform/headless.h"
+#include "platform/window.h"
+#include "query/search_job.h"
+#include "shell/about_box.h"
+#include "shell/dialog_box.h"
+#include "shell/message_boxes.h"
+#include "shell/own_controls.h"
+#include "shell/search_progress.h"
+
+#include "corpus/corpus_loading.h"
+#include "shell/winmain.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+INT_PTR plain_proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+LRESULT stand_in_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProc(window, message, wparam, lparam);
+}
+
+// A fresh window layer with the classes the templates name.
+void start()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    platform::StartHeadless();
+    RegisterBorControlClasses();
+    WNDCLASS existing{};
+    if (!GetClassInfo(nullptr, "wmark", &existing)) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = stand_in_proc;
+        wc.lpszClassName = "wmark";
+        RegisterClass(&wc);
+    }
+    CorpusLoading.loaded = [] { return true; }; // the About box finds the corpus loaded
+}
+
+// Shows the dialog window and does every paint it asked for; its time from
+// `begin`, in nanoseconds.
+double shown_and_painted(HWND dialog, bench::Clock::time_point begin)
+{
+    ShowWindow(dialog, SW_SHOW);
+    platform::Headless()->pump();
+    const double ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+    DestroyWindow(dialog);
+    platform::Headless()->pump();
+    return ns;
+}
+
+double plain(int template_id)
+{
+    const auto begin = bench::Clock::now();
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(template_id), nullptr, plain_proc, 0);
+    return shown_and_painted(dialog, begin);
+}
+
+// Our box: the object made, its template chosen, its window made with the
+// framework's procedure, shown and painted.
+double ours(const std::function<std::unique_ptr<Box>()>& make)
+{
+    const auto begin = bench::Clock::now();
+    std::unique_ptr<Box> box = make();
+    const int template_id = box->TemplateId();
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(template_id), nullptr, ModalDialogProc,
+                                    reinterpret_cast<LPARAM>(box.get()));
+    return shown_and_painted(dialog, begin);
+}
+
+void run_box(benchmark::State& state, int template_id, const std::function<std::unique_ptr<Box>()>& make)
+{
+    start();
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round([&] { return ours(make); }, [&] { return plain(template_id); });
+    bench::Report(state, c, "boxes/s", 1);
+    state.counters["ms_a_box"] = c.OursNs() / 1e6;
+}
+
+void BM_ErrorBox(benchmark::State& state)
+{
+    run_box(state, ErrorBoxTemplate, [] {
+        return std::make_unique<ErrorBox>(nullptr,
+                                          "Corpus not found!\n\nEither the corpus has not been installed "
+                                          "properly\nor VORLAN was run incorrectly.");
+    });
+}
+BENCHMARK(BM_ErrorBox)->Unit(benchmark::kMillisecond);
+
+void BM_QueryBox(benchmark::State& state)
+{
+    run_box(state, QueryBoxTemplate,
+            [] { return std::make_unique<QueryBox>(nullptr, "Do you want to save the changes?"); });
+}
+BENCHMARK(BM_QueryBox)->Unit(benchmark::kMillisecond);
+
+void input_box(benchmark::State& state, int mode, int template_id, const char* allowed)
+{
+    run_box(state, template_id, [=] {
+        InputMode = mode;
+        return std::make_unique<InputBox>(nullptr, "Type it:", allowed, 120);
+    });
+}
+
+void BM_InputBoxText(benchmark::State& state) { input_box(state, InputModeText, InputTextTemplate, nullptr); }
+BENCHMARK(BM_InputBoxText)->Unit(benchmark::kMillisecond);
+void BM_InputBoxMarkup(benchmark::State& state)
+{
+    input_box(state, InputModeMarkup, MarkupInputTemplate, nullptr);
+}
+BENCHMARK(BM_InputBoxMarkup)->Unit(benchmark::kMillisecond);
+void BM_InputBoxTreeNode(benchmark::State& state)
+{
+    input_box(state, InputModeExactNode, TreeNodeInputTemplate, nullptr);
+}
+BENCHMARK(BM_InputBoxTreeNode)->Unit(benchmark::kMillisecond);
+void BM_InputBoxRandomSample(benchmark::State& state)
+{
+    input_box(state, InputModeRandomSample, RandomSampleTemplate, "0");
+}
+BENCHMARK(BM_InputBoxRandomSample)->Unit(benchmark::kMillisecond);
+void BM_InputBoxTextCode(benchmark::State& state)
+{
+    input_box(state, InputModeTextCode, TextCodeInputTemplate, "Aa0:-");
+}
+BENCHMARK(BM_InputBoxTextCode)->Unit(benchmark::kMillisecond);
+
+void BM_AboutBox(benchmark::State& state)
+{
+    run_box(state, AboutBoxTemplate, [] { return std::make_unique<AboutBox>(nullptr, 0, nullptr, 0); });
+}
+BENCHMARK(BM_AboutBox)->Unit(benchmark::kMillisecond);
+
+void BM_CorpusChooser(benchmark::State& state)
+{
+    static const char* const names[] = {"Spoken sample", "Written sample", "Treebank"};
+    run_box(state, AboutBoxTemplate, [] { return std::make_unique<AboutBox>(nullptr, 1, names, 3); });
+}
+BENCHMARK(BM_CorpusChooser)->Unit(benchmark::kMillisecond);
+
+// The progress dialog is not a box: its own procedure makes it, beside the plain one.
+void BM_ProgressDialog(benchmark::State& state)
+{
+    start();
+    SearchJob job{};
+    job.candidateTotal = 12345;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                const auto begin = bench::Clock::now();
+                HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(SearchProgressTemplate), nullptr,
+                                                SearchProgressDlgProc, reinterpret_cast<LPARAM>(&job));
+                return shown_and_painted(dialog, begin);
+            },
+            [&] { return plain(SearchProgressTemplate); });
+    bench::Report(state, c, "boxes/s", 1);
+    state.counters["ms_a_box"] = c.OursNs() / 1e6;
+}
+BENCHMARK(BM_ProgressDialog)->Unit(benchmark::kMillisecond);
+
+// The start of the program on the sample corpus, to the splash painted: the
+// splash paints and shows before its loading command loads, so the moment
+// the loading begins is the moment it stands painted. Beside it, the least a
+// start could do before a splash: the application's own start-up and a plain
+// dialog of the same template painted.
+std::string g_corpus = VORLAN_SAMPLE_CORPUS_DEFAULT;
+bench::Clock::time_point g_painted;
+
+// Runs the work in the corpus folder's parent's place and puts the current folder back.
+template <typename F>
+double in_own_folder(F&& f)
+{
+    char here[4096];
+    const bool saved = getcwd(here, sizeof here) != nullptr;
+    const double ns = f();
+    if (saved && chdir(here) != 0)
+        std::perror("chdir");
+    return ns;
+}
+
+double splash_in_program()
+{
+    return in_own_folder([] {
+        platform::HeadlessBackend& headless = platform::StartHeadless();
+        headless.set_auto_advance(true);
+        headless.expect_modal({AboutBoxTemplate, {}},
+                              [](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDOK, 0); });
+        CorpusLoading = DefaultCorpusLoadingSteps();
+        CorpusLoading.loadGrammarData = [] {
+            g_painted = bench::Clock::now();
+            LoadGrammarData();
+        };
+        std::string line = "-" + g_corpus;
+        const auto begin = bench::Clock::now();
+        StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+        const double ns = std::chrono::duration<double, std::nano>(g_painted - begin).count();
+        ShutDownProgram();
+        CorpusLoading = DefaultCorpusLoadingSteps();
+        return ns;
+    });
+}
+
+double plain_splash()
+{
+    return in_own_folder([] {
+        platform::StartHeadless();
+        std::string line = "-" + g_corpus;
+        const auto begin = bench::Clock::now();
+        InitApplication(line.c_str());
+        RegisterBorControlClasses();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = stand_in_proc;
+        wc.lpszClassName = "wmark";
+        RegisterClass(&wc);
+        HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(AboutBoxTemplate), nullptr, plain_proc, 0);
+        ShowWindow(dialog, SW_SHOW);
+        platform::Headless()->pump();
+        const double ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+        DestroyWindow(dialog);
+        FreeBorControlResources();
+        ShutdownApplication();
+        return ns;
+    });
+}
+
+void BM_SplashAtStart(benchmark::State& state)
+{
+    if (access((g_corpus + "/vorlan3.ini").c_str(), R_OK) != 0) {
+        state.SkipWithError("no sample corpus");
+        bench::SummaryLines().push_back("dialog_bench: no sample corpus in " + g_corpus +
+                                        ": the splash not measured");
+        return;
+    }
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(splash_in_program, plain_splash);
+    bench::Report(state, c, "starts/s", 1);
+    state.counters["ms_to_splash"] = c.OursNs() / 1e6;
+}
+BENCHMARK(BM_SplashAtStart)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }
