@@ -245,6 +245,11 @@ public:
     // record out of the running search. Both answer 0.
     static int ClearCountingFlag(ABSTREE* node);
     static int StopLeafSearch(ABSTREE* node);
+    // Visitors for the views: 1 for a registered fragment or selection-list
+    // leaf; for a registered, non-negated selection list, the record's shown
+    // set becomes its current set (the memberships the rows mark), 0.
+    static int IsFragmentOrSelectionLeaf(ABSTREE* node);
+    static int SnapshotSelection(ABSTREE* node);
     // Appends every leaf whose record is search-pending, each once.
     static void CollectPendingLeaves(CQUERY* root, std::vector<CQUERY*>& leaves);
     // Appends every record below 100 per cent that is not search-pending, each once.

@@ -49,6 +49,20 @@ int CQUERY::StopLeafSearch(ABSTREE* node)
     return 0;
 }
 
+int CQUERY::IsFragmentOrSelectionLeaf(ABSTREE* node)
+{
+    const auto* leaf = static_cast<const CQUERY*>(node);
+    return leaf->record && (leaf->type == QueryFragment || leaf->type == QuerySelectionList) ? 1 : 0;
+}
+
+int CQUERY::SnapshotSelection(ABSTREE* node)
+{
+    auto* leaf = static_cast<CQUERY*>(node);
+    if (leaf->record && leaf->type == QuerySelectionList && !(leaf->flags & PropNegated))
+        leaf->record->shownSet = leaf->record->set;
+    return 0;
+}
+
 void CQUERY::CollectPendingLeaves(CQUERY* root, std::vector<CQUERY*>& leaves)
 {
     for_each_leaf(root, [&](CQUERY* leaf) {

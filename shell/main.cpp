@@ -10,12 +10,16 @@
 // (which writes the per-user settings). A missing corpus description ends
 // the program with code -1 ("Corpus not found!"), a missing grammar file with
 // code 1.
+#include "cmap/map_window.h"
 #include "cmap/stat_captions.h"
 #include "cmap/variable_services.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
+#include "query/query_registry.h"
+#include "query/search_job.h"
 #include "querywin/logic_panel.h"
+#include "querywin/querywin_services.h"
 #include "querywin/text_view.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
@@ -46,6 +50,7 @@ void install_window_services()
     services.freeStatCaptions = FreeStatCaptions;
     services.procedures.TextV = TextVWndProc;
     InstallTreeWindowServices(services);
+    InstallMapWindowServices(services);
     SetShellServices(services);
 }
 } // namespace
@@ -61,6 +66,10 @@ int main(int argc, char** argv)
     InstallTreeDrawingServices();
     InstallLogicDiagramServices();
     install_window_services();
+    InstallQueryWindowServices();
+    // Fragment records search their trees through the search driver.
+    InstallQueryRegistry();
+    InstallSearchDriver();
     // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
     // boxes: each is answered as Enter would answer it, after what it had
     // queued itself. The start-up box loads the corpus and closes; an error

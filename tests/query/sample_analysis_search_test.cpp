@@ -27,8 +27,8 @@ const char* const kFragments[] = {
     "CL(inv)\n", "CL(-su)\n", "CL(presu)\n", "CL(preod)\n", "NONCL(incomp)\n", "AUX(pass)\n", "AUX(perf)\n",
     "AUX(prog)\n", "AUX(neg)\n", "V(neg)\n", "V(encl)\n",
     // pronouns and phrases
-    "PRON(sing)\n", "PRON(plu)\n", "PRON(antit)\n", "PRON(exclam)\n", "PROFM(so)\n", "NP(appos)\n",
-    "NP(genv)\n", "NP(incomp)\n", "PP(incomp)\n", "AJP(attru)\n", "AJP(attrd)\n", "AJP(prd)\n",
+    "PRON(sing)\n", "PRON(plu)\n", "PRON(antit)\n", "PRON(recip)\n", "PRON(exclam)\n", "PROFM(so)\n",
+    "NP(appos)\n", "NP(genv)\n", "NP(incomp)\n", "PP(incomp)\n", "AJP(attru)\n", "AJP(attrd)\n", "AJP(prd)\n",
     "AJP(attribute)\n", "AJP(comp)\n", "AVP(inten)\n", "NUM(ord)\n", "NUM(plu)\n", "ADV(excl)\n",
     "PP(agent)\n"};
 

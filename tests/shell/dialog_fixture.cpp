@@ -11,10 +11,12 @@
 #include "platform/window.h"
 #include "shell/about_box.h"
 #include "shell/bar_links.h"
+#include "shell/busy_animation.h"
 #include "shell/dialog_box.h"
 #include "shell/dialog_seams.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
+#include "shell/window_classes.h"
 #include "support/screenshots.h"
 
 #include <cstring>
@@ -46,8 +48,8 @@ void DialogTest::SetUp()
     HeadlessTest::SetUp();
     g_fixture = this;
     RegisterBorControlClasses();
-    // Drawn by the bars' part of the shell; a plain window meanwhile.
-    register_plain("wmark", plain_proc);
+    // The About box's animated logo.
+    register_plain(LogoClass, WmarkWndProc);
     register_plain(kParentClass, parent_proc);
     register_plain(kFrameClass, plain_proc);
     CurrentDialog = nullptr;

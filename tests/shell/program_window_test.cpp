@@ -33,7 +33,8 @@ Window find_titled(Display* display, Window window, const std::string& title)
 {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
-        const bool match = title == name;
+        // The title may name the maximised document after the program's name.
+        const bool match = std::string(name).rfind(title, 0) == 0;
         XFree(name);
         if (match)
             return window;

@@ -167,7 +167,7 @@ TEST_F(StartupBox, TheAboutBoxLoadsNothingAgainAndAnswersNothing)
     bool timer = true;
     headless().expect_modal({AboutBoxTemplate, {}}, [&](HWND dialog) {
         headless().pump();
-        timer = headless().timer_count() > 0;
+        timer = KillTimer(dialog, SplashTimer) != 0; // the logo keeps a timer of its own
         EXPECT_EQ(std::string(platform::HeadlessBackend::info(dialog).text), "About VORLAN III");
         SaveScreenshot(dialog, "dialogs-about");
         headless().press_key(VK_RETURN);

@@ -375,6 +375,19 @@ TEST_F(PennAnalysis, ExistentialsInversionAndVerblessClauses)
  PUNCT,PUNC(qm) {?}
 
 )t"},
+        {"a notional subject tagged as a topic inside the verb phrase",
+         R"t(( (S (NP-SBJ (EX there)) (VP (VBD emerged) (NP-TPC (DT a) (NN population))) (. .)) ))t",
+         R"t(PU,CL(main,intr,act,past,exist)
+ PRSU,NP
+  NPHD,EXTHERE {there}
+ VB,VP(intr,past,act)
+  MVB,V(intr,past) {emerged}
+  NOSU,NP
+   DT,ART(indef) {a}
+   NPHD,N(com,sing) {population}
+ PUNCT,PUNC(per) {.}
+
+)t"},
         {"a subject question is not inverted",
          R"t((ROOT (SBARQ (WHNP (WP Who)) (SQ (VP (VBD called))) (. ?))))t",
          R"t(PU,CL(main,inter,intr,act,past)
@@ -665,6 +678,19 @@ TEST_F(PennAnalysis, PronounsExclamationsBrokenOffPhrasesAndAppositions)
    NPHD,PRON(pers,sing) {me}
   A,NP
    NPHD,PRON(refl,plu) {themselves}
+ PUNCT,PUNC(per) {.}
+
+)t"},
+        {"a reciprocal pronoun of two words",
+         R"t(( (S (NP-SBJ (PRP They)) (VP (VBD helped) (NP (DT each) (JJ other))) (. .)) ))t",
+         R"t(PU,CL(main,montr,act,past)
+ SU,NP
+  NPHD,PRON(pers,plu) {They}
+ VB,VP(montr,past,act)
+  MVB,V(montr,past) {helped}
+  OD,NP
+   DT,PRON(recip) {each}
+   NPHD,PRON(recip) {other}
  PUNCT,PUNC(per) {.}
 
 )t"},

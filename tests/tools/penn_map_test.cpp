@@ -44,6 +44,22 @@ std::string convert_plain(const penn::MapTable& table, const std::string& penn,
     return text;
 }
 
+// A tree converted with a table, and the plain text it must give.
+struct PlainRow {
+    const char* name;
+    const char* penn;
+    const char* expected;
+};
+
+template <std::size_t N>
+void check_rows(const penn::MapTable& table, const PlainRow (&rows)[N])
+{
+    for (const PlainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
+    }
+}
+
 TEST(PennMapTable, FaultyLinesAreNamedByTheirLineAndLeftOut)
 {
     const penn::MapTable table = TableOf("# a comment\n"
@@ -114,12 +130,7 @@ TEST(PennMapTable, SetElementsNameFunctionTagsAndChildrenOfChildren)
                                          "func VP NP before=VP>NP- -> WITHOBJECT\n"
                                          "func * * -> ELE\n");
     ASSERT_TRUE(table.Faults().empty()) << table.Faults().front().message;
-    struct Row {
-        const char* name;
-        const char* penn;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PlainRow rows[] = {
         {"a tag is part of the label's element: NP- is an NP without one",
          "(VP (VB give) (NP (NN it)) (NP-TMP (NN now)) (NP (NN him)) (NP (NN it)))",
          "PU,P\n ELE,W {give}\n ELE,P\n  ELE,W {it}\n A,P(tmp)\n  ELE,W {now}\n OI,P\n  ELE,W {him}\n ELE,P\n"
@@ -131,10 +142,7 @@ TEST(PennMapTable, SetElementsNameFunctionTagsAndChildrenOfChildren)
         {"a later sibling's child without a tag", "(VP (NP (NN a)) (VP (VB b) (NP (NN c))))",
          "PU,P\n WITHOBJECT,P\n  ELE,W {a}\n ELE,P\n  ELE,W {b}\n  ELE,P\n   ELE,W {c}\n"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
-    }
+    check_rows(table, rows);
 }
 
 TEST(PennMapTable, ConditionsOnTheClauseTheNextVerbAndTheWordsAround)
@@ -152,12 +160,7 @@ TEST(PennMapTable, ConditionsOnTheClauseTheNextVerbAndTheWordsAround)
                                          "func * * cat=PERF -> OP\n"
                                          "func * * -> ELE\n");
     ASSERT_TRUE(table.Faults().empty()) << table.Faults().front().message;
-    struct Row {
-        const char* name;
-        const char* penn;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PlainRow rows[] = {
         {"the clause above the verb phrases, and the next verb",
          "(S (NP (EX There)) (VP (VBZ 's) (VP (VBN been) (NP (NN rain)))))",
          "PU,P\n ELE,P\n  ELE,W {There}\n ELE,P\n  OP,PERF {'s}\n  ELE,P\n   ELE,W {been}\n   NOSU,P\n    "
@@ -170,10 +173,7 @@ TEST(PennMapTable, ConditionsOnTheClauseTheNextVerbAndTheWordsAround)
          "PU,P\n ELE,BEFORENOT {just}\n ELE,W {not}\n BEFORECOLON,P\n  ELE,W {a}\n ELE,W {:}\n AFTERCOLON,P\n"
          "  ELE,W {b}\n ELE,P\n  ELE,W {out}\n AFTEROUT,P\n  ELE,W {x}\n"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
-    }
+    check_rows(table, rows);
 }
 
 TEST(PennMapTable, OfSeveralFunctionTagsTheLineStandingFirstGivesTheFunction)
@@ -228,12 +228,7 @@ TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
                                          "phrase * -> P\n"
                                          "func * * root -> PU\n"
                                          "func * * interposed -> SETOFF\n");
-    struct Row {
-        const char* name;
-        const char* penn;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PlainRow rows[] = {
         {"words of one kind share the determiner",
          "(NP (DT the) (NN cat) (, ,) (NNS dogs) (CC and) (NN owl))",
          "PU,P(coordn)\n ELE,W {the}\n CJ,W {cat}\n ELE,W {,}\n CJ,W {dogs}\n COOR,W {and}\n CJ,W {owl}\n"},
@@ -261,10 +256,7 @@ TEST(PennMapTable, CoordinationFindsConjoinsOfOneKind)
         {"noun phrases with commas are no list", "(NP (NP (NN a)) (, ,) (NP (NN b)))",
          "PU,P\n ELE,P\n  ELE,W {a}\n ELE,W {,}\n ELE,P\n  ELE,W {b}\n"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
-    }
+    check_rows(table, rows);
 }
 
 TEST(PennMapTable, OuterBracketsEmptyElementsIgnoredLabelsAndTraces)
@@ -282,12 +274,7 @@ TEST(PennMapTable, OuterBracketsEmptyElementsIgnoredLabelsAndTraces)
                                          "func * * root -> PU\n"
                                          "func S NP -> OBJ\n"
                                          "func VP NP -> OD\n");
-    struct Row {
-        const char* name;
-        const char* penn;
-        const char* expected;
-    };
-    const Row rows[] = {
+    const PlainRow rows[] = {
         {"a root bracket over one phrase is that phrase", "(ROOT (S (NN a)))", "PU,P\n ELE,W {a}\n"},
         {"an unlabelled one too", "( (S (NN a)) )", "PU,P\n ELE,W {a}\n"},
         {"over a word it stays", "(ROOT (VB a))", "PU,R\n ELE,W {a}\n"},
@@ -307,10 +294,7 @@ TEST(PennMapTable, OuterBracketsEmptyElementsIgnoredLabelsAndTraces)
         {"function tags give features to the node and its parent", "(S (NP-TMP (NN now)))",
          "PU,P(hastmp)\n OBJ,P(tmp)\n  ELE,W {now}\n"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(convert_plain(table, row.penn), row.expected);
-    }
+    check_rows(table, rows);
 }
 
 } // namespace

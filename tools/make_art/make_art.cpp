@@ -528,13 +528,32 @@ Canvas button_face(int w, int h, const Pictogram& glyph, Colour ink, const char*
     glyph(mark, 0, 0, kGlyph, ink);
     c.blit(mark, 5 + shift, (h - kGlyph) / 2 + shift);
     const CaptionImage text = RenderCaption(caption, 11, 700);
+    // The letters' own rows and columns (and the accelerator's line), so that
+    // the caption is centred by its ink and the focus frame stands clear of it.
+    int ink_top = text.height, ink_bottom = -1, ink_left = text.width, ink_right = -1;
+    for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x)
+            if (text.ink[static_cast<std::size_t>(y) * text.width + x] > 64) {
+                ink_top = std::min(ink_top, y);
+                ink_bottom = std::max(ink_bottom, y);
+                ink_left = std::min(ink_left, x);
+                ink_right = std::max(ink_right, x);
+            }
+    if (text.underline_y >= 0)
+        ink_bottom = std::max(ink_bottom, text.underline_y + 1);
+    if (ink_bottom < 0)
+        ink_top = ink_bottom = ink_left = ink_right = 0;
     const int left = 5 + kGlyph + 2;
-    const int tx = left + (w - left - 4 - text.width) / 2 + shift;
-    const int ty = (h - (text.height - 2)) / 2 + shift;
+    // Centred right of the glyph, moved left when a long caption's focus frame would meet the edge.
+    const int centred = left + (w - left - 4 - text.width) / 2;
+    const int tx = std::max(left + 2 - ink_left, std::min(centred, w - 7 - ink_right)) + shift;
+    // Rows 1 to h - 3 lie inside the bevel.
+    const int ty = 1 + (h - 3 - (ink_bottom - ink_top + 1)) / 2 - ink_top + shift;
     blend_caption(c, text, tx, ty);
     if (state == FaceState::Focused) {
-        // The dotted frame of the focus around the caption.
-        const int x0 = tx - 2, y0 = ty - 1, x1 = tx + text.width + 1, y1 = ty + text.height - 1;
+        // The dotted frame of the focus around the caption, a pixel clear of its ink.
+        const int x0 = std::max(left - 1, tx + ink_left - 3), x1 = std::min(w - 4, tx + ink_right + 3);
+        const int y0 = std::max(2, ty + ink_top - 2), y1 = std::min(h - 4, ty + ink_bottom + 2);
         for (int x = x0; x <= x1; ++x)
             if ((x - x0) % 2 == 0) {
                 c.set(x, y0, kBlack);

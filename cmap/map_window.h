@@ -1,0 +1,138 @@
+// map_window.h: the map window (class "MdiCMap") and its state: the outline
+// of the corpus with its table of count columns in the "CMapV" pane, the
+// information pane "CMapP" beside it, and the splitter between them.
+//
+// One window of each kind is open at most (MapWindows in the shell); the
+// kind is fixed at creation. The Corpus Map groups the texts, subtexts and
+// speakers of the corpus by the values of the current variable.
+#pragma once
+
+#include "cmap/map_rows.h"
+#include "platform/window.h"
+
+#include <cstdint>
+
+class HEADFRAME;
+class VAR;
+class VAR_V;
+struct ShellServices;
+
+// The map kinds (the window answers KindQueryMessage with kind + 4).
+enum MapKind : int { CorpusMapKindIndex = 0, ProjectMapKind = 1, LexiconMapKind = 2, StructaryMapKind = 3 };
+
+// Geometry of the map panes.
+inline constexpr int MapHeadingHeight = 19;
+inline constexpr int MapSplitterWidth = 4;
+inline constexpr int MapInitialSplitter = 239;
+inline constexpr int MapInitialTableLeft = 240;
+inline constexpr int MapMinSplitter = 100;
+inline constexpr int MapViewId = 95; // the outline and table pane's control id
+inline constexpr int MapPaneId = 94; // the information pane's
+inline constexpr UINT MapDragTimer = 55;
+inline constexpr UINT MapNotifyTimer = 59;
+inline constexpr UINT MapNotifyDelay = 100; // ms after the last row change
+
+struct MapWindow {
+    HWND window = nullptr; // the MDI child
+    VAR_V* root = nullptr; // the outline, owned
+    char* rowName = nullptr;
+    char* description = nullptr; // above the outline in the heading
+    int kind = CorpusMapKindIndex;
+    HWND view = nullptr; // CMapV
+    HWND pane = nullptr; // CMapP
+    bool viewFocus = false, frameHighlight = false, paneFocus = false;
+    bool maximized = false, minimized = false;
+    int clientHeight = 0, clientWidth = 0;
+    int headingHeight = MapHeadingHeight;
+    VAR_V** rows = nullptr; // the visible rows, first visible row first
+    int capacity = 0;
+    VAR_V* current = nullptr;
+    int firstRow = 0, lastRow = 0, rowCount = 0, currentRow = 0, largestFirst = 0;
+    int searchOptions = 0;
+    int visibleRows = 0;
+    int columnCount = 0, visibleColumns = 0;
+    int offset = 0, largestOffset = 0;
+    int selectedColumn = -1;
+    int viewWidth = 0, viewHeight = 0;
+    int splitter = MapInitialSplitter;
+    HEADFRAME* columns = nullptr;
+    int tableLeft = MapInitialTableLeft, tableRight = MapInitialTableLeft;
+    HRGN cellClip = nullptr, outlineClip = nullptr;
+    RECT rowsArea{}, heading{}, outlineArea{}, tableArea{}, selectionFrame{}, splitterRect{};
+    VAR* variableRoot = nullptr; // shared
+    VAR* variable = nullptr;     // the current variable (Corpus Map)
+    HDC measure = nullptr;       // the row font on a display context, for labels
+    UINT_PTR notifyTimer = 0;
+    int dragMode = 0; // 15 while the splitter is dragged
+    int dragLine = 0; // x of the splitter drag's line
+
+    // Creation, from WM_CREATE; false when the window cannot be made.
+    bool Create(HWND child);
+    void Destroy();
+    LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT OnViewMessage(HWND view, UINT message, WPARAM wparam, LPARAM lparam);
+    void OnCommand(int id, int code, LPARAM lparam);
+    void Activate(bool active);
+
+    void BuildOutline();
+    void DeleteOutline();
+    void MakeDescriptionText();
+    void UpdateTitle();
+    void SetCurrentVariable(VAR* next);
+    void RestartNotifyTimer();
+    // The frame's menu items of the map (only while this map is the active one).
+    void UpdateMenus();
+    // A value named by its text ("variable = value" or a path of names).
+    void ShowValue(const char* text);
+    void SelectNodeByPath(const char* text);
+    void Refresh();
+
+    // Layout and painting (map_pane.cpp).
+    void LayoutPanes();
+    void LayoutTablePane();
+    void FillVisibleRows(bool keepCurrent);
+    bool RecountRows();
+    void UpdateVerticalScrollBar();
+    void UpdateHorizontalScrollBar();
+    void UpdateSelectionFrame();
+    void RepaintSelectionFrame();
+    // The current row's band and its frame painted again.
+    void InvalidateCurrentRow();
+    VAR_V* SelectRow(int n, VAR_V* node, bool force);
+    void SelectNode(VAR_V* node, bool locate);
+    void GoToRow(int n, VAR_V* node, int placement);
+    bool ScrollTo(int x, int first);
+    void PaintTable(HDC dc, const RECT& paint);
+    void PaintSplitter(HDC dc);
+    void PaintCells(HDC dc, VAR_V* row);
+    void ToggleHeading();
+    void ToggleTable();
+    // The splitter dragged with the mouse on the child (map_input.cpp).
+    LRESULT OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam);
+    void DrawDragLine(int x);
+    void AfterRowChange();
+    // Keys of the pane and expansion (map_input.cpp).
+    void OnKeyDown(int key);
+    int ExpandToLevel(int level);
+    void ToggleNodeExpansion(VAR_V* node);
+    VAR_V* RowNode(int n);
+    int RowHeight() const;
+    // The font the rows are drawn in.
+    HFONT RowFont() const;
+};
+
+// The row whose names follow the path ("name:name..."), searched among
+// every row below `root` when `deep`; else the first row whose name began
+// with the path's first name; none when neither exists.
+VAR_V* FindRowByPath(VAR_V* root, const char* text, bool deep);
+
+// The window procedures of the map's classes.
+LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The map window's state, or none.
+MapWindow* GetMapWindow(HWND window);
+// The active map window, 0 when none is active.
+extern HWND ActiveMapWindow;
+// Puts the map's procedures into the shell's services.
+void InstallMapWindowServices(ShellServices& services);
