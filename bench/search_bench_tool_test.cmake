@@ -1,9 +1,21 @@
 # search_bench used as a tool on the built sample corpus (cmake -P, with
 # BENCH, CORPUS and WORK defined): a query file named relative to the folder
 # it was started in is read; words match with case or without as asked; and
-# a tool that opens no window writes nothing about the display on stderr.
+# a tool that opens no window writes nothing about the display on stderr, and
+# needs none of the display's libraries (loading them slowed every start).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+
+find_program(READELF readelf)
+if(READELF)
+  execute_process(COMMAND ${READELF} -d ${BENCH} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT dynamic MATCHES "NEEDED")
+    message(FATAL_ERROR "readelf -d ${BENCH} failed (${status}):\n${dynamic}")
+  endif()
+  if(dynamic MATCHES "libSDL2|libX11|libpulse|libwayland")
+    message(FATAL_ERROR "search_bench needs a display library:\n${dynamic}")
+  endif()
+endif()
 file(WRITE ${WORK}/capital.qtf "ART :{The}\n")
 
 function(run_bench case_option out_var)

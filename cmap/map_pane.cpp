@@ -128,6 +128,7 @@ void MapWindow::LayoutTablePane()
         const int wanted = 2 * visibleRows + 2;
         auto* grown = static_cast<VAR_V**>(PoolAlloc(sizeof(VAR_V*) * static_cast<std::size_t>(wanted)));
         if (grown) {
+            std::fill(grown, grown + wanted, nullptr);
             if (rows)
                 PoolFree(rows);
             rows = grown;

@@ -132,6 +132,14 @@ bool MapWindow::Create(HWND child)
     window = child;
     kind = std::clamp(NextMapKind, 0, kKindCount - 1);
     selectedColumn = -1;
+    // Room for the rows of the tallest pane, and the partly shown row after them; made
+    // before the panes, whose first size lays the rows out.
+    capacity = GetSystemMetrics(SM_CYSCREEN) / RowHeight() + 2;
+    rows = static_cast<VAR_V**>(PoolAlloc(sizeof(VAR_V*) * static_cast<std::size_t>(capacity)));
+    if (rows)
+        std::fill(rows, rows + capacity, nullptr);
+    else
+        capacity = 0;
     view = CreateWindowEx(0, "CMapV", "", WS_CHILD | WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0, child,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(MapViewId)), AppInstance, nullptr);
     pane = CreateWindowEx(0, "CMapP", "", WS_CHILD | WS_VSCROLL, 0, 0, 0, 0, child,
@@ -163,11 +171,6 @@ bool MapWindow::Create(HWND child)
     PostMessage(child, WM_SETFOCUS, 0, 0);
     MapWindows[kind] = child;
 
-    // Room for the rows of the tallest pane, and the partly shown row after them.
-    capacity = GetSystemMetrics(SM_CYSCREEN) / RowHeight() + 2;
-    rows = static_cast<VAR_V**>(PoolAlloc(sizeof(VAR_V*) * static_cast<std::size_t>(capacity)));
-    if (!rows)
-        capacity = 0;
     BuildFixedColumnOrder(columns);
     BuildOutline();
     UpdateTitle();
@@ -286,8 +289,10 @@ void MapWindow::UpdateMenus()
     const char* name = current && current->label ? current->label : nullptr;
     set_item_text(menu, 563, name ? with_word(202, name) : platform::LoadStringResource(202).value_or(""));
     const bool heading = headingHeight > 0, table = splitter >= tableLeft;
-    set_item_text(menu, 785, std::string(heading ? "Hide " : "Show ") + platform::LoadStringResource(200).value_or(""));
-    set_item_text(menu, 786, std::string(table ? "Hide " : "Show ") + platform::LoadStringResource(201).value_or(""));
+    set_item_text(menu, 785,
+                  std::string(heading ? "Hide " : "Show ") + platform::LoadStringResource(200).value_or(""));
+    set_item_text(menu, 786,
+                  std::string(table ? "Hide " : "Show ") + platform::LoadStringResource(201).value_or(""));
     EnableMenuItem(menu, 786, MF_BYCOMMAND | (columns ? MF_ENABLED : MF_GRAYED));
     const QueryRecord* column = selectedColumn >= 0 ? ColumnAt(columns, selectedColumn) : nullptr;
     EnableMenuItem(menu, 567, MF_BYCOMMAND | (column && column->query ? MF_ENABLED : MF_GRAYED));

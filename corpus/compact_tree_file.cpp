@@ -203,6 +203,9 @@ std::uint64_t get_u64(const unsigned char* p)
     return static_cast<std::uint64_t>(get_u32(p)) | static_cast<std::uint64_t>(get_u32(p + 4)) << 32;
 }
 
+// A record's check verdict, kept per tree.
+constexpr std::uint8_t kUntested = 0, kSound = 1, kDamaged = 2;
+
 struct TreeEntry {
     std::uint32_t offset;
     std::uint32_t record;
@@ -217,6 +220,11 @@ public:
 
     bool Number(std::uint32_t& value)
     {
+        // Most numbers of a record (indentations, lengths, tags) fit one byte.
+        if (p_ < end_ && *p_ < 0x80) {
+            value = *p_++;
+            return true;
+        }
         value = 0;
         for (int shift = 0; shift < 35; shift += 7) {
             if (p_ >= end_)
@@ -266,11 +274,16 @@ public:
 
 private:
     const TreeEntry* find(long offset);
+    bool sound(const TreeEntry* entry);
     const CachedLabel* label(std::uint32_t index);
     TreeNode* decode(RecordCursor& cursor);
 
     const unsigned char* data_ = nullptr;
     std::vector<TreeEntry> trees_;
+    // Per tree: whether its record's check has been tested, and the verdict.
+    // The mapping does not change while the file is open, so each record is
+    // tested once, not at every read.
+    std::vector<std::uint8_t> verdicts_;
     std::vector<std::string_view> labels_;
     std::vector<const CachedLabel*> resolved_;
     std::uint64_t epoch_ = 0;
@@ -308,6 +321,7 @@ bool CompactTreeFile::Open(const unsigned char* data, std::size_t size, std::uin
             (i > 0 && entry.offset <= trees_[i - 1].offset))
             return false;
     }
+    verdicts_.assign(tree_count, kUntested);
     labels_.resize(label_count);
     for (std::size_t i = 0; i < label_count; ++i) {
         const unsigned char* p = data + label_table + i * kLabelEntrySize;
@@ -337,6 +351,14 @@ const TreeEntry* CompactTreeFile::find(long offset)
         return nullptr;
     next_ = static_cast<std::size_t>(at - trees_.begin()) + 1;
     return &*at;
+}
+
+bool CompactTreeFile::sound(const TreeEntry* entry)
+{
+    std::uint8_t& verdict = verdicts_[static_cast<std::size_t>(entry - trees_.data())];
+    if (verdict == kUntested)
+        verdict = record_check(data_ + entry->record, entry->size) == entry->check ? kSound : kDamaged;
+    return verdict == kSound;
 }
 
 const CachedLabel* CompactTreeFile::label(std::uint32_t index)
@@ -412,41 +434,35 @@ bool CompactTreeFile::Nodes(long offset, std::vector<CompactNodeView>& nodes)
 {
     nodes.clear();
     const TreeEntry* entry = find(offset);
-    if (!entry)
+    if (!entry || !sound(entry))
         return false;
     const unsigned char* record = data_ + entry->record;
-    if (record_check(record, entry->size) != entry->check)
-        return false;
     RecordCursor cursor(record, record + entry->size);
     std::uint32_t count = 0, length = 0;
     const char* text = nullptr;
-    if (!cursor.Number(count) || count == 0 || !cursor.Text(text, length))
+    // A node takes at least four bytes (indentation, an empty text and its
+    // zero byte, a tag), which bounds the count before room is made for it.
+    if (!cursor.Number(count) || count == 0 || count > entry->size / 4 || !cursor.Text(text, length))
         return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t indent = 0, tag = 0;
-        CompactNodeView node{CompactWholeLine, nullptr, 0, 0};
-        if (!cursor.Number(indent) || indent > kMostIndent || !cursor.Text(text, length) ||
-            !cursor.Number(tag)) {
-            nodes.clear();
-            return false;
-        }
-        node.indent = indent;
-        bool ok = true;
-        if (tag == 0) {
+    nodes.resize(count);
+    const auto labels = static_cast<std::uint32_t>(labels_.size());
+    for (CompactNodeView& node : nodes) {
+        std::uint32_t tag = 0;
+        node = {CompactWholeLine, nullptr, 0, 0};
+        bool ok = cursor.Number(node.indent) && node.indent <= kMostIndent && cursor.Text(text, length) &&
+                  cursor.Number(tag);
+        if (ok && tag == 0) {
             ok = cursor.Text(text, length) && length > 0;
-        } else {
+        } else if (ok) {
             node.label = (tag - 1) >> 1;
-            ok = node.label < labels_.size();
-            if (ok && ((tag - 1) & 1)) {
-                ok = cursor.Text(node.word, length);
-                node.wordLength = length;
-            }
+            ok = node.label < labels;
+            if (ok && ((tag - 1) & 1))
+                ok = cursor.Text(node.word, node.wordLength);
         }
         if (!ok) {
             nodes.clear();
             return false;
         }
-        nodes.push_back(node);
     }
     if (!cursor.AtEnd()) {
         nodes.clear();
@@ -461,9 +477,9 @@ TreeNode* CompactTreeFile::Read(long offset, WordRecord*& first_word)
     const TreeEntry* entry = find(offset);
     if (!entry)
         return nullptr;
-    const unsigned char* record = data_ + entry->record;
-    if (record_check(record, entry->size) != entry->check)
+    if (!sound(entry))
         return nullptr;
+    const unsigned char* record = data_ + entry->record;
     if (LabelCacheEpoch() != epoch_) {
         std::fill(resolved_.begin(), resolved_.end(), nullptr);
         epoch_ = LabelCacheEpoch();

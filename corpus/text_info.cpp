@@ -7,10 +7,12 @@
 #include "core/token_reader.h"
 #include "corpus/corpus_description.h"
 #include "corpus/hitset_encoding.h"
+#include "corpus/sentence_position.h"
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -141,16 +143,44 @@ void read_units(std::FILE* file, std::int32_t& units, std::int32_t& ssi, std::in
         extra = run_taken(file);
 }
 
-// The set at the record's offset of the open unit-set file, or a copy of
-// the set it holds in memory.
+// The sentences of a text: its subtexts' unit counts added up, within the
+// sentence field of a text.
+std::uint32_t text_sentence_count(const TextInfoTable* table, int text_number)
+{
+    if (!table || !table->subtextChains || text_number < 0 || text_number >= table->textCount)
+        return 0;
+    std::uint64_t sum = 0;
+    for (const SubtextRecord* s = table->subtextChains[text_number]; s; s = s->next)
+        if (s->unitCount > 0)
+            sum += static_cast<std::uint64_t>(s->unitCount);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, SentenceMask));
+}
+
+// The highest sentence number a unit set of the subtext may hold: the
+// sentences of its text by the open table when the subtext is one of that
+// text's, else the whole sentence field of a text. The sets hold numbers
+// within their text, placed by adding the text's position: a larger number
+// would land in another text.
+SentencePosition unit_set_limit(const SubtextRecord* subtext)
+{
+    if (subtext && TextInfo && TextInfo->subtextChains && subtext->textNumber >= 0 &&
+        subtext->textNumber < TextInfo->textCount)
+        for (const SubtextRecord* s = TextInfo->subtextChains[subtext->textNumber]; s; s = s->next)
+            if (s == subtext)
+                return text_sentence_count(TextInfo, subtext->textNumber);
+    return SentenceMask;
+}
+
+// The set at the record's offset of the open unit-set file, bounded by
+// `limit`, or a copy of the set it holds in memory.
 HitSetChunk* read_unit_set(std::int32_t ssi_offset, const HitSetChunk* memory_set, std::int32_t unit_count,
-                           std::uint32_t& count, std::FILE* file)
+                           SentencePosition limit, std::uint32_t& count, std::FILE* file)
 {
     if (ssi_offset != -1) {
         if (!file || ssi_offset < 0 || std::fseek(file, ssi_offset, SEEK_SET) != 0)
             return nullptr;
         std::uint32_t total = 0;
-        return ReadHitSet(nullptr, file, count, total);
+        return ReadHitSet(nullptr, file, count, total, limit);
     }
     if (memory_set) {
         count = static_cast<std::uint32_t>(unit_count);
@@ -160,13 +190,13 @@ HitSetChunk* read_unit_set(std::int32_t ssi_offset, const HitSetChunk* memory_se
 }
 
 HitSetChunk* load_unit_set(std::int32_t ssi_offset, const HitSetChunk* memory_set, std::int32_t unit_count,
-                           int text_number, std::uint32_t& count)
+                           SentencePosition limit, int text_number, std::uint32_t& count)
 {
     const std::string path = std::string(VariablesFolder ? VariablesFolder : "") + "\\textinfo.SSI";
     std::FILE* file = FileOpen(path.c_str(), "rb");
     if (!file)
         return nullptr;
-    HitSetChunk* set = read_unit_set(ssi_offset, memory_set, unit_count, count, file);
+    HitSetChunk* set = read_unit_set(ssi_offset, memory_set, unit_count, limit, count, file);
     std::fclose(file);
     if (set)
         OffsetHitSet(
@@ -359,22 +389,15 @@ void FreeTextInfoTable(TextInfoTable* table)
 HitSetChunk* MakeTextUnitSet(const TextInfoTable* table, int text_number, std::uint32_t& count)
 {
     count = 0;
-    if (!table || !table->subtextChains || text_number < 0 || text_number >= table->textCount)
-        return nullptr;
-    std::uint64_t sum = 0;
-    for (const SubtextRecord* s = table->subtextChains[text_number]; s; s = s->next)
-        if (s->unitCount > 0)
-            sum += static_cast<std::uint64_t>(s->unitCount);
     // The positions of one text stay within its sentence field.
-    sum = std::min<std::uint64_t>(sum, SentenceMask);
+    const std::uint32_t sum = text_sentence_count(table, text_number);
     if (sum == 0)
         return nullptr;
     HitSetChunk* set = NewHitSet();
     if (!set)
         return nullptr;
-    InitConsecutiveHitSet(set, MakeSentencePosition(static_cast<std::uint32_t>(text_number), 1),
-                          static_cast<std::uint32_t>(sum));
-    count = static_cast<std::uint32_t>(sum);
+    InitConsecutiveHitSet(set, MakeSentencePosition(static_cast<std::uint32_t>(text_number), 1), sum);
+    count = sum;
     return set;
 }
 
@@ -396,27 +419,30 @@ SpeakerRecord* FindSpeakerRecord(SpeakerRecord* first, char letter)
 
 HitSetChunk* ReadSubtextUnitSet(const SubtextRecord* record, std::uint32_t& count, std::FILE* file)
 {
-    return read_unit_set(record->ssiOffset, record->memorySet, record->unitCount, count, file);
+    return read_unit_set(record->ssiOffset, record->memorySet, record->unitCount, unit_set_limit(record),
+                         count, file);
 }
 
 HitSetChunk* ReadSpeakerUnitSet(const SpeakerRecord* record, std::uint32_t& count, std::FILE* file)
 {
-    return read_unit_set(record->ssiOffset, record->memorySet, record->unitCount, count, file);
+    return read_unit_set(record->ssiOffset, record->memorySet, record->unitCount,
+                         unit_set_limit(record->owner), count, file);
 }
 
 HitSetChunk* LoadSubtextUnitSet(const SubtextRecord* record, std::uint32_t& count)
 {
     if (!record)
         return nullptr;
-    return load_unit_set(record->ssiOffset, record->memorySet, record->unitCount, record->textNumber, count);
+    return load_unit_set(record->ssiOffset, record->memorySet, record->unitCount, unit_set_limit(record),
+                         record->textNumber, count);
 }
 
 HitSetChunk* LoadSpeakerUnitSet(const SpeakerRecord* record, std::uint32_t& count)
 {
     if (!record || !record->owner)
         return nullptr;
-    return load_unit_set(record->ssiOffset, record->memorySet, record->unitCount, record->owner->textNumber,
-                         count);
+    return load_unit_set(record->ssiOffset, record->memorySet, record->unitCount,
+                         unit_set_limit(record->owner), record->owner->textNumber, count);
 }
 
 void StripSingleSubtext(char* reference)

@@ -97,7 +97,11 @@ std::vector<std::string> WrappedTextLines(const DLLIST* list)
     std::string line;
     std::size_t room = kRoom;
     for (const std::string& word : TextListWords(list)) {
-        if (!line.empty() && word.size() > room) {
+        // The reader skips the control bytes after a line's "[": a word that
+        // begins with one (a tab, a lone CR) never begins a line after the
+        // first, or the text would lose it at each save.
+        const bool control = static_cast<unsigned char>(word[0]) < ' ';
+        if (!line.empty() && word.size() > room && !control) {
             lines.push_back(line);
             line.clear();
             room = kRoom;

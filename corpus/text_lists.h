@@ -23,7 +23,9 @@ void PrependTextList(DLLIST*& to, DLLIST*& from);
 // The words of a list gathered into lines: a line starts with 60 characters
 // of room, each word is taken while its length is at most the room left (the
 // first word of a line always) and takes its length plus one; words are
-// joined by one blank.
+// joined by one blank. A word that begins with a control byte stays on the
+// line before it, whatever the room: the tree reader skips such bytes at the
+// start of a text line.
 std::vector<std::string> WrappedTextLines(const DLLIST* list);
 // The words of a list, in order.
 std::vector<std::string> TextListWords(const DLLIST* list);

@@ -7,6 +7,7 @@
 // Tokens come from the data-file token reader working on the line, so a
 // token that would begin with "#" ends the node text (a comment).
 #include "core/data_file.h"
+#include "core/errors.h"
 #include "core/text_util.h"
 #include "core/token_reader.h"
 #include "corpus/feature_slots.h"
@@ -24,6 +25,7 @@
 #include "query/node_spec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -128,6 +130,24 @@ void append_cell(TermCell*& list, EL* term, std::uint8_t flags)
 bool starts_with_disc(const std::string& token)
 {
     return token.size() >= 4 && SameTextIgnoringCase(token.substr(0, 4).c_str(), "disc");
+}
+
+// The number of a "discN" token; -1 (unnumbered) for "disc", "disc0" and a
+// number too large for an int, which would wrap into another number: that
+// one is a damaged file and is told.
+int disc_number(const std::string& token)
+{
+    if (token.size() <= 4 || token[4] < '0' || token[4] > '9')
+        return -1;
+    int number = 0;
+    const char* digits = token.c_str() + 4;
+    if (std::from_chars(digits, token.c_str() + token.size(), number).ec == std::errc::result_out_of_range) {
+        ShowErrorf("Damaged tree text: the discontinuity number of \"%s\" is out of range; it was read as "
+                   "unnumbered.",
+                   token.c_str());
+        return -1;
+    }
+    return number == 0 ? -1 : number; // "disc0" numbers nothing: an unnumbered one, as "disc"
 }
 
 int pseudo_feature_index(const char* name)
@@ -324,10 +344,7 @@ std::uint32_t TreeNode::ParseFeatureList(const CAT* category, const char** curso
             }
         } else if (starts_with_disc(token)) {
             flags |= LabelBitWord | LabelBitSeveralWords | LabelBitDiscontinuous;
-            pending =
-                token.size() > 4 && token[4] >= '0' && token[4] <= '9' ? std::atoi(token.c_str() + 4) : -1;
-            if (pending == 0) // "disc0" numbers nothing: an unnumbered one, as "disc"
-                pending = -1;
+            pending = disc_number(token);
         } else if (EL* feature = find_term(FeatureIndex, FeatureList, token.c_str())) {
             if (!FindTermCell(extraFeatures, feature))
                 append_cell(extraFeatures, feature, 0);

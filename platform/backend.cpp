@@ -14,6 +14,8 @@ std::unique_ptr<Backend>& installed()
     return backend;
 }
 
+bool horizontal_wheel = true;
+
 std::function<std::unique_ptr<Backend>()>& display_factory()
 {
     static std::function<std::unique_ptr<Backend>()> factory;
@@ -31,10 +33,12 @@ Backend& CurrentBackend()
 {
     auto& backend = installed();
     if (!backend) {
-        // The real display unless headless was asked for: a registered
-        // factory, else SDL (sdl_backend.h).
-        if (!HeadlessRequested())
-            backend = display_factory() ? display_factory()() : MakeDisplayBackend();
+        // The real display unless headless was asked for, when the program
+        // registered its maker: only a program that does links the display
+        // code and its libraries (SDL, X11, sound), which a headless tool
+        // would otherwise load at every start.
+        if (!HeadlessRequested() && display_factory())
+            backend = display_factory()();
         if (!backend)
             backend = std::make_unique<HeadlessBackend>();
     }
@@ -46,6 +50,9 @@ Backend& InstallBackend(std::unique_ptr<Backend> backend)
     installed() = std::move(backend);
     return CurrentBackend();
 }
+
+void SetHorizontalWheelMessages(bool enabled) { horizontal_wheel = enabled; }
+bool HorizontalWheelMessages() { return horizontal_wheel; }
 
 void SetDisplayBackendFactory(std::function<std::unique_ptr<Backend>()> factory)
 {

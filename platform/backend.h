@@ -57,11 +57,18 @@ public:
 Backend& CurrentBackend();
 // Installs a backend (replacing the current one) and returns it.
 Backend& InstallBackend(std::unique_ptr<Backend> backend);
-// Registers the maker of the display backend (the real screen).
+// Registers the maker of the display backend (the real screen): the program
+// registers MakeDisplayBackend; a tool that registers none runs headless and
+// links no display library.
 void SetDisplayBackendFactory(std::function<std::unique_ptr<Backend>()> factory);
-// The SDL display backend, or nullptr (with a message) when no display opens.
+// The SDL display backend, or nullptr (with a message) when no display opens
+// (sdl_backend.cpp).
 std::unique_ptr<Backend> MakeDisplayBackend();
 // True when VORLAN_HEADLESS is set to 1.
 bool HeadlessRequested();
+// The XP build has no horizontal wheel message; its program entry turns them
+// off before the first window shows (the display backend reads this).
+void SetHorizontalWheelMessages(bool enabled);
+bool HorizontalWheelMessages();
 
 } // namespace platform

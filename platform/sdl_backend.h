@@ -20,11 +20,6 @@ namespace platform {
 
 class X11Clipboard;
 
-// The XP build has no horizontal wheel message; its program entry turns them
-// off here before the first window shows.
-void SetHorizontalWheelMessages(bool enabled);
-bool HorizontalWheelMessages();
-
 // The virtual key of an SDL key code (SDL_Keycode), 0 for keys we do not know.
 int VirtualKeyFromSdl(int sdl_keycode);
 

@@ -12,12 +12,6 @@
 
 namespace platform {
 namespace {
-bool& horizontal_wheel()
-{
-    static bool enabled = true;
-    return enabled;
-}
-
 int vk_of_named(SDL_Keycode key)
 {
     switch (key) {
@@ -94,9 +88,6 @@ long next_code_point(const unsigned char*& p)
 }
 } // namespace
 
-void SetHorizontalWheelMessages(bool enabled) { horizontal_wheel() = enabled; }
-bool HorizontalWheelMessages() { return horizontal_wheel(); }
-
 int VirtualKeyFromSdl(int sdl_keycode)
 {
     const SDL_Keycode key = sdl_keycode;
@@ -149,7 +140,7 @@ void SdlBackend::handle(const SDL_Event& e)
             // One notch is WHEEL_DELTA; away from the user and to the right are positive.
             if (e.wheel.y)
                 InjectMouseWheel(sign * e.wheel.y * WHEEL_DELTA, false, at);
-            if (e.wheel.x && horizontal_wheel())
+            if (e.wheel.x && HorizontalWheelMessages())
                 InjectMouseWheel(sign * e.wheel.x * WHEEL_DELTA, true, at);
             break;
         }

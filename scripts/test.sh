@@ -1,13 +1,34 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite three times: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and a build with clang,
-# whose warnings are not g++'s and fail the run as well. The suite includes
-# the replay of every fuzz target's seeds (tests/fuzz). VORLAN_JOBS caps the
-# parallel compiles and tests (default: every core).
+# Builds and runs the whole test suite twice:
+#  - the optimised build with g++, every test, the tests on the treebanks
+#    (label "corpus") and the long comparisons with the brute-force matchers
+#    in full;
+#  - a build with clang, AddressSanitizer and UndefinedBehaviorSanitizer and
+#    assertions on, whose warnings (not g++'s) fail the run as well. The tests
+#    on the treebanks are not built there, and the long comparisons with the
+#    brute-force matchers run on a fixed sample (tests/support/oracle_sample.h).
+# The suite includes the replay of every fuzz target's seeds (tests/fuzz).
+# VORLAN_JOBS caps the parallel compiles and tests (default: every core);
+# VORLAN_TEST_TIMEOUT bounds each test in seconds (default 300); compiles go
+# through ccache when it is installed (VORLAN_CCACHE=0 turns it off).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VORLAN_JOBS:-$(nproc)}
+timeout=${VORLAN_TEST_TIMEOUT:-300}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+launcher=()
+if [ "${VORLAN_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+stage() { echo "test.sh: $* ($(date -u +%T))"; }
+
+run_tests() {
+  local build=$1
+  shift
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$timeout" "$@"
+}
 
 # A clone without the treebanks beside it passes too: with the data folder
 # pointed at an empty one, every test on the treebanks (label "corpus") must
@@ -17,7 +38,7 @@ check_without_treebanks() {
   empty=$(mktemp -d)
   log=$empty/ctest.log
   if ! VORLAN_SHARED_DATA=$empty VORLAN_BENCH_CORPUS=$empty/bench_corpus/corpus \
-    ctest --test-dir "$build" -L corpus -j "$jobs" >"$log" 2>&1; then
+    ctest --test-dir "$build" -L corpus -j "$jobs" --timeout "$timeout" >"$log" 2>&1; then
     cat "$log"
     echo "test.sh: without the treebanks, tests on them fail" >&2
     rm -rf "$empty"
@@ -33,14 +54,19 @@ check_without_treebanks() {
   echo "test.sh: without the treebanks, all $ran tests on them skip"
 }
 
-"$root/scripts/setup.sh" "$root/build"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+stage "optimised build (g++)"
+"$root/scripts/setup.sh" "$root/build" "${launcher[@]}"
+stage "tests of the optimised build"
+run_tests "$root/build"
 check_without_treebanks "$root/build"
 
-"$root/scripts/setup.sh" "$root/build-asan" -DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=Debug
+# -O1: the sanitizers' own advice, and the tests run several times faster than
+# at -O0; line tables are all a sanitizer's report needs.
+stage "clang build with the sanitizers"
+CC=clang CXX=clang++ "$root/scripts/setup.sh" "$root/build-sanitize" "${launcher[@]}" \
+  -DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only"
+stage "tests of the sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
-
-CC=clang CXX=clang++ "$root/scripts/setup.sh" "$root/build-clang"
-ctest --test-dir "$root/build-clang" --output-on-failure -j "$jobs"
+  run_tests "$root/build-sanitize"
+stage "done"

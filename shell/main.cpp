@@ -15,7 +15,6 @@
 #include "cmap/variable_services.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
-#include "platform/sdl_backend.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
 #include "querywin/logic_panel.h"
@@ -61,6 +60,8 @@ int main(int argc, char** argv)
     // The XP build's platform has no horizontal mouse wheel.
     platform::SetHorizontalWheelMessages(false);
 #endif
+    // The screen, unless VORLAN_HEADLESS=1 (or no display opens).
+    platform::SetDisplayBackendFactory(platform::MakeDisplayBackend);
     InstallVariableServices();
     InstallScreenFontService();
     InstallTreeDrawingServices();

@@ -219,9 +219,15 @@ int RunMessageLoop()
 void ShutDownProgram()
 {
     // A loop that ended with the frame still there (a run without a display
-    // has nothing more to wait for) takes it down first.
-    if (FrameWindow && IsWindow(FrameWindow))
+    // has nothing more to wait for) takes it down first, with the search job
+    // its close would have ended.
+    if (FrameWindow && IsWindow(FrameWindow)) {
+        if (SearchJobPointer) {
+            DeleteSearchJob(SearchJobPointer);
+            SearchJobPointer = nullptr;
+        }
         DestroyWindow(FrameWindow);
+    }
     FrameWindow = nullptr;
     MdiClientWindow = nullptr;
 

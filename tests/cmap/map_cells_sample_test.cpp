@@ -2,7 +2,7 @@
 // variables with the six counts, three query columns and some derived
 // columns: every query cell against a brute-force count over the sources,
 // and the table of one variable written out as text for a person to read
-// ("map-table-<variable>.txt" in the test's working folder).
+// ("map-table-<variable>.txt" beside the screenshots when they are wanted).
 //
 // The three query columns' results: the sentences of female speakers (the
 // variable query's own set), the sentences holding the word "the" (from
@@ -14,6 +14,7 @@
 #include "cmap/table_columns.h"
 #include "map_test_support.h"
 #include "sample_oracle.h"
+#include "support/screenshots.h"
 
 #include "core/display_coding.h"
 #include "corpus/hitset.h"
@@ -23,9 +24,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 #ifdef VORLAN_SAMPLE_CORPUS
 
@@ -196,16 +200,28 @@ TEST_F(SampleTable, TheTableOfAVariableIsWrittenAsText)
         ++rows;
     }
     DeleteMapOutline(root);
+    // Kept beside the screenshots when they are wanted (VORLAN_DUMP_PNG), else
+    // written to the scratch folder and removed: never into the folder the
+    // test runs in.
+    std::string path = ScreenshotPath("map-table-age");
+    const bool keep = !path.empty();
+    if (keep)
+        path.replace(path.size() - 4, 4, ".txt");
+    else
+        path = testing::TempDir() + "map-table-age-" + std::to_string(getpid()) + ".txt";
     {
-        std::ofstream out("map-table-age.txt", std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
         out << table;
         ASSERT_TRUE(out.good());
     }
-    std::ifstream in("map-table-age.txt", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::string line;
     int lines = 0;
     while (std::getline(in, line))
         ++lines;
+    in.close();
+    if (!keep)
+        std::remove(path.c_str());
     EXPECT_EQ(lines, rows + 1);
     EXPECT_EQ(
         table.rfind("\tTexts\tSubtexts\tSpeakers\tText units\tTU elements\tWords\tfemale\tthe\tthird\t", 0),

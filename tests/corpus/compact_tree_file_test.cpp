@@ -251,17 +251,26 @@ TEST_F(CompactTreeFiles, EveryChangedByteAndEveryShorterLengthIsCaught)
             if (!file)
                 continue;
             // The tables are sound, so the change is in a record: that record,
-            // and only that, is refused.
-            int refused = 0;
-            for (std::size_t i = 0; i < offsets_.size(); ++i) {
-                WordRecord* first = nullptr;
-                TreePtr tree(ReadCompactTree(file, offsets_[i], first));
-                if (!tree)
-                    ++refused;
-                else
-                    EXPECT_EQ(DeepTreeOutline(tree.get(), first), TextOutline(static_cast<int>(i) + 1));
+            // and only that, is refused, at every read and by both readers (a
+            // record's check is tested once and its verdict kept).
+            int refused = 0, refused_nodes = 0;
+            for (int round = 0; round < 2; ++round) {
+                for (std::size_t i = 0; i < offsets_.size(); ++i) {
+                    std::vector<CompactNodeView> nodes;
+                    if (!ReadCompactRecordNodes(file, offsets_[i], nodes)) {
+                        ++refused_nodes;
+                        EXPECT_TRUE(nodes.empty());
+                    }
+                    WordRecord* first = nullptr;
+                    TreePtr tree(ReadCompactTree(file, offsets_[i], first));
+                    if (!tree)
+                        ++refused;
+                    else
+                        EXPECT_EQ(DeepTreeOutline(tree.get(), first), TextOutline(static_cast<int>(i) + 1));
+                }
             }
-            EXPECT_EQ(refused, 1) << "byte " << at;
+            EXPECT_EQ(refused, 2) << "byte " << at;
+            EXPECT_EQ(refused_nodes, 2) << "byte " << at;
             CloseCompactTreeFile(file);
         }
     }

@@ -13,6 +13,7 @@
 #include "query/position_sets.h"
 #include "query/symbol_modes.h"
 #include "query/tag_pattern_search.h"
+#include "support/oracle_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,11 @@ TEST_F(LabelIndexTest, KeyByKeyCountsEqualTheScanWhereTheRouteIsExact)
 {
     const std::set<std::string> formulas = Formulas();
     ASSERT_GT(formulas.size(), 100u);
-    std::size_t exact = 0, matched = 0, ignoredMatched = 0;
+    std::size_t exact = 0, matched = 0, ignoredMatched = 0, compared = 0, index = 0;
     for (const std::string& text : formulas) {
+        if (!InOracleSample(index++))
+            continue;
+        ++compared;
         SCOPED_TRACE(text);
         Fragment node = Prepare(text);
         WILD_PROP* prepared = node->spec->logic;
@@ -166,8 +170,8 @@ TEST_F(LabelIndexTest, KeyByKeyCountsEqualTheScanWhereTheRouteIsExact)
         const Counts candidates = Grouped(prepared, true);
         EXPECT_EQ(sentences_of(candidates), sentences_of(scanned));
     }
-    EXPECT_GT(exact, formulas.size() / 2);
-    EXPECT_GT(matched, formulas.size() / 2);
+    EXPECT_GT(exact, compared / 2);
+    EXPECT_GT(matched, compared / 2);
     // The sample has ignored material, so that the masks are told apart.
     EXPECT_GT(ignoredMatched, 0u);
 }

@@ -8,6 +8,7 @@
 #include "description_fixture.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -250,6 +251,44 @@ TEST_F(TextInfoTest, WhatTheWriterWritesReadsBack)
     EXPECT_FALSE(AppendTextInfo(bad, tio, ssi, why));
     bad.subtexts[0].speakers[0] = {'A', {2, 1}};
     EXPECT_FALSE(AppendTextInfo(bad, tio, ssi, why));
+}
+
+TEST_F(TextInfoTest, AUnitSetIsBoundedByItsOwnTextsSentences)
+{
+    // Text 1 has four sentences: a speaker's set naming sentence 5 is damaged
+    // (placed in the text, it would be another text's or no sentence at all).
+    std::string ssi;
+    const auto append = [&ssi](std::vector<SentencePosition> positions) {
+        const std::size_t at = ssi.size();
+        HitSetChunk* set = NewHitSet();
+        for (SentencePosition p : positions)
+            AppendToHitSet(set, p, 1);
+        AppendHitSetText(ssi, set, static_cast<std::uint32_t>(positions.size()),
+                         static_cast<std::uint32_t>(positions.size()));
+        DeleteHitSet(set);
+        return std::to_string(at);
+    };
+    const std::string sound = append({1, 4}), beyond = append({2, 5}), far = append({3, 1023});
+    folder_.write("textinfo.SSI", ssi);
+    TextInfoTable& table = Load("1[1,0:0]\n 1,1,3,0:0 4\nA 0:0 2," + sound + "\nB 0:0 2," + beyond +
+                                "\nC 0:0 2," + far + "\n\n");
+    ASSERT_NE(table.subtextChains[1], nullptr);
+    SpeakerRecord* speakers = table.subtextChains[1]->speakers;
+    std::uint32_t count = 0;
+    EXPECT_EQ(Positions(LoadSpeakerUnitSet(FindSpeakerRecord(speakers, 'A'), count)),
+              (std::vector<SentencePosition>{MakeSentencePosition(1, 1), MakeSentencePosition(1, 4)}));
+    EXPECT_TRUE(errors_.boxes().empty());
+    for (char letter : {'B', 'C'}) {
+        SCOPED_TRACE(letter);
+        errors_.clear();
+        EXPECT_EQ(LoadSpeakerUnitSet(FindSpeakerRecord(speakers, letter), count), nullptr);
+        std::FILE* file = std::fopen((folder_.path() / "textinfo.SSI").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadSpeakerUnitSet(FindSpeakerRecord(speakers, letter), count, file), nullptr);
+        std::fclose(file);
+        EXPECT_EQ(errors_.texts(),
+                  std::vector<std::string>(2, "Damaged hit set: a position beyond the corpus."));
+    }
 }
 
 TEST_F(TextInfoTest, WithoutTheUnitSetFileSetsAreNoneAndCountsUntouched)

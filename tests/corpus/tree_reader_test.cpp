@@ -6,6 +6,7 @@
 #include "corpus/grammar_state.h"
 #include "corpus/grammar_terms.h"
 #include "corpus/term_lists.h"
+#include "support/error_double.h"
 
 namespace {
 
@@ -104,6 +105,28 @@ TEST_F(TreeReader, DiscontinuityAndIgnoredPseudoFeatures)
         EXPECT_EQ(root->label[LabelFlagField], c.flagWord);
         EXPECT_EQ(root->ignored, c.ignored);
     }
+}
+
+TEST_F(TreeReader, ADiscontinuityNumberTooLargeForAnIntIsADamagedFile)
+{
+    ErrorServiceDouble errors;
+    // Wrapped, 4000000000 would have been another number and 4294967297 the
+    // same as "disc1", joining two discontinuities.
+    for (const char* number : {"4000000000", "4294967297", "99999999999999999999"}) {
+        SCOPED_TRACE(number);
+        errors.clear();
+        TreePtr root = ReadTreeText(std::string("NPHD,N(disc") + number + ") {a}\n");
+        EXPECT_EQ(root->Discontinuity(), -1);
+        EXPECT_EQ(root->label[LabelFlagField], (1u | 8 | 16 | 1) + 1);
+        EXPECT_EQ(errors.texts(),
+                  std::vector<std::string>{std::string("Damaged tree text: the discontinuity "
+                                                       "number of \"disc") +
+                                           number + "\" is out of range; it was read as unnumbered."});
+    }
+    errors.clear();
+    TreePtr largest = ReadTreeText("NPHD,N(disc2147483647) {a}\n");
+    EXPECT_EQ(largest->Discontinuity(), 2147483647);
+    EXPECT_TRUE(errors.texts().empty());
 }
 
 TEST_F(TreeReader, NegatedFeatureNeedsACategoryWithSlots)

@@ -5,6 +5,7 @@
 
 #include "core/charlist.h"
 #include "corpus/label_text.h"
+#include "corpus/text_lists.h"
 #include "query/highlight_record.h"
 
 #include <fstream>
@@ -58,6 +59,24 @@ TEST_F(TreeWriter, TextListsWrapAtSixtyCharacters)
     const std::string long_word(80, 'w');
     EXPECT_EQ(write_text_list({long_word}, true), "[" + long_word + "]\n");
     EXPECT_EQ(write_text_list({"ab", long_word, "cd"}, true), "[ab]\n[" + long_word + "]\n[cd]\n");
+}
+
+TEST_F(TreeWriter, AWrappedLineNeverBeginsWithTheControlByteTheReaderSkips)
+{
+    // Sixty characters, then words beginning with a tab and a lone CR: each
+    // would begin a line, where the reader skips such bytes after the "[".
+    const std::string sixty(59, 'a');
+    const std::string text = "[" + sixty + " \tb \rc d]\nPU,CL\n";
+    TreePtr root = ReadTreeText(text);
+    ASSERT_TRUE(root->textBefore);
+    const std::vector<std::string> words = TextListWords(root->textBefore);
+    EXPECT_EQ(words, (std::vector<std::string>{sixty, "\tb", "\rc", "d"}));
+    const std::string written = WriteTreeString(root.get());
+    EXPECT_EQ(written.substr(0, written.find('\n')), "[" + sixty + " \tb \rc]");
+    TreePtr again = ReadTreeText(written);
+    ASSERT_TRUE(again->textBefore);
+    EXPECT_EQ(TextListWords(again->textBefore), words);
+    EXPECT_EQ(WriteTreeString(again.get()), written);
 }
 
 TEST_F(TreeWriter, SentenceTextMarksIgnoredStretches)

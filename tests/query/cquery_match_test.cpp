@@ -6,6 +6,7 @@
 #include "tree_stage_shapes.h"
 
 #include "query/highlight_record.h"
+#include "support/oracle_sample.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ TEST_F(CQueryMatch, LeafAgreesWithBruteForceOnEverySampleSentence)
 {
     std::vector<TreePtr> owned = ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
     ASSERT_GT(owned.size(), 100u) << "the sample's trees were not read";
-    const std::vector<TreeNode*> trees = TreesOf(owned);
+    const std::vector<TreeNode*> trees = OracleSample(TreesOf(owned));
     const std::vector<Shape> shapes = TreeStageShapes();
     ASSERT_GE(shapes.size(), 100u);
     int matchedShapes = 0;
@@ -63,7 +64,7 @@ TEST_F(CQueryMatch, LeafAgreesWithBruteForceOnEverySampleSentence)
         matchedShapes += CountsAgreeWithBruteForce(leaf->workingCopy, static_cast<int>(leaf->options), trees,
                                                    [&](TreeNode* tree) { return Match(leaf.get(), tree); });
     }
-    EXPECT_GE(matchedShapes, 60) << "most shapes occur in the sample";
+    EXPECT_GE(matchedShapes, OracleSampleStep == 1 ? 60 : 40) << "most shapes occur in the sample";
 }
 
 // The cases of candidates, pruning and arrangements, through the leaf.

@@ -6,6 +6,7 @@
 #include "query/fragment_shapes.h"
 #include "query/search_manager_test_support.h"
 #include "query/tree_prefilter_support.h"
+#include "support/oracle_sample.h"
 
 #include <tuple>
 
@@ -46,8 +47,9 @@ std::vector<Shape> searched_shapes()
 
 TEST_F(SearchWithPrefilter, EveryShapeSearchedAloneGivesWhatThePassWithoutItGives)
 {
-    const std::vector<Shape> shapes = searched_shapes();
-    ASSERT_GE(shapes.size(), 100u);
+    const std::vector<Shape> all = searched_shapes();
+    ASSERT_GE(all.size(), 100u);
+    const std::vector<Shape> shapes = OracleSample(all);
     std::uint32_t prefiltered = 0;
     int shapesPrefiltered = 0;
     for (const Shape& shape : shapes) {
@@ -62,8 +64,8 @@ TEST_F(SearchWithPrefilter, EveryShapeSearchedAloneGivesWhatThePassWithoutItGive
         prefiltered += with.prefiltered;
         shapesPrefiltered += with.prefiltered > 0;
     }
-    EXPECT_GT(shapesPrefiltered, 10);
-    EXPECT_GT(prefiltered, 100u);
+    EXPECT_GT(static_cast<std::size_t>(shapesPrefiltered), OracleSampleFloor(10));
+    EXPECT_GT(prefiltered, OracleSampleFloor(100));
 }
 
 TEST_F(SearchWithPrefilter, ShapesSharingOnePassWithQueriesJoiningGiveWhatThePassWithoutItGives)
@@ -73,10 +75,12 @@ TEST_F(SearchWithPrefilter, ShapesSharingOnePassWithQueriesJoiningGiveWhatThePas
         if (shape.options == 1)
             shapes.push_back(shape);
     ASSERT_GE(shapes.size(), 60u);
+    // Sampled, a seventh of the queries still share the pass and join it.
+    const std::vector<Shape> sharing = OracleSample(shapes);
     for (int joinEvery : {0, 3, 17}) {
         SCOPED_TRACE(joinEvery);
-        const PassOutcome without = Pass(shapes, false, joinEvery);
-        const PassOutcome with = Pass(shapes, true, joinEvery);
+        const PassOutcome without = Pass(sharing, false, joinEvery);
+        const PassOutcome with = Pass(sharing, true, joinEvery);
         EXPECT_TRUE(with.results == without.results);
         EXPECT_TRUE(with.reports == without.reports);
         EXPECT_TRUE(with.cells == without.cells);

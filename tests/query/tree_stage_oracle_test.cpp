@@ -1,6 +1,9 @@
 // The tree stage against the brute-force matcher over every sentence of the
-// sample's trees, for fragments of every shape.
+// sample's trees (a fixed sample of them in the sanitizer build), for
+// fragments of every shape.
 #include "tree_stage_shapes.h"
+
+#include "support/oracle_sample.h"
 
 namespace {
 
@@ -23,10 +26,10 @@ TEST_F(TreeStageSample, AgreesWithBruteForceOnEverySentence)
 {
     std::vector<TreePtr> owned = ConvertPennFiles(VORLAN_SOURCE_DIR "/sample/source/trees", ".ptb", 1);
     ASSERT_GT(owned.size(), 100u) << "the sample's trees were not read";
-    const std::vector<TreeNode*> trees = TreesOf(owned);
+    const std::vector<TreeNode*> trees = OracleSample(TreesOf(owned));
     int matched = 0;
     EXPECT_GE(CheckTreeStageAgainstBruteForce(trees, &matched), 100);
-    EXPECT_GE(matched, 60) << "most shapes occur in the sample";
+    EXPECT_GE(matched, OracleSampleStep == 1 ? 60 : 40) << "most shapes occur in the sample";
 }
 
 } // namespace
