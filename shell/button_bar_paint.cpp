@@ -26,6 +26,8 @@ constexpr COLORREF kPurple = RGB(128, 0, 128);
 constexpr int kLabelTop = 41;
 // The width of the pieces the extra bitmap is tiled in.
 constexpr int kTile = 12;
+// The least room between the program's title and the corpus name.
+constexpr int kTitleGap = 8;
 
 void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 {
@@ -74,9 +76,12 @@ void draw_title(ButtonBar* bar, HDC dc, int end)
     const int large = WideScreen ? 1 : 0;
     const int name_x = right - (2 * large + 2) - bar->corpusWidth;
     const bool name_shows = bar->corpusName && *bar->corpusName && end < name_x;
-    const int title_x = std::max(end, right - bar->titleWidth - bar->corpusWidth - 9) + 4;
-    // The title gives way where it would run into the corpus name.
-    const bool title_fits = !name_shows || title_x + bar->titleWidth <= name_x - 4;
+    // The title ends a few pixels before the corpus name, so that the two
+    // embossed texts never touch.
+    const int title_x = std::min(std::max(end, right - bar->titleWidth - bar->corpusWidth - 9) + 4,
+                                 name_x - kTitleGap - bar->titleWidth);
+    // The title gives way where it would run into the last button or the name.
+    const bool title_fits = title_x >= end && (!name_shows || title_x + bar->titleWidth <= name_x);
     if (bar->title && end < right - bar->titleWidth - 7 && title_fits) {
         SelectFontBySize(dc, large + 6);
         SetTextColor(dc, kLightGrey);

@@ -136,10 +136,8 @@ void DrawNodeComboItem(const DRAWITEMSTRUCT* item)
 {
     if (!item)
         return;
-    if (g_services.drawNodeComboItem) {
-        g_services.drawNodeComboItem(item);
+    if (g_services.drawNodeComboItem && g_services.drawNodeComboItem(item))
         return;
-    }
     // Without the tree windows' painter the item shows its text.
     char text[256] = {};
     if (item->hwndItem && item->itemID != static_cast<UINT>(-1)) {

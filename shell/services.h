@@ -80,8 +80,9 @@ struct ShellServices {
     // ---- what the bars ask of the windows ----
     // Draws an item of the toolbar's node list (its item data a tree node) as
     // the tree windows draw nodes, once the item's ground is filled and its
-    // rectangle clipped. Default: the item's text.
-    void (*drawNodeComboItem)(const DRAWITEMSTRUCT* item) = nullptr;
+    // rectangle clipped; false when it cannot now (the item then shows its
+    // text). Default: the item's text.
+    bool (*drawNodeComboItem)(const DRAWITEMSTRUCT* item) = nullptr;
     // The help context of the next help-linked item of the expression drawn
     // last, 0 when none. Default: none.
     int (*nextHighlightedItem)() = nullptr;

@@ -48,6 +48,15 @@ void draw_word_list(HDC dc, EditableNode* node, int x, int baseline, int right, 
 
 } // namespace
 
+bool DrawNodeComboItemAsNode(const DRAWITEMSTRUCT* item)
+{
+    if (!item || !NodePreviewDrawing || !item->itemData)
+        return false;
+    DrawNodeListItem(item->hDC, reinterpret_cast<EditableNode*>(item->itemData), &item->rcItem,
+                     item->itemState, nullptr);
+    return true;
+}
+
 void DrawNodeListItem(HDC dc, EditableNode* node, const RECT* item, UINT state, HRGN clip)
 {
     if (!NodePreviewDrawing || !node || !item)

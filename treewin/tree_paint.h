@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct DRAWITEMSTRUCT;
+
 class EditableNode;
 struct DisplayWord;
 struct TreeDrawing;
@@ -62,3 +64,7 @@ void ArcLine(HDC dc, POINT a, POINT b);
 extern TreeDrawing* NodePreviewDrawing;
 // A node as an owner-drawn list or combo item.
 void DrawNodeListItem(HDC dc, EditableNode* node, const RECT* item, UINT state, HRGN clip);
+// An item of the toolbar's node list (its item data the node) drawn as a
+// node, in the clip its owner selected; false while there is no preview
+// drawing to paint it with (the toolbar then shows the item's text).
+bool DrawNodeComboItemAsNode(const DRAWITEMSTRUCT* item);

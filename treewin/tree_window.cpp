@@ -553,6 +553,7 @@ void InstallTreeWindowServices(ShellServices& services)
 {
     services.procedures.MdiTree = MdiTreeWndProc;
     services.procedures.TreeV = TreeVWndProc;
+    services.drawNodeComboItem = DrawNodeComboItemAsNode;
     TreeWindowHooks hooks = InstalledTreeWindowHooks();
     hooks.updateScaleItems = hook_update_scale_items;
     hooks.updateTreeMenus = hook_update_tree_menus;

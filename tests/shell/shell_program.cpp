@@ -5,6 +5,7 @@
 #include "corpus/services.h"
 #include "platform/desktop_open.h"
 #include "platform/html_help.h"
+#include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
 
@@ -75,12 +76,16 @@ void ShellProgram::SetUp()
     DocumentMessages().clear();
     // Help pages are handed to nobody: the opener records them.
     platform::ResetDesktopOpener({platform::DesktopOpener::Kind::Record, {}});
+    // The corpus loader makes the screen fonts and the font table, as it
+    // does in the program.
+    InstallScreenFontService();
 }
 
 void ShellProgram::TearDown()
 {
     Stop();
     SetShellServices({});
+    RemoveScreenFontService();
     SetErrorBoxService(nullptr);
     SetFrameCommandService(nullptr);
     SetShiftKeyDownService(nullptr);

@@ -183,8 +183,10 @@ TEST_F(Toolbars, TheFrameShowsBothBarsWithTheirSetsAndTheMenuDecidesWhatIsEnable
     EXPECT_STREQ(ToolbarButtonBar->title, "VORLAN 3.1");
     EXPECT_STRNE(ToolbarButtonBar->corpusName, "");
     EXPECT_EQ(ToolbarWindowHeight(ToolbarWindow), ToolbarButtonBar->buttonHeight + 1);
-    QueryDocument();
+    // With no document the toolbar is bare: the title and the corpus name
+    // stand embossed at its right end.
     SaveScreenshot(::FrameWindow, "bars-frame");
+    QueryDocument();
     // The status button's caption and face are the start's, greyed.
     EXPECT_STREQ(MainCommandButtonBar->status->tooltip, "Start QTF Search");
     EXPECT_STREQ(MainCommandButtonBar->status->label, "Start!");

@@ -212,6 +212,37 @@ TEST_F(TreeThumbnailTest, ANodeListItemPaintedInAWindowsPaintLeavesThatWindowsDr
     EXPECT_EQ(PoolBlocksInUse, blocks);
 }
 
+TEST_F(TreeThumbnailTest, TheToolbarsNodeListDrawsItsItemsAsNodesOnlyWithAPreviewDrawing)
+{
+    TreePtr sentence = corpus("PU,CL\n SU,NP {we}\n VB,VP {go}\n");
+    DrawingHolder window;
+    LayOut(&window.d, sentence.get(), 0, RECT{0, 0, 300, 200});
+    DrawingHolder preview;
+    LayOut(&preview.d, sentence.get(), 0, RECT{0, 0, 120, 60});
+    static int painted = 0;
+    painted = 0;
+    TreeWindowHooks hooks = InstalledTreeWindowHooks();
+    hooks.paintPreviewNode = [](TreeDrawing*, EditableNode*, HDC) { ++painted; };
+    const TreeWindowHooks old = SetTreeWindowHooks(hooks);
+    gdi_test::Canvas canvas(200, 16);
+    DRAWITEMSTRUCT item{};
+    item.hDC = canvas.dc();
+    item.rcItem = RECT{0, 0, 200, 16};
+    item.itemData = reinterpret_cast<ULONG_PTR>(at(window.d.root, {0}));
+    // Without the Edit Node dialog's preview the toolbar shows the item's text.
+    NodePreviewDrawing = nullptr;
+    EXPECT_FALSE(DrawNodeComboItemAsNode(&item));
+    EXPECT_EQ(painted, 0);
+    NodePreviewDrawing = &preview.d;
+    item.itemData = 0; // an item without its node
+    EXPECT_FALSE(DrawNodeComboItemAsNode(&item));
+    item.itemData = reinterpret_cast<ULONG_PTR>(at(window.d.root, {0}));
+    EXPECT_TRUE(DrawNodeComboItemAsNode(&item));
+    NodePreviewDrawing = nullptr;
+    SetTreeWindowHooks(old);
+    EXPECT_EQ(painted, 1);
+}
+
 TEST_F(TreeThumbnailTest, PicturesAsTheLogicPanelShowsThem)
 {
     RegisterTestTreePane();
