@@ -14,11 +14,16 @@ struct ProgramRun {
 };
 
 // Runs the program in a fresh process with its own per-user folder, so a
-// settings file of the user's never takes part.
-ProgramRun run_program(const std::string& arguments, const TempFolder& config)
+// settings file of the user's never takes part. A fatal error ends the
+// program at once, with its windows still standing, so a sanitizer build is
+// told not to count what they hold as leaked (its own exit status would
+// hide the program's).
+enum class Ending { Normal, Fatal };
+ProgramRun run_program(const std::string& arguments, const TempFolder& config, Ending ending = Ending::Normal)
 {
-    std::string command =
-        "XDG_CONFIG_HOME='" + config.path().string() + "' '" + VORLAN_PROGRAM + "' " + arguments + " 2>&1";
+    std::string command = std::string(ending == Ending::Fatal ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
+                          "XDG_CONFIG_HOME='" + config.path().string() + "' '" + VORLAN_PROGRAM + "' " +
+                          arguments + " 2>&1";
     ProgramRun run{-1, {}};
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -45,7 +50,7 @@ void make_corpus_folder(const TempFolder& folder)
 TEST(Program, FolderWithoutCorpusEndsWithStatus255)
 {
     TempFolder empty, config;
-    ProgramRun run = run_program("'-" + empty.path().string() + "'", config);
+    ProgramRun run = run_program("'-" + empty.path().string() + "'", config, Ending::Fatal);
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.output.find("Corpus not found!"), std::string::npos) << run.output;
 }
@@ -67,7 +72,7 @@ TEST(Program, MissingGrammarFileEndsWithStatus1AndNamesTheFile)
     TempFolder folder, config;
     make_corpus_folder(folder);
     std::filesystem::remove(folder.path() / "kavdata" / "link.dat");
-    ProgramRun run = run_program("'-" + folder.path().string() + "'", config);
+    ProgramRun run = run_program("'-" + folder.path().string() + "'", config, Ending::Fatal);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Could not open file \""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("link.dat\""), std::string::npos) << run.output;

@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework: Xlib's macros (None, Bool) would break its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include "support/x11_window_input.h"
 
 #include <chrono>
 #include <csignal>
@@ -27,53 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The first window (depth first) titled `title`, or none.
-Window find_titled(Display* display, Window window, const std::string& title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        // The title may name the maximised document after the program's name.
-        const bool match = std::string(name).rfind(title, 0) == 0;
-        XFree(name);
-        if (match)
-            return window;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = find_titled(display, children[i], title);
-    if (children)
-        XFree(children);
-    return found;
-}
-
-void send_key(Display* display, Window window, KeySym symbol, bool press, unsigned state)
-{
-    XKeyEvent event{};
-    event.type = press ? KeyPress : KeyRelease;
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.state = state;
-    event.keycode = XKeysymToKeycode(display, symbol);
-    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask,
-               reinterpret_cast<XEvent*>(&event));
-    XFlush(display);
-}
-
-void tap(Display* display, Window window, KeySym symbol, unsigned state = 0)
-{
-    send_key(display, window, symbol, true, state);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    send_key(display, window, symbol, false, state);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
 
 // Waits for the child's end; its exit status, or nothing when it does not end in time.
 std::optional<int> wait_for(pid_t child, std::chrono::seconds limit)
@@ -127,7 +78,7 @@ TEST(ProgramWindow, OpensTheFrameOnTheSampleCorpusAndExitEndsItWithZero)
     Window frame = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!frame && std::chrono::steady_clock::now() < deadline) {
-        frame = find_titled(display, DefaultRootWindow(display), "VORLAN III");
+        frame = FindTitledWindow(display, DefaultRootWindow(display), "VORLAN III");
         int status = 0;
         if (!frame && waitpid(child, &status, WNOHANG) == child)
             FAIL() << "the program ended before its frame showed";
@@ -152,11 +103,11 @@ TEST(ProgramWindow, OpensTheFrameOnTheSampleCorpusAndExitEndsItWithZero)
     SaveScreenshotPixels(xvfb.read(x, y, attributes.width, attributes.height), "frame-on-display");
 
     // Alt+C opens &Corpus; "x" chooses E&xit.
-    send_key(display, frame, XK_Alt_L, true, 0);
-    tap(display, frame, XK_c, Mod1Mask);
-    send_key(display, frame, XK_Alt_L, false, Mod1Mask);
+    SendKey(display, frame, XK_Alt_L, true, 0);
+    TapKey(display, frame, XK_c, Mod1Mask);
+    SendKey(display, frame, XK_Alt_L, false, Mod1Mask);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tap(display, frame, XK_x);
+    TapKey(display, frame, XK_x);
     const std::optional<int> status = wait_for(child, std::chrono::seconds(30));
     if (!status) {
         kill(child, SIGKILL);

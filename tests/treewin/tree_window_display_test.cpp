@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework: Xlib's macros (None, Bool) would break its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include "support/x11_window_input.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,51 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Window find_titled(Display* display, Window window, const std::string& title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match)
-            return window;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = find_titled(display, children[i], title);
-    if (children)
-        XFree(children);
-    return found;
-}
-
-void send_key(Display* display, Window window, KeySym symbol, bool press, unsigned state)
-{
-    XKeyEvent event{};
-    event.type = press ? KeyPress : KeyRelease;
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.state = state;
-    event.keycode = XKeysymToKeycode(display, symbol);
-    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask,
-               reinterpret_cast<XEvent*>(&event));
-    XFlush(display);
-}
-
-void tap(Display* display, Window window, KeySym symbol, unsigned state = 0)
-{
-    send_key(display, window, symbol, true, state);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    send_key(display, window, symbol, false, state);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
 
 TEST(TreeWindowDisplay, NewQtfOpensTheFragmentEditorOnTheDisplay)
 {
@@ -106,7 +59,7 @@ TEST(TreeWindowDisplay, NewQtfOpensTheFragmentEditorOnTheDisplay)
         Window found = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!found && std::chrono::steady_clock::now() < deadline) {
-            found = find_titled(display, DefaultRootWindow(display), title);
+            found = FindTitledWindow(display, DefaultRootWindow(display), title);
             if (!found)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -117,11 +70,11 @@ TEST(TreeWindowDisplay, NewQtfOpensTheFragmentEditorOnTheDisplay)
     if (frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Alt+Q opens &Query; "q" chooses New &QTF.
-        send_key(display, frame, XK_Alt_L, true, 0);
-        tap(display, frame, XK_q, Mod1Mask);
-        send_key(display, frame, XK_Alt_L, false, Mod1Mask);
+        SendKey(display, frame, XK_Alt_L, true, 0);
+        TapKey(display, frame, XK_q, Mod1Mask);
+        SendKey(display, frame, XK_Alt_L, false, Mod1Mask);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        tap(display, frame, XK_q);
+        TapKey(display, frame, XK_q);
         // The document is drawn inside the frame's window: the frame's picture
         // changes; give it time to reach the screen.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
