@@ -88,4 +88,13 @@ inline TreeNode* ReadFragmentText(std::string_view text)
     return root;
 }
 
+// The nodes of a tree, its root included: how the benchmarks pick large trees.
+inline int CountTreeNodes(const TreeNode* node)
+{
+    int n = 1;
+    for (const TreeNode* child = node->firstChild; child; child = child->nextSibling)
+        n += CountTreeNodes(child);
+    return n;
+}
+
 } // namespace bench

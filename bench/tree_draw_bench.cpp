@@ -50,14 +50,6 @@ constexpr int kLargeTree = 200;
 constexpr int kTreesWanted = 12;
 constexpr int kFragmentNodes = 40;
 
-int count_nodes(const TreeNode* node)
-{
-    int n = 1;
-    for (const TreeNode* c = node->firstChild; c; c = c->nextSibling)
-        n += count_nodes(c);
-    return n;
-}
-
 // The fragment text of a subtree: its labels and words, cut after `limit` nodes.
 void fragment_text(const TreeNode* node, int depth, int& left, std::string& out)
 {
@@ -111,7 +103,7 @@ const Data& data()
             TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, state);
             if (!tree)
                 continue;
-            const int n = count_nodes(tree);
+            const int n = bench::CountTreeNodes(tree);
             if (n >= kLargeTree && static_cast<int>(result.trees.size()) < kTreesWanted) {
                 result.trees.push_back(tree);
                 result.nodes += n;

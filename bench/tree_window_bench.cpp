@@ -54,14 +54,6 @@ namespace {
 constexpr int kLargeTree = 200;
 constexpr int kTreesWanted = 8;
 
-int count_nodes(const TreeNode* node)
-{
-    int n = 1;
-    for (const TreeNode* c = node->firstChild; c; c = c->nextSibling)
-        n += count_nodes(c);
-    return n;
-}
-
 // The stand-in query window's row.
 struct Row {
     HWND window = nullptr;
@@ -137,7 +129,7 @@ Program& program()
             TreeNode* tree = LoadTreeAtPosition(first, position, nullptr, 0, state);
             if (!tree)
                 continue;
-            if (count_nodes(tree) >= kLargeTree) {
+            if (bench::CountTreeNodes(tree) >= kLargeTree) {
                 result.trees.push_back(tree);
                 result.positions.push_back(position);
             } else {
