@@ -557,6 +557,19 @@ void InstallTreeWindowServices(ShellServices& services)
     services.procedures.TreeV = TreeVWndProc;
     services.drawNodeComboItem = DrawNodeComboItemAsNode;
     services.freeCopiedBranch = FreeTreeClipboard;
+    // The internal clipboard's fragment node is one of ours.
+    services.newEditableNode = []() -> TreeNode* {
+        EditableNode* node = NewEditableNode();
+        if (node)
+            InitEditableNode(node);
+        return node;
+    };
+    services.deleteEditableNode = [](TreeNode* node) {
+        DeleteEditableNode(static_cast<EditableNode*>(node));
+    };
+    services.attachNodeViewRecord = [](TreeNode* node) {
+        AttachNodeViewRecord(static_cast<EditableNode*>(node), nullptr);
+    };
     TreeWindowHooks hooks = InstalledTreeWindowHooks();
     hooks.updateScaleItems = hook_update_scale_items;
     hooks.updateTreeMenus = hook_update_tree_menus;
