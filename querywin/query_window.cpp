@@ -3,6 +3,7 @@
 // owns on WM_DESTROY, the evaluable copy of the query, the variable combo
 // boxes and the title.
 #include "querywin/query_window.h"
+#include "querywin/speech_window.h"
 
 #include "core/display_coding.h"
 #include "core/pool.h"
@@ -402,6 +403,7 @@ void DestroyQueryWindowState(QueryWindowState* state)
         tree = nullptr;
     }
     VisitQueryTree(state->query, CQUERY::DetachWindow);
+    ForgetPlayingWindow(state->hwnd);
     if (FrameWindow && IsWindow(FrameWindow))
         SendMessage(FrameWindow, WM_COMMAND, 794, reinterpret_cast<LPARAM>(state->hwnd));
 

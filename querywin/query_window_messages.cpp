@@ -19,6 +19,7 @@
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
 #include "querywin/rows_paint.h"
+#include "querywin/speech_window.h"
 #include "querywin/view_options.h"
 #include "shell/frame_window.h"
 #include "shell/search_bar_view.h"
@@ -129,6 +130,8 @@ LRESULT HandleQueryWindowMessage(QueryWindowState* state, HWND hwnd, UINT messag
                                  LPARAM lparam)
 {
     QueryWindowScope scope(state);
+    if (LRESULT result = 0; HandleSpeechMessage(state, hwnd, message, wparam, lparam, result))
+        return result;
     switch (message) {
         case WM_SIZE:
             if (wparam != SIZE_MINIMIZED) {

@@ -8,6 +8,7 @@
 #include "querywin/match_set.h"
 #include "querywin/query_window.h"
 #include "querywin/result_rows.h"
+#include "querywin/speech_playback.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
 #include "treewin/query_link.h"
@@ -135,6 +136,7 @@ void InstallQueryWindowServices()
     services.unlinkTreeWindow = unlink_tree_window;
     services.adoptViewOptions = adopt_view_options;
     SetShellServices(services);
+    InstallSpeechServices();
     InstallLayoutTokenHook();
     PanelQueryWindowAccess access;
     access.window = panel_window;

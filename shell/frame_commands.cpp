@@ -13,6 +13,7 @@
 #include "platform/html_help.h"
 #include "query/cquery.h"
 #include "shell/about_box.h"
+#include "shell/internal_clipboard.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
@@ -290,7 +291,7 @@ bool HandleFrameCommand(HWND frame, int id, LPARAM lparam)
             RunWizardOptionsBox(frame);
             return true;
         case 586:
-            if (CQUERY* held = ClipboardQuery())
+            if (CQUERY* held = ClipboardQuery)
                 OpenQueryCopyWindow(held);
             return true;
         case 591:
