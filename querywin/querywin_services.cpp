@@ -7,6 +7,7 @@
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
 #include "querywin/query_window.h"
+#include "querywin/query_makers.h"
 #include "querywin/result_rows.h"
 #include "querywin/speech_playback.h"
 #include "shell/services.h"
@@ -137,6 +138,7 @@ void InstallQueryWindowServices()
     services.adoptViewOptions = adopt_view_options;
     SetShellServices(services);
     InstallSpeechServices();
+    InstallQueryMakers();
     InstallLayoutTokenHook();
     PanelQueryWindowAccess access;
     access.window = panel_window;
