@@ -335,5 +335,4 @@ void NewColumnBox::OnOK(HWND window)
         DialogResult = ~code;
     }
     EndDialog(window, 1); // DialogResult holds the outcome
-
 }

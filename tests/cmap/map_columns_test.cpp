@@ -11,12 +11,12 @@
 #include "cmap/table_cells.h"
 #include "cmap/table_columns.h"
 #include "core/undo_record.h"
+#include "platform/screen_image.h"
 #include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/query_registry.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
-#include "platform/screen_image.h"
 #include "support/screenshots.h"
 
 #include <functional>
@@ -320,7 +320,10 @@ protected:
         EXPECT_TRUE(ran);
     }
     static bool shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
-    static LRESULT selection(HWND dialog, int id) { return SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0); }
+    static LRESULT selection(HWND dialog, int id)
+    {
+        return SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
+    }
     static void choose(HWND dialog, int id, int item)
     {
         SendDlgItemMessage(dialog, id, CB_SETCURSEL, item, 0);
