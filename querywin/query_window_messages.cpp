@@ -46,7 +46,7 @@ void on_activate(QueryWindowState* state, HWND hwnd, bool active)
         SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                     reinterpret_cast<LPARAM>(WindowListPopups[bar]));
     // 2. The options new windows take.
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         SavedViewOptions = static_cast<const ViewOptions&>(*state);
     if (active) {
         // 3. The active query window: its searches drive the search command.
@@ -84,7 +84,7 @@ void on_search_command(QueryWindowState* state)
     } else if (state->firstIncompleteLeaf) {
         PostMessage(state->hwnd, SearchProgressMessage, ContinueSearchCode, 0);
     } else if (FrameWindow && state->query) {
-        if (DisplayOptionWord & KeepViewOptionsOption)
+        if (DisplayOptions & KeepViewOptionsOption)
             SavedViewOptions = static_cast<const ViewOptions&>(*state);
         SendMessage(FrameWindow, DropMessage, 0, reinterpret_cast<LPARAM>(state->query));
     }
