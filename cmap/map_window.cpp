@@ -3,6 +3,8 @@
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
 
+#include "cmap/lexicon_rows.h"
+
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
@@ -157,6 +159,7 @@ bool MapWindow::Create(HWND child)
     } else {
         AddPlainColumns(columns, kLexiconCountTitles, 3, kTitleStride, 6,
                         kind == LexiconMapKind ? MapTypeLexicon : MapTypeStructary);
+        CreateLexicon();
     }
     MakeDescriptionText();
 
@@ -179,6 +182,10 @@ bool MapWindow::Create(HWND child)
 
 void MapWindow::MakeDescriptionText()
 {
+    if (kind != CorpusMapKindIndex) {
+        MakeLexiconDescription();
+        return;
+    }
     free_text(description);
     if (variable && variable->label)
         description = copy_text(variable->label);
@@ -191,6 +198,8 @@ void MapWindow::BuildOutline()
     SetCurrentColumnList(columns);
     if (kind == CorpusMapKindIndex && variable)
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    else if (kind != CorpusMapKindIndex)
+        BuildLexiconOutline();
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
         root = static_cast<VAR_V*>(VAR_V().Create());
@@ -221,7 +230,10 @@ void MapWindow::BuildOutline()
 
 void MapWindow::DeleteOutline()
 {
-    DeleteMapOutline(root);
+    if (lexicon)
+        DeleteLexiconOutline(lexicon, root);
+    else
+        DeleteMapOutline(root);
     root = nullptr;
     current = nullptr;
     if (rows)
@@ -399,6 +411,7 @@ void MapWindow::Destroy()
         DeleteObject(outlineClip);
     cellClip = outlineClip = nullptr;
     DeleteOutline();
+    DestroyLexicon();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
     if (columns)
@@ -434,6 +447,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
+        case 675: ShowOptions(); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 785: ToggleHeading(); return;
         case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
@@ -520,7 +534,7 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                 ShowValue(wparam ? reinterpret_cast<ABSTREE*>(lparam)->label
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
-        case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case TextEntryStateMessage: return SplitMasks();
         default: return default_child(window, message, wparam, lparam);
     }
 }
@@ -555,6 +569,8 @@ LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(window);
+    if (map)
+        CurrentLexicon = map->lexicon; // the rows this window walks read through its index
     return map ? map->OnMessage(message, wparam, lparam) : default_child(window, message, wparam, lparam);
 }
 
@@ -568,6 +584,8 @@ LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(GetParent(window));
+    if (map)
+        CurrentLexicon = map->lexicon;
     return map ? map->OnViewMessage(window, message, wparam, lparam)
                : DefWindowProc(window, message, wparam, lparam);
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 class HEADFRAME;
+struct ColumnSpec;
+struct LexiconState;
 class VAR;
 class VAR_V;
 struct ShellServices;
@@ -63,6 +65,11 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
+    // The Lexicon and the Structary (map_lexicon.cpp).
+    std::uint32_t labelOptions = 0; // label option mask of item texts
+    std::uint32_t firstMask = 0, secondMask = 0;
+    ColumnSpec* spec = nullptr;       // the item specification, owned
+    LexiconState* lexicon = nullptr;  // what the rows read through, owned
     int dragMode = 0; // 15 while the splitter is dragged
     int dragLine = 0; // x of the splitter drag's line
 
@@ -119,6 +126,18 @@ struct MapWindow {
     int RowHeight() const;
     // The font the rows are drawn in.
     HFONT RowFont() const;
+    // The Lexicon and the Structary (map_lexicon.cpp): masks, specification
+    // and index state at creation; the outline from the specification; the
+    // options dialog and the specification it hands back; a row opened
+    // (split and lines made when first opened); the masks of WM_USER + 78.
+    void CreateLexicon();
+    void DestroyLexicon();
+    void BuildLexiconOutline();
+    void MakeLexiconDescription();
+    void ShowOptions();
+    void ApplyColumnSpec(ColumnSpec* next);
+    bool ExpandNode(VAR_V* node);
+    LRESULT SplitMasks() const;
 };
 
 // The row whose names follow the path ("name:name..."), searched among

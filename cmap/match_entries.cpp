@@ -555,6 +555,22 @@ void ExpandLexiconRow(LexiconState* state, VAR_V* row)
     row->unsplit = 0;
 }
 
+void SetLineDisplayMode(LexiconState* state, std::uint8_t mode)
+{
+    if (!state)
+        return;
+    state->displayMode = std::clamp<std::uint8_t>(mode, 1, 3);
+    for (auto& [row, lines] : state->lines)
+        for (MatchEntry* e = lines.entries; e; e = e->next) {
+            if (e->firstRow)
+                continue;
+            e->mode = static_cast<std::uint8_t>(state->displayMode - 1);
+            e->lineCount = line_count(e);
+            FreeBitList(e->bits);
+            e->bits = nullptr;
+        }
+}
+
 void ExpandAllLines(LexiconState* state, VAR_V* root)
 {
     if (!state || !root)
