@@ -13,6 +13,7 @@
 #include "corpus/tree_node.h"
 #include "platform/cursors.h"
 #include "platform/gdi_window.h"
+#include "platform/resources.h"
 
 #include <cstring>
 #include <string>
@@ -77,7 +78,7 @@ void MapWindow::MakeLexiconDescription()
 {
     if (description)
         PoolFree(description);
-    std::string text = query_label(spec, labelOptions, 50);
+    std::string text = ColumnQueryIsEmpty(spec) ? "" : query_label(spec, labelOptions, 50);
     if (text.empty())
         text = kind == StructaryMapKind ? "Structary" : "Lexicon";
     description = copy_text(text.c_str());
@@ -91,7 +92,7 @@ void MapWindow::BuildLexiconOutline()
     lexicon->font = measure;
     // The root is named by its item query, or by the corpus when it has none.
     std::string name;
-    if (spec && spec->itemQuery && (spec->itemQuery->label || spec->itemQuery->word)) {
+    if (!ColumnQueryIsEmpty(spec)) {
         if (kind == LexiconMapKind) {
             const char* shown = spec->itemQuery->ItemDisplayText(labelOptions, ~0u);
             name = shown ? shown : "";

@@ -126,7 +126,8 @@ int PrepareVisibleRows(VAR_V* root, MapRowView& view, HDC /*font*/)
         view.rows[i] = nullptr;
     if (lexicon_root(root)) {
         // Lines come within the margin of the view; those far from it go.
-        const int first = view.firstRow - kPrepareMargin, last = view.firstRow + view.visibleRows + 1 + kPrepareMargin;
+        const int first = view.firstRow - kPrepareMargin,
+                  last = view.firstRow + view.visibleRows + 1 + kPrepareMargin;
         ExpandEntriesInRange(CurrentLexicon, root, first, last);
         CollapseFarEntries(CurrentLexicon, first, last, view.current);
         NumberLexiconRows(CurrentLexicon, root, root->rowNumber, root->rowBox.left);

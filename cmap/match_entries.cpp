@@ -279,7 +279,16 @@ void read_lexicon_item(LexiconState* state, VAR_V* row, HitCursor at, std::uint3
             word->textSetOffset = offset;
             made.push_back(word);
         }
-        VAR_V* tag = new_row(state, word, item_text(state, record.code), MapRowTag);
+        // Records whose tags read alike (they differ in what the labels do
+        // not reveal) are one tag row.
+        const std::string text = item_text(state, record.code);
+        auto same =
+            std::find_if(tags.begin(), tags.end(), [&](const Tag& t) { return text == t.row->label; });
+        if (same != tags.end()) {
+            AddUnitCounts(same->row, record.normal, record.ignored, word, nullptr, 0);
+            continue;
+        }
+        VAR_V* tag = new_row(state, word, text, MapRowTag);
         if (!tag)
             continue;
         tag->textSetOffset = offset;
