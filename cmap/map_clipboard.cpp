@@ -3,30 +3,38 @@
 
 #include "core/pool.h"
 
-QueryRecord* ClipboardColumn = nullptr;
 HWND ClipboardColumnWindow = nullptr;
+
+CQUERY* ColumnRecordQuery(const QueryRecord* column) { return column ? column->query : nullptr; }
+
+QueryRecord* NewColumnRecordCopy(const QueryRecord* column)
+{
+    auto* copy = static_cast<QueryRecord*>(PoolAlloc(sizeof(QueryRecord)));
+    if (copy)
+        CopyQueryRecord(copy, column);
+    return copy;
+}
+
+void FreeColumnRecordCopy(QueryRecord* column)
+{
+    if (!column)
+        return;
+    FreeQueryRecord(column);
+    FreeBlock(column);
+}
 
 void ReleaseClipboardColumn()
 {
-    if (ClipboardColumn) {
-        FreeQueryRecord(ClipboardColumn);
-        FreeBlock(ClipboardColumn);
-    }
-    ClipboardColumn = nullptr;
+    FreeClipboardColumn();
     ClipboardColumnWindow = nullptr;
 }
 
 void SetClipboardColumn(const QueryRecord* column, HWND from)
 {
-    ReleaseClipboardColumn();
-    if (!column)
-        return;
-    auto* copy = static_cast<QueryRecord*>(PoolAlloc(sizeof(QueryRecord)));
-    if (!copy)
-        return;
-    CopyQueryRecord(copy, column);
-    ClipboardColumn = copy;
-    ClipboardColumnWindow = from;
+    ClipboardColumnWindow = nullptr;
+    SetClipboardColumn(column);
+    if (ClipboardColumn)
+        ClipboardColumnWindow = from;
 }
 
 void RenumberClipboardColumn(HWND window, ListChange change, int p, int q)

@@ -19,6 +19,7 @@
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
 #include "querywin/rows_paint.h"
+#include "querywin/speech_window.h"
 #include "querywin/view_options.h"
 #include "shell/frame_window.h"
 #include "shell/search_bar_view.h"
@@ -45,7 +46,7 @@ void on_activate(QueryWindowState* state, HWND hwnd, bool active)
         SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                     reinterpret_cast<LPARAM>(WindowListPopups[bar]));
     // 2. The options new windows take.
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         SavedViewOptions = static_cast<const ViewOptions&>(*state);
     if (active) {
         // 3. The active query window: its searches drive the search command.
@@ -83,7 +84,7 @@ void on_search_command(QueryWindowState* state)
     } else if (state->firstIncompleteLeaf) {
         PostMessage(state->hwnd, SearchProgressMessage, ContinueSearchCode, 0);
     } else if (FrameWindow && state->query) {
-        if (DisplayOptionWord & KeepViewOptionsOption)
+        if (DisplayOptions & KeepViewOptionsOption)
             SavedViewOptions = static_cast<const ViewOptions&>(*state);
         SendMessage(FrameWindow, DropMessage, 0, reinterpret_cast<LPARAM>(state->query));
     }
@@ -129,6 +130,8 @@ LRESULT HandleQueryWindowMessage(QueryWindowState* state, HWND hwnd, UINT messag
                                  LPARAM lparam)
 {
     QueryWindowScope scope(state);
+    if (LRESULT result = 0; HandleSpeechMessage(state, hwnd, message, wparam, lparam, result))
+        return result;
     switch (message) {
         case WM_SIZE:
             if (wparam != SIZE_MINIMIZED) {
