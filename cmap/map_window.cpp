@@ -2,8 +2,8 @@
 // activation, its title, the current variable and the value a query window
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
-#include "cmap/map_clipboard.h"
 
+#include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
@@ -728,11 +728,9 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void InstallMapWindowServices(ShellServices& services)
 {
-    services.columnQuery = ColumnRecordQuery;
-    services.copyColumnRecord = NewColumnRecordCopy;
-    services.freeColumnRecord = FreeColumnRecordCopy;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
+    InstallClipboardColumnServices(services);
     InstallMapColumnUndo();
 }

@@ -14,6 +14,7 @@
 #include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/query_registry.h"
+#include "shell/internal_clipboard.h"
 #include "shell/toolbar_windows.h"
 #include "support/screenshots.h"
 
@@ -34,7 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseClipboardColumn();
+        FreeClipboardColumn();
+        FreeClipboardQuery();
         MapWindowTest::TearDown();
         SetCQueryServices(saved_);
     }
