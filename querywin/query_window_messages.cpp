@@ -18,6 +18,7 @@
 #include "querywin/query_menus.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
+#include "querywin/results_export.h"
 #include "querywin/rows_paint.h"
 #include "querywin/speech_window.h"
 #include "querywin/view_options.h"
@@ -118,6 +119,7 @@ LRESULT on_command(QueryWindowState* state, HWND hwnd, WPARAM wparam, LPARAM lpa
     switch (id) {
         case SearchCommandId: on_search_command(state); return 0;
         case kSentenceOnlyCommand: ShowSentenceOnly(); return 0;
+        case kSaveCommand: SaveQueryResults(hwnd); return 0;
         case kRefreshCommand: ReloadEditedRowTrees(reinterpret_cast<const char*>(lparam)); return 0;
         default: break;
     }
