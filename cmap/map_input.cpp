@@ -146,45 +146,104 @@ LRESULT MapWindow::OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam)
 
 void MapWindow::OnKeyDown(int key)
 {
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    const int page = std::max(visibleRows - 1, 1);
+    const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const int rows_ = std::max(rowCount - 1, 0);
+    // Keys common to both states.
     switch (key) {
-        case VK_UP:
-            if (control)
-                ScrollTo(offset, firstRow - 1);
-            else
-                SelectRow(currentRow - 1, nullptr, false);
+        case VK_RETURN: ToggleNodeExpansion(current); return;
+        case VK_PRIOR: {
+            const int r = currentRow;
+            if (r >= 1)
+                SelectRow(r != firstRow ? firstRow : std::max(r - visibleRows + 1, 0), nullptr, false);
             return;
-        case VK_DOWN:
-            if (control)
-                ScrollTo(offset, firstRow + 1);
-            else
-                SelectRow(currentRow + 1, nullptr, false);
+        }
+        case VK_NEXT: {
+            const int r = currentRow, secondLast = firstRow + visibleRows - 2;
+            if (r < rows_)
+                SelectRow(r != secondLast ? secondLast : std::min(r - 1 + visibleRows, rows_), nullptr,
+                          false);
             return;
-        case VK_PRIOR: SelectRow(currentRow - page, nullptr, false); return;
-        case VK_NEXT: SelectRow(currentRow + page, nullptr, false); return;
+        }
+        case VK_END: GoToRow(rows_, nullptr, 2); return;
         case VK_HOME: SelectRow(0, nullptr, false); return;
-        case VK_END: SelectRow(rowCount - 1, nullptr, false); return;
+        default: break;
+    }
+    if (control) {
+        VAR_V* node = current;
+        switch (key) {
+            case VK_LEFT:
+                if (node && node->Parent())
+                    SelectNode(node->Parent(), true);
+                return;
+            case VK_UP:
+                if (node && node->Parent())
+                    for (VAR_V* c = node->Parent()->FirstChild(); c; c = c->Next())
+                        if (c->Next() == node) {
+                            SelectNode(c, true);
+                            break;
+                        }
+                return;
+            case VK_DOWN:
+                if (node && node->Next())
+                    SelectNode(node->Next(), true);
+                return;
+            case VK_RIGHT:
+                if (node) {
+                    const bool hadChild = node->firstChild != nullptr;
+                    if (node->collapsed)
+                        ToggleNodeExpansion(node);
+                    if (hadChild && node->FirstChild())
+                        SelectNode(node->FirstChild(), true);
+                    else
+                        SelectRow(currentRow + 1, nullptr, false);
+                }
+                return;
+            case 'H': PostMessage(window, WM_COMMAND, 785, 0); return;
+            case 'C': CopySelection(); return;
+            case 'V': PasteClipboard(); return;
+            case 'X': CutSelection(); return;
+            default: break;
+        }
+    }
+    switch (key) {
+        case VK_SPACE:
+            if (!shift) {
+                if (selectedColumn >= 0)
+                    EditColumn(true);
+                else
+                    PostMessage(window, WM_COMMAND, 563, 0);
+            } else {
+                SelectRow(currentRow, current, true);
+                if (selectedColumn >= 0)
+                    SelectColumn(selectedColumn, true);
+            }
+            return;
         case VK_LEFT:
-            if (current && !current->collapsed && current->firstChild) {
-                ToggleNodeExpansion(current);
-                SelectRow(current->rowNumber, current, true);
-            } else if (current && current->Parent()) {
-                SelectNode(current->Parent(), true);
+            if (selectedColumn < 0) {
+                SelectRow(currentRow - 1, nullptr, false);
+            } else if (shift) {
+                ShiftSelectedColumn(true);
+            } else {
+                int previous = selectedColumn;
+                if (PreviousVisibleColumn(columns, previous))
+                    SelectColumn(previous, false);
             }
             return;
         case VK_RIGHT:
-            if (current && current->collapsed) {
-                const bool hadChild = current->firstChild != nullptr;
-                ToggleNodeExpansion(current);
-                if (hadChild)
-                    SelectRow(current->rowNumber + 1, nullptr, true);
-                else
-                    SelectRow(currentRow + 1, nullptr, true);
-            } else if (current && current->firstChild) {
-                SelectRow(current->rowNumber + 1, nullptr, false);
+            if (selectedColumn < 0) {
+                SelectRow(currentRow + 1, nullptr, false);
+            } else if (shift) {
+                ShiftSelectedColumn(false);
+            } else {
+                int next = selectedColumn;
+                if (NextVisibleColumn(columns, next))
+                    SelectColumn(next, false);
             }
             return;
+        case VK_UP: SelectRow(currentRow - 1, nullptr, false); return;
+        case VK_DOWN: SelectRow(currentRow + 1, nullptr, false); return;
+        case VK_INSERT: SendMessage(window, WM_COMMAND, 784, 0); return;
+        case VK_DELETE: SendMessage(window, WM_COMMAND, 787, 0); return;
         case VK_ADD:
             if (current && current->collapsed)
                 ToggleNodeExpansion(current);

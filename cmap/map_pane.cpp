@@ -306,6 +306,9 @@ void MapWindow::SelectNode(VAR_V* node, bool locate)
 void MapWindow::GoToRow(int n, VAR_V* node, int placement)
 {
     currentRow = std::clamp(n, 0, std::max(rowCount - 1, 0));
+    // The rows are laid out around the new current row.
+    InvalidateCurrentRow();
+    current = node ? node : RowNode(currentRow);
     for (int pass = 0; pass < 10; ++pass) {
         int first = placement == 0 ? currentRow - visibleRows / 2
                                    : (placement == 1 ? currentRow : currentRow - visibleRows + 1);

@@ -2,12 +2,14 @@
 // activation, its title, the current variable and the value a query window
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
+#include "cmap/map_clipboard.h"
 
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
 #include "core/abstree.h"
 #include "core/pool.h"
+#include "core/undo_record.h"
 #include "corpus/corpus_description.h"
 #include "corpus/text_info.h"
 #include "platform/controls.h"
@@ -17,6 +19,9 @@
 #include "platform/mdi.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
+#include "query/cquery.h"
+#include "query/search_manager.h"
+#include "query/search_messages.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/toolbar_windows.h"
@@ -296,6 +301,17 @@ void MapWindow::UpdateMenus()
     EnableMenuItem(menu, 786, MF_BYCOMMAND | (columns ? MF_ENABLED : MF_GRAYED));
     const QueryRecord* column = selectedColumn >= 0 ? ColumnAt(columns, selectedColumn) : nullptr;
     EnableMenuItem(menu, 567, MF_BYCOMMAND | (column && column->query ? MF_ENABLED : MF_GRAYED));
+    const UINT deletable = CanDeleteSelectedColumn() ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(menu, 787, MF_BYCOMMAND | deletable);
+    EnableMenuItem(menu, 790, MF_BYCOMMAND | deletable);
+    int before = selectedColumn, after = selectedColumn;
+    const bool left = column && PreviousVisibleColumn(columns, before);
+    const bool right = column && NextVisibleColumn(columns, after);
+    EnableMenuItem(menu, 788, MF_BYCOMMAND | (left ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, 789, MF_BYCOMMAND | (right ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, 600, MF_BYCOMMAND | (undo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, 633, MF_BYCOMMAND | MF_ENABLED);
+    CheckMenuItem(menu, 633, MF_BYCOMMAND | (autoconnect ? MF_CHECKED : MF_UNCHECKED));
     // Saving the table comes with its dialog.
     EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
     if (FrameWindow)
@@ -389,6 +405,15 @@ void MapWindow::Activate(bool active)
 
 void MapWindow::Destroy()
 {
+    CQUERY::Delete(browseQuery);
+    browseQuery = nullptr;
+    if (!connected.empty()) {
+        // The frame tells the connected queries once.
+        connected.clear();
+        if (FrameWindow)
+            SendMessage(FrameWindow, SelectionChangedMessage, 0, reinterpret_cast<LPARAM>(window));
+        UpdateMenus();
+    }
     KillTimer(window, MapNotifyTimer);
     KillTimer(window, MapDragTimer);
     free_text(rowName);
@@ -398,6 +423,8 @@ void MapWindow::Destroy()
     if (outlineClip)
         DeleteObject(outlineClip);
     cellClip = outlineClip = nullptr;
+    undo = FreeUndoList(undo);
+    pendingRecords.clear();
     DeleteOutline();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
@@ -435,6 +462,27 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
         case 740: SelectRow(0, nullptr, false); return;
+        case 563: BrowseCorpus(); return;
+        case 567: OpenColumnQuery(); return;
+        case 600: UndoColumns(); return;
+        case 619: PasteClipboard(); return;
+        case 620: CutSelection(); return;
+        case 621: CopySelection(); return;
+        case 632: DisconnectQueries(); return;
+        case 633:
+            autoconnect = !autoconnect;
+            UpdateMenus();
+            return;
+        case 784:
+        case 790: EditColumn(id == 790); return;
+        case 787:
+            if (DeleteSelectedColumn()) {
+                CloseUndoGroup(undo);
+                RefreshColumns();
+            }
+            return;
+        case 788:
+        case 789: ShiftSelectedColumn(id == 788); return;
         case 785: ToggleHeading(); return;
         case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
         case 786: ToggleTable(); return;
@@ -521,6 +569,41 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
         case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case SearchHitMessage:
+            // A column whose search runs is computed once, when the search ends.
+            if (IsPendingRecord(reinterpret_cast<QueryResult*>(lparam)))
+                return 0;
+            return UpdateQueryColumns(reinterpret_cast<QueryResult*>(lparam), false);
+        case SelectionListMessage: return UpdateQueryColumns(reinterpret_cast<QueryResult*>(lparam), false);
+        case SearchProgressMessage:
+            if (wparam == SearchProgressCode && lparam) {
+                auto* cell = reinterpret_cast<SearchCell*>(lparam);
+                if (cell->state == SearchCellStarted)
+                    CollectPendingRecords();
+                else if (cell->state == SearchCellFinished)
+                    OnSearchFinished(cell);
+            }
+            return default_child(window, message, wparam, lparam);
+        case LinkMessage:
+            if (wparam == 0) {
+                ConnectQuery(reinterpret_cast<CQUERY*>(lparam));
+                return 0;
+            }
+            if (wparam == 2) {
+                auto at = std::find(connected.begin(), connected.end(), reinterpret_cast<CQUERY*>(lparam));
+                if (at != connected.end()) {
+                    connected.erase(at);
+                    if (connected.empty())
+                        UpdateMenus();
+                }
+            }
+            return default_child(window, message, wparam, lparam);
+        case DropMessage:
+            if (wparam == 99 || wparam == 100 || wparam == 101)
+                return 1;
+            // Answered 0: the drag's source is not told the drop was taken.
+            OnQueryDrop(static_cast<int>(wparam), reinterpret_cast<void*>(lparam));
+            return 0;
         default: return default_child(window, message, wparam, lparam);
     }
 }
@@ -595,7 +678,11 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void InstallMapWindowServices(ShellServices& services)
 {
+    services.columnQuery = ColumnRecordQuery;
+    services.copyColumnRecord = NewColumnRecordCopy;
+    services.freeColumnRecord = FreeColumnRecordCopy;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
+    InstallMapColumnUndo();
 }

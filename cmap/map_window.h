@@ -8,14 +8,21 @@
 #pragma once
 
 #include "cmap/map_rows.h"
+#include "cmap/table_columns.h"
 #include "platform/window.h"
 
 #include <cstdint>
+#include <vector>
 
+class CQUERY;
 class HEADFRAME;
 class VAR;
 class VAR_V;
+struct QueryRecord;
+struct QueryResult;
+struct SearchCell;
 struct ShellServices;
+struct UndoRecord;
 
 // The map kinds (the window answers KindQueryMessage with kind + 4).
 enum MapKind : int { CorpusMapKindIndex = 0, ProjectMapKind = 1, LexiconMapKind = 2, StructaryMapKind = 3 };
@@ -63,8 +70,15 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
-    int dragMode = 0; // 15 while the splitter is dragged
-    int dragLine = 0; // x of the splitter drag's line
+    int dragMode = 0;           // 15 while the splitter is dragged
+    int dragLine = 0;           // x of the splitter drag's line
+    UndoRecord* undo = nullptr; // the column undo list, newest first
+    int queryCount = 0, derivedCount = 0;
+    // The result records of the column queries whose searches still run.
+    std::vector<QueryResult*> pendingRecords;
+    CQUERY* browseQuery = nullptr;  // owned: a copy of the last query browsed from the map
+    std::vector<CQUERY*> connected; // the queries that take this map's selection (not owned)
+    bool autoconnect = false;
 
     // Creation, from WM_CREATE; false when the window cannot be made.
     bool Create(HWND child);
@@ -119,7 +133,53 @@ struct MapWindow {
     int RowHeight() const;
     // The font the rows are drawn in.
     HFONT RowFont() const;
+    bool FitSplitterToTable();
+
+    // Columns and their undo (map_columns.cpp). Indexes count hidden columns.
+    int SelectColumn(int n, bool force);
+    void DeleteColumn(int i);
+    int InsertQueryColumn(int columnKind, CQUERY* query, int i, bool record);
+    void InsertDerivedColumn(int columnKind, int a, int b, int decimals, int i, bool record);
+    int MoveColumn(int slot, int from);
+    void SwapColumns(int a, int b);
+    bool CanDeleteSelectedColumn();
+    int DeleteSelectedColumn();
+    void InsertColumnAfterSelection(int columnKind, int a, int b, int decimals);
+    void ReplaceSelectedColumn(int columnKind, int a, int b, int decimals);
+    void InsertQueryColumnAfterSelection(CQUERY* query);
+    void ShiftSelectedColumn(bool left);
+    void EditColumn(bool edit);
+    void UndoColumns();
+    void RefreshColumns();
+    QueryRecord* SelectedColumnRecord();
+    int UpdateQueryColumns(QueryResult* result, bool pendingOnly);
+    void OnSearchFinished(SearchCell* cell);
+    void CollectPendingRecords();
+    bool IsPendingRecord(const QueryResult* result) const;
+    int OnQueryDrop(int payloadKind, void* payload);
+    // The selection (map_selection.cpp).
+    CQUERY* BuildQueryFromSelection();
+    void SelectionQueryLabel(VAR_V* node, char* buffer, std::size_t size) const;
+    void ConnectQuery(CQUERY* query);
+    void DisconnectQueries();
+    void BrowseCorpus();
+    void OpenColumnQuery();
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    // Operand numbers of the derived columns (and of the clipboard's column
+    // when it came from this map) after a change of the list.
+    void RenumberColumns(ListChange change, int p, int q = -1);
 };
+
+// The query a drop on a map carries (the caller owns it), or none. The query
+// drag fills this in; until then a payload of kind 0 is a query, copied.
+extern CQUERY* (*TakeDroppedQuery)(int payloadKind, void* payload);
+CQUERY* CopyDroppedQuery(int payloadKind, void* payload);
+
+// The undo of the column records (ops 45 to 50) on a map window, and the
+// release of a saved derived column; put into the core's undo hooks.
+void InstallMapColumnUndo();
 
 // The row whose names follow the path ("name:name..."), searched among
 // every row below `root` when `deep`; else the first row whose name began

@@ -106,6 +106,7 @@ void release_payload(const UndoRecord& r)
                 delete_editable(*slot);
             break;
         case 10: DeleteWordRecord(r.pointer1<void>()); break;
+        case 9: DeleteWordRecord(r.pointer2<void>()); break;
         case 18: DeleteWordRecord(r.pointer2<void>()); break;
         case 12:
         case 20: FreeBlock(r.pointer2<void>()); break;

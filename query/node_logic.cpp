@@ -90,3 +90,15 @@ bool NodeLogicsEqual(const WILD_PROP* a, const WILD_PROP* b)
     auto* pb = const_cast<WILD_PROP*>(b);
     return PROPOSITION::Equals(pa, pb) && (a->flags & PropNegated) == (b->flags & PropNegated);
 }
+
+void MarkLeafExact(WILD_PROP* logic)
+{
+    if (!logic)
+        return;
+    if (!logic->firstChild) {
+        logic->formFlags |= WildFormExact;
+        return;
+    }
+    for (ABSTREE* child = logic->firstChild; child; child = child->nextSibling)
+        MarkLeafExact(static_cast<WILD_PROP*>(child));
+}

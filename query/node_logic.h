@@ -33,3 +33,6 @@ WILD_PROP* ReadNodeLogic(const char*& cursor, bool functionsAllowed, int& delimi
 WILD_PROP* TidyNodeLogic(WILD_PROP* logic);
 // Equal as propositions, with the same negation bit.
 bool NodeLogicsEqual(const WILD_PROP* a, const WILD_PROP* b);
+// Sets the Exact flag on every element of the logic that has no children
+// (the Exact Nodal box's "exact" choice); nullptr does nothing.
+void MarkLeafExact(WILD_PROP* logic);

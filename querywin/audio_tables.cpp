@@ -1,6 +1,7 @@
 // audio_tables.cpp: the speech tables as the rows read them.
 #include "querywin/audio_tables.h"
 
+int SoundTableTexts = 0;
 std::uint8_t* SoundIndexPresence = nullptr;
 std::uint8_t* RecordingsAvailable = nullptr;
 HWND PlayingWindow = nullptr;

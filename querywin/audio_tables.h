@@ -1,16 +1,17 @@
 // audio_tables.h: what the rows read of the speech tables: which texts have a
 // sound index and whose recordings can be played now, and which window plays.
-// The speech playback fills them when the corpus has sound indexes; until
-// then no text has any and nothing plays.
+// The speech playback (speech_playback.h) fills them when the corpus has
+// sound indexes; until then no text has any and nothing plays.
 #pragma once
 
 #include "platform/win_handles.h"
 
 #include <cstdint>
 
-// Per text number (at most SoundTableTexts), 1 when the text has a sound
-// index file; none when no text has.
-inline constexpr int SoundTableTexts = 500;
+// The number of texts the two tables hold (the corpus's text count once
+// they are made).
+extern int SoundTableTexts;
+// Per text number, 1 when the text has a sound index file; none when no text has.
 extern std::uint8_t* SoundIndexPresence;
 // Per text number, 1 when its recordings can be played now; none when none can.
 extern std::uint8_t* RecordingsAvailable;

@@ -10,15 +10,13 @@
 #include "corpus/text_info.h"
 #include "corpus/tree_node.h"
 #include "corpus/user_options.h"
-#include "platform/cursors.h"
 #include "platform/controls.h"
+#include "platform/cursors.h"
 #include "platform/gdi.h"
-#include "platform/mci.h"
 #include "platform/mdi.h"
 #include "platform/resources.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
-#include "querywin/audio_tables.h"
 #include "querywin/location_caret.h"
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
@@ -32,6 +30,7 @@
 #include "shell/button_bar.h"
 #include "shell/draw_resources.h"
 #include "shell/frame_window.h"
+#include "shell/internal_clipboard.h"
 #include "shell/services.h"
 #include "shell/tip_popups.h"
 #include "shell/toolbar_windows.h"
@@ -69,14 +68,6 @@ void logic_command(QueryWindowState* state, int id, LPARAM lparam)
         hooks.logicCommand(state, id, lparam);
 }
 
-// After a playback command: this window's menus, and the window that played before.
-void playback_notifications(QueryWindowState* state)
-{
-    PostMessage(state->hwnd, SpeechStateMessage, 1, 0);
-    if (PlayingWindow && PlayingWindow != state->hwnd && IsWindow(PlayingWindow))
-        PostMessage(PlayingWindow, SpeechStateMessage, 2, 0);
-}
-
 void toggle_text_flag(QueryWindowState* state, int bit) { SetTextOptionFlags(state->textFlags ^ bit, true); }
 
 void set_syntax_bits(QueryWindowState* state, int bits)
@@ -106,16 +97,6 @@ LRESULT on_link_message(QueryWindowState* state, WPARAM code, LPARAM lparam)
     }
 }
 
-void on_speech_state(QueryWindowState* state, WPARAM code)
-{
-    if (code == 0 && state->showSpeaker && state->rowsView)
-        InvalidateRect(state->rowsView, nullptr, FALSE);
-    if (code <= 1 && state->hwnd == ActiveQueryWindow)
-        UpdateSpeakerMenu(state);
-    if (code == 2)
-        SetQueryWindowTitle(state);
-}
-
 void on_panel_selection(QueryWindowState* state, WPARAM mode, LPARAM node)
 {
     if ((mode & 7) != 0 || !node)
@@ -140,7 +121,7 @@ bool on_set_cursor(QueryWindowState* state, HWND hwnd, LPARAM lparam)
     POINT p{0, 0};
     GetCursorPos(&p);
     ScreenToClient(hwnd, &p);
-    const bool tips = (DisplayOptionWord & TooltipsOption) != 0;
+    const bool tips = (DisplayOptions & TooltipsOption) != 0;
     const RECT& bar = state->locationBar;
     if (state->matchSet && tips && HIWORD(lparam) == WM_MOUSEMOVE && p.y >= bar.top && p.y < bar.bottom &&
         p.x < kLocationTextEnd) {
@@ -264,16 +245,6 @@ bool HandleQueryWindowCommand(QueryWindowState* state, HWND hwnd, WPARAM wparam,
             return true;
         case 753: toggle_text_flag(state, 2); return true;
         case 754: toggle_text_flag(state, 4); return true;
-        case 765:
-        case 766:
-        case 767:
-        case 768:
-        case 769:
-            if (hooks.playbackCommand)
-                hooks.playbackCommand(state, id);
-            if (id != 769)
-                playback_notifications(state);
-            return true;
         case 770: SelectUnitIntoSelection(state->currentUnit, state->currentUnit, SelectToggle); return true;
         case 771: SetShowParseUnit(!state->showParseUnit); return true;
         case 791: CycleFocus(false); return true;
@@ -316,10 +287,6 @@ bool HandleQueryWindowExtraMessage(QueryWindowState* state, HWND hwnd, UINT mess
             SetBkColor(reinterpret_cast<HDC>(wparam), kControlGrey);
             *result = reinterpret_cast<LRESULT>(LightGreyBrush);
             return true;
-        case MM_MCINOTIFY:
-            if (hooks.playbackNotify)
-                hooks.playbackNotify(state, wparam, lparam);
-            return true;
         case NotifyOwnerMessage:
             if (wparam == DisplayChangedCode)
                 for (HWND panel : state->logicPanels)
@@ -347,7 +314,6 @@ bool HandleQueryWindowExtraMessage(QueryWindowState* state, HWND hwnd, UINT mess
                 *result = hooks.logicMessage(state, message, wparam, lparam);
             return true;
         case LinkMessage: *result = on_link_message(state, wparam, lparam); return true;
-        case SpeechStateMessage: on_speech_state(state, wparam); return true;
         case ShowValueMessage: GoToRow(state->currentRow + (wparam ? 1 : -1)); return true;
         default: return false;
     }
@@ -392,7 +358,7 @@ void DuplicateQuery(QueryWindowState* state)
         if (element->IsClosingBracket() && element->nextSibling)
             element = Q(element->nextSibling);
     }
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         SavedViewOptions = static_cast<const ViewOptions&>(*state);
     SendMessage(FrameWindow, DropMessage, 0, reinterpret_cast<LPARAM>(element));
 }
@@ -538,8 +504,8 @@ void ShowRowInLinkedTreeWindow(QueryWindowState* state, int slot)
 
 void CopyQueryToClipboard(QueryWindowState* state)
 {
-    if (hooks.copyQuery)
-        hooks.copyQuery(state);
+    if (state && state->query)
+        SetClipboardQuery(state->query, true);
 }
 
 void AcceptQueryFromClipboard(QueryWindowState* state, CQUERY* held)

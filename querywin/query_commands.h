@@ -3,7 +3,7 @@
 // commands, browsing the context of a row, duplicating the query, the link
 // with tree windows, activation extras, cursors and the messages of its
 // panels. The logic edits, saving and playback come from their own files
-// through QueryWindowHooks.
+// through QueryWindowHooks; the playback has its own handler (speech_window.h).
 #pragma once
 
 #include "corpus/sentence_position.h"
@@ -14,8 +14,8 @@
 class CQUERY;
 struct QueryWindowState;
 
-// What other parts of the query window install (each null until then; a
-// command whose hook is missing does nothing).
+// What the logic edits and drops (built apart) install; each null until
+// then, and a command whose hook is missing does nothing.
 struct QueryWindowHooks {
     // The logic commands (450-461, 470, 471, 571-581, 584, 600, 619-621, 632).
     void (*logicCommand)(QueryWindowState* state, int id, LPARAM lparam) = nullptr;
@@ -23,15 +23,8 @@ struct QueryWindowHooks {
     LRESULT (*logicMessage)(QueryWindowState* state, UINT message, WPARAM wparam, LPARAM lparam) = nullptr;
     // A query (or a node of one) dropped on the window or pasted into it.
     void (*acceptDroppedQuery)(QueryWindowState* state, int kind, LPARAM payload, int flags) = nullptr;
-    // The window's whole query to the internal clipboard (Ctrl+C in the rows).
-    void (*copyQuery)(QueryWindowState* state) = nullptr;
     // Save... (565).
     void (*saveResults)(QueryWindowState* state) = nullptr;
-    // Playback commands (765-769) and the recording's notifications.
-    void (*playbackCommand)(QueryWindowState* state, int id) = nullptr;
-    void (*playbackNotify)(QueryWindowState* state, WPARAM code, LPARAM device) = nullptr;
-    // In CD mode: the audio status text of a text for the sound tip.
-    bool (*audioStatus)(int text, char* buffer, std::size_t size) = nullptr;
 };
 QueryWindowHooks& InstalledQueryWindowHooks();
 

@@ -3,6 +3,7 @@
 // owns on WM_DESTROY, the evaluable copy of the query, the variable combo
 // boxes and the title.
 #include "querywin/query_window.h"
+#include "querywin/speech_window.h"
 
 #include "core/display_coding.h"
 #include "core/pool.h"
@@ -261,7 +262,7 @@ bool CreateQueryWindowState(QueryWindowState* state, HWND hwnd)
     state->slotMask = RowSlotMask;
 
     // 2. View options; a concordance is switched on after the first layout.
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         static_cast<ViewOptions&>(*state) = SavedViewOptions;
     else
         SetDefaultViewOptions(state);
@@ -336,7 +337,7 @@ bool CreateQueryWindowState(QueryWindowState* state, HWND hwnd)
 
     // 12. The logic area's height.
     state->logicHeightSaved = 100;
-    state->logicHeightWanted = (DisplayOptionWord & ShowLogicAreaOption) ? 100 : 0;
+    state->logicHeightWanted = (DisplayOptions & ShowLogicAreaOption) ? 100 : 0;
 
     // 13, 14. Where the searches stand, and the match set.
     state->firstIncompleteLeaf = FindIncompleteLeaf(state);
@@ -402,6 +403,7 @@ void DestroyQueryWindowState(QueryWindowState* state)
         tree = nullptr;
     }
     VisitQueryTree(state->query, CQUERY::DetachWindow);
+    ForgetPlayingWindow(state->hwnd);
     if (FrameWindow && IsWindow(FrameWindow))
         SendMessage(FrameWindow, WM_COMMAND, 794, reinterpret_cast<LPARAM>(state->hwnd));
 

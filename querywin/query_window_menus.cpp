@@ -9,6 +9,7 @@
 #include "querywin/match_set.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window.h"
+#include "querywin/speech_window.h"
 #include "querywin/unit_selection.h"
 #include "querywin/view_commands.h"
 #include "shell/button_bar.h"
@@ -189,20 +190,9 @@ void UpdateSpeakerMenu(QueryWindowState* state)
     if (!is_active(state))
         return;
     SetMenuCheck(701, 43, true, state->showSpeaker != 0);
-    const bool sound = SoundIndexPresence != nullptr;
-    enable_view_popup(state, PlaybackPopupPosition, sound);
-    if (!sound)
-        return;
-    const bool p = RecordingsAvailable != nullptr && state->matchSet != nullptr;
-    const bool q = p && state->slotSpeaker && state->currentSlot >= 0 &&
-                   (state->slotSpeaker[state->currentSlot] & SpeakerRecordingNow) != 0;
-    const bool playing = RecordingPlaying;
-    SetMenuCheck(765, 97, q || playing, playing && IsPlayingWindow(state->hwnd));
-    SetMenuEnable(766, 98, q);
-    SetMenuEnable(767, 101, p);
-    SetMenuEnable(768, 100, p);
-    SetMenuCheck(769, 49, p && playing, false);
-    SetMenuEnable(764, 0, sound);
+    // Without sound indexes the whole Playback popup is greyed.
+    enable_view_popup(state, PlaybackPopupPosition, SoundIndexPresence != nullptr);
+    UpdatePlaybackMenu(state);
 }
 
 void UpdateRowFlagMenus(QueryWindowState* state)

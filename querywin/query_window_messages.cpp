@@ -22,6 +22,7 @@
 #include "querywin/query_window_menus.h"
 #include "querywin/result_rows.h"
 #include "querywin/rows_paint.h"
+#include "querywin/speech_window.h"
 #include "querywin/view_options.h"
 #include "shell/frame_window.h"
 #include "shell/search_bar_view.h"
@@ -48,7 +49,7 @@ void on_activate(QueryWindowState* state, HWND hwnd, bool active)
         SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                     reinterpret_cast<LPARAM>(WindowListPopups[bar]));
     // 2. The options new windows take.
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         SavedViewOptions = static_cast<const ViewOptions&>(*state);
     if (active) {
         // 3. The active query window: its searches drive the search command.
@@ -133,6 +134,8 @@ LRESULT HandleQueryWindowMessage(QueryWindowState* state, HWND hwnd, UINT messag
                                  LPARAM lparam)
 {
     QueryWindowScope scope(state);
+    if (LRESULT result = 0; HandleSpeechMessage(state, hwnd, message, wparam, lparam, result))
+        return result;
     LRESULT answer = 0;
     if (HandleQueryWindowExtraMessage(state, hwnd, message, wparam, lparam, &answer))
         return answer;

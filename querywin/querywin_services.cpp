@@ -7,7 +7,9 @@
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
 #include "querywin/query_window.h"
+#include "querywin/query_makers.h"
 #include "querywin/result_rows.h"
+#include "querywin/speech_playback.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
 #include "treewin/query_link.h"
@@ -135,6 +137,8 @@ void InstallQueryWindowServices()
     services.unlinkTreeWindow = unlink_tree_window;
     services.adoptViewOptions = adopt_view_options;
     SetShellServices(services);
+    InstallSpeechServices();
+    InstallQueryMakers();
     InstallLayoutTokenHook();
     PanelQueryWindowAccess access;
     access.window = panel_window;

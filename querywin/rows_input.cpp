@@ -25,8 +25,8 @@
 #include "querywin/view_commands.h"
 #include "shell/button_bar.h"
 #include "shell/frame_window.h"
+#include "shell/internal_clipboard.h"
 #include "shell/menu_operations.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/view_resources.h"
 #include "shell/window_kinds.h"
@@ -398,7 +398,7 @@ void HandleResultsViewInput(int key)
             case 'C': CopyQueryToClipboard(state); return;
             case 'K': post_command(state, shift ? 736 : 737); return;
             case 'V':
-                if (CQUERY* held = ClipboardQuery())
+                if (CQUERY* held = ClipboardQuery)
                     AcceptQueryFromClipboard(state, held);
                 return;
             default: return;
@@ -425,7 +425,7 @@ void HandleResultsViewMouse(HWND view, UINT message, WPARAM keys, POINT point)
         case WM_MOUSEMOVE:
             if (keys & MK_LBUTTON) {
                 rows_drag_move(state, point);
-            } else if (fromView && (DisplayOptionWord & TooltipsOption)) {
+            } else if (fromView && (DisplayOptions & TooltipsOption)) {
                 ShowTagTip(point.x, point.y);
             }
             break;
@@ -476,7 +476,7 @@ void HandleQueryWindowMouse(HWND window, UINT message, WPARAM keys, POINT point)
                        point.y < state->logicArea.top + kCaptionRowHeight) {
                 ButtonBar::OnMouseMove(state->toolbar, point.x, point.y);
             }
-            if (DisplayOptionWord & TooltipsOption)
+            if (DisplayOptions & TooltipsOption)
                 ShowQueryWindowTip(window, point.x, point.y);
             break;
         case WM_LBUTTONDOWN:

@@ -11,6 +11,7 @@
 #include "query/query_registry.h"
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
+#include "querywin/query_makers.h"
 #include "querywin/query_window.h"
 #include "querywin/query_window_menus.h"
 #include "shell/frame_window.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr int kSelectUnitCommand = 770;
 constexpr int kSelectUnitButton = 108;
 
-int selection_counter = 0;
-
 CQUERY* Q(ABSTREE* node) { return static_cast<CQUERY*>(node); }
 
 // The evaluable copy made again after the query changed shape; the right
@@ -45,7 +44,8 @@ void rebuild_evaluable_query(QueryWindowState* state)
     if (LatestEvaluableQuery == old)
         LatestEvaluableQuery = fresh;
     if (state->logicPanels[1])
-        SendMessage(state->logicPanels[1], NotifyOwnerMessage, PanelShowAndRepaint, reinterpret_cast<LPARAM>(fresh));
+        SendMessage(state->logicPanels[1], NotifyOwnerMessage, PanelShowAndRepaint,
+                    reinterpret_cast<LPARAM>(fresh));
     if (old)
         CQUERY::Delete(old);
 }
@@ -118,7 +118,7 @@ bool change_unit(QueryResult* record, SentencePosition unit, int mode, bool* mem
 
 } // namespace
 
-int TakeSelectionNumber() { return ++selection_counter; }
+int TakeSelectionNumber() { return SelectionListCounter++; }
 
 CQUERY* TargetSelectionLeaf()
 {

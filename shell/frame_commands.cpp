@@ -13,6 +13,7 @@
 #include "platform/html_help.h"
 #include "query/cquery.h"
 #include "shell/about_box.h"
+#include "shell/internal_clipboard.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
@@ -151,7 +152,7 @@ const char* GetActiveQueryTitle(bool* none)
         *none = false;
     if (HWND last = LastActiveQueryWindow(); last && IsWindow(last)) {
         GetWindowText(last, ScratchWork, static_cast<int>(kTitleLimit + 1));
-        if (DisplayOptionWord & kReuseViewOptions)
+        if (DisplayOptions & kReuseViewOptions)
             AdoptViewOptions(last);
         return ScratchWork;
     }
@@ -252,8 +253,8 @@ bool HandleFrameCommand(HWND frame, int id, LPARAM lparam)
         case 544: OpenMapWindow(id - 541, lparam == 0); return true;
         case 545:
             RunDisplayOptionsBox(frame);
-            if (((DisplayOptionWord & 1) != 0) != (MainCommandBar != nullptr))
-                ToggleQueryToolbar((DisplayOptionWord & 1) != 0);
+            if (((DisplayOptions & 1) != 0) != (MainCommandBar != nullptr))
+                ToggleQueryToolbar((DisplayOptions & 1) != 0);
             return true;
         case 547: open_sentence_set_query(RedSentenceSet); return true;
         case 548: open_sentence_set_query(GreenSentenceSet); return true;
@@ -290,7 +291,7 @@ bool HandleFrameCommand(HWND frame, int id, LPARAM lparam)
             RunWizardOptionsBox(frame);
             return true;
         case 586:
-            if (CQUERY* held = ClipboardQuery())
+            if (CQUERY* held = ClipboardQuery)
                 OpenQueryCopyWindow(held);
             return true;
         case 591:

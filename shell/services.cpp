@@ -1,6 +1,7 @@
 // services.cpp: the shell's hooks into the windows and their defaults.
 #include "shell/services.h"
 
+#include "corpus/tree_node.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
@@ -175,4 +176,52 @@ void FreeCopiedBranch()
 {
     if (g_services.freeCopiedBranch)
         g_services.freeCopiedBranch();
+}
+
+TreeNode* NewClipboardNode()
+{
+    if (g_services.newEditableNode)
+        return g_services.newEditableNode();
+    TreeNode* node = TreeNode::NewCleared();
+    if (node)
+        node->Clear();
+    return node;
+}
+
+void DeleteClipboardNode(TreeNode* node)
+{
+    if (!node)
+        return;
+    if (g_services.deleteEditableNode)
+        g_services.deleteEditableNode(node);
+    else
+        node->DestroyAndFree();
+}
+
+void RefreshClipboardNodeView(TreeNode* node)
+{
+    if (node && g_services.attachNodeViewRecord)
+        g_services.attachNodeViewRecord(node);
+}
+
+CQUERY* MakeNodeClipboardQuery(TreeNode* node, const TreeNode* fragment, int element)
+{
+    return g_services.makeNodeClipboardQuery ? g_services.makeNodeClipboardQuery(node, fragment, element)
+                                             : nullptr;
+}
+
+CQUERY* ClipboardColumnQuery(const QueryRecord* column)
+{
+    return column && g_services.columnQuery ? g_services.columnQuery(column) : nullptr;
+}
+
+QueryRecord* CopyColumnRecord(const QueryRecord* column)
+{
+    return column && g_services.copyColumnRecord ? g_services.copyColumnRecord(column) : nullptr;
+}
+
+void FreeColumnRecord(QueryRecord* column)
+{
+    if (column && g_services.freeColumnRecord)
+        g_services.freeColumnRecord(column);
 }

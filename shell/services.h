@@ -17,6 +17,7 @@ class ABSTREE;
 class CQUERY;
 class TreeNode;
 struct DRAWITEMSTRUCT;
+struct QueryRecord;
 
 // The procedures of the windows' classes, by class name. Registration reads
 // them once (RegisterWindowClasses), so they are installed before it runs.
@@ -90,6 +91,29 @@ struct ShellServices {
     // turns in the search button only then). Default: while a search runs.
     bool (*activeWindowSearching)() = nullptr;
 
+    // ---- the internal clipboard's tree-node and map-column sides ----
+    // A new editable node of the tree windows, cleared; none when memory ran
+    // out. Default: a plain tree node.
+    TreeNode* (*newEditableNode)() = nullptr;
+    // Frees a node newEditableNode made, with all it owns. Default: as a
+    // plain tree node.
+    void (*deleteEditableNode)(TreeNode* node) = nullptr;
+    // Makes a fragment node's view record again (link handles, label rows).
+    // Default: nothing.
+    void (*attachNodeViewRecord)(TreeNode* node) = nullptr;
+    // After `node` was cut or copied in a tree window and `fragment` (the
+    // clipboard's copy of it) made: a new one-node fragment leaf from them
+    // (element set: the selected formula element of `node` becomes its whole
+    // formula first), unregistered. Default: none.
+    CQUERY* (*makeNodeClipboardQuery)(TreeNode* node, const TreeNode* fragment, int element) = nullptr;
+    // A map column's own query (not a copy). Default: none.
+    CQUERY* (*columnQuery)(const QueryRecord* column) = nullptr;
+    // A new copy of a column record with its own copy of its query; none
+    // when memory ran out. Default: none.
+    QueryRecord* (*copyColumnRecord)(const QueryRecord* column) = nullptr;
+    // Frees a record copyColumnRecord made, with its contents. Default: nothing.
+    void (*freeColumnRecord)(QueryRecord* column) = nullptr;
+
     // ---- releases at shut-down, in the shell's order ----
     void (*freeStatCaptions)() = nullptr;
     void (*freeAudioTables)() = nullptr;
@@ -126,6 +150,13 @@ bool ActiveWindowSearching();
 void FreeStatCaptionsService();
 void FreeAudioTables();
 void FreeCopiedBranch();
+TreeNode* NewClipboardNode();
+void DeleteClipboardNode(TreeNode* node);
+void RefreshClipboardNodeView(TreeNode* node);
+CQUERY* MakeNodeClipboardQuery(TreeNode* node, const TreeNode* fragment, int element);
+CQUERY* ClipboardColumnQuery(const QueryRecord* column);
+QueryRecord* CopyColumnRecord(const QueryRecord* column);
+void FreeColumnRecord(QueryRecord* column);
 
 // Deletes a query tree the shell was handed and cannot give to a window.
 void DeleteUnusedQuery(CQUERY* query);

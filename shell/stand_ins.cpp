@@ -9,8 +9,3 @@ void RunWizardOptionsBox(HWND) {}
 void CreateFileDialogState() {}
 void FreeFileDialogState() {}
 void ResetFileDialogState() {}
-
-CQUERY* ClipboardQuery() { return nullptr; }
-void FreeClipboardFragment() {}
-void FreeClipboardColumn() {}
-void FreeClipboardQuery() {}

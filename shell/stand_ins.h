@@ -1,13 +1,11 @@
 // stand_ins.h: the shell's calls into its own pieces that are not built yet
-// (the option dialogs, the file dialogs, the internal clipboard). Each is
+// (the option dialogs, the file dialogs). Each is
 // declared here under the name its caller uses, with a body that does the
 // least that keeps the program sound; the piece, when it comes, takes the
 // declaration over and its stand-in body goes.
 #pragma once
 
 #include "platform/window.h"
-
-class CQUERY;
 
 // ---- boxes run by the frame ----
 // The Display Options dialog (command 545).
@@ -21,10 +19,3 @@ void RunWizardOptionsBox(HWND frame);
 void CreateFileDialogState();
 void FreeFileDialogState();
 void ResetFileDialogState();
-
-// ---- the internal clipboard ----
-// The query the internal clipboard holds, or none.
-CQUERY* ClipboardQuery();
-void FreeClipboardFragment();
-void FreeClipboardColumn();
-void FreeClipboardQuery();

@@ -24,6 +24,7 @@
 #include "shell/draw_resources.h"
 #include "shell/font_table.h"
 #include "shell/frame_window.h"
+#include "shell/internal_clipboard.h"
 #include "shell/menu_bars.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"

@@ -551,10 +551,21 @@ void RemoveSingleParentChain(EditableNode* node, EditableNode* stop, UndoRecord*
         PushUndoRecord(*undo, 0, reinterpret_cast<std::intptr_t>(ancestor), 0);
         ancestor = up;
     }
+    // The record keeps the former previous sibling too: after the words were
+    // relinked in the new order, word order alone cannot find the old place.
     TreeNode* oldParent = node->parent;
+    TreeNode* previous = oldParent ? oldParent->ChildBefore(node) : nullptr;
     node->RemoveFromParent();
-    PushUndoRecord(*undo, 2, reinterpret_cast<std::intptr_t>(node),
-                   reinterpret_cast<std::intptr_t>(oldParent));
+    if (auto** block = static_cast<TreeNode**>(PoolAlloc(2 * sizeof(TreeNode*)))) {
+        block[0] = oldParent;
+        block[1] = previous;
+        if (!PushUndoRecord(*undo, 20, reinterpret_cast<std::intptr_t>(node),
+                            reinterpret_cast<std::intptr_t>(block)))
+            FreeBlock(block);
+    } else {
+        PushUndoRecord(*undo, 2, reinterpret_cast<std::intptr_t>(node),
+                       reinterpret_cast<std::intptr_t>(oldParent));
+    }
     node->parent = nullptr;
     node->nextSibling = nullptr;
 }

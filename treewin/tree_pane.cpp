@@ -265,32 +265,5 @@ void CopySentenceText(TreeWindow* tree)
         out[std::min(used, capacity - 1)] = '\0';
         GlobalUnlock(block);
     }
-    if (OpenClipboard(clipboard_owner())) {
-        EmptyClipboard();
-        SetClipboardData(CF_TEXT, block);
-        CloseClipboard();
-    } else {
-        GlobalFree(block);
-    }
-}
-
-void CopyTextToClipboard(const char* text)
-{
-    const std::size_t length = text ? std::strlen(text) : 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 2 * (length + 1));
-    if (!block)
-        return;
-    if (auto* out = static_cast<char*>(GlobalLock(block))) {
-        if (length)
-            std::memcpy(out, text, length);
-        out[length] = '\0';
-        GlobalUnlock(block);
-    }
-    if (OpenClipboard(clipboard_owner())) {
-        EmptyClipboard();
-        SetClipboardData(CF_TEXT, block);
-        CloseClipboard();
-    } else {
-        GlobalFree(block);
-    }
+    GiveTextToClipboard(block);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "shell/clipboard_text.h"
 
 #include <cstdint>
 
@@ -45,7 +46,6 @@ void ScrollTreeTo(TreeWindow* tree, std::int64_t column, std::int64_t depth);
 void SelectFromNodeCombo(TreeWindow* tree);
 void CopyTreeImage(TreeWindow* tree);
 void CopySentenceText(TreeWindow* tree);
-void CopyTextToClipboard(const char* text);
 
 // ---- hit tests (pane pixels) ----
 struct GridPoint {

@@ -2,6 +2,8 @@
 // a tree into its drawing, its file name and focus range, its icon, the
 // toolbar's node combo box, activation and the close question.
 #include "treewin/tree_window.h"
+#include "treewin/tree_clipboard.h"
+#include "treewin/tree_edits.h"
 
 #include "core/pool.h"
 #include "core/scratch.h"
@@ -554,6 +556,20 @@ void InstallTreeWindowServices(ShellServices& services)
     services.procedures.MdiTree = MdiTreeWndProc;
     services.procedures.TreeV = TreeVWndProc;
     services.drawNodeComboItem = DrawNodeComboItemAsNode;
+    services.freeCopiedBranch = FreeTreeClipboard;
+    // The internal clipboard's fragment node is one of ours.
+    services.newEditableNode = []() -> TreeNode* {
+        EditableNode* node = NewEditableNode();
+        if (node)
+            InitEditableNode(node);
+        return node;
+    };
+    services.deleteEditableNode = [](TreeNode* node) {
+        DeleteEditableNode(static_cast<EditableNode*>(node));
+    };
+    services.attachNodeViewRecord = [](TreeNode* node) {
+        AttachNodeViewRecord(static_cast<EditableNode*>(node), nullptr);
+    };
     TreeWindowHooks hooks = InstalledTreeWindowHooks();
     hooks.updateScaleItems = hook_update_scale_items;
     hooks.updateTreeMenus = hook_update_tree_menus;
@@ -562,4 +578,5 @@ void InstallTreeWindowServices(ShellServices& services)
     InstallTreeTextPaneOwners();
     hooks.comboDrivingSelection = TreeComboDriving;
     SetTreeWindowHooks(hooks);
+    InstallTreeUndoHooks();
 }

@@ -325,6 +325,8 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
         SetNodeComboDriving(false);
         return then_default(window, message, wparam, lparam);
     }
+    if (HandleTreeEditCommand(tree, id))
+        return 0;
     switch (id) {
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return 0;
         case 603: FocusOnBranch(tree); return 0;
@@ -338,7 +340,6 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
         case 608: select_leaf(tree, true); return 0;
         case 609: hide_branch(tree); return 0;
         case 610: CentreSelection(tree); return 0;
-        case 621: return 0; // copying nodes belongs to the internal clipboard
         case 630: CopyTreeImage(tree); return 0;
         case 631: CopySentenceText(tree); return 0;
         case 635: tree->ToggleZoomToFocus(); return 0;

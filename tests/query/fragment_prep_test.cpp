@@ -352,16 +352,11 @@ TEST_F(FragmentPrep, WordTextAndInexactLogicAreFound)
     EXPECT_TRUE(NodeLogicHasInexactLeaf(loose.get()));
     // Every childless element marked Exact: nothing inexact is left.
     TreePtr exact = fragment("(NP | VP)\n");
-    std::vector<ABSTREE*> stack{exact->spec->logic};
-    while (!stack.empty()) {
-        ABSTREE* node = stack.back();
-        stack.pop_back();
-        if (!node->firstChild)
-            static_cast<WILD_PROP*>(node)->formFlags |= WildFormExact;
-        for (ABSTREE* c = node->firstChild; c; c = c->nextSibling)
-            stack.push_back(c);
-    }
+    EXPECT_TRUE(NodeLogicHasInexactLeaf(exact.get()));
+    MarkLeafExact(exact->spec->logic);
     EXPECT_FALSE(NodeLogicHasInexactLeaf(exact.get()));
+    EXPECT_FALSE(exact->spec->logic->formFlags & WildFormExact); // the "or" above them is left
+    MarkLeafExact(nullptr);
     TreeNode none;
     none.Clear();
     EXPECT_FALSE(NodeLogicHasInexactLeaf(&none));

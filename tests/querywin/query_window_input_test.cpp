@@ -9,6 +9,7 @@
 #include "platform/win_messages.h"
 #include "query/cquery.h"
 #include "querywin/location_caret.h"
+#include "querywin/query_makers.h"
 #include "querywin/query_commands.h"
 #include "querywin/query_window_menus.h"
 #include "querywin/result_rows.h"
@@ -470,6 +471,7 @@ TEST_F(QueryWindowInput, DraggingTheLogicBorderClosesNearTheBottomAndStopsAt400)
 
 TEST_F(QueryWindowInput, RightClickOnALabelSelectsTheUnitIntoANewSelection)
 {
+    SelectionListCounter = 1; // one counter with the opened selection files
     CQUERY* list = SelectionLeaf("Picked");
     HWND window = Open(list);
     state_ = State(window);

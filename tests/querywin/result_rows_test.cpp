@@ -157,8 +157,9 @@ TEST_F(QueryRows, SoundFlagsComeFromTheTextsSoundIndex)
         std::ofstream six(corpus_ / "offsets" / (Code(text) + ".SIX"), std::ios::binary);
         six << records;
     }
-    std::uint8_t presence[SoundTableTexts] = {};
-    std::uint8_t available[SoundTableTexts] = {};
+    std::uint8_t presence[8] = {};
+    std::uint8_t available[8] = {};
+    SoundTableTexts = 8;
     presence[text] = 1;
     available[text] = 1;
     SoundIndexPresence = presence;
@@ -182,6 +183,7 @@ TEST_F(QueryRows, SoundFlagsComeFromTheTextsSoundIndex)
     headless().pump();
     SoundIndexPresence = nullptr;
     RecordingsAvailable = nullptr;
+    SoundTableTexts = 0;
 }
 
 TEST_F(QueryRows, RefreshReadsEditedTreesAndSkipsATextWithoutItsOffsetFile)

@@ -1,0 +1,164 @@
+// lexicon_rows.h: the rows of the Lexicon and the Structary: the root that
+// holds every item the specification matches, the splits that divide a row's
+// items by a grammatical variable or a letter position, and the lines: groups
+// of four items (match entries) read from the index into word, tag or node
+// rows only when they come near the view, and dropped again when far from it.
+//
+// A row's value set holds the SID offsets of its index records (one entry
+// each, count 1). The lines of a leaf row are its items: in the Lexicon the
+// words (the records projected onto the starts of the word groups, the count
+// telling how many of the row's records each word has), in the Structary the
+// records sorted by their keys.
+#pragma once
+
+#include "cmap/var_v.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+
+struct CorpusIndex;
+struct ColumnSpec;
+struct HitSetChunk;
+class TreeNode;
+
+// Kinds of the rows (MapRowKind continues here).
+inline constexpr std::uint32_t MapRowLexiconSplit = 9;    // a split row of the Lexicon
+inline constexpr std::uint32_t MapRowWord = 10;           // a word
+inline constexpr std::uint32_t MapRowTag = 11;            // a word with one tag
+inline constexpr std::uint32_t MapRowStructarySplit = 17; // a split row of the Structary
+inline constexpr std::uint32_t MapRowNode = 18;           // a node
+// Split flags: the low 10 bits the value, this bit the context restriction.
+inline constexpr std::uint32_t SplitContextFlag = 0x400;
+inline constexpr std::uint32_t SplitValueMask = 0x3FF;
+inline constexpr std::uint32_t SplitRestValue = 255;
+// The byte that joins a word and its single tag in a row's name.
+inline constexpr char WordTagJoin = static_cast<char>(171);
+
+// The saved open/closed states of an entry's rows: 32 bits a cell.
+struct BitCell {
+    std::uint32_t bits = 0;
+    BitCell* next = nullptr;
+};
+
+struct MatchEntry {
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    HitSetChunk* chunk = nullptr; // the item set's chunk holding the first item
+    std::uint32_t index = 0;      // the first item within it
+    std::int32_t lineCount = 0;   // lines the entry takes now
+    std::int32_t itemCount = 0;   // items (at most 4)
+    std::int32_t lineTotal = 0;   // lines of the items: 1 each, plus the count when above 1
+    std::uint8_t mode = 2;        // 0 closed, 1 a line per item, 2 lines with counts
+    std::uint8_t itemsLeft = 4;
+    std::uint8_t flags = 0; // 1 the find stands here, 2 pinned
+    MatchEntry* next = nullptr;
+    MatchEntry* previous = nullptr;
+    MatchEntry* expandedNext = nullptr; // the window's list of expanded entries
+    VAR_V* firstRow = nullptr;
+    VAR_V* lastRow = nullptr;
+    BitCell* bits = nullptr; // owned
+    VAR_V* owner = nullptr;  // the row whose lines these are
+};
+inline constexpr int MatchEntryItems = 4;
+inline constexpr std::uint8_t MatchEntryPinned = 2;
+
+// The lines of a row: kept beside the row (the row model has no field for them).
+struct RowLines {
+    HitSetChunk* items = nullptr; // owned
+    std::uint32_t itemCount = 0;
+    MatchEntry* entries = nullptr; // owned chain
+};
+
+// What the rows of one Lexicon or Structary window read and count through.
+struct LexiconState {
+    bool structary = false;
+    CorpusIndex* index = nullptr;       // LdbIndex or NodalIndex
+    CorpusIndex* numberIndex = nullptr; // the split keys
+    CorpusIndex* formIndex = nullptr;   // word lengths and letters (Lexicon)
+    ColumnSpec* spec = nullptr;         // not owned
+    HDC font = nullptr;
+    std::uint32_t labelMask = 0; // item labels (ItemLabelMask of the first mask)
+    std::uint32_t slotFilter = ~0u;
+    bool caseSensitive = false;
+    std::uint8_t displayMode = 3;   // entries take mode displayMode - 1
+    MatchEntry* expanded = nullptr; // entries holding rows
+    std::unordered_map<VAR_V*, RowLines> lines;
+    // Normal and ignored occurrences of each record read so far, by offset.
+    std::unordered_map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> totals;
+    std::uint64_t recordsRead = 0; // SID records read (for the benchmark)
+};
+
+// The state the row walks use (the window that numbers, finds or paints).
+extern LexiconState* CurrentLexicon;
+
+// ---- the outline ----
+// A new state for a Lexicon (structary false) or Structary window over the
+// corpus's indexes; the caller owns it (FreeLexiconState).
+LexiconState* NewLexiconState(bool structary, ColumnSpec* spec, HDC font);
+void FreeLexiconState(LexiconState* state);
+// The root with every item of the specification (VAR_V::InitWithSet),
+// split by the Path codes, its counts set; none when memory ran out.
+VAR_V* MakeLexiconOutline(LexiconState* state, const char* name);
+// Frees the outline's rows and their lines.
+void DeleteLexiconOutline(LexiconState* state, VAR_V* root);
+
+// ---- splits ----
+// Splits every leaf row of the subtree by a grammar field (mode bit 1: code
+// 0 function, 1 category, 2 features, 3 + k slot k) or a letter position
+// (code 0 the word length, p the p-th letter); mode bit 0 makes kind 9 rows,
+// else 17.
+void SplitByGrammaticalVariable(LexiconState* state, VAR_V* row, int code, int mode);
+// One level per Path code.
+void SplitOutlineBySpec(LexiconState* state, VAR_V* root);
+
+// ---- counts ----
+// One record's normal and ignored occurrences (read once, then remembered).
+void RecordTotals(LexiconState* state, std::int32_t offset, std::uint32_t& normal, std::uint32_t& ignored);
+// The normal and ignored occurrences of the row's records, every record
+// counted (read once, then remembered): the same whatever was scrolled.
+void CountRowRecords(LexiconState* state, VAR_V* row, std::uint32_t& normal, std::uint32_t& ignored);
+// The Normal, Ignored and Both cells of every row of the subtree that has a
+// value set.
+void SetRecordCounts(LexiconState* state, VAR_V* root);
+
+// ---- lines ----
+// The row's items and entries, made when it is first opened (ExpandNode);
+// whether it has lines.
+bool BuildMatchEntries(LexiconState* state, VAR_V* row);
+RowLines* LinesOf(LexiconState* state, VAR_V* row);
+// Reads the entry's records into rows; true when the numbering changed.
+bool ExpandMatchEntry(LexiconState* state, VAR_V* row, MatchEntry* entry);
+// Keeps the open states of the entry's rows, deletes them and sets its line count.
+void CollapseMatchEntry(LexiconState* state, MatchEntry* entry);
+// Collapses every expanded entry that is not pinned whose rows lie outside
+// [first, last] and do not hold the current row.
+void CollapseFarEntries(LexiconState* state, int first, int last, const VAR_V* current);
+// Item and line counts from the entry's rows; true when they changed.
+bool RecountMatchEntry(MatchEntry* entry);
+// A word row with exactly one tag row becomes "word", 171, "tag"; the tag
+// row goes. Rows without tag children are searched below.
+void MergeSingleTagRows(VAR_V* row, HDC font);
+// The row's name up to the byte 171 against a word (case by the option).
+int CompareWordRow(const VAR_V* row, const char* word, bool caseSensitive);
+// Opens a row: its split (when unsplit) and its lines.
+void ExpandLexiconRow(LexiconState* state, VAR_V* row);
+// Every entry of the subtree expanded (the export and the tests).
+void ExpandAllLines(LexiconState* state, VAR_V* root);
+
+// ---- bit lists ----
+BitCell* NewBitList();
+void AppendBit(BitCell*& list, int& used, bool bit);
+void SaveCollapsedBits(VAR_V* row, BitCell*& list, int& used);
+void RestoreCollapsedBits(VAR_V* row, const BitCell*& cell, int& used);
+void FreeBitList(BitCell* list);
+
+// ---- rows with lines in the numbering ----
+// Numbers the subtree as VAR_V::NumberRows does, counting the lines of
+// unexpanded entries; the next free number.
+int NumberLexiconRows(LexiconState* state, VAR_V* row, int counter, int x);
+// The row at a number, reading the entries it falls in.
+VAR_V* FindLexiconRow(LexiconState* state, VAR_V* root, int number);
+// Reads every entry within the range of rows; true when the numbering changed.
+bool ExpandEntriesInRange(LexiconState* state, VAR_V* root, int first, int last);

@@ -1,0 +1,362 @@
+// The Lexicon and the Structary of the sample corpus: every word-tag row and
+// node row counted against a brute-force count over the corpus's trees
+// (loaded as the program loads them), split rows summing to their parents,
+// the letter and category splits, single tags merged into their word row,
+// and lines collapsed far from the view coming back as they were.
+#include "cmap/column_spec.h"
+#include "cmap/lexicon_rows.h"
+#include "cmap/map_rows.h"
+#include "cmap/stat_captions.h"
+#include "cmap/table_cells.h"
+#include "cmap/table_columns.h"
+#include "cmap/variable_services.h"
+
+#include "core/display_coding.h"
+#include "corpus/corpus_description.h"
+#include "corpus/corpus_index.h"
+#include "corpus/corpus_loading.h"
+#include "corpus/services.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_node.h"
+#include "corpus/user_options.h"
+#include "corpus/word_record.h"
+#include "support/error_double.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef VORLAN_SAMPLE_CORPUS
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kTitles[] = "Normal\0\0\0\0\0\0\0\0\0\0"
+                       "Ignored\0\0\0\0\0\0\0\0\0"
+                       "Both\0\0\0\0\0\0\0\0\0\0\0\0";
+
+struct Counts {
+    std::uint32_t normal = 0, ignored = 0;
+    bool operator==(const Counts& o) const { return normal == o.normal && ignored == o.ignored; }
+};
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The sample corpus, loaded once for the suite, with a brute-force count
+// of every leaf's word and every node's label over all its trees.
+class LexiconSample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cwd_ = new TempFolder(TempFolder::Enter::Yes);
+        const fs::path corpus = cwd_->path() / "corpus";
+        fs::copy(VORLAN_SAMPLE_CORPUS, corpus, fs::copy_options::recursive);
+        InstallVariableServices();
+        InitApplication(("-" + corpus.string()).c_str());
+        ReadUserConfig();
+        LoadCorpus();
+        LoadStatCaptions();
+    }
+    static void TearDownTestSuite()
+    {
+        FreeStatCaptions();
+        CloseCorpusAtExit();
+        RemoveVariableServices();
+        delete cwd_;
+        cwd_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(LdbIndex && NodalIndex) << "the sample's indexes did not open";
+        columns_ = new HEADFRAME;
+        AddPlainColumns(columns_, kTitles, 3, 16, ColumnNormal, MapTypeLexicon);
+        SetCurrentColumnList(columns_);
+        BuildFixedColumnOrder(columns_);
+    }
+    void TearDown() override
+    {
+        Close();
+        SetCurrentColumnList(nullptr);
+        DLLIST::DeleteList(columns_);
+    }
+
+    void Open(bool structary, const std::vector<std::int32_t>& path)
+    {
+        spec_ = NewColumnSpec(!structary, structary ? StructaryFirstMask : LexiconFirstMask, ~0u);
+        ASSERT_NE(spec_, nullptr);
+        for (std::int32_t code : path)
+            ASSERT_TRUE(AppendColumnSpecCode(spec_, SpecPath, code));
+        state_ = NewLexiconState(structary, spec_, nullptr);
+        root_ = MakeLexiconOutline(state_, structary ? "Structary" : "Lexicon");
+        ASSERT_NE(root_, nullptr);
+    }
+    void Close()
+    {
+        if (root_)
+            DeleteLexiconOutline(state_, root_);
+        root_ = nullptr;
+        FreeLexiconState(state_);
+        state_ = nullptr;
+        FreeColumnSpec(spec_);
+        spec_ = nullptr;
+    }
+
+    static Counts CellsOf(VAR_V* row)
+    {
+        Counts c;
+        c.normal = GetCell(row->cells, FixedColumnOrder[ColumnNormal]);
+        c.ignored = GetCell(row->cells, FixedColumnOrder[ColumnIgnored]);
+        EXPECT_EQ(GetCell(row->cells, FixedColumnOrder[ColumnBoth]), c.normal + c.ignored) << row->label;
+        return c;
+    }
+
+    // Every labelled node of every tree: by the leaf's word (lower-cased)
+    // and by the node's label text as the Structary shows it.
+    static void BruteForce(std::uint32_t labelMask, std::uint32_t filter,
+                           std::map<std::string, Counts>& words, std::map<std::string, Counts>& labels)
+    {
+        CorpusFileState files;
+        for (int t = 0; t < TotalTexts; ++t)
+            for (int s = 1; s < 100000; ++s) {
+                WordRecord* first = nullptr;
+                TreeNode* root = LoadTreeFromCorpusFiles(
+                    first, MakeSentencePosition(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(s)),
+                    files);
+                if (!root)
+                    break;
+                std::vector<TreeNode*> stack{root};
+                while (!stack.empty()) {
+                    TreeNode* node = stack.back();
+                    stack.pop_back();
+                    for (TreeNode* child = node->firstChild; child; child = child->nextSibling)
+                        stack.push_back(child);
+                    if (!node->label)
+                        continue;
+                    const bool ignored = node->ignored >= 1;
+                    char text[1024] = "";
+                    WordRecord* word = node->word;
+                    node->word = nullptr;
+                    node->LabelText(text, sizeof text, labelMask, 1000, filter);
+                    node->word = word;
+                    Counts& l = labels[text];
+                    (ignored ? l.ignored : l.normal) += 1;
+                    const WordRecord* w = node->firstChild ? nullptr : node->word;
+                    const char* wt = w ? WordOutputText(w) : nullptr;
+                    if (wt && *wt) {
+                        Counts& c = words[lower(wt)];
+                        (ignored ? c.ignored : c.normal) += 1;
+                    }
+                }
+                TreeNode::DeleteTree(root);
+            }
+        CloseCorpusFiles(files);
+    }
+
+    // Rows of the subtree: each split row's counts are its children's sum,
+    // each row with lines the sum of its word or node rows.
+    static void ExpectSums(VAR_V* row)
+    {
+        if (!row->firstChild)
+            return;
+        Counts sum;
+        for (VAR_V* child = row->FirstChild(); child; child = child->Next()) {
+            ExpectSums(child);
+            const Counts c = CellsOf(child);
+            sum.normal += c.normal;
+            sum.ignored += c.ignored;
+        }
+        EXPECT_EQ(CellsOf(row), sum) << row->label;
+    }
+
+    static TempFolder* cwd_;
+    HEADFRAME* columns_ = nullptr;
+    ColumnSpec* spec_ = nullptr;
+    LexiconState* state_ = nullptr;
+    VAR_V* root_ = nullptr;
+};
+
+TempFolder* LexiconSample::cwd_ = nullptr;
+
+std::string word_of(const VAR_V* row)
+{
+    std::string name = row->label ? row->label : "";
+    const std::size_t join = name.find(WordTagJoin);
+    return join == std::string::npos ? name : name.substr(0, join);
+}
+
+TEST_F(LexiconSample, EveryWordRowCountsItsLeavesAndSplitsSumToTheirParents)
+{
+    Open(false, {SpecCodeCategory});
+    std::map<std::string, Counts> words, labels;
+    BruteForce(0, ~0u, words, labels);
+    ASSERT_GT(words.size(), 100u);
+    ExpandAllLines(state_, root_);
+    ExpectSums(root_);
+    // Every word's rows over all categories.
+    std::map<std::string, Counts> shown;
+    for (VAR_V* split = root_->FirstChild(); split; split = split->Next()) {
+        ASSERT_EQ(split->nodeKind, MapRowLexiconSplit);
+        VAR_V* previous = nullptr;
+        for (VAR_V* w = split->FirstChild(); w; w = w->Next()) {
+            ASSERT_EQ(w->nodeKind, MapRowWord);
+            // A word is one row however many groups its tags span.
+            if (previous) {
+                EXPECT_NE(word_of(previous), word_of(w)) << split->label;
+            }
+            previous = w;
+            const Counts c = CellsOf(w);
+            Counts& s = shown[word_of(w)];
+            s.normal += c.normal;
+            s.ignored += c.ignored;
+        }
+    }
+    EXPECT_EQ(shown.size(), words.size());
+    for (const auto& [word, counts] : words)
+        EXPECT_EQ(shown[word], counts) << word;
+    // The root counts every leaf.
+    Counts total;
+    for (const auto& [word, counts] : words) {
+        total.normal += counts.normal;
+        total.ignored += counts.ignored;
+    }
+    EXPECT_EQ(CellsOf(root_), total);
+}
+
+TEST_F(LexiconSample, StructaryNodeRowsCountTheirNodes)
+{
+    Open(true, {});
+    std::map<std::string, Counts> words, labels;
+    BruteForce(state_->labelMask, state_->slotFilter, words, labels);
+    ExpandAllLines(state_, root_);
+    ExpectSums(root_);
+    std::map<std::string, Counts> shown;
+    for (VAR_V* node = root_->FirstChild(); node; node = node->Next()) {
+        ASSERT_EQ(node->nodeKind, MapRowNode);
+        const Counts c = CellsOf(node);
+        Counts& s = shown[node->label];
+        s.normal += c.normal;
+        s.ignored += c.ignored;
+    }
+    for (const auto& [label, counts] : labels)
+        EXPECT_EQ(shown[label], counts) << label;
+}
+
+TEST_F(LexiconSample, ThirdLetterSplitListsNotAlphabeticThenLettersInOrder)
+{
+    Open(false, {LetterPositionCode(3)});
+    std::vector<std::string> names;
+    for (VAR_V* child = root_->FirstChild(); child; child = child->Next())
+        names.push_back(child->label);
+    ASSERT_GE(names.size(), 3u);
+    std::string notAlphabetic(64, '\0');
+    AppendDisplayCoded(notAlphabetic.data(), notAlphabetic.size(), "< not alphabetic >");
+    EXPECT_EQ(names.front(), "3rd letter: " + std::string(notAlphabetic.c_str()));
+    // Then letters only, in order; the rest row (words of two letters or fewer) comes last.
+    char last = 0;
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        const std::string& n = names[k];
+        if (n == "3rd letter:") { // the rest row (its name is trimmed)
+            EXPECT_EQ(k, names.size() - 1);
+        } else {
+            ASSERT_EQ(n.size(), std::string("3rd letter: A").size()) << n;
+            EXPECT_GT(n.back(), last);
+            EXPECT_TRUE(n.back() >= 'A' && n.back() <= 'Z');
+            last = n.back();
+        }
+    }
+    ExpectSums(root_);
+}
+
+TEST_F(LexiconSample, CategorySplitHasNoRestRowWhenEveryItemHasACategory)
+{
+    Open(false, {SpecCodeCategory});
+    for (VAR_V* child = root_->FirstChild(); child; child = child->Next())
+        EXPECT_NE(std::string(child->label), "category:");
+    EXPECT_EQ(root_->valueSet, nullptr); // the root's set went to its children
+}
+
+TEST_F(LexiconSample, SingleTagsJoinTheirWordAndFarLinesComeBackAsTheyWere)
+{
+    Open(false, {});
+    ExpandLexiconRow(state_, root_);
+    NumberLexiconRows(state_, root_, 0, 0);
+    // Rows 1..40 read; a single-tag word shows "word", 171, "tag".
+    ExpandEntriesInRange(state_, root_, 1, 40);
+    bool merged = false, several = false;
+    for (VAR_V* w = root_->FirstChild(); w; w = w->Next()) {
+        const bool single = std::string(w->label).find(WordTagJoin) != std::string::npos;
+        merged |= single && !w->firstChild;
+        several |= !single && w->firstChild && w->firstChild->nextSibling;
+    }
+    EXPECT_TRUE(merged);
+    EXPECT_TRUE(several);
+    // A word row with tags closed, the lines dropped far away and read again.
+    VAR_V* closed = nullptr;
+    for (VAR_V* w = root_->FirstChild(); w && !closed; w = w->Next())
+        if (w->firstChild)
+            closed = w;
+    ASSERT_NE(closed, nullptr);
+    const std::string name = closed->label;
+    closed->collapsed = 1;
+    NumberLexiconRows(state_, root_, 0, 0);
+    const int rowsBefore = root_->rowsBelow;
+    CollapseFarEntries(state_, 100000, 100010, nullptr);
+    EXPECT_EQ(state_->expanded, nullptr);
+    NumberLexiconRows(state_, root_, 0, 0);
+    EXPECT_EQ(root_->rowsBelow, rowsBefore);
+    ExpandEntriesInRange(state_, root_, 1, 40);
+    VAR_V* again = nullptr;
+    for (VAR_V* w = root_->FirstChild(); w && !again; w = w->Next())
+        if (name == w->label)
+            again = w;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->collapsed, 1);
+    // The row at each number is found, reading its lines on the way.
+    NumberLexiconRows(state_, root_, 0, 0);
+    const int last = root_->rowsBelow;
+    VAR_V* end = FindLexiconRow(state_, root_, last);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->rowNumber, last);
+}
+
+TEST_F(LexiconSample, SpecCodesDecodeToOneMeaningEach)
+{
+    std::map<SpecCodeKind, int> seen;
+    for (std::int32_t code = 1; code < SpecCodeFirstSlot + SpecSlotCount(); ++code) {
+        const SpecCodeMeaning m = DecodeSpecCode(code);
+        ++seen[m.kind];
+        if (m.kind == SpecCodeKind::Letter) {
+            EXPECT_EQ(LetterPositionCode(m.value), code);
+        }
+    }
+    EXPECT_EQ(seen[SpecCodeKind::FeatureClass], SpecClassCount());
+    EXPECT_EQ(seen[SpecCodeKind::Letter], 2 * SpecLetterLimit());
+    EXPECT_EQ(seen[SpecCodeKind::Slot], SpecSlotCount());
+    // The default masks: category and every slot revealed, the function not.
+    ColumnSpec* spec = NewColumnSpec(true, LexiconFirstMask, ~0u);
+    std::uint32_t second = 0;
+    EXPECT_EQ(ColumnSpecMasks(spec, second), (1u << FirstMaskCategoryBit) | (1u << FirstMaskSlotsBit) | 4u);
+    EXPECT_EQ(second, ~0u);
+    // A full array keeps its terminator.
+    for (std::int32_t code = 1; code <= spec->capacity + 3; ++code)
+        AppendColumnSpecCode(spec, SpecSort, code);
+    EXPECT_EQ(ColumnSpecArrayLength(spec, SpecSort), spec->capacity);
+    EXPECT_EQ(spec->arrays[SpecSort][spec->capacity], 0);
+    FreeColumnSpec(spec);
+}
+
+} // namespace
+
+#endif
