@@ -206,6 +206,7 @@ void MapWindow::OnKeyDown(int key)
         }
     }
     switch (key) {
+        case VK_TAB: CycleFocus(shift); return;
         case VK_SPACE:
             if (!shift) {
                 if (selectedColumn >= 0)

@@ -486,6 +486,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 785: ToggleHeading(); return;
         case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
         case 786: ToggleTable(); return;
+        case 791: CycleFocus(true); return;
         case 799: Refresh(); return;
         default: return;
     }
@@ -493,7 +494,17 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
 
 LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if ((message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) || message == DragOverMessage)
+    if (message == DragOverMessage) {
+        // The column under the dragged query: the drop goes after it.
+        POINT at{};
+        GetCursorPos(&at);
+        if (view && GetCapture() != view) {
+            ScreenToClient(view, &at);
+            OnDragOver(at.x);
+        }
+        return 0;
+    }
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN)
         return OnFrameMouse(message, wparam, lparam);
     switch (message) {
         case WM_SETCURSOR:

@@ -70,8 +70,17 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
-    int dragMode = 0;           // 15 while the splitter is dragged
-    int dragLine = 0;           // x of the splitter drag's line
+    // The drags: 5 grab-scrolling, 6 grab-scrolling rows, 15 the splitter
+    // (on the child) or a column's width (on the pane), 16 the outline's edge.
+    int dragMode = 0;
+    int dragLine = 0; // x of the drag's line
+    POINT press{};    // the press, in the pane
+    POINT pressScreen{};
+    int pressFirst = 0, pressOffset = 0;
+    int dragColumn = -1, dragColumnLeft = 0, dragWidth = 0;
+    QueryRecord* pairColumn = nullptr; // with Shift: the next column, which gives up what the first gains
+    int pairTotal = 0;
+    bool dragShift = false;
     UndoRecord* undo = nullptr; // the column undo list, newest first
     int queryCount = 0, derivedCount = 0;
     // The result records of the column queries whose searches still run.
@@ -124,6 +133,15 @@ struct MapWindow {
     // The splitter dragged with the mouse on the child (map_input.cpp).
     LRESULT OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam);
     void DrawDragLine(int x);
+    // The mouse in the outline and table pane (map_mouse.cpp).
+    LRESULT OnTableMouse(UINT message, WPARAM wparam, LPARAM lparam);
+    void DrawPaneLine(int x, bool dotted);
+    void BeginColumnResize(int x, int column);
+    void TrackColumnResize(int x);
+    void EndColumnResize();
+    void EndBoundaryDrag();
+    void OnDragOver(int x);
+    void CycleFocus(bool backwards);
     void AfterRowChange();
     // Keys of the pane and expansion (map_input.cpp).
     void OnKeyDown(int key);

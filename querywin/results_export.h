@@ -1,0 +1,58 @@
+// results_export.h: a query window's Save command: the result files of its
+// fragment, selection-list and random-sample leaves, and a text file of the
+// sentences of its match set as plain, tagged or parsed text, with or
+// without the matches marked, context sentences, one line per match (table)
+// or SGML mark-up. The sentences are read from the texts' offset and tree
+// files, not through the rows, so that every unit can be written.
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class CQUERY;
+struct HitSetChunk;
+
+// The save option word (the Save dialog's result).
+inline constexpr int SaveResultFiles = 1;
+inline constexpr int SaveTextFile = 2;
+inline constexpr int SaveFormShift = 2; // bits 2-3: 0 plain "txt", 1 tagged "tag", 2 parsed "tre"
+inline constexpr int SaveFormMask = 12;
+inline constexpr int SaveMarkup = 16;  // the corpus's mark-up in the sentences
+inline constexpr int SaveMarks = 32;   // the query's matches marked
+inline constexpr int SaveContext = 64; // the context sentences too
+inline constexpr int SaveTable = 128;  // each match of a sentence on a line of its own (not parsed)
+inline constexpr int SaveSgml = 256;   // SGML sentences, link groups and the query's mark-up
+inline constexpr int SaveCurrentUnit = 512;
+
+inline constexpr int ResultsNameMax = 32;
+
+// The form (0, 1, 2) of an option word and its file extension.
+int SaveForm(int options);
+const char* SaveFormExtension(int form);
+
+// Writes the units of the set from `chunk` on (entry -1: every entry of the
+// chunk and the chunks after it; entry n: that entry only) to the file in
+// the option word's form, each unit's match line marked with the query's
+// matches when a query is given, with `before` and `after` context
+// sentences within the unit's subtext. A text whose offset or tree file is
+// missing is reported once and its units are skipped. The units written.
+int ExportHitTreesAsText(HitSetChunk* chunk, std::FILE* file, int options, CQUERY* query, int before,
+                         int after, int entry);
+
+// The results file "<name>.<ext>" in the output folder (made when missing),
+// written as the option word says; with SaveResultFiles the leaves' result
+// files first. A name over 32 characters is cut; a name with a path
+// separator or ".." is refused, and a file that cannot be made or written is
+// reported with its path. True when what was asked was written.
+bool WriteResultsFile(HWND owner, const char* name, int options, HitSetChunk* chunk, int entry, CQUERY* query,
+                      int before, int after);
+// The same with the name in the shared text buffer and the option word in
+// the dialog result, as the Save dialog leaves them.
+bool WriteResultsTextFile(HWND owner, HitSetChunk* chunk, int entry, CQUERY* query, int before, int after);
+
+// Over the loaded rows of the current query window: the mean characters of
+// a row's words (with a blank each), and in `markup` the mean characters of
+// its mark-up; both 0 without loaded rows.
+double MeasureAverageRowText(double& markup);
