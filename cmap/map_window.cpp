@@ -2,8 +2,8 @@
 // activation, its title, the current variable and the value a query window
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
-#include "cmap/map_clipboard.h"
 
+#include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
@@ -182,6 +182,37 @@ bool MapWindow::Create(HWND child)
     return true;
 }
 
+namespace {
+// Set while the variable box itself chooses the variable: the box is not
+// told to select what it has just selected.
+bool g_box_drives_selection = false;
+} // namespace
+
+void MapWindow::FillVariableCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || kind != CorpusMapKindIndex)
+        return;
+    SendMessage(box, CB_RESETCONTENT, 0, 0);
+    for (ABSTREE* v = variableRoot ? variableRoot->firstChild : nullptr; v; v = v->nextSibling)
+        SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(v));
+    SelectVariableInCombo();
+}
+
+void MapWindow::SelectVariableInCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || g_box_drives_selection || ActiveMapWindow != window)
+        return;
+    const LRESULT n = SendMessage(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessage(box, CB_GETITEMDATA, i, 0) ==
+            reinterpret_cast<LRESULT>(static_cast<ABSTREE*>(variable))) {
+            SendMessage(box, CB_SETCURSEL, i, 0);
+            return;
+        }
+}
+
 void MapWindow::MakeDescriptionText()
 {
     free_text(description);
@@ -194,8 +225,10 @@ void MapWindow::MakeDescriptionText()
 void MapWindow::BuildOutline()
 {
     SetCurrentColumnList(columns);
-    if (kind == CorpusMapKindIndex && variable)
+    if (kind == CorpusMapKindIndex && variable) {
+        SelectVariableInCombo();
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    }
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
         root = static_cast<VAR_V*>(VAR_V().Create());
@@ -382,11 +415,13 @@ void MapWindow::Activate(bool active)
         if (MdiClientWindow && MenuBars[bar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                         reinterpret_cast<LPARAM>(WindowListPopups[bar]));
-        if (ToolbarWindowsAvailable())
+        ActiveMapWindow = window;
+        if (ToolbarWindowsAvailable()) {
+            FillVariableCombo();
             LayoutToolbarByMode(kind + 5);
+        }
         if (view)
             SetFocus(view);
-        ActiveMapWindow = window;
         UpdateMenus();
     } else {
         if (MdiClientWindow && MenuBars[EmptyFrameBar])
@@ -451,8 +486,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
             if (code == 1 && kind == CorpusMapKindIndex) {
                 HWND box = ToolbarControls[VariableComboControl];
                 const LRESULT item = box ? SendMessage(box, CB_GETCURSEL, 0, 0) : -1;
-                if (item >= 0)
-                    SetCurrentVariable(reinterpret_cast<VAR*>(SendMessage(box, CB_GETITEMDATA, item, 0)));
+                if (item >= 0) {
+                    auto* chosen = reinterpret_cast<ABSTREE*>(SendMessage(box, CB_GETITEMDATA, item, 0));
+                    g_box_drives_selection = true;
+                    SetCurrentVariable(static_cast<VAR*>(chosen));
+                    g_box_drives_selection = false;
+                }
             }
             return;
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return;
@@ -689,11 +728,9 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void InstallMapWindowServices(ShellServices& services)
 {
-    services.columnQuery = ColumnRecordQuery;
-    services.copyColumnRecord = NewColumnRecordCopy;
-    services.freeColumnRecord = FreeColumnRecordCopy;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
+    InstallClipboardColumnServices(services);
     InstallMapColumnUndo();
 }

@@ -98,6 +98,9 @@ struct MapWindow {
     void Activate(bool active);
 
     void BuildOutline();
+    // The toolbar's variable box: every variable, the current one selected.
+    void FillVariableCombo();
+    void SelectVariableInCombo();
     void DeleteOutline();
     void MakeDescriptionText();
     void UpdateTitle();
