@@ -6,8 +6,8 @@
 
 #include "platform/gdi_window.h"
 #include "platform/win_messages.h"
-#include "querywin/match_set.h"
 #include "querywin/location_caret.h"
+#include "querywin/match_set.h"
 #include "querywin/query_window.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/query_window_menus.h"
