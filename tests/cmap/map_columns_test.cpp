@@ -17,6 +17,7 @@
 #include "query/query_registry.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
+#include "shell/internal_clipboard.h"
 #include "support/screenshots.h"
 
 #include <functional>
@@ -58,7 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseClipboardColumn();
+        FreeClipboardColumn();
+        FreeClipboardQuery();
         MapWindowTest::TearDown();
         SetCQueryServices(saved_);
     }
@@ -131,7 +133,7 @@ TEST_F(MapColumnsTest, OnlyTheMapAClipboardColumnCameFromRenumbersIt)
     foreign.title = const_cast<char*>("foreign");
     foreign.operandA = 2;
     foreign.operandB = 3;
-    SetClipboardColumn(&foreign, reinterpret_cast<HWND>(1)); // another window
+    CopyColumnToClipboard(&foreign, reinterpret_cast<HWND>(1)); // another window
     ASSERT_NE(ClipboardColumn, nullptr);
     map->InsertColumnAfterSelection(0, 2, 3, 3);
     EXPECT_EQ(ClipboardColumn->operandA, 2);
@@ -422,3 +424,49 @@ TEST_F(AddColumnDialogTest, AHiddenStandardColumnIsListedAndShownAgainAfterTheSe
     EXPECT_EQ(column_words(map), (Words{"0", "2", "3", "4", "5", "1"}));
     EXPECT_EQ(map->selectedColumn, 5);
 }
+
+namespace {
+
+TEST_F(MapColumnsTest, CopyAndPasteGoThroughTheInternalClipboard)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    // Ctrl+C on a row: its query is the clipboard's; Ctrl+V makes a query column of it.
+    map->SelectRow(1, nullptr, true);
+    map->SelectColumn(-1, true);
+    SetFocus(map->view);
+    headless().key(VK_CONTROL, true);
+    key('C');
+    ASSERT_NE(ClipboardQuery, nullptr);
+    EXPECT_EQ(ClipboardColumn, nullptr);
+    map->SelectColumn(5, true);
+    key('V');
+    headless().key(VK_CONTROL, false);
+    RunLoopUntilIdle();
+    ASSERT_EQ(DLLIST::TotalCount(map->columns), 7);
+    const QueryRecord* pasted = ColumnAt(map->columns, 6);
+    EXPECT_EQ(pasted->kind, ColumnQuery);
+    EXPECT_NE(pasted->query, ClipboardQuery); // a copy of its own
+    EXPECT_EQ(map->selectedColumn, 6);
+
+    // A ratio copied and pasted: its operands must be data columns in range.
+    map->InsertColumnAfterSelection(0, 6, 3, 3); // at 7
+    map->SelectColumn(7, true);
+    SendMessage(map->window, WM_COMMAND, 621, 0); // Copy
+    ASSERT_NE(ClipboardColumn, nullptr);
+    EXPECT_EQ(ClipboardQuery, nullptr);
+    SendMessage(map->window, WM_COMMAND, 619, 0); // Paste
+    EXPECT_EQ(column_words(map), (Words{"0", "1", "2", "3", "4", "5", "9", "10(6,3)", "10(6,3)"}));
+    // Cut takes the selected copy away (its undo brings it back).
+    SendMessage(map->window, WM_COMMAND, 620, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+    // The clipboard's ratio pointing at a column that is no data column is refused.
+    ClipboardColumn->operandA = 7;
+    SendMessage(map->window, WM_COMMAND, 619, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+    ClipboardColumn->operandA = 40;
+    SendMessage(map->window, WM_COMMAND, 619, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+}
+
+} // namespace

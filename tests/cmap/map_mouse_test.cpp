@@ -7,12 +7,18 @@
 
 #include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
+#include "cmap/var.h"
+#include "platform/controls.h"
 #include "platform/gdi_objects.h"
 #include "platform/screen_image.h"
 #include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/query_registry.h"
+#include "shell/internal_clipboard.h"
+#include "shell/toolbar_windows.h"
 #include "support/screenshots.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -29,7 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseClipboardColumn();
+        FreeClipboardColumn();
+        FreeClipboardQuery();
         MapWindowTest::TearDown();
         SetCQueryServices(saved_);
     }
@@ -220,6 +227,39 @@ TEST_F(MapMouseTest, Screenshots)
     UpdateWindow(::FrameWindow);
     EXPECT_LT(map->splitter, map->tableLeft);
     SaveScreenshot(::FrameWindow, "map-table-hidden");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapMouseTest, TheToolbarsVariableBoxListsTheVariablesAndChoosesTheCurrentOne)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    HWND box = ToolbarControls[VariableComboControl];
+    ASSERT_NE(box, nullptr);
+    int variables = 0;
+    for (ABSTREE* v = CurrentVariables()->firstChild; v; v = v->nextSibling)
+        ++variables;
+    ASSERT_GE(variables, 2);
+    EXPECT_EQ(SendMessage(box, CB_GETCOUNT, 0, 0), variables);
+    const LRESULT shown = SendMessage(box, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(SendMessage(box, CB_GETITEMDATA, shown, 0),
+              reinterpret_cast<LRESULT>(static_cast<ABSTREE*>(map->variable)));
+    // The user picks the second variable: the outline is made for it.
+    SendMessage(box, CB_SETCURSEL, 1, 0);
+    SendMessage(GetParent(box), WM_COMMAND, MAKEWPARAM(VariableComboId, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(box));
+    RunLoopUntilIdle();
+    EXPECT_EQ(map->variable, CurrentVariables()->firstChild->nextSibling);
+    EXPECT_EQ(SendMessage(box, CB_GETCURSEL, 0, 0), 1);
+    // A value shown for the first variable makes it current and selects it in the box.
+    char text[160];
+    std::snprintf(text, sizeof text, "%s = x", CurrentVariables()->firstChild->label);
+    SendMessage(map->window, ShowValueMessage, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(SendMessage(box, CB_GETCURSEL, 0, 0), 0);
 }
 
 } // namespace
