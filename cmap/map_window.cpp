@@ -3,6 +3,7 @@
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
 
+#include "cmap/lexicon_rows.h"
 #include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
@@ -162,6 +163,7 @@ bool MapWindow::Create(HWND child)
     } else {
         AddPlainColumns(columns, kLexiconCountTitles, 3, kTitleStride, 6,
                         kind == LexiconMapKind ? MapTypeLexicon : MapTypeStructary);
+        CreateLexicon();
     }
     MakeDescriptionText();
 
@@ -215,6 +217,10 @@ void MapWindow::SelectVariableInCombo()
 
 void MapWindow::MakeDescriptionText()
 {
+    if (kind != CorpusMapKindIndex) {
+        MakeLexiconDescription();
+        return;
+    }
     free_text(description);
     if (variable && variable->label)
         description = copy_text(variable->label);
@@ -228,6 +234,8 @@ void MapWindow::BuildOutline()
     if (kind == CorpusMapKindIndex && variable) {
         SelectVariableInCombo();
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    } else if (kind != CorpusMapKindIndex) {
+        BuildLexiconOutline();
     }
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
@@ -259,7 +267,10 @@ void MapWindow::BuildOutline()
 
 void MapWindow::DeleteOutline()
 {
-    DeleteMapOutline(root);
+    if (lexicon)
+        DeleteLexiconOutline(lexicon, root);
+    else
+        DeleteMapOutline(root);
     root = nullptr;
     current = nullptr;
     if (rows)
@@ -461,6 +472,7 @@ void MapWindow::Destroy()
     undo = FreeUndoList(undo);
     pendingRecords.clear();
     DeleteOutline();
+    DestroyLexicon();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
     if (columns)
@@ -500,6 +512,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
+        case 675: ShowOptions(); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -618,7 +631,7 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                 ShowValue(wparam ? reinterpret_cast<ABSTREE*>(lparam)->label
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
-        case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case TextEntryStateMessage: return SplitMasks();
         case SearchHitMessage:
             // A column whose search runs is computed once, when the search ends.
             if (IsPendingRecord(reinterpret_cast<QueryResult*>(lparam)))
@@ -688,6 +701,8 @@ LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(window);
+    if (map)
+        CurrentLexicon = map->lexicon; // the rows this window walks read through its index
     return map ? map->OnMessage(message, wparam, lparam) : default_child(window, message, wparam, lparam);
 }
 
@@ -701,6 +716,8 @@ LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(GetParent(window));
+    if (map)
+        CurrentLexicon = map->lexicon;
     return map ? map->OnViewMessage(window, message, wparam, lparam)
                : DefWindowProc(window, message, wparam, lparam);
 }
