@@ -162,8 +162,15 @@ void MapWindow::FillVisibleRows(bool keepCurrent)
     rowView.firstRow = firstRow;
     rowView.visibleRows = visibleRows;
     rowView.derivedCells = true;
+    rowView.current = current;
     SetCurrentColumnList(columns);
     const int stored = PrepareVisibleRows(root, rowView, measure);
+    if (root && kind != CorpusMapKindIndex) {
+        // Lines read or dropped around the view change the numbering.
+        rowCount = root->rowNumber + root->rowsBelow + 1;
+        if (current)
+            currentRow = current->rowNumber;
+    }
     lastRow = std::min(firstRow + visibleRows + 1, rowCount);
     if (!keepCurrent || !current) {
         currentRow = std::clamp(currentRow, 0, std::max(rowCount - 1, 0));

@@ -3,6 +3,7 @@
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
 
+#include "cmap/lexicon_rows.h"
 #include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
@@ -164,6 +165,7 @@ bool MapWindow::Create(HWND child)
     } else {
         AddPlainColumns(columns, kLexiconCountTitles, 3, kTitleStride, 6,
                         kind == LexiconMapKind ? MapTypeLexicon : MapTypeStructary);
+        CreateLexicon();
     }
     MakeDescriptionText();
 
@@ -217,6 +219,10 @@ void MapWindow::SelectVariableInCombo()
 
 void MapWindow::MakeDescriptionText()
 {
+    if (kind != CorpusMapKindIndex) {
+        MakeLexiconDescription();
+        return;
+    }
     free_text(description);
     if (variable && variable->label)
         description = copy_text(variable->label);
@@ -230,6 +236,8 @@ void MapWindow::BuildOutline()
     if (kind == CorpusMapKindIndex && variable) {
         SelectVariableInCombo();
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    } else if (kind != CorpusMapKindIndex) {
+        BuildLexiconOutline();
     }
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
@@ -261,7 +269,10 @@ void MapWindow::BuildOutline()
 
 void MapWindow::DeleteOutline()
 {
-    DeleteMapOutline(root);
+    if (lexicon)
+        DeleteLexiconOutline(lexicon, root);
+    else
+        DeleteMapOutline(root);
     root = nullptr;
     current = nullptr;
     if (rows)
@@ -505,6 +516,7 @@ void MapWindow::Destroy()
     undo = FreeUndoList(undo);
     pendingRecords.clear();
     DeleteOutline();
+    DestroyLexicon();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
     if (columns)
@@ -544,6 +556,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
+        case 675: ShowOptions(); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -668,7 +681,7 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                 ShowValue(wparam ? reinterpret_cast<ABSTREE*>(lparam)->label
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
-        case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case TextEntryStateMessage: return SplitMasks();
         case SearchHitMessage:
             // A column whose search runs is computed once, when the search ends.
             if (IsPendingRecord(reinterpret_cast<QueryResult*>(lparam)))
@@ -738,6 +751,8 @@ LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(window);
+    if (map)
+        CurrentLexicon = map->lexicon; // the rows this window walks read through its index
     return map ? map->OnMessage(message, wparam, lparam) : default_child(window, message, wparam, lparam);
 }
 
@@ -751,6 +766,8 @@ LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(GetParent(window));
+    if (map)
+        CurrentLexicon = map->lexicon;
     return map ? map->OnViewMessage(window, message, wparam, lparam)
                : DefWindowProc(window, message, wparam, lparam);
 }

@@ -16,6 +16,8 @@
 
 class CQUERY;
 class HEADFRAME;
+struct ColumnSpec;
+struct LexiconState;
 class VAR;
 class VAR_V;
 struct QueryRecord;
@@ -70,6 +72,11 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
+    // The Lexicon and the Structary (map_lexicon.cpp).
+    std::uint32_t labelOptions = 0; // label option mask of item texts
+    std::uint32_t firstMask = 0, secondMask = 0;
+    ColumnSpec* spec = nullptr;      // the item specification, owned
+    LexiconState* lexicon = nullptr; // what the rows read through, owned
     // The drags: 5 grab-scrolling, 6 grab-scrolling rows, 15 the splitter
     // (on the child) or a column's width (on the pane), 16 the outline's edge.
     int dragMode = 0;
@@ -157,6 +164,18 @@ struct MapWindow {
     int RowHeight() const;
     // The font the rows are drawn in.
     HFONT RowFont() const;
+    // The Lexicon and the Structary (map_lexicon.cpp): masks, specification
+    // and index state at creation; the outline from the specification; the
+    // options dialog and the specification it hands back; a row opened
+    // (split and lines made when first opened); the masks of WM_USER + 78.
+    void CreateLexicon();
+    void DestroyLexicon();
+    void BuildLexiconOutline();
+    void MakeLexiconDescription();
+    void ShowOptions();
+    void ApplyColumnSpec(ColumnSpec* next);
+    bool ExpandNode(VAR_V* node);
+    LRESULT SplitMasks() const;
     bool FitSplitterToTable();
 
     // Columns and their undo (map_columns.cpp). Indexes count hidden columns.

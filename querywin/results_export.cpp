@@ -153,12 +153,6 @@ void write_marked(TreeNode* tree, WordRecord* words, std::FILE* file, CQUERY* qu
     ABSTREE::ForEach(query, free_arrangements);
 }
 
-bool safe_name(const char* name)
-{
-    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..") &&
-           !std::strchr(name, ':');
-}
-
 void clear_saved_marks()
 {
     for (QueryResult* record = ResultRegistry; record; record = record->next)
@@ -168,7 +162,10 @@ void clear_saved_marks()
 
 } // namespace
 
-int SaveForm(int options) { return (options & SaveFormMask) >> SaveFormShift; }
+int SaveForm(int options)
+{
+    return static_cast<int>((static_cast<std::uint32_t>(options) & SaveFormMask) >> SaveFormShift);
+}
 
 const char* SaveFormExtension(int form)
 {
@@ -273,15 +270,15 @@ int ExportHitTreesAsText(HitSetChunk* chunk, std::FILE* file, int options, CQUER
 bool WriteResultsFile(HWND owner, const char* name, int options, HitSetChunk* chunk, int entry, CQUERY* query,
                       int before, int after)
 {
-    char cut[ResultsNameMax + 1] = {};
+    char cut[SaveFileNameLimit + 1] = {};
     std::snprintf(cut, sizeof cut, "%s", name ? name : "");
-    if (query && (options & SaveResultFiles)) {
+    if (query && (options & SaveQueriesForReuse)) {
         clear_saved_marks();
         CQUERY::SaveLeafResultFiles(query, owner);
     }
-    if (!(options & SaveTextFile) || !cut[0])
-        return !(options & SaveTextFile);
-    if (!safe_name(cut)) {
+    if (!(options & SaveTextToFile) || !cut[0])
+        return !(options & SaveTextToFile);
+    if (!IsSafeSaveFileName(cut) || std::strchr(cut, ':')) {
         ShowErrorf("\"%s\" cannot be the name of a results file: it may not name a folder.", cut);
         return false;
     }
@@ -295,7 +292,7 @@ bool WriteResultsFile(HWND owner, const char* name, int options, HitSetChunk* ch
     std::FILE* file = FileOpen(path.c_str(), "wt");
     bool written = false;
     if (file) {
-        ExportHitTreesAsText(chunk, file, options, (options & SaveMarks) ? query : nullptr,
+        ExportHitTreesAsText(chunk, file, options, (options & SaveMatch) ? query : nullptr,
                              (options & SaveContext) ? before : 0, (options & SaveContext) ? after : 0,
                              entry);
         written = CloseStream(file) == FileStatus::Ok;
@@ -335,4 +332,41 @@ double MeasureAverageRowText(double& markup)
         return 0;
     markup = marks / loaded;
     return words / loaded;
+}
+
+namespace {
+
+// The window's leaf whose result can be saved for re-use: the evaluable
+// query itself, else the first such leaf below it.
+CQUERY* reusable_leaf(CQUERY* query)
+{
+    for (ABSTREE* node = query; node; node = ABSTREE::NextPreorder(node))
+        if (static_cast<CQUERY*>(node)->HasSavableResult())
+            return static_cast<CQUERY*>(node);
+    return nullptr;
+}
+
+} // namespace
+
+void SaveQueryResults(HWND owner)
+{
+    QueryWindowState* state = QueryWindowStateOf(owner);
+    if (!state)
+        return;
+    QueryWindowScope scope(state);
+    CQUERY* reusable = reusable_leaf(state->evaluableQuery);
+    double markup = 0;
+    const double average = MeasureAverageRowText(markup);
+    StoreSrchBox box = StoreSrchBox::StoreSrchBoxForQuery(
+        owner, reusable, state->focusGroupCount != 0, static_cast<int>(state->unitCount),
+        state->contextLineCount, static_cast<float>(average), static_cast<float>(markup));
+    box.DoModal();
+    if (DialogResult == 0)
+        return;
+    if (DialogResult & static_cast<std::int32_t>(SaveJustCurrent))
+        WriteResultsTextFile(owner, state->currentChunk, static_cast<int>(state->currentIndex),
+                             state->evaluableQuery, state->contextBefore, state->contextAfter);
+    else
+        WriteResultsTextFile(owner, state->matchSet, -1, state->evaluableQuery, state->contextBefore,
+                             state->contextAfter);
 }

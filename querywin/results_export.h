@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "shell/store_srch_box.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +15,10 @@
 class CQUERY;
 struct HitSetChunk;
 
-// The save option word (the Save dialog's result).
-inline constexpr int SaveResultFiles = 1;
-inline constexpr int SaveTextFile = 2;
-inline constexpr int SaveFormShift = 2; // bits 2-3: 0 plain "txt", 1 tagged "tag", 2 parsed "tre"
-inline constexpr int SaveFormMask = 12;
-inline constexpr int SaveMarkup = 16;  // the corpus's mark-up in the sentences
-inline constexpr int SaveMarks = 32;   // the query's matches marked
-inline constexpr int SaveContext = 64; // the context sentences too
-inline constexpr int SaveTable = 128;  // each match of a sentence on a line of its own (not parsed)
-inline constexpr int SaveSgml = 256;   // SGML sentences, link groups and the query's mark-up
-inline constexpr int SaveCurrentUnit = 512;
-
-inline constexpr int ResultsNameMax = 32;
+// The save option word is the Save dialog's (shell/store_srch_box.h); the
+// style bits read here.
+inline constexpr int SaveTable = SaveStyleTable << SaveStyleShift; // a match a line (not parsed)
+inline constexpr int SaveSgml = SaveStyleSgml << SaveStyleShift;   // SGML sentences, links, query
 
 // The form (0, 1, 2) of an option word and its file extension.
 int SaveForm(int options);
@@ -42,7 +34,7 @@ int ExportHitTreesAsText(HitSetChunk* chunk, std::FILE* file, int options, CQUER
                          int after, int entry);
 
 // The results file "<name>.<ext>" in the output folder (made when missing),
-// written as the option word says; with SaveResultFiles the leaves' result
+// written as the option word says; with SaveQueriesForReuse the leaves' result
 // files first. A name over 32 characters is cut; a name with a path
 // separator or ".." is refused, and a file that cannot be made or written is
 // reported with its path. True when what was asked was written.
@@ -51,6 +43,9 @@ bool WriteResultsFile(HWND owner, const char* name, int options, HitSetChunk* ch
 // The same with the name in the shared text buffer and the option word in
 // the dialog result, as the Save dialog leaves them.
 bool WriteResultsTextFile(HWND owner, HitSetChunk* chunk, int entry, CQUERY* query, int before, int after);
+
+// The Save command of the query window: the Save dialog, then the files it asks for.
+void SaveQueryResults(HWND owner);
 
 // Over the loaded rows of the current query window: the mean characters of
 // a row's words (with a blank each), and in `markup` the mean characters of

@@ -13,6 +13,7 @@
 #include "querywin/result_rows.h"
 #include "querywin/results_export.h"
 #include "support/error_double.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -114,22 +115,22 @@ TEST_F(ResultsExport, EachFormWithItsOptionsMatchesItsGolden)
     ASSERT_TRUE(EntryWithCount(3, chunk, entry));
     struct Case {
         const char* name;
-        int options;
+        std::uint32_t options;
         bool query;
         int before, after;
     };
     const Case cases[] = {
         {"plain", 0, false, 0, 0},
-        {"plain-marks", SaveMarks, true, 0, 0},
+        {"plain-marks", SaveMatch, true, 0, 0},
         {"plain-markup", SaveMarkup, false, 0, 0},
-        {"tagged-marks", 1 << SaveFormShift | SaveMarks, true, 0, 0},
-        {"parsed-marks", 2 << SaveFormShift | SaveMarks, true, 0, 0},
+        {"tagged-marks", 1u << SaveFormShift | SaveMatch, true, 0, 0},
+        {"parsed-marks", 2u << SaveFormShift | SaveMatch, true, 0, 0},
         {"plain-context", SaveContext, false, 1, 1},
-        {"parsed-context", 2 << SaveFormShift | SaveContext, false, 1, 1},
-        {"plain-table", SaveTable | SaveMarks, true, 0, 0},
-        {"tagged-table", 1 << SaveFormShift | SaveTable | SaveMarks, true, 0, 0},
-        {"plain-sgml", SaveSgml | SaveMarks, true, 0, 0},
-        {"parsed-sgml", 2 << SaveFormShift | SaveSgml | SaveMarks, true, 0, 0},
+        {"parsed-context", 2u << SaveFormShift | SaveContext, false, 1, 1},
+        {"plain-table", SaveTable | SaveMatch, true, 0, 0},
+        {"tagged-table", 1u << SaveFormShift | SaveTable | SaveMatch, true, 0, 0},
+        {"plain-sgml", SaveSgml | SaveMatch, true, 0, 0},
+        {"parsed-sgml", 2u << SaveFormShift | SaveSgml | SaveMatch, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +144,8 @@ TEST_F(ResultsExport, ATableWritesASentenceOnceForEachOfItsMatches)
     HitSetChunk* chunk = nullptr;
     int entry = 0;
     ASSERT_TRUE(EntryWithCount(3, chunk, entry));
-    const std::string whole = Export(chunk, SaveMarks, state_->evaluableQuery, 0, 0, entry);
-    const std::string table = Export(chunk, SaveTable | SaveMarks, state_->evaluableQuery, 0, 0, entry);
+    const std::string whole = Export(chunk, SaveMatch, state_->evaluableQuery, 0, 0, entry);
+    const std::string table = Export(chunk, SaveTable | SaveMatch, state_->evaluableQuery, 0, 0, entry);
     // The label line opens every sentence written.
     const std::string label = whole.substr(0, whole.find('\n'));
     ASSERT_FALSE(label.empty());
@@ -208,14 +209,14 @@ TEST_F(ResultsExport, NamesAreCutOrRefusedAndTheFileIsWrittenInTheOutputFolder)
     FreeBlock(OutputFolder);
     OutputFolder = DupString(output.string().c_str());
     const std::string name(40, 'n');
-    ASSERT_TRUE(WriteResultsFile(window_, name.c_str(), SaveTextFile, state_->matchSet, 0, nullptr, 0, 0));
+    ASSERT_TRUE(WriteResultsFile(window_, name.c_str(), SaveTextToFile, state_->matchSet, 0, nullptr, 0, 0));
     const fs::path written = output / (std::string(32, 'n') + ".txt");
     EXPECT_TRUE(fs::exists(written));
     EXPECT_EQ(ReadAll(written), Export(state_->matchSet, 0, nullptr, 0, 0, 0));
     for (const char* bad : {"../escape", "sub/dir", "back\\slash", ".."}) {
         SCOPED_TRACE(bad);
         errors.clear();
-        EXPECT_FALSE(WriteResultsFile(window_, bad, SaveTextFile, state_->matchSet, 0, nullptr, 0, 0));
+        EXPECT_FALSE(WriteResultsFile(window_, bad, SaveTextToFile, state_->matchSet, 0, nullptr, 0, 0));
         EXPECT_EQ(errors.texts().size(), 1u);
     }
     EXPECT_FALSE(fs::exists(cwd_.path() / "escape.txt"));
@@ -223,7 +224,7 @@ TEST_F(ResultsExport, NamesAreCutOrRefusedAndTheFileIsWrittenInTheOutputFolder)
     FreeBlock(OutputFolder);
     OutputFolder = DupString((cwd_.path() / "no" / "such" / "folder").string().c_str());
     errors.clear();
-    EXPECT_FALSE(WriteResultsFile(window_, "r", SaveTextFile | 2 << SaveFormShift, state_->matchSet, 0,
+    EXPECT_FALSE(WriteResultsFile(window_, "r", SaveTextToFile | 2u << SaveFormShift, state_->matchSet, 0,
                                   nullptr, 0, 0));
     ASSERT_EQ(errors.texts().size(), 1u);
     EXPECT_NE(errors.texts()[0].find("r.tre"), std::string::npos) << errors.texts()[0];
@@ -258,6 +259,35 @@ TEST_F(ResultsExport, AMissingOffsetFileSkipsThatTextOnly)
     EXPECT_NE(errors.texts()[0].find(".CIX"), std::string::npos) << errors.texts()[0];
     DeleteHitSet(set);
     DeleteHitSet(second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ResultsExport, TheSaveCommandWritesWhatTheSaveBoxAsks)
+{
+    ErrorServiceDouble errors;
+    const fs::path output = cwd_.path() / "out";
+    FreeBlock(OutputFolder);
+    OutputFolder = DupString(output.string().c_str());
+    SaveOptions.query = SaveTextToFile | SaveFormParsed << SaveFormShift;
+    bool shown = false;
+    headless().expect_modal({SaveQueryTemplate, {}}, [&](HWND dialog) {
+        shown = true;
+        SetDlgItemText(dialog, 52, "found");
+        headless().pump();
+        SaveScreenshot(dialog, "path-save-box");
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(window_, WM_COMMAND, 565, 0);
+    headless().pump();
+    EXPECT_TRUE(shown);
+    const fs::path written = output / "found.tre";
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(ReadAll(written), Export(state_->matchSet, SaveFormParsed << SaveFormShift, nullptr, 0, 0, -1));
+    EXPECT_TRUE(errors.texts().empty());
+    SaveOptions = SaveOptionWords{};
 }
 
 } // namespace
