@@ -84,11 +84,12 @@ void UpdateLocationTotals(bool now)
         return;
     // A search adds hits in microseconds: drawing the totals at every hit
     // would take most of its time. They are drawn a frame at a time, and
-    // once more when the search ends or stops.
+    // once more when the search ends or stops; the first find shows at once.
     const std::int64_t clock = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
                                    .count();
-    if (!now && state->runningLeaves && clock - state->totalsDrawnAt < kTotalsFrameNs)
+    if (!now && state->runningLeaves && state->shownUnitTotal > 0 &&
+        clock - state->totalsDrawnAt < kTotalsFrameNs)
         return;
     state->totalsDrawnAt = clock;
     if (state->shownUnitTotal != static_cast<std::int64_t>(state->unitCount)) {
