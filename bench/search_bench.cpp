@@ -608,7 +608,7 @@ int one_search(const std::string& folder, const std::string& text, const Setting
     Corpus corpus;
     if (!open_corpus(folder, corpus, false))
         return 2;
-    SearchOptionWord = search_option_word(settings);
+    SetNewQueryOptionWord(search_option_word(settings));
     const double open_ms = ms_since(t0);
     const Run run = search(text);
     if (!run.record)
@@ -791,7 +791,7 @@ int main(int argc, char** argv)
     Corpus corpus;
     if (!open_corpus(folder, corpus))
         return 2;
-    SearchOptionWord = search_option_word(settings);
+    SetNewQueryOptionWord(search_option_word(settings));
     if (settings.cold) {
         std::printf("corpus %s: %zu sentences; %d fresh processes per query (open, one search, exit), "
                     "the corpus files in the system's cache\n\n",

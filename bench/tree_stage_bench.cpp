@@ -104,7 +104,7 @@ struct Leaf {
 
     explicit Leaf(const char* text)
     {
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         TreeNode* fragment = bench::ReadFragmentText(text);
         if (!fragment)
             return;

@@ -46,7 +46,7 @@ LexiconState* NewLexiconState(bool structary, ColumnSpec* spec, HDC font)
     state->labelMask = ItemLabelMask(first);
     state->slotFilter = second;
     // The case switch of the search options.
-    state->caseSensitive = (SearchOptionWord & 64) != 0;
+    state->caseSensitive = (LexicalOptions & 1) != 0;
     return state;
 }
 

@@ -2,8 +2,9 @@
 // activation, its title, the current variable and the value a query window
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
-#include "cmap/map_clipboard.h"
 
+#include "cmap/lexicon_rows.h"
+#include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
@@ -162,6 +163,7 @@ bool MapWindow::Create(HWND child)
     } else {
         AddPlainColumns(columns, kLexiconCountTitles, 3, kTitleStride, 6,
                         kind == LexiconMapKind ? MapTypeLexicon : MapTypeStructary);
+        CreateLexicon();
     }
     MakeDescriptionText();
 
@@ -182,8 +184,43 @@ bool MapWindow::Create(HWND child)
     return true;
 }
 
+namespace {
+// Set while the variable box itself chooses the variable: the box is not
+// told to select what it has just selected.
+bool g_box_drives_selection = false;
+} // namespace
+
+void MapWindow::FillVariableCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || kind != CorpusMapKindIndex)
+        return;
+    SendMessage(box, CB_RESETCONTENT, 0, 0);
+    for (ABSTREE* v = variableRoot ? variableRoot->firstChild : nullptr; v; v = v->nextSibling)
+        SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(v));
+    SelectVariableInCombo();
+}
+
+void MapWindow::SelectVariableInCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || g_box_drives_selection || ActiveMapWindow != window)
+        return;
+    const LRESULT n = SendMessage(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessage(box, CB_GETITEMDATA, i, 0) ==
+            reinterpret_cast<LRESULT>(static_cast<ABSTREE*>(variable))) {
+            SendMessage(box, CB_SETCURSEL, i, 0);
+            return;
+        }
+}
+
 void MapWindow::MakeDescriptionText()
 {
+    if (kind != CorpusMapKindIndex) {
+        MakeLexiconDescription();
+        return;
+    }
     free_text(description);
     if (variable && variable->label)
         description = copy_text(variable->label);
@@ -194,8 +231,12 @@ void MapWindow::MakeDescriptionText()
 void MapWindow::BuildOutline()
 {
     SetCurrentColumnList(columns);
-    if (kind == CorpusMapKindIndex && variable)
+    if (kind == CorpusMapKindIndex && variable) {
+        SelectVariableInCombo();
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    } else if (kind != CorpusMapKindIndex) {
+        BuildLexiconOutline();
+    }
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
         root = static_cast<VAR_V*>(VAR_V().Create());
@@ -226,7 +267,10 @@ void MapWindow::BuildOutline()
 
 void MapWindow::DeleteOutline()
 {
-    DeleteMapOutline(root);
+    if (lexicon)
+        DeleteLexiconOutline(lexicon, root);
+    else
+        DeleteMapOutline(root);
     root = nullptr;
     current = nullptr;
     if (rows)
@@ -382,11 +426,13 @@ void MapWindow::Activate(bool active)
         if (MdiClientWindow && MenuBars[bar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                         reinterpret_cast<LPARAM>(WindowListPopups[bar]));
-        if (ToolbarWindowsAvailable())
+        ActiveMapWindow = window;
+        if (ToolbarWindowsAvailable()) {
+            FillVariableCombo();
             LayoutToolbarByMode(kind + 5);
+        }
         if (view)
             SetFocus(view);
-        ActiveMapWindow = window;
         UpdateMenus();
     } else {
         if (MdiClientWindow && MenuBars[EmptyFrameBar])
@@ -426,6 +472,7 @@ void MapWindow::Destroy()
     undo = FreeUndoList(undo);
     pendingRecords.clear();
     DeleteOutline();
+    DestroyLexicon();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
     if (columns)
@@ -451,8 +498,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
             if (code == 1 && kind == CorpusMapKindIndex) {
                 HWND box = ToolbarControls[VariableComboControl];
                 const LRESULT item = box ? SendMessage(box, CB_GETCURSEL, 0, 0) : -1;
-                if (item >= 0)
-                    SetCurrentVariable(reinterpret_cast<VAR*>(SendMessage(box, CB_GETITEMDATA, item, 0)));
+                if (item >= 0) {
+                    auto* chosen = reinterpret_cast<ABSTREE*>(SendMessage(box, CB_GETITEMDATA, item, 0));
+                    g_box_drives_selection = true;
+                    SetCurrentVariable(static_cast<VAR*>(chosen));
+                    g_box_drives_selection = false;
+                }
             }
             return;
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return;
@@ -461,6 +512,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
+        case 675: ShowOptions(); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -486,6 +538,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 785: ToggleHeading(); return;
         case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
         case 786: ToggleTable(); return;
+        case 791: CycleFocus(true); return;
         case 799: Refresh(); return;
         default: return;
     }
@@ -493,7 +546,17 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
 
 LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if ((message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) || message == DragOverMessage)
+    if (message == DragOverMessage) {
+        // The column under the dragged query: the drop goes after it.
+        POINT at{};
+        GetCursorPos(&at);
+        if (view && GetCapture() != view) {
+            ScreenToClient(view, &at);
+            OnDragOver(at.x);
+        }
+        return 0;
+    }
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN)
         return OnFrameMouse(message, wparam, lparam);
     switch (message) {
         case WM_SETCURSOR:
@@ -568,7 +631,7 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                 ShowValue(wparam ? reinterpret_cast<ABSTREE*>(lparam)->label
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
-        case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case TextEntryStateMessage: return SplitMasks();
         case SearchHitMessage:
             // A column whose search runs is computed once, when the search ends.
             if (IsPendingRecord(reinterpret_cast<QueryResult*>(lparam)))
@@ -638,6 +701,8 @@ LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(window);
+    if (map)
+        CurrentLexicon = map->lexicon; // the rows this window walks read through its index
     return map ? map->OnMessage(message, wparam, lparam) : default_child(window, message, wparam, lparam);
 }
 
@@ -651,6 +716,8 @@ LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(GetParent(window));
+    if (map)
+        CurrentLexicon = map->lexicon;
     return map ? map->OnViewMessage(window, message, wparam, lparam)
                : DefWindowProc(window, message, wparam, lparam);
 }
@@ -678,11 +745,9 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void InstallMapWindowServices(ShellServices& services)
 {
-    services.columnQuery = ColumnRecordQuery;
-    services.copyColumnRecord = NewColumnRecordCopy;
-    services.freeColumnRecord = FreeColumnRecordCopy;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
+    InstallClipboardColumnServices(services);
     InstallMapColumnUndo();
 }

@@ -461,8 +461,8 @@ HitSetChunk* SearchFragmentIndex(TreeNode* node, std::uint32_t& count, std::uint
             ABSTREE* leaf = lone ? w : ABSTREE::SoleLeaf(w);
             if (leaf && static_cast<WILD_PROP*>(leaf)->pattern) {
                 int flag = 2;
-                result =
-                    LookupIndexKey(LdbIndex, node, SearchOptionWord, count, total, flag, mask, totals, false);
+                result = LookupIndexKey(LdbIndex, node, NewQueryOptionWord(), count, total, flag, mask,
+                                        totals, false);
             }
         } else {
             std::uint32_t baseCount = 0, baseTotal = 0;
@@ -521,8 +521,8 @@ HitSetChunk* SearchIndexByKind(const void* term, std::uint32_t& count, std::uint
             if (!text)
                 return nullptr;
             if (!LdbIndex)
-                return LookupIndexKey(LexicalIndex, text, SearchOptionWord, count, total, postingsFlag, mask,
-                                      totals, false);
+                return LookupIndexKey(LexicalIndex, text, NewQueryOptionWord(), count, total, postingsFlag,
+                                      mask, totals, false);
             TreeNode* node = TreeNode::NewCleared();
             if (!node)
                 return nullptr;
@@ -542,14 +542,14 @@ HitSetChunk* SearchIndexByKind(const void* term, std::uint32_t& count, std::uint
         case IndexSearchMarkup:
             return LookupIndexKey(MarkupIndex, term, 0, count, total, postingsFlag, mask, totals, false);
         case IndexSearchCodedKey:
-            return LookupIndexKey(NodalIndex, term, SearchOptionWord, count, total, postingsFlag, mask,
+            return LookupIndexKey(NodalIndex, term, NewQueryOptionWord(), count, total, postingsFlag, mask,
                                   totals, false);
         case IndexSearchNodeLogic:
             return SearchNodeWordIndex(static_cast<TreeNode*>(const_cast<void*>(term)), count, total, mask,
                                        totals, candidateMode);
         case IndexSearchLdbNode:
-            return LookupIndexKey(LdbIndex, term, SearchOptionWord, count, total, postingsFlag, mask, totals,
-                                  false);
+            return LookupIndexKey(LdbIndex, term, NewQueryOptionWord(), count, total, postingsFlag, mask,
+                                  totals, false);
         case IndexSearchFragment:
             return SearchFragmentIndex(static_cast<TreeNode*>(const_cast<void*>(term)), count, total, mask,
                                        totals);

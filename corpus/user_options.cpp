@@ -17,14 +17,14 @@
 #include <cstring>
 #include <string>
 
-int DisplayOptionWord = 115;
+int DisplayOptions = 0x73;
 int TreeJustification = 0;
 int TreeOrientation = 0;
 int TreeArcs = 1;
 int TreeBoxes = 0;
-int SearchOptionWord = 1;
-int LexicalSearchOption = 0;
-int ShowSearchOption = 0;
+int IgnoreOptions = 1;
+int LexicalOptions = 0;
+int ShowInQueryEditor = 0;
 std::uint32_t WizardFlags = 260;
 
 char* PerUserFilePath = nullptr;
@@ -47,13 +47,13 @@ void store_option(const SettingsKey& key, int value)
 {
     const char* k = key.text;
     switch (k[0]) {
-        case 'o': (k[1] == 'p' ? DisplayOptionWord : TreeOrientation) = value; break;
+        case 'o': (k[1] == 'p' ? DisplayOptions : TreeOrientation) = value; break;
         case 'j': TreeJustification = value; break;
         case 'a': TreeArcs = value; break;
         case 'b': TreeBoxes = value; break;
-        case 'i': SearchOptionWord = value; break;
-        case 'l': LexicalSearchOption = value; break;
-        case 's': ShowSearchOption = value; break;
+        case 'i': IgnoreOptions = value; break;
+        case 'l': LexicalOptions = value; break;
+        case 's': ShowInQueryEditor = value; break;
         case 'f': WizardFlags = static_cast<std::uint32_t>(value); break;
         default: break;
     }
@@ -62,9 +62,9 @@ void store_option(const SettingsKey& key, int value)
 // Bit 4 of a stored search option word stands for all three skip bits.
 void normalise_search_options()
 {
-    if (SearchOptionWord & 4)
-        SearchOptionWord |= 8 | 16 | 32;
-    SearchOptionWord &= ~4;
+    if (IgnoreOptions & 4)
+        IgnoreOptions |= 8 | 16 | 32;
+    IgnoreOptions &= ~4;
 }
 
 bool opens_for_appending(const char* path)
@@ -96,14 +96,14 @@ void anchor_relative_folder(char** setting, const char* current)
 
 void SetDefaultUserOptions()
 {
-    DisplayOptionWord = 115;
+    DisplayOptions = 0x73;
     TreeJustification = 0;
     TreeOrientation = 0;
     TreeArcs = 1;
     TreeBoxes = 0;
-    SearchOptionWord = 1;
-    LexicalSearchOption = 0;
-    ShowSearchOption = 0;
+    IgnoreOptions = 1;
+    LexicalOptions = 0;
+    ShowInQueryEditor = 0;
     WizardFlags = 260;
 }
 
@@ -175,8 +175,8 @@ FileStatus WriteUserConfig(std::FILE* file)
                  "\r\n"
                  "[wizard]\r\n"
                  "flags: %d\r\n",
-                 DisplayOptionWord, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes, SearchOptionWord,
-                 LexicalSearchOption, ShowSearchOption, static_cast<int>(WizardFlags));
+                 DisplayOptions, TreeJustification, TreeOrientation, TreeArcs, TreeBoxes, IgnoreOptions,
+                 LexicalOptions, ShowInQueryEditor, static_cast<int>(WizardFlags));
     return StreamWriteStatus(file);
 }
 

@@ -16,15 +16,27 @@
 // The option words, with their defaults. They belong to the windows and the
 // query engine that use them; they live here, below those, so that the
 // settings can load and save them.
-extern int DisplayOptionWord;     // display options of the query rows: 115
+extern int DisplayOptions;        // [view] "options": display bits 0-6: 0x73
 extern int TreeJustification;     // tree drawing: 0
 extern int TreeOrientation;       // tree drawing: 0
 extern int TreeArcs;              // tree drawing: 1
 extern int TreeBoxes;             // tree drawing: 0
-extern int SearchOptionWord;      // material 1-3, skip bits 8/16/32, case 64, accents 128: 1
-extern int LexicalSearchOption;   // 0
-extern int ShowSearchOption;      // 0
+extern int IgnoreOptions;         // [search] "ignore": material 1-3, skip bits 8/16/32: 1
+extern int LexicalOptions;        // [search] "lexical": match case 1, match accents 2: 0
+extern int ShowInQueryEditor;     // [search] "show": new queries shown in the editor: 0
 extern std::uint32_t WizardFlags; // fragment wizard settings: 260
+
+// The option word a new query takes (and the search options the index and
+// the matcher read): the lexical bits at 64 and 128 over the material and
+// skip bits. Stray bits of an edited settings file stay out.
+inline int NewQueryOptionWord() { return (LexicalOptions & 3) << 6 | (IgnoreOptions & 63); }
+// Splits such a word back into IgnoreOptions and LexicalOptions (tests and
+// benchmarks that state the options as one word).
+inline void SetNewQueryOptionWord(int word)
+{
+    IgnoreOptions = word & 63;
+    LexicalOptions = (word >> 6) & 3;
+}
 
 // Where the per-user file is kept, or none before OpenUserConfig.
 extern char* PerUserFilePath;

@@ -73,11 +73,9 @@ void delete_variable(ABSTREE* variable, std::int32_t kind)
 
 std::uint32_t CurrentLeafOptions()
 {
-    const auto word = static_cast<std::uint32_t>(SearchOptionWord);
-    const std::uint32_t sensitivity = (word >> 6) & 3;
-    const std::uint32_t materialAndSkip =
-        word & (SearchMaterialMask | SearchSkipPunctuation | SearchSkipDiscourse | SearchSkipConnectives);
-    return sensitivity * 64 + materialAndSkip;
+    const auto word = static_cast<std::uint32_t>(NewQueryOptionWord());
+    return word & (SearchMaterialMask | SearchSkipPunctuation | SearchSkipDiscourse | SearchSkipConnectives |
+                   64 | 128);
 }
 
 // ---- slots 0 to 5 ----

@@ -465,7 +465,8 @@ extern const QueryResult* RecordKey;
 void InstallQueryLinkUndo();
 
 // The options a new leaf takes from the user's current search settings:
-// material, skip, case and accent bits of SearchOptionWord; bit value 4 never.
+// material and skip bits of IgnoreOptions, LexicalOptions' case and accent
+// bits at 64 and 128; bit value 4 never.
 std::uint32_t CurrentLeafOptions();
 
 // The shared buffer AppendExpressionText writes into, set up by its caller:

@@ -215,7 +215,7 @@ bool CQUERY::IsOptionIconOn(int index) const
 
 int CQUERY::HitTestOptionIcon(int x) const
 {
-    if (!ShowSearchOption || type != QueryFragment)
+    if (!ShowInQueryEditor || type != QueryFragment)
         return -1;
     int start = rect.right + DiagramIconWidth;
     if (record && record->fileName && record->fileNameLength > 0)

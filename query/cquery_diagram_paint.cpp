@@ -116,7 +116,7 @@ void paint_after_box(CQUERY* node, HDC dc, int iconY)
         DrawDiagramText(dc, x, node->rect.top, record->fileName, record->fileNameLength);
         x += file_name_width(dc, record) + DiagramIconWidth;
     }
-    if (!ShowSearchOption || node->type != QueryFragment)
+    if (!ShowInQueryEditor || node->type != QueryFragment)
         return;
     for (int i = 0; i < DiagramOptionIcons; ++i, x += DiagramIconWidth) {
         if (node->IsOptionIconOn(i))

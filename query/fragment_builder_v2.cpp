@@ -197,12 +197,12 @@ TreeNode* MakeFragmentFromTreeV2(const TreeNode* source)
     if (!source)
         return nullptr;
     std::uint32_t options = WizardFlags;
-    if ((SearchOptionWord & 3) < 3)
+    if ((IgnoreOptions & 3) < 3)
         options |= WizardKeepIgnored;
     TreeNode* root = TreeNode::NewCleared();
     if (!root)
         return nullptr;
-    root->InitFragmentFromNode(source, nullptr, options, static_cast<std::uint32_t>(SearchOptionWord));
+    root->InitFragmentFromNode(source, nullptr, options, static_cast<std::uint32_t>(NewQueryOptionWord()));
     if (!root->spec) {
         TreeNode::DeleteTree(root);
         return nullptr;
@@ -216,7 +216,7 @@ TreeNode* MakeFragmentFromTreeV2(const TreeNode* source)
     SetWordLinkKindsFromOptions(firstWord, options);
     if (options & ~0x1FFu)
         MarkShapeFlags(root, options);
-    PruneUnselectedLeaves(root, options, SearchOptionWord);
+    PruneUnselectedLeaves(root, options, NewQueryOptionWord());
     CollapseUnselectedNodes(root, (options & WizardImmediateTree) != 0);
     root = DescendToSelection(root);
     if (!root)

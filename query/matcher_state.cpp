@@ -23,13 +23,12 @@ bool IsSkippedNode(const TreeNode* node)
     const std::uint32_t category = field(node, LabelCategoryField);
     const std::uint32_t function = field(node, LabelFunctionField);
     const WordClassIdTable& ids = WordClassIds;
-    if ((SearchOptionWord & MatchSkipPunctuation) &&
-        (is(category, ids.punctuation) || is(category, ids.pause)))
+    if ((IgnoreOptions & MatchSkipPunctuation) && (is(category, ids.punctuation) || is(category, ids.pause)))
         return true;
-    if ((SearchOptionWord & MatchSkipDiscourse) && is(function, ids.discourseMarker) &&
+    if ((IgnoreOptions & MatchSkipDiscourse) && is(function, ids.discourseMarker) &&
         !is(category, ids.connective))
         return true;
-    if ((SearchOptionWord & MatchSkipConnectives) &&
+    if ((IgnoreOptions & MatchSkipConnectives) &&
         (is(category, ids.connective) || is(category, ids.conjunction)))
         return true;
     return false;

@@ -28,7 +28,7 @@ inline bool NodeMaterialSearched(const TreeNode* node)
     return (MatcherMask & material) != 0;
 }
 // The node belongs to a class the user's current search options pass over
-// (the program-wide SearchOptionWord, not the query's): bit 8 PUNC and
+// (the program-wide IgnoreOptions, not the query's): bit 8 PUNC and
 // PAUSE, bit 16 DISMK unless CONNEC, bit 32 CONNEC and CONJUNC.
 bool IsSkippedNode(const TreeNode* node);
 // A node that counts in the nearest-sibling tests: its material searched,

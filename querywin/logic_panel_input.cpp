@@ -222,7 +222,7 @@ void HandleLogicPanelMouse(LogicPanel* panel, UINT message, WPARAM wparam, LPARA
                                   panel->pressZoom + (panel->panStart.x - point.x) / kZoomPixelsPerLevel);
             } else if (DragMode == QueryDragMode) {
                 PanelDragMouse(panel, message, wparam, lparam);
-            } else if (DragMode == 0 && panel->mode == 1 && (DisplayOptionWord & 16)) {
+            } else if (DragMode == 0 && panel->mode == 1 && (DisplayOptions & 16)) {
                 CQUERY* leaf = nullptr;
                 const int icon = option_icon_at(panel, point, leaf);
                 if (icon < 0) {

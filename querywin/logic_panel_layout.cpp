@@ -49,7 +49,7 @@ int tree_form_extra(const CQUERY* node)
     int extra = 0;
     if (node->record && node->record->fileName && node->record->fileNameLength > 0)
         extra += DiagramIconWidth + node->record->fileNameWidth;
-    if (ShowSearchOption)
+    if (ShowInQueryEditor)
         extra += DiagramIconWidth + DiagramOptionIcons * DiagramIconWidth;
     return extra;
 }

@@ -262,7 +262,7 @@ bool CreateQueryWindowState(QueryWindowState* state, HWND hwnd)
     state->slotMask = RowSlotMask;
 
     // 2. View options; a concordance is switched on after the first layout.
-    if (DisplayOptionWord & KeepViewOptionsOption)
+    if (DisplayOptions & KeepViewOptionsOption)
         static_cast<ViewOptions&>(*state) = SavedViewOptions;
     else
         SetDefaultViewOptions(state);
@@ -337,7 +337,7 @@ bool CreateQueryWindowState(QueryWindowState* state, HWND hwnd)
 
     // 12. The logic area's height.
     state->logicHeightSaved = 100;
-    state->logicHeightWanted = (DisplayOptionWord & ShowLogicAreaOption) ? 100 : 0;
+    state->logicHeightWanted = (DisplayOptions & ShowLogicAreaOption) ? 100 : 0;
 
     // 13, 14. Where the searches stand, and the match set.
     state->firstIncompleteLeaf = FindIncompleteLeaf(state);

@@ -213,7 +213,7 @@ void ButtonBar::OnTimer(ButtonBar* bar, UINT_PTR id)
 void ButtonBar::OnMouseMove(ButtonBar* bar, int x, int y)
 {
     ButtonRecord* r = ButtonAtPoint(bar, x, y);
-    if (DisplayOptionWord & ButtonTipsOption) {
+    if (DisplayOptions & ButtonTipsOption) {
         if (r != bar->tipShown && (r || bar->tipShown)) {
             // The tip comes (or goes) once the pointer has rested a while.
             bar->hovered = r;

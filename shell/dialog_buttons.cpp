@@ -195,7 +195,7 @@ LRESULT ButtonHintSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 void ShowControlHint(HWND control)
 {
-    if (!(DisplayOptionWord & kHintOption) || !control)
+    if (!(DisplayOptions & kHintOption) || !control)
         return;
     char text[kHintTextMax + 1] = "";
     GetWindowText(control, text, sizeof text);

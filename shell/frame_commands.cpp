@@ -152,7 +152,7 @@ const char* GetActiveQueryTitle(bool* none)
         *none = false;
     if (HWND last = LastActiveQueryWindow(); last && IsWindow(last)) {
         GetWindowText(last, ScratchWork, static_cast<int>(kTitleLimit + 1));
-        if (DisplayOptionWord & kReuseViewOptions)
+        if (DisplayOptions & kReuseViewOptions)
             AdoptViewOptions(last);
         return ScratchWork;
     }
@@ -253,8 +253,8 @@ bool HandleFrameCommand(HWND frame, int id, LPARAM lparam)
         case 544: OpenMapWindow(id - 541, lparam == 0); return true;
         case 545:
             RunDisplayOptionsBox(frame);
-            if (((DisplayOptionWord & 1) != 0) != (MainCommandBar != nullptr))
-                ToggleQueryToolbar((DisplayOptionWord & 1) != 0);
+            if (((DisplayOptions & 1) != 0) != (MainCommandBar != nullptr))
+                ToggleQueryToolbar((DisplayOptions & 1) != 0);
             return true;
         case 547: open_sentence_set_query(RedSentenceSet); return true;
         case 548: open_sentence_set_query(GreenSentenceSet); return true;

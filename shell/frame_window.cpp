@@ -112,7 +112,7 @@ void on_create(HWND frame, const CREATESTRUCT*)
     MdiClientWindow =
         CreateWindow(platform::kMdiClientClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 0, 0,
                      frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(MdiClientId)), AppInstance, &client);
-    if ((DisplayOptionWord & kShowMainBar) != 0)
+    if ((DisplayOptions & kShowMainBar) != 0)
         CreateQueryToolbar();
     if (ToolbarWindowsAvailable())
         ToolbarWindow =
@@ -125,7 +125,7 @@ void on_create(HWND frame, const CREATESTRUCT*)
     // The editor's items can only be known now that the corpus has loaded.
     if (EditAllowed)
         AddEditorMenuItems();
-    if ((DisplayOptionWord & kOpenCorpusMap) != 0)
+    if ((DisplayOptions & kOpenCorpusMap) != 0)
         PostMessage(frame, WM_COMMAND, 541, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "cmap/variable_services.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "query/index_stage_services.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
 #include "querywin/logic_panel.h"
@@ -68,9 +69,11 @@ int main(int argc, char** argv)
     InstallLogicDiagramServices();
     install_window_services();
     InstallQueryWindowServices();
-    // Fragment records search their trees through the search driver.
+    // Fragment records search their trees through the search driver, their
+    // candidates found in the corpus's indexes.
     InstallQueryRegistry();
     InstallSearchDriver();
+    ConnectIndexStage();
     // A run without a display (VORLAN_HEADLESS=1) has no user to answer its
     // boxes: each is answered as Enter would answer it, after what it had
     // queued itself. The start-up box loads the corpus and closes; an error

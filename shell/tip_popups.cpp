@@ -484,7 +484,7 @@ void ButtonBar::SlideDropDown(ButtonBar* bar)
 
 void ButtonBar::OnDropDownMouseMove(ButtonBar* bar, int x, int y)
 {
-    if (!(DisplayOptionWord & ButtonTipsOption))
+    if (!(DisplayOptions & ButtonTipsOption))
         return;
     ButtonRecord* s = drop_item_at(x, y);
     if (s != bar->tipShown) {

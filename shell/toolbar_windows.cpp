@@ -200,7 +200,7 @@ LRESULT VN3TBarWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         case WM_PAINT: paint_bar(window, ToolbarButtonBar, true); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETCURSOR:
-            if (HIWORD(lparam) == WM_MOUSEMOVE && (DisplayOptionWord & ButtonTipsOption)) {
+            if (HIWORD(lparam) == WM_MOUSEMOVE && (DisplayOptions & ButtonTipsOption)) {
                 POINT p{};
                 GetCursorPos(&p);
                 ShowPopupTip(WindowFromPoint(p), false, nullptr, nullptr, true, ButtonTipDelay);

@@ -352,7 +352,7 @@ void PaintNodeBox(EditableNode* node, HDC dc)
         const NodeSpec* spec = node->spec;
         if (spec) {
             // Ignored material that the search passes over.
-            if ((spec->optionByte & 3) && (SearchOptionWord & 3) == 3) {
+            if ((spec->optionByte & 3) && (IgnoreOptions & 3) == 3) {
                 const POINT corner[3] = {
                     {cx, box.bottom - w}, {box.right - w, box.bottom - w}, {box.right - w, cy}};
                 const bool notIgnored = (spec->optionByte & OptionNotIgnored) != 0;

@@ -842,7 +842,7 @@ void mouse_move(TreeWindow* tree, HWND pane, WPARAM keys, POINT p)
     if (keys & (MK_LBUTTON | MK_RBUTTON))
         return;
     // Hovering: box tips when the display options ask for them.
-    if (!(DisplayOptionWord & 32)) {
+    if (!(DisplayOptions & 32)) {
         return;
     }
     EditableNode* node = NodeAtPoint(d, p.x, p.y);

@@ -227,7 +227,7 @@ TEST_F(CorpusLoading, WithoutAnLdbIndexTheLimitStaysAndTheLexicalIndexIsAsked)
 TEST_F(CorpusLoading, ReleaseWritesThePerUserFileAndEmptiesThePool)
 {
     Start();
-    DisplayOptionWord = 99;
+    DisplayOptions = 99;
     const fs::path cfg = corpus_ / UserConfigFileName;
     Exit();
     started_ = false;

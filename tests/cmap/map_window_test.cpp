@@ -17,11 +17,14 @@
 #include "platform/mdi.h"
 #include "platform/menus.h"
 #include "platform/screen_image.h"
+#include "query/cquery.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
 #include "support/screenshots.h"
+
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +320,60 @@ TEST_F(MapWindowTest, Screenshots)
     ASSERT_TRUE(screen.contains(at.x, at.y));
     EXPECT_NE(platform::colorref_of(screen.at(at.x, at.y)), RGB(255, 255, 255));
     EXPECT_EQ(platform::colorref_of(screen.at(at.x, at.y + map->RowHeight())), RGB(255, 255, 255));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, ClosingWithConnectedQueriesTellsTheFrameOnce)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    CQUERY* first = map->BuildQueryFromSelection();
+    map->SelectRow(0, nullptr, true);
+    CQUERY* second = map->BuildQueryFromSelection();
+    ASSERT_TRUE(first && second);
+    // The top row stands for the whole variable: "VARIABLE = <all>".
+    std::string prefix = std::string(map->variable->label) + " = ";
+    for (char& c : prefix)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(first->label).substr(0, prefix.size()), prefix);
+    map->ConnectQuery(first);
+    map->ConnectQuery(first);
+    SendMessage(map->window, LinkMessage, 0, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(map->connected.size(), 2u);
+    EXPECT_EQ(first->linkWindow, map->window);
+    // A query window that goes takes its query off the list.
+    SendMessage(map->window, LinkMessage, 2, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(map->connected.size(), 1u);
+    headless().advance(500);
+    g_selection_messages = 0;
+    SendMessage(map->window, WM_CLOSE, 0, 0);
+    Pump();
+    headless().advance(500);
+    EXPECT_EQ(MapWindows[0], nullptr);
+    EXPECT_EQ(g_selection_messages, 1);
+    CQUERY::Delete(first);
+    CQUERY::Delete(second);
+}
+
+TEST_F(MapWindowTest, TheSelectionQueryOfAValueRowNamesTheVariableAndTheValue)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(map->window, WM_COMMAND, 721, 0);
+    Pump();
+    map->SelectRow(1, nullptr, true);
+    CQUERY* query = map->BuildQueryFromSelection();
+    ASSERT_NE(query, nullptr);
+    std::string expected = std::string(map->variable->label) + " = " + map->current->label;
+    for (char& c : expected)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(query->label), expected);
+    EXPECT_EQ(query->type, QueryMapUnit);
+    EXPECT_EQ(query->optionField, static_cast<std::int32_t>(map->current->nodeKind));
+    CQUERY::Delete(query);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ std::ostream& operator<<(std::ostream& out, const Words& w)
 
 Words words_now()
 {
-    return {DisplayOptionWord, TreeJustification,   TreeOrientation,  TreeArcs,   TreeBoxes,
-            SearchOptionWord,  LexicalSearchOption, ShowSearchOption, WizardFlags};
+    return {DisplayOptions, TreeJustification, TreeOrientation,   TreeArcs,   TreeBoxes,
+            IgnoreOptions,  LexicalOptions,    ShowInQueryEditor, WizardFlags};
 }
 
 const Words DefaultWords = {115, 0, 0, 1, 0, 1, 0, 0, 260};
@@ -78,7 +78,7 @@ TEST_F(UserOptionsTest, SearchOptionBitFourStandsForTheThreeSkipBits)
         SetDefaultUserOptions();
         folder_.write("vorlan3.cfg", std::string("[search]\nignore: ") + c.value + "\n");
         ReadUserConfig();
-        EXPECT_EQ(SearchOptionWord, c.expected);
+        EXPECT_EQ(IgnoreOptions, c.expected);
     }
 }
 
@@ -87,10 +87,10 @@ TEST_F(UserOptionsTest, SearchOptionIsNormalisedAlsoWithoutAFile)
     // A folder in the file's place: it can be neither made nor read, and no
     // "KAV" folder stands behind it.
     fs::create_directory("vorlan3.cfg");
-    SearchOptionWord = 6;
+    IgnoreOptions = 6;
     ReadUserConfig();
     EXPECT_EQ(Text(PerUserFilePath), "vorlan3.cfg");
-    EXPECT_EQ(SearchOptionWord, 2 | 8 | 16 | 32);
+    EXPECT_EQ(IgnoreOptions, 2 | 8 | 16 | 32);
 }
 
 TEST_F(UserOptionsTest, KeyWithoutBlankAfterItsColonTakesTheNextTokenAsItsValue)
@@ -100,7 +100,7 @@ TEST_F(UserOptionsTest, KeyWithoutBlankAfterItsColonTakesTheNextTokenAsItsValue)
     // "options:115" is a key whose value is "just:" (0); then "3" is a key of
     // no meaning with the value "arcs:", "0" another with "box:", and "1" a
     // last key without a value.
-    EXPECT_EQ(DisplayOptionWord, 0);
+    EXPECT_EQ(DisplayOptions, 0);
     EXPECT_EQ(TreeJustification, 0);
     EXPECT_EQ(TreeArcs, 1);
     EXPECT_EQ(TreeBoxes, 0);
@@ -112,20 +112,20 @@ TEST_F(UserOptionsTest, MissingClosingBracketIsReportedAndReadingGoesOn)
     ReadUserConfig();
     ASSERT_EQ(errors_.texts().size(), 1u);
     EXPECT_EQ(errors_.texts()[0], "\"]\" expected");
-    EXPECT_EQ(DisplayOptionWord, 9);
+    EXPECT_EQ(DisplayOptions, 9);
 }
 
 TEST_F(UserOptionsTest, WrittenFileHasExactlyTheLinesWithCrLfAndReadsBack)
 {
     ReadUserConfig();
-    DisplayOptionWord = 127;
+    DisplayOptions = 127;
     TreeJustification = 1;
     TreeOrientation = 2;
     TreeArcs = 0;
     TreeBoxes = 1;
-    SearchOptionWord = 57;
-    LexicalSearchOption = 3;
-    ShowSearchOption = 1;
+    IgnoreOptions = 57;
+    LexicalOptions = 3;
+    ShowInQueryEditor = 1;
     WizardFlags = 0x8260;
     Words saved = words_now();
     ASSERT_EQ(SaveUserConfig(), FileStatus::Ok);
@@ -164,7 +164,7 @@ TEST_F(UserOptionsTest, ReadOnlyFileHereMovesTheFileToTheKavFolderOfTheUser)
     ReadUserConfig();
     std::string kav = (config_.path() / "KAV").string();
     EXPECT_EQ(Text(PerUserFilePath), config_.path().string() + "\\KAV\\vorlan3.cfg");
-    EXPECT_EQ(DisplayOptionWord, 33);
+    EXPECT_EQ(DisplayOptions, 33);
     EXPECT_EQ(Current(), kav);
     EXPECT_EQ(Text(OutputFolder), config_.path().string() + "\\KAV\\output");
     EXPECT_TRUE(fs::is_directory(kav + "/output"));
@@ -201,7 +201,7 @@ TEST_F(UserOptionsTest, WithoutKavFolderNothingIsMadeAndTheDefaultsStay)
     // Reading then takes the bare name, which here is the read-only file.
     SetDefaultUserOptions();
     ReadUserConfig();
-    EXPECT_EQ(DisplayOptionWord, 1);
+    EXPECT_EQ(DisplayOptions, 1);
     // At exit the read-only file is left as it is.
     EXPECT_EQ(SaveUserConfig(), FileStatus::ReadOnly);
     EXPECT_EQ(folder_.read("vorlan3.cfg"), "options: 1\n");
@@ -223,7 +223,7 @@ TEST_F(UserOptionsTest, FailedWriteFlushCloseOrRenameKeepsTheOldFileAndSaysSo)
     folder_.write("vorlan3.cfg", old);
     ReadUserConfig();
     ASSERT_NE(PerUserFilePath, nullptr);
-    DisplayOptionWord = 127;
+    DisplayOptions = 127;
     const std::string shown = std::string("Could not save the settings in \"") + PerUserFilePath + "\".";
     for (FileFault::Call call :
          {FileFault::Call::Write, FileFault::Call::Flush, FileFault::Call::Close, FileFault::Call::Rename}) {
@@ -251,4 +251,23 @@ TEST_F(UserOptionsTest, FailedWriteFlushCloseOrRenameKeepsTheOldFileAndSaysSo)
             EXPECT_EQ(errors_.texts(), std::vector<std::string>{shown});
         }
     }
+}
+
+TEST_F(UserOptionsTest, NewQueryWordPutsTheLexicalBitsOverTheMaterialAndSkipBits)
+{
+    struct Case {
+        int ignore, lexical, expected;
+    };
+    const Case cases[] = {
+        {1, 0, 1}, {3 | 8 | 32, 1, 64 | 3 | 8 | 32}, {2, 3, 192 | 2}, {195, 0, 3}, {1, 7, 192 | 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignore);
+        IgnoreOptions = c.ignore;
+        LexicalOptions = c.lexical;
+        EXPECT_EQ(NewQueryOptionWord(), c.expected);
+    }
+    SetNewQueryOptionWord(64 | 32 | 2);
+    EXPECT_EQ(IgnoreOptions, 32 | 2);
+    EXPECT_EQ(LexicalOptions, 1);
 }

@@ -75,7 +75,7 @@ struct Leaf {
 struct Leaves {
     Leaves()
     {
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         for (const char* text : kFragments) {
             std::string copy(text);
             std::FILE* file = fmemopen(copy.data(), copy.size(), "r");

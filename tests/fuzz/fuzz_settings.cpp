@@ -18,8 +18,8 @@ namespace {
 
 std::array<std::int64_t, 9> option_words()
 {
-    return {DisplayOptionWord, TreeJustification,   TreeOrientation,  TreeArcs,   TreeBoxes,
-            SearchOptionWord,  LexicalSearchOption, ShowSearchOption, WizardFlags};
+    return {DisplayOptions, TreeJustification, TreeOrientation,   TreeArcs,   TreeBoxes,
+            IgnoreOptions,  LexicalOptions,    ShowInQueryEditor, WizardFlags};
 }
 
 void read_paths(const std::string& path)

@@ -17,14 +17,14 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        saved_ = SearchOptionWord;
-        SearchOptionWord = 1;
+        saved_ = NewQueryOptionWord();
+        SetNewQueryOptionWord(1);
     }
     void TearDown() override
     {
         FreeArrangementBlocks(blocks_);
         blocks_ = nullptr;
-        SearchOptionWord = saved_;
+        SetNewQueryOptionWord(saved_);
         TooManyArrangements = false;
         SampleGrammarTrees::TearDown();
     }

@@ -186,12 +186,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(opened_) << why_;
-        savedOptions_ = SearchOptionWord;
+        savedOptions_ = NewQueryOptionWord();
         savedComparison_ = ComparisonOptions;
     }
     void TearDown() override
     {
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         ComparisonOptions = savedComparison_;
     }
 

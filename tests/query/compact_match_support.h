@@ -38,9 +38,9 @@ public:
 
     explicit CompactMatchCheck(const std::vector<std::pair<std::string, int>>& fragments)
     {
-        const int saved = SearchOptionWord;
+        const int saved = NewQueryOptionWord();
         for (const auto& [text, options] : fragments) {
-            SearchOptionWord = options;
+            SetNewQueryOptionWord(options);
             Entry entry;
             entry.text = text;
             entry.shape = {nullptr, options};
@@ -52,7 +52,7 @@ public:
             entry.matcher = NewCompactMatcher(entry.leaf.get());
             entries.push_back(std::move(entry));
         }
-        SearchOptionWord = saved;
+        SetNewQueryOptionWord(saved);
     }
     ~CompactMatchCheck()
     {
@@ -66,12 +66,12 @@ public:
     void Tree(CompactTreeFile* file, const std::vector<CompactNodeView>& nodes, TreeNode* tree)
     {
         ++trees;
-        const int saved = SearchOptionWord;
+        const int saved = NewQueryOptionWord();
         for (Entry& entry : entries) {
             if (!entry.matcher)
                 continue;
             int answer = -1;
-            SearchOptionWord = entry.shape.options & 63;
+            SetNewQueryOptionWord(entry.shape.options & 63);
             if (!CompactMatchAnswers(entry.matcher, entry.leaf.get(), file, nodes, answer)) {
                 ++entry.declined;
                 continue;
@@ -89,7 +89,7 @@ public:
                               << WriteTreeString(tree);
         }
         TooManyArrangements = false;
-        SearchOptionWord = saved;
+        SetNewQueryOptionWord(saved);
     }
 
     const Entry* Find(const std::string& text, int options = 1) const

@@ -164,14 +164,14 @@ TEST_F(CompactMatchRecords, DeclinesFragmentsItDoesNotCoverAndLeavesPreparedOthe
         EXPECT_EQ(NewCompactMatcher(leaf.get()), nullptr);
     }
     // Ignored material searched: declined.
-    SearchOptionWord = 3;
+    SetNewQueryOptionWord(3);
     QueryPtr both = MatchableFragmentLeaf("NP\n");
     ASSERT_TRUE(both);
-    SearchOptionWord = 2;
+    SetNewQueryOptionWord(2);
     QueryPtr ignoredOnly = MatchableFragmentLeaf("NP\n");
     ASSERT_TRUE(ignoredOnly);
     EXPECT_EQ(NewCompactMatcher(ignoredOnly.get()), nullptr);
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
 
     RecordFile records({kPlainTree});
     ASSERT_NE(records.file, nullptr);

@@ -15,9 +15,9 @@ int EqualIn(bool strict, const CQUERY* a, const CQUERY* b)
 
 TEST_F(CQueryCompare, MarkupWithDifferentOptionsIsEqualOnlyInLooseMode)
 {
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     QueryPtr a = Leaf(QueryMarkup, "<#>", nullptr, 0);
-    SearchOptionWord = 1 | 64;
+    SetNewQueryOptionWord(1 | 64);
     QueryPtr b = Leaf(QueryMarkup, "<#>", nullptr, 0);
     ASSERT_NE(a->options, b->options);
     EXPECT_FALSE(EqualIn(true, a.get(), b.get()));
@@ -69,16 +69,16 @@ TEST_F(CQueryCompare, LabelsAndOptionFieldsByKindAndMode)
 
 TEST_F(CQueryCompare, FragmentsWithoutWordMadeUnderDifferentCaseSettingsAreEqual)
 {
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     QueryPtr a = FragmentLeaf("NP\n");
-    SearchOptionWord = 1 | 64 | 128;
+    SetNewQueryOptionWord(1 | 64 | 128);
     QueryPtr b = FragmentLeaf("NP\n");
     EXPECT_TRUE(EqualIn(true, a.get(), b.get()));
 
     // With a word the case setting counts in the strict mode only.
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     QueryPtr c = FragmentLeaf("NP\n NPHD,N {cats}\n");
-    SearchOptionWord = 1 | 64;
+    SetNewQueryOptionWord(1 | 64);
     QueryPtr d = FragmentLeaf("NP\n NPHD,N {cats}\n");
     EXPECT_FALSE(EqualIn(true, c.get(), d.get()));
     EXPECT_TRUE(EqualIn(false, c.get(), d.get()));

@@ -25,8 +25,8 @@ protected:
         CQueryTest::SetUp();
         platform::StartHeadless();
         savedDiagram_ = SetDiagramServices(DiagramServices{});
-        savedShow_ = ShowSearchOption;
-        ShowSearchOption = 1;
+        savedShow_ = ShowInQueryEditor;
+        ShowInQueryEditor = 1;
         // Every label measures 6 pixels a byte and 13 high.
         DiagramServices services;
         services.measureText = [](HDC, const char* text, int length) -> DWORD {
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         SetDiagramServices(savedDiagram_);
-        ShowSearchOption = savedShow_;
+        ShowInQueryEditor = savedShow_;
         if (strip()) {
             SelectObject(strip(), old_bitmap());
             DeleteObject(strip_bitmap());
@@ -270,9 +270,9 @@ TEST_F(QueryDiagram, OptionIconHitsFromTheFirstIconToTheSeventh)
     EXPECT_EQ(leaf.HitTestOptionIcon(start + 40 + 16), 0);
     leaf.record = nullptr;
     // Without the icons shown, or on another kind, no icon is hit.
-    ShowSearchOption = 0;
+    ShowInQueryEditor = 0;
     EXPECT_EQ(leaf.HitTestOptionIcon(start), -1);
-    ShowSearchOption = 1;
+    ShowInQueryEditor = 1;
     leaf.type = QueryMarkup;
     EXPECT_EQ(leaf.HitTestOptionIcon(start), -1);
 }

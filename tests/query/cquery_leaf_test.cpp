@@ -35,7 +35,7 @@ TEST_F(CQueryLeaf, RandomSampleIsUnsavedOnlyBetweenOneAndNinetyNinePercent)
 
 TEST_F(CQueryLeaf, KindsGetTheirNamesStatusAndTheCurrentOptions)
 {
-    SearchOptionWord = 3 | 8 | 64 | 128;
+    SetNewQueryOptionWord(3 | 8 | 64 | 128);
     struct Case {
         std::int32_t kind;
         const char* label;
@@ -67,7 +67,7 @@ TEST_F(CQueryLeaf, KindsGetTheirNamesStatusAndTheCurrentOptions)
 
 TEST_F(CQueryLeaf, SearchOptionsNeverCarryBitFour)
 {
-    SearchOptionWord = 0xFF;
+    SetNewQueryOptionWord(0xFF);
     QueryPtr leaf = Leaf(QueryMarkup, "<#>", nullptr, 0);
     EXPECT_EQ(leaf->options, 0xFBu);
 }
@@ -101,7 +101,7 @@ TEST_F(CQueryLeaf, LongLabelIsShortenedAndKeptWhole)
 
 TEST_F(CQueryLeaf, FragmentWithoutWordDropsCaseAndAccentBits)
 {
-    SearchOptionWord = 1 | 64 | 128;
+    SetNewQueryOptionWord(1 | 64 | 128);
     QueryPtr bare = FragmentLeaf("NP\n");
     ASSERT_TRUE(bare && bare->searchCopy);
     EXPECT_EQ(bare->options, 1u);
@@ -146,7 +146,7 @@ TEST_F(CQueryLeaf, FragmentLabelComesFromItsTextWithTheNegationGlyph)
 
 TEST_F(CQueryLeaf, WorkingCopyHasItsOwnClosedWordChain)
 {
-    SearchOptionWord = 3; // all material: the working copy keeps the search copy's form
+    SetNewQueryOptionWord(3); // all material: the working copy keeps the search copy's form
     QueryPtr leaf = FragmentLeaf("CL\n SU,NP {she}\n V,VP {sings}\n");
     ASSERT_TRUE(leaf->workingCopy && leaf->searchCopy && leaf->firstWord);
     EXPECT_EQ(leaf->firstWord->previous, nullptr);
@@ -169,7 +169,7 @@ TEST_F(CQueryLeaf, WorkingCopyTakesTheDefaultIgnoredStateOfTheMaterial)
     } cases[] = {{1, OptionNotIgnored}, {2, OptionIgnored}, {3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.material);
-        SearchOptionWord = c.material;
+        SetNewQueryOptionWord(c.material);
         QueryPtr leaf = FragmentLeaf("CL\n NP\n");
         ASSERT_TRUE(leaf->workingCopy && leaf->workingCopy->firstChild);
         const NodeSpec* child = leaf->workingCopy->firstChild->spec;

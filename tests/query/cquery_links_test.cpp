@@ -185,7 +185,7 @@ TEST_F(QueryLinks, ReplacementComparesStrictlyWhateverModeWasLeft)
     CQUERY* linked = FragmentLeaf("NP\n NPHD,N {cats}\n").release();
     linked->AttachWindow(window_, "Fragment 1");
     QueryPtr root = Group(false, {FragmentLeaf("VP\n").release(), linked});
-    SearchOptionWord = 1 | 64;
+    SetNewQueryOptionWord(1 | 64);
     QueryPtr caseSensitive = FragmentLeaf("NP\n NPHD,N {cats}\n");
     ASSERT_NE(caseSensitive->options, linked->options);
     LeafCompareStrict = 0;

@@ -24,7 +24,7 @@ protected:
     // A leaf made and prepared under the query options.
     static QueryPtr PreparedLeaf(const char* text, int queryOptions)
     {
-        SearchOptionWord = queryOptions;
+        SetNewQueryOptionWord(queryOptions);
         return MatchableFragmentLeaf(text);
     }
 
@@ -104,7 +104,7 @@ TEST_F(CQueryMatch, HandCasesCountThroughTheLeaf)
         SCOPED_TRACE(c.what);
         QueryPtr leaf = PreparedLeaf(c.fragment, c.queryOptions);
         ASSERT_TRUE(leaf);
-        SearchOptionWord = c.programWide;
+        SetNewQueryOptionWord(c.programWide);
         TreePtr tree = ReadTreeText(c.tree);
         TooManyArrangements = false;
         EXPECT_EQ(Match(leaf.get(), tree.get()), c.count);
@@ -145,7 +145,7 @@ TEST_F(CQueryMatch, ArrangementsLiveUntilTheNextMatch)
     EXPECT_EQ(leaf->arrangements, nullptr);
 
     // Not prepared: no order records, nothing to match.
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     QueryPtr unprepared = FragmentLeaf("NP\n N\n");
     ASSERT_TRUE(unprepared && unprepared->workingCopy);
     EXPECT_EQ(unprepared->MatchTree(tree.get(), ChainCorpusWords(tree.get())), 0);

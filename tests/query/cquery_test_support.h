@@ -43,16 +43,16 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        savedOptions_ = SearchOptionWord;
+        savedOptions_ = NewQueryOptionWord();
         savedStrict_ = LeafCompareStrict;
         savedFragmentMode_ = FragmentCompareMode;
         savedServices_ = SetCQueryServices({});
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
     }
     void TearDown() override
     {
         SetCQueryServices(savedServices_);
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         LeafCompareStrict = savedStrict_;
         FragmentCompareMode = savedFragmentMode_;
         SampleGrammarTrees::TearDown();

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(FragmentBuilderSample, DefaultFragmentsReadBackAndFindTheirSentence)
 {
-    SearchOptionWord = kSearchOptions;
+    SetNewQueryOptionWord(kSearchOptions);
     int built = 0;
     for (TreePtr& tree : owned_) {
         std::vector<TreeNode*> nodes;
@@ -141,7 +141,7 @@ TEST_F(FragmentBuilderSample, FragmentsOfAnyOptionsReadBack)
         WizardPruneOptions = random_() % 8;
         WizardChopRows = rows[random_() % 5];
         WizardHedgeRows = rows[random_() % 5];
-        SearchOptionWord = static_cast<int>(1 + random_() % 3) | static_cast<int>(random_() % 8) * 8;
+        SetNewQueryOptionWord(static_cast<int>(1 + random_() % 3) | static_cast<int>(random_() % 8) * 8);
         auto [first, last] = pick_run(nodes);
         if (TreePtr fragment{MakeFragmentFromTree(first, last)})
             expect_round_trip(fragment.get(), "first builder");

@@ -36,9 +36,9 @@ protected:
     {
         SampleGrammarTrees::SetUp();
         savedFlags_ = WizardFlags;
-        savedSearch_ = SearchOptionWord;
+        savedSearch_ = NewQueryOptionWord();
         WizardFlags = 260;
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         SetDefaultWizardOptions();
         SelectedNodes().clear();
         previous_ = SetEditableNodeFlagsService(selected_node_flags);
@@ -49,7 +49,7 @@ protected:
         SelectedNodes().clear();
         SetDefaultWizardOptions();
         WizardFlags = savedFlags_;
-        SearchOptionWord = savedSearch_;
+        SetNewQueryOptionWord(savedSearch_);
         SampleGrammarTrees::TearDown();
     }
     static void Select(std::initializer_list<const TreeNode*> nodes)

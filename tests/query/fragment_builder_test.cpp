@@ -263,7 +263,7 @@ TEST_F(FragmentBuilder, VersionTwoKeepsPlacesOfSearchedMaterial)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
         WizardFlags = WizardImmediateTree;
-        SearchOptionWord = c.search;
+        SetNewQueryOptionWord(c.search);
         TreePtr fragment(MakeFragmentFromTreeV2(tree.get()));
         ASSERT_NE(fragment, nullptr);
         EXPECT_EQ(FragmentOutline(fragment.get()), c.outline);

@@ -14,11 +14,11 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        saved_ = SearchOptionWord;
+        saved_ = NewQueryOptionWord();
     }
     void TearDown() override
     {
-        SearchOptionWord = saved_;
+        SetNewQueryOptionWord(saved_);
         SampleGrammarTrees::TearDown();
     }
     static OracleResult match(const std::string& fragmentText, TreeNode* tree, int options = 1)
@@ -65,7 +65,7 @@ TEST_F(FragmentOracle, CountsEmbeddingsAsArrangementsAreCounted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        SearchOptionWord = c.options;
+        SetNewQueryOptionWord(c.options);
         const OracleResult r = match(c.fragment, tree.get(), c.options);
         EXPECT_EQ(r.count, c.count);
         EXPECT_FALSE(r.tooMany);
@@ -110,7 +110,7 @@ TEST_F(FragmentOracle, SiblingWordOrderIsTestedOnTheCorpusNodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         EXPECT_EQ(match(c.fragment, tree.get()).count, c.count);
     }
 }
@@ -145,7 +145,7 @@ TEST_F(FragmentOracle, DittoPartsOfATextlessLeafCountOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         const OracleResult r = match(c.fragment, tree.get());
         EXPECT_EQ(r.count, c.count);
         EXPECT_FALSE(r.tooMany);

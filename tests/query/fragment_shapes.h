@@ -131,7 +131,7 @@ inline ShapeTally CheckShapesAgainstBruteForce(const std::vector<TreeNode*>& tre
         if (passOver.count(shape.fragment))
             continue;
         SCOPED_TRACE(shape.fragment);
-        SearchOptionWord = shape.options & 63;
+        SetNewQueryOptionWord(shape.options & 63);
         TreePtr f;
         if (*shape.fragment) {
             TreePtr source = ReadTreeText(shape.fragment, TreeModeFragment);

@@ -24,14 +24,14 @@ protected:
     {
         SampleGrammarTrees::SetUp();
         saved_mask_ = MatcherMask;
-        saved_options_ = SearchOptionWord;
+        saved_options_ = NewQueryOptionWord();
         saved_comparison_ = ComparisonOptions;
         ComparisonOptions = 0;
     }
     void TearDown() override
     {
         MatcherMask = saved_mask_;
-        SearchOptionWord = saved_options_;
+        SetNewQueryOptionWord(saved_options_);
         ComparisonOptions = saved_comparison_;
         SampleGrammarTrees::TearDown();
     }
@@ -102,7 +102,7 @@ TEST_F(FragmentWords, FirstAndLastWordPassOverPunctuationOnlyWhenBothSkipSetting
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "query " << c.querySkip << " program " << c.programSkip);
         MatcherMask = static_cast<std::uint8_t>(1 | c.querySkip);
-        SearchOptionWord = 1 | c.programSkip;
+        SetNewQueryOptionWord(1 | c.programSkip);
         EXPECT_EQ(WordFitsFragmentWord(firstFragment->word, dogs), c.dogsFirst);
         EXPECT_EQ(WordFitsFragmentWord(lastFragment->word, bark), c.barkLast);
         // The text test comes first.
@@ -182,7 +182,7 @@ TEST_F(FragmentWords, NextWordLinksPruneBothWaysAndPassOverSkippedWords)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.link << " " << c.b << " skip " << c.skip);
         MatcherMask = static_cast<std::uint8_t>(1 | c.skip);
-        SearchOptionWord = 1 | c.skip;
+        SetNewQueryOptionWord(1 | c.skip);
         TreePtr fragment =
             prepared(std::string("NP\n N :{") + c.a + "} [" + c.link + "]\n N :{" + c.b + "}\n");
         WordRecord* fa = fragment->firstChild->word;

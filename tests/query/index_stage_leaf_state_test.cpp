@@ -95,12 +95,12 @@ protected:
         }
         ASSERT_TRUE(builder.Write());
         ASSERT_TRUE(OpenMatcherIndexes("LFS"));
-        savedOptions_ = SearchOptionWord;
+        savedOptions_ = NewQueryOptionWord();
         savedComparison_ = ComparisonOptions;
     }
     void TearDown() override
     {
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         ComparisonOptions = savedComparison_;
         CloseMatcherIndexes();
         trees_.clear();
@@ -151,7 +151,7 @@ TEST_F(IndexStageLeafState, NegatedLogicOfOneLeafStateIsAnsweredAmongItsNodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         ComparisonOptions = 0;
         TreePtr source = ReadTreeText(c.fragment, TreeModeFragment);
         TreePtr f(CopyFragmentForSearch(source.get()));

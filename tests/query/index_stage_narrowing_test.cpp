@@ -102,7 +102,7 @@ void for_each_fragment(const std::function<void(const Shape&, TreeNode*)>& check
 {
     for (const Shape& shape : all_fragments()) {
         SCOPED_TRACE(shape.fragment);
-        SearchOptionWord = shape.options & 63;
+        SetNewQueryOptionWord(shape.options & 63);
         ComparisonOptions = static_cast<std::uint8_t>((shape.options >> 6) & 3);
         TreePtr f = prepare(shape.fragment);
         ASSERT_TRUE(f);
@@ -238,8 +238,8 @@ Answer look_up(TreeNode* node, bool word)
         a.count = NodeHitCount;
         a.total = NodeHitTotal;
     } else {
-        set = SearchIndexByKind(node, a.count, a.total, SearchOptionWord & 63, nullptr, true, nullptr, flag,
-                                IndexSearchNodeLogic);
+        set = SearchIndexByKind(node, a.count, a.total, NewQueryOptionWord() & 63, nullptr, true, nullptr,
+                                flag, IndexSearchNodeLogic);
     }
     a.entries = entries_of(set);
     a.messages = errors.texts();
@@ -270,7 +270,7 @@ int expect_lookups_narrow_exactly()
     EXPECT_GT(all.size(), 200u);
     int narrowedNonEmpty = 0;
     for_each_fragment([&](const Shape&, TreeNode* f) {
-        MatcherMask = static_cast<std::uint8_t>(SearchOptionWord & 63);
+        MatcherMask = static_cast<std::uint8_t>(NewQueryOptionWord() & 63);
         std::vector<TreeNode*> nodes;
         collect_nodes(f, nodes);
         for (TreeNode* node : nodes)
@@ -334,7 +334,7 @@ TEST_F(IndexStageNarrowingOnSample, WordAnchoredFragmentsReadTheirLabelsNarrowed
     // label within its sentences; the answer is what the plain stage gives.
     for (const char* text : {"CL\n VP\n  V :{'s}\n", "CL\n NP\n  PRON :{he}\n VP\n"}) {
         SCOPED_TRACE(text);
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         TreePtr f = prepare(text);
         const Answer plain = collect(f.get(), 1, 1, false);
         ASSERT_GT(plain.count, 0u);

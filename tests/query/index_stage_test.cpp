@@ -24,13 +24,13 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        savedOptions_ = SearchOptionWord;
+        savedOptions_ = NewQueryOptionWord();
         savedMask_ = MatcherMask;
         savedComparison_ = ComparisonOptions;
     }
     void TearDown() override
     {
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         MatcherMask = savedMask_;
         ComparisonOptions = savedComparison_;
         SampleGrammarTrees::TearDown();

@@ -30,9 +30,9 @@ TEST_F(QueryRegistry, SameFragmentAndOptionsShareOneRecord)
 
 TEST_F(QueryRegistry, OtherCaseSettingGivesSecondRecordWithTheFirstOnesColour)
 {
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     QueryPtr a = FragmentLeaf("NP\n NPHD,N {cats}\n");
-    SearchOptionWord = 1 | 64;
+    SetNewQueryOptionWord(1 | 64);
     QueryPtr b = FragmentLeaf("NP\n NPHD,N {cats}\n");
     ColourCounter = 5;
     CQUERY::RegisterLeaves(a.get(), RegisterEvaluateNow);

@@ -27,9 +27,9 @@ TEST_F(SearchOnSampleCorpus, EveryShapeSearchedAloneEqualsTheBruteForceAnswer)
     int matched = 0;
     for (const Shape* shape : shapes) {
         SCOPED_TRACE(shape->fragment);
-        SearchOptionWord = shape->options;
+        SetNewQueryOptionWord(shape->options);
         QueryResult* record = Record(shape->fragment);
-        SearchOptionWord = shape->options & 63;
+        SetNewQueryOptionWord(shape->options & 63);
         ComparisonOptions = static_cast<std::uint8_t>((shape->options >> 6) & 3);
         const std::map<SentencePosition, std::uint32_t> answer = BruteForceAnswer(record);
         SearchManager manager;

@@ -197,9 +197,9 @@ protected:
         setUp_ = true;
         ASSERT_TRUE(opened_) << why_;
         ASSERT_GT(corpus_->positions.size(), 40u);
-        savedOptions_ = SearchOptionWord;
+        savedOptions_ = NewQueryOptionWord();
         savedComparison_ = ComparisonOptions;
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         errors_ = std::make_unique<ErrorServiceDouble>();
         RegisterRecorderClasses();
         SearchFrameWindow =
@@ -217,7 +217,7 @@ protected:
         SearchFrameWindow = nullptr;
         records_.clear();
         errors_.reset();
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         ComparisonOptions = savedComparison_;
         HeadlessTest::TearDown();
     }

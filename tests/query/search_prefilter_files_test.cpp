@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         PerTextFilesTest::SetUp();
-        savedOptions_ = SearchOptionWord;
-        SearchOptionWord = 1;
+        savedOptions_ = NewQueryOptionWord();
+        SetNewQueryOptionWord(1);
         trees_ = FixtureTreeTexts();
         ASSERT_GE(trees_.size(), 5u);
         const std::vector<long> offsets = WriteText(0, trees_);
@@ -32,7 +32,7 @@ protected:
     {
         records_.clear();
         FreeTreeCache();
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         PerTextFilesTest::TearDown();
     }
 

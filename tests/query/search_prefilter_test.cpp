@@ -23,10 +23,10 @@ protected:
         reports.clear();
         std::vector<QueryResult*> records;
         for (const Shape& shape : shapes) {
-            SearchOptionWord = shape.options;
+            SetNewQueryOptionWord(shape.options);
             records.push_back(Record(shape.fragment));
         }
-        SearchOptionWord = shapes.front().options & 63;
+        SetNewQueryOptionWord(shapes.front().options & 63);
         ComparisonOptions = static_cast<std::uint8_t>((shapes.front().options >> 6) & 3);
         SearchManager manager;
         InitSearchManager(&manager);

@@ -35,10 +35,10 @@ protected:
         reports.clear();
         std::vector<QueryResult*> records;
         for (const auto& [text, options] : fragments) {
-            SearchOptionWord = options;
+            SetNewQueryOptionWord(options);
             records.push_back(Record(text.c_str()));
         }
-        SearchOptionWord = fragments.front().second & 63;
+        SetNewQueryOptionWord(fragments.front().second & 63);
         ComparisonOptions = static_cast<std::uint8_t>((fragments.front().second >> 6) & 3);
         SearchManager manager;
         InitSearchManager(&manager);

@@ -37,8 +37,8 @@ protected:
         PerTextFilesTest::SetUp();
         CloseTextFileCache();
         SetRacyFileMargin(0);
-        savedOptions_ = SearchOptionWord;
-        SearchOptionWord = 1;
+        savedOptions_ = NewQueryOptionWord();
+        SetNewQueryOptionWord(1);
         trees_ = FixtureTreeTexts();
         ASSERT_GE(trees_.size(), 5u);
         for (int text = 0; text < 3; ++text) {
@@ -61,7 +61,7 @@ protected:
         FreeTreeCache();
         CloseTextFileCache();
         SetRacyFileMargin(DefaultRacyFileMargin);
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         PerTextFilesTest::TearDown();
     }
 

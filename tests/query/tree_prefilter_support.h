@@ -27,9 +27,9 @@ public:
     // Leaves and prefilters of the shapes, each made under its own options.
     explicit PrefilterCheck(const std::vector<Shape>& shapes)
     {
-        const int saved = SearchOptionWord;
+        const int saved = NewQueryOptionWord();
         for (const Shape& shape : shapes) {
-            SearchOptionWord = shape.options;
+            SetNewQueryOptionWord(shape.options);
             Entry entry;
             entry.shape = shape;
             entry.leaf = MatchableFragmentLeaf(shape.fragment);
@@ -40,7 +40,7 @@ public:
             entry.prefilter = NewTreePrefilter(entry.leaf.get());
             entries.push_back(std::move(entry));
         }
-        SearchOptionWord = saved;
+        SetNewQueryOptionWord(saved);
     }
     ~PrefilterCheck()
     {
@@ -56,13 +56,13 @@ public:
               bool matchAll = false)
     {
         ++trees;
-        const int saved = SearchOptionWord;
+        const int saved = NewQueryOptionWord();
         for (Entry& entry : entries) {
             const bool rejected = TreePrefilterRejects(entry.prefilter, entry.leaf.get(), file, nodes);
             entry.rejected += rejected;
             if (!rejected && !matchAll)
                 continue;
-            SearchOptionWord = entry.shape.options & 63;
+            SetNewQueryOptionWord(entry.shape.options & 63);
             TooManyArrangements = false;
             const int count = entry.leaf->MatchTree(tree, ChainCorpusWords(tree));
             entry.leaf->FreeMatchArrangements();
@@ -73,7 +73,7 @@ public:
                               << WriteTreeString(tree);
         }
         TooManyArrangements = false;
-        SearchOptionWord = saved;
+        SetNewQueryOptionWord(saved);
     }
 
     int Rejected() const

@@ -190,13 +190,13 @@ protected:
 
 TEST_F(TreePrefilterSample, EveryShapeOverEverySentenceRejectsOnlyTreesWithoutAMatch)
 {
-    const int saved = SearchOptionWord;
+    const int saved = NewQueryOptionWord();
     PrefilterCheck check(PrefilterShapes());
     const int records = corpus_->ForEachTreeRecord(
         [&check](TreeNode* tree, CompactTreeFile* file, const std::vector<CompactNodeView>& nodes) {
             check.Tree(file, nodes, tree, true);
         });
-    SearchOptionWord = saved;
+    SetNewQueryOptionWord(saved);
     EXPECT_EQ(check.unsound, 0);
     EXPECT_GE(records, static_cast<int>(corpus_->trees.size()) * 9 / 10) << "the sample has compact records";
     // Leaves of a rare word or label are rejected in most trees they do not match.

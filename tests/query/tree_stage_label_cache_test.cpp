@@ -26,16 +26,16 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        saved_ = SearchOptionWord;
+        saved_ = NewQueryOptionWord();
         savedComparison_ = ComparisonOptions;
-        SearchOptionWord = 1;
+        SetNewQueryOptionWord(1);
         ClearLabelTestTables();
     }
     void TearDown() override
     {
         EndLabelTests();
         ClearLabelTestTables();
-        SearchOptionWord = saved_;
+        SetNewQueryOptionWord(saved_);
         ComparisonOptions = savedComparison_;
         TooManyArrangements = false;
         SampleGrammarTrees::TearDown();

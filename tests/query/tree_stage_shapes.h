@@ -135,7 +135,7 @@ inline int CheckTreeStageAgainstBruteForce(const std::vector<TreeNode*>& trees, 
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(::testing::Message()
                      << "fragment \"" << shape.fragment << "\" options " << shape.options);
-        SearchOptionWord = shape.options & 63;
+        SetNewQueryOptionWord(shape.options & 63);
         PreparedFragment f(shape.fragment, shape.options);
         if (!f.root()) {
             ADD_FAILURE() << "the fragment was not read";

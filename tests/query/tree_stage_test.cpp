@@ -12,11 +12,11 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        saved_ = SearchOptionWord;
+        saved_ = NewQueryOptionWord();
     }
     void TearDown() override
     {
-        SearchOptionWord = saved_;
+        SetNewQueryOptionWord(saved_);
         TooManyArrangements = false;
         SampleGrammarTrees::TearDown();
     }
@@ -78,7 +78,7 @@ TEST_F(TreeStage, EveryRelationGivesTheMatchesItAllows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fragment);
-        SearchOptionWord = c.options;
+        SetNewQueryOptionWord(c.options);
         PreparedFragment f(c.fragment, c.options);
         EXPECT_EQ(CountArrangements(f, tree.get(), c.options), c.count);
         EXPECT_FALSE(TooManyArrangements);
@@ -100,7 +100,7 @@ TEST_F(TreeStage, PunctuationBreaksImmediateSiblingsUnlessBothAskForSkipping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "query " << c.query << " program-wide " << c.programWide);
-        SearchOptionWord = c.programWide;
+        SetNewQueryOptionWord(c.programWide);
         PreparedFragment f("CL\n NP\n AVP\n", c.query);
         ASSERT_EQ(f.node(1)->spec->linkByte & LinkNextMask, 0);
         EXPECT_EQ(MatchCandidatesOnly(f, tree.get(), c.query) == 1, c.matches);
@@ -138,7 +138,7 @@ TEST_F(TreeStage, LastChildPassesOverUnsearchedMaterial)
     TreeNode* stop = find_word_leaf(tree.get(), ".");
     ASSERT_NE(stop, nullptr);
     stop->ignored = 1;
-    SearchOptionWord = 1;
+    SetNewQueryOptionWord(1);
     PreparedFragment f("CL\n AVP [l+]\n");
     EXPECT_EQ(CountArrangements(f, tree.get(), 1), 1);
     EXPECT_EQ(CountArrangements(f, tree.get(), 3), 0);
@@ -168,7 +168,7 @@ TEST_F(TreeStage, RequiredLeafIsGatheredFromTheWords)
 TEST_F(TreeStage, NextLinkHoldsByCode)
 {
     TreePtr tree = ReadTreeText(kChasedSentence);
-    SearchOptionWord = 8;
+    SetNewQueryOptionWord(8);
     MatcherMask = 1 | 8;
     TreeNode* su = tree->firstChild;
     TreeNode* vp = su->nextSibling;

@@ -48,12 +48,12 @@ protected:
         HeadlessTest::SetUp();
         ReadGrammarFiles(kSampleGrammarFolder.c_str(), kSampleGrammarFolder.c_str());
         CacheWordClassIds();
-        savedSearch_ = SearchOptionWord;
-        savedShow_ = ShowSearchOption;
-        savedDisplay_ = DisplayOptionWord;
+        savedSearch_ = NewQueryOptionWord();
+        savedShow_ = ShowInQueryEditor;
+        savedDisplay_ = DisplayOptions;
         savedOrientation_ = TreeOrientation;
-        SearchOptionWord = 1;
-        ShowSearchOption = 1;
+        SetNewQueryOptionWord(1);
+        ShowInQueryEditor = 1;
         TreeOrientation = 0;
 #ifdef VORLAN_SCREEN_FON
         if (std::filesystem::exists(VORLAN_SCREEN_FON))
@@ -92,9 +92,9 @@ protected:
         SetCQueryServices(savedQuery_);
         FreeResources();
         SetShellServices(savedShell_);
-        SearchOptionWord = savedSearch_;
-        ShowSearchOption = savedShow_;
-        DisplayOptionWord = savedDisplay_;
+        SetNewQueryOptionWord(savedSearch_);
+        ShowInQueryEditor = savedShow_;
+        DisplayOptions = savedDisplay_;
         TreeOrientation = savedOrientation_;
         FreeGrammarData();
         CacheWordClassIds();

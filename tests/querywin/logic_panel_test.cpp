@@ -376,13 +376,13 @@ TEST_F(LogicPanelTest, TheOptionTipWaitsASecondOverTheSameIcon)
     headless().pump();
     EXPECT_EQ(right->hoverIcon, -1);
     EXPECT_FALSE(IsWindowVisible(TooltipWindow));
-    DisplayOptionWord &= ~16;
+    DisplayOptions &= ~16;
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[1], over));
     headless().pump();
     EXPECT_EQ(right->hoverIcon, -1);
     EXPECT_EQ(right->tipTimer, 0u);
     // The left panel offers no tips.
-    DisplayOptionWord |= 16;
+    DisplayOptions |= 16;
     headless().mouse_move(platform::HeadlessBackend::to_screen(panels_[0], RowPoint(0, 2, 200)));
     headless().pump();
     EXPECT_EQ(Panel(0)->hoverIcon, -1);

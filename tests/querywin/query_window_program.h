@@ -127,7 +127,7 @@ protected:
         SetFrameCommandService(nullptr);
         SetShiftKeyDownService(nullptr);
         SavedViewOptions = ViewOptions{0, 0, 0, 0, 0, 0, 120, 3, 64, 0, 0, 0, 4, 2, 0.5f};
-        DisplayOptionWord = 115;
+        DisplayOptions = 115;
         HeadlessTest::TearDown();
     }
 

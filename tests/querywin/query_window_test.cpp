@@ -73,7 +73,7 @@ TEST_F(QueryWindow, AnswersItsKindAndOpensWithDefaultOptions)
 
 TEST_F(QueryWindow, WithoutFragmentGroupsShowsAllTagsAndNoConcordanceOrCombos)
 {
-    DisplayOptionWord |= KeepViewOptionsOption;
+    DisplayOptions |= KeepViewOptionsOption;
     SavedViewOptions.concordance = ConcordanceCentre;
     SavedViewOptions.showMode = 2;
     HWND window = Open(SelectionLeaf("Selection #1"));
@@ -88,7 +88,7 @@ TEST_F(QueryWindow, WithoutFragmentGroupsShowsAllTagsAndNoConcordanceOrCombos)
 
 TEST_F(QueryWindow, SavedConcordanceComesBackAfterTheFirstLayout)
 {
-    DisplayOptionWord |= KeepViewOptionsOption;
+    DisplayOptions |= KeepViewOptionsOption;
     SavedViewOptions.concordance = ConcordanceCentre;
     HWND window = OpenQueryWindow(FragmentLeaf("NP\n N\n"), 0);
     QueryWindowState* state = State(window);

@@ -607,7 +607,7 @@ TEST_F(DialogFramework, HintsDropTheAcceleratorAndItsLetterOnlyWhenBothAreThere)
     HWND missing = button("&1One missing word", 153);
     HWND short_hint = button("&", 154);
     HWND plain = button("Plain", 155);
-    DisplayOptionWord |= 16;
+    DisplayOptions |= 16;
     ShowControlHint(missing);
     ShowControlHint(short_hint);
     EnableWindow(plain, FALSE);
@@ -618,11 +618,11 @@ TEST_F(DialogFramework, HintsDropTheAcceleratorAndItsLetterOnlyWhenBothAreThere)
     SubclassHintButtons(parent, 153, 153);
     SendMessage(missing, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(hints.size(), 4u);
-    const int old_options = DisplayOptionWord;
-    DisplayOptionWord &= ~16;
+    const int old_options = DisplayOptions;
+    DisplayOptions &= ~16;
     ShowControlHint(missing);
     EXPECT_EQ(hints.size(), 4u);
-    DisplayOptionWord = old_options;
+    DisplayOptions = old_options;
 }
 
 TEST_F(DialogFramework, HelpKeyAndSpinSubclassesPostToTheDialog)

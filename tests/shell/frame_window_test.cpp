@@ -501,10 +501,10 @@ TEST_F(FrameWindow, TheContextQueryAndTitleComeFromTheLastQueryWindowOrTheActive
     g_last_query =
         CreateTestDocument(MdiClientWindow, 3, "Query: a very long query title that goes on and on");
     g_adopted = 0;
-    DisplayOptionWord |= 8;
+    DisplayOptions |= 8;
     EXPECT_EQ(std::string(GetActiveQueryTitle(&none)), "Query: a very long query title that goes");
     EXPECT_EQ(g_adopted, 1) << "its view options become the defaults";
-    DisplayOptionWord &= ~8;
+    DisplayOptions &= ~8;
     // Restricted to the selection, the next window gets a copy of it.
     RestrictToSelection = true;
     TextScope = 5;

@@ -97,8 +97,8 @@ protected:
         HeadlessTest::SetUp();
         ReadGrammarFiles(kSampleGrammarFolder.c_str(), kSampleGrammarFolder.c_str());
         CacheWordClassIds();
-        savedOptions_ = SearchOptionWord;
-        SearchOptionWord = 1;
+        savedOptions_ = NewQueryOptionWord();
+        SetNewQueryOptionWord(1);
         savedQueryServices_ = SetCQueryServices(CQueryServices{});
         SetCQueryServices(savedQueryServices_);
         InstallQueryRegistry(); // deleting a query unregisters its leaves
@@ -123,7 +123,7 @@ protected:
             free_column(column);
         SetShellServices(savedServices_);
         SetCQueryServices(savedQueryServices_);
-        SearchOptionWord = savedOptions_;
+        SetNewQueryOptionWord(savedOptions_);
         FreeGrammarData();
         CacheWordClassIds();
         HeadlessTest::TearDown();

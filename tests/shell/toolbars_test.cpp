@@ -218,7 +218,7 @@ TEST_F(Toolbars, AClickOnTheMainBarPostsItsCommandToTheFrame)
 TEST_F(Toolbars, ATipShowsAfterASecondOfRestOnlyWithTheButtonsOption)
 {
     ASSERT_TRUE(StartFrame());
-    DisplayOptionWord |= ButtonTipsOption;
+    DisplayOptions |= ButtonTipsOption;
     MoveTo(Centre(MainCommandButtonBar, 1));
     headless().advance(999);
     EXPECT_FALSE(TipShows());
@@ -244,7 +244,7 @@ TEST_F(Toolbars, ATipShowsAfterASecondOfRestOnlyWithTheButtonsOption)
     headless().advance(1000);
     EXPECT_FALSE(TipShows());
     // Without the option no tip comes at all.
-    DisplayOptionWord &= ~ButtonTipsOption;
+    DisplayOptions &= ~ButtonTipsOption;
     MoveTo(Centre(MainCommandButtonBar, 2));
     headless().advance(3000);
     EXPECT_FALSE(TipShows());
@@ -303,7 +303,7 @@ TEST_F(Toolbars, ATipKeepsEightLinesTheEighthEndingInDotsAndNeverBreaksALineWith
 TEST_F(Toolbars, TheColourDropDownSlidesOpenEightPixelsATickAndPicksRowTimesColumnsPlusColumn)
 {
     ASSERT_TRUE(StartFrame());
-    DisplayOptionWord &= ~ButtonTipsOption; // drop-downs open all the same
+    DisplayOptions &= ~ButtonTipsOption; // drop-downs open all the same
     HWND document = QueryDocument();
     ASSERT_NE(SmallSharedBar, nullptr);
     HWND strip = CreateRecorder("logic", WS_CHILD | WS_VISIBLE, 0, 0, 330, 19, document, 80, logic_strip);
@@ -459,7 +459,7 @@ TEST_F(Toolbars, EnterInAFindFieldSendsItsIdAnd1025ToTheActiveDocument)
 TEST_F(Toolbars, TheMainCommandBarComesAndGoesWithoutRestartingAndLeavesNothingBehind)
 {
     ASSERT_TRUE(StartFrame());
-    DisplayOptionWord |= ButtonTipsOption;
+    DisplayOptions |= ButtonTipsOption;
     const int objects = GdiLiveObjectCount();
     const int dcs = GdiLiveDcCount();
     const std::size_t timers = platform::HeadlessBackend::timer_count();

@@ -36,7 +36,7 @@
 //     and is not before v's word; 2 as 0, or the nearest kept word after q
 //     (stopping at v's word) is v's word; 3 q is not v's word; 4 nothing.
 // Kept nodes and words follow the skip rules: the query's skip bits say
-// whether skipping applies, the program-wide SearchOptionWord which classes
+// whether skipping applies, the program-wide IgnoreOptions which classes
 // are skipped.
 //
 // Counting follows the arrangements: each fragment node's candidate cells

@@ -30,11 +30,11 @@ protected:
     void SetUp() override
     {
         SampleGrammarTrees::SetUp();
-        saved_ = SearchOptionWord;
+        saved_ = NewQueryOptionWord();
     }
     void TearDown() override
     {
-        SearchOptionWord = saved_;
+        SetNewQueryOptionWord(saved_);
         SampleGrammarTrees::TearDown();
     }
     int saved_ = 0;

@@ -20,7 +20,7 @@ using TreebankCompactMatch = TreebankCorpusTest;
 
 TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
 {
-    const int saved = SearchOptionWord;
+    const int saved = NewQueryOptionWord();
     // The fragments from every 40th sentence.
     std::vector<TreePtr> sample;
     {
@@ -59,7 +59,7 @@ TEST_F(TreebankCompactMatch, EveryAnswerOverEverySentenceIsTheLeafsCount)
             check.Tree(file, nodes, tree);
         },
         tested);
-    SearchOptionWord = saved;
+    SetNewQueryOptionWord(saved);
     EXPECT_EQ(check.wrong, 0);
     ASSERT_GT(tested, seen - seen / 20) << "the corpus has compact records";
     check.ExpectAnswered(generated, tested, 95);

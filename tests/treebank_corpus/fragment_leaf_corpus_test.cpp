@@ -41,7 +41,7 @@ using TreebankFragmentLeaves = TreebankCorpusTest;
 
 TEST_F(TreebankFragmentLeaves, AgreeWithBruteForceOnTheCorpusTrees)
 {
-    const int savedOptions = SearchOptionWord;
+    const int savedOptions = NewQueryOptionWord();
     std::vector<TreePtr> trees = load_sentences(8);
     ASSERT_GT(trees.size(), 3000u);
     const std::vector<TreeNode*> loaded = TreesOf(trees);
@@ -51,7 +51,7 @@ TEST_F(TreebankFragmentLeaves, AgreeWithBruteForceOnTheCorpusTrees)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(::testing::Message()
                      << "fragment \"" << shape.fragment << "\" options " << shape.options);
-        SearchOptionWord = shape.options;
+        SetNewQueryOptionWord(shape.options);
         QueryPtr leaf = MatchableFragmentLeaf(shape.fragment);
         ASSERT_TRUE(leaf) << "the leaf was not made";
         matchedShapes += CountsAgreeWithBruteForce(
@@ -59,7 +59,7 @@ TEST_F(TreebankFragmentLeaves, AgreeWithBruteForceOnTheCorpusTrees)
             [&](TreeNode* tree) { return leaf->MatchTree(tree, ChainCorpusWords(tree)); });
     }
     TooManyArrangements = false;
-    SearchOptionWord = savedOptions;
+    SetNewQueryOptionWord(savedOptions);
     EXPECT_GE(matchedShapes, 15);
     EXPECT_TRUE(errors_.boxes().empty());
 }

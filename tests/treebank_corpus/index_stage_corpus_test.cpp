@@ -22,13 +22,13 @@ TEST(IndexStageOnBenchmarkCorpus, CandidatesHoldEveryMatchAndIndexOnlyAnswersAre
     std::string why;
     if (!std::filesystem::exists(std::filesystem::path(path) / "vorlan3.ini"))
         GTEST_SKIP() << "no benchmark corpus in " << path << " (the treebanks are absent)";
-    const int savedOptions = SearchOptionWord;
+    const int savedOptions = NewQueryOptionWord();
     ASSERT_TRUE(corpus.Open(path, 5, why)) << why;
     ASSERT_GT(corpus.trees.size(), 5000u);
     const ShapeTally tally = CheckShapesAgainstBruteForce(corpus.TreeList(), &corpus.positions, kLookupGaps);
     EXPECT_GE(tally.matched, 40);
     EXPECT_GE(tally.indexOnly, 2);
-    SearchOptionWord = savedOptions;
+    SetNewQueryOptionWord(savedOptions);
 }
 
 } // namespace

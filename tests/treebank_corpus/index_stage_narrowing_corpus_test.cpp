@@ -69,7 +69,7 @@ TEST(IndexStageNarrowingOnBenchmarkCorpus, NarrowedStageGivesThePlainCandidates)
     const std::string path = folder ? folder : VORLAN_BENCH_CORPUS;
     if (!std::filesystem::exists(std::filesystem::path(path) / "vorlan3.ini"))
         GTEST_SKIP() << "no benchmark corpus in " << path << " (the treebanks are absent)";
-    const int savedOptions = SearchOptionWord;
+    const int savedOptions = NewQueryOptionWord();
     BuiltCorpus corpus;
     std::string why;
     ASSERT_TRUE(corpus.Open(path, 5000, why)) << why;
@@ -82,7 +82,7 @@ TEST(IndexStageNarrowingOnBenchmarkCorpus, NarrowedStageGivesThePlainCandidates)
         SCOPED_TRACE(shape.fragment);
         if (!*shape.fragment)
             continue;
-        SearchOptionWord = shape.options & 63;
+        SetNewQueryOptionWord(shape.options & 63);
         ComparisonOptions = static_cast<std::uint8_t>((shape.options >> 6) & 3);
         TreePtr source = ReadTreeText(shape.fragment, TreeModeFragment);
         TreePtr f(CopyFragmentForSearch(source.get()));
@@ -97,7 +97,7 @@ TEST(IndexStageNarrowingOnBenchmarkCorpus, NarrowedStageGivesThePlainCandidates)
         }
     }
     EXPECT_GE(anchored, 8) << "enough fragments have few candidates to be narrowed";
-    SearchOptionWord = savedOptions;
+    SetNewQueryOptionWord(savedOptions);
     ComparisonOptions = 0;
 }
 

@@ -14,7 +14,7 @@ using TreebankPrefilter = TreebankCorpusTest;
 
 TEST_F(TreebankPrefilter, RejectsOnlyTreesTheLeafDoesNotMatch)
 {
-    const int saved = SearchOptionWord;
+    const int saved = NewQueryOptionWord();
     PrefilterCheck check(PrefilterShapes());
     int tested = 0;
     const int seen = ForEachCorpusTreeRecord(
@@ -23,7 +23,7 @@ TEST_F(TreebankPrefilter, RejectsOnlyTreesTheLeafDoesNotMatch)
             check.Tree(file, nodes, tree);
         },
         tested);
-    SearchOptionWord = saved;
+    SetNewQueryOptionWord(saved);
     EXPECT_EQ(check.unsound, 0);
     ASSERT_GT(tested, seen / 2 - seen / 20) << "the corpus has compact records";
     for (const char* fragment : {"CL\n VP\n  V :{'s}\n", "V :{is}\n", "AUX :{did}\n", "N [D+]\n"}) {

@@ -36,16 +36,16 @@ protected:
     // to the sentences whose trees the fixture holds; the number it kept.
     QueryResult* SampledRecord(const Shape& shape, std::size_t& kept)
     {
-        SearchOptionWord = shape.options;
+        SetNewQueryOptionWord(shape.options);
         QueryResult* full = Record(shape.fragment);
         std::vector<SentencePosition> units;
         for (const auto& [unit, count] : SetEntries(full->candidates))
             if (sampled_.count(unit))
                 units.push_back(unit);
         kept = units.size();
-        SearchOptionWord = shape.options;
+        SetNewQueryOptionWord(shape.options);
         QueryResult* record = Record(shape.fragment, &units);
-        SearchOptionWord = shape.options & 63;
+        SetNewQueryOptionWord(shape.options & 63);
         ComparisonOptions = static_cast<std::uint8_t>((shape.options >> 6) & 3);
         return record;
     }

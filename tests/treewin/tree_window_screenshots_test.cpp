@@ -160,8 +160,8 @@ TEST_F(TreeWindowScreenshots, ABandBeingDraggedIsDrawnDotted)
 
 TEST_F(TreeWindowScreenshots, AHoverTipDescribesTheCategoryUnderThePointer)
 {
-    const int saved = DisplayOptionWord;
-    DisplayOptionWord |= 32; // box tips on
+    const int saved = DisplayOptions;
+    DisplayOptions |= 32; // box tips on
     TreeWindow* t = open_maximized(tree(kLongSentence));
     ASSERT_NE(t, nullptr);
     EditableNode* node = at(t->root, {2, 3});
@@ -186,7 +186,7 @@ TEST_F(TreeWindowScreenshots, AHoverTipDescribesTheCategoryUnderThePointer)
     headless().advance(300);
     Pump();
     EXPECT_EQ(TreeTipText(), nullptr);
-    DisplayOptionWord = saved;
+    DisplayOptions = saved;
 }
 
 TEST_F(TreeWindowScreenshots, TopDownAndCentred)

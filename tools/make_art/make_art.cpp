@@ -650,6 +650,11 @@ void make_button_faces(Output& out)
                    draw_document(c, 3, 3, 26, kNavy);
                    draw_pencil(c, 10, 8, 22, rgb(200, 120, 0));
                }));
+    // Saving to disk: a page going onto a disk.
+    out.bitmap(1000 + 7001, picture_face(34, [](Canvas& c) {
+                   draw_document(c, 2, 2, 20, kNavy);
+                   draw_disk(c, 13, 13, 18, rgb(0, 95, 0));
+               }));
     out.bitmap(1000 + 4201, picture_face(34, [](Canvas& c) {
                    draw_tree(c, 2, 3, 22, rgb(0, 95, 0));
                    draw_magnifier(c, 12, 12, 20, kNavy);

@@ -1,0 +1,413 @@
+// query_window_bench: the query window in the program, headless, on the
+// benchmark corpus, in a 1024 x 768 frame with the window maximised, rows at
+// scale 2:
+//   search/every, search/tenth, search/few
+//                   a query window opened on a fragment that hits every
+//                   sentence, about a tenth of them, a few hundred, its search
+//                   run by the program's loop to the end (rows arriving,
+//                   totals and title written, painted), beside the same search
+//                   headless (index stage, then the driver's pass, no window);
+//                   target ours / baseline <= 1.5;
+//   loop_turn       every loop turn of the search that hits every sentence:
+//                   one search step, the messages it posted and the paint
+//                   they asked for; target p99 <= 4 ms, max <= 16 ms (the
+//                   summary gives the percentiles; the baseline is the step
+//                   alone);
+//   full_paint      the rows view painted whole, beside TextOut of the words
+//                   it shows in their fonts into a bitmap of its size; targets
+//                   <= 8 ms and ours / baseline <= 3;
+//   rows_memory     the window's rows moved a view at a time through every
+//                   unit (35,466 on the benchmark corpus), each view painted;
+//                   the summary gives the memory (heap in use and resident)
+//                   after the walk against after the first view; target
+//                   within 2 MB.
+// Further benchmarks of the window (its input) add themselves below with
+// the same program and helpers.
+//
+// The benchmark corpus is built by bench/make_bench_corpus.py (the build's
+// target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_corpus.h"
+#include "bench/bench_support.h"
+#include "corpus/corpus_loading.h"
+#include "corpus/hitset.h"
+#include "platform/gdi.h"
+#include "platform/gdi_window.h"
+#include "platform/headless.h"
+#include "platform/mdi.h"
+#include "query/cquery.h"
+#include "query/index_stage.h"
+#include "query/index_stage_services.h"
+#include "query/query_registry.h"
+#include "query/search_job.h"
+#include "query/search_manager.h"
+#include "querywin/line_layout.h"
+#include "querywin/line_layout_fonts.h"
+#include "querywin/logic_panel.h"
+#include "querywin/match_set.h"
+#include "querywin/query_window.h"
+#include "querywin/query_window_layout.h"
+#include "querywin/querywin_services.h"
+#include "querywin/text_view.h"
+#include "shell/frame_window.h"
+#include "shell/screen_fonts.h"
+#include "shell/services.h"
+#include "shell/winmain.h"
+#include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Fragments by how many of the corpus's sentences they hit.
+constexpr const char* kEverySentence = "~NP\n";
+constexpr const char* kTenthOfSentences = "PP\n PREP :{of}\n NP\n  ART\n";
+constexpr const char* kFewSentences = "CL\n VP\n  V :{'s}\n";
+
+constexpr int kFrameWidth = 1024;
+constexpr int kFrameHeight = 768;
+
+struct Program {
+    bool open = false;
+};
+
+// The program started on the benchmark corpus as vorlan3 starts it, with
+// every window's services, its frame 1024 x 768.
+Program& program()
+{
+    static Program p = [] {
+        Program result;
+        const std::string folder = bench::BenchCorpusFolder();
+        if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
+            bench::SummaryLines().push_back("query_window: no built corpus in " + folder +
+                                            ": nothing measured");
+            return result;
+        }
+        platform::StartHeadless();
+        platform::Headless()->set_screen(RECT{0, 0, 1280, 1024});
+        platform::Headless()->set_answer_unscripted_modals(true);
+        InstallScreenFontService();
+        InstallTreeDrawingServices();
+        InstallLogicDiagramServices();
+        ShellServices services;
+        services.procedures.CQueryV = CQueryVWndProc;
+        services.procedures.TextV = TextVWndProc;
+        InstallTreeWindowServices(services);
+        SetShellServices(services);
+        InstallQueryWindowServices();
+        InstallQueryRegistry();
+        InstallSearchDriver();
+        ConnectIndexStage();
+        char here[4096];
+        const bool saved = getcwd(here, sizeof here) != nullptr;
+        std::string line = "-" + folder;
+        const bool started = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
+        if (saved && chdir(here) != 0)
+            std::perror("chdir");
+        platform::Headless()->pump();
+        if (!started || !CorpusLoaded()) {
+            bench::SummaryLines().push_back("query_window: the program did not start: nothing measured");
+            return result;
+        }
+        MoveWindow(FrameWindow, 0, 0, kFrameWidth, kFrameHeight, TRUE);
+        SavedViewOptions.scale = DefaultScale;
+        result.open = true;
+        return result;
+    }();
+    return p;
+}
+
+CQUERY* fragment_leaf(const char* text)
+{
+    TreeNode* root = bench::ReadFragmentText(text);
+    return root ? CQUERY::ConstructLeaf(QueryFragment, nullptr, root, FragmentTree) : nullptr;
+}
+
+// A maximised query window for the fragment, its search begun.
+HWND open_window(const char* text)
+{
+    HWND window = OpenQueryWindow(fragment_leaf(text), 0);
+    if (!window)
+        return nullptr;
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+    UpdateWindow(FrameWindow);
+    return window;
+}
+
+void close_window(HWND window)
+{
+    if (SearchJobPointer) {
+        DeleteSearchJob(SearchJobPointer);
+        SearchJobPointer = nullptr;
+    }
+    SendMessage(window, WM_CLOSE, 0, 0);
+    platform::Headless()->pump();
+}
+
+// The program's own loop until the search has ended and all it posted is done.
+void run_searches()
+{
+    platform::Headless()->set_idle_handler([] { PostQuitMessage(0); });
+    RunMessageLoop();
+    platform::Headless()->set_idle_handler(nullptr);
+    platform::Headless()->pump();
+}
+
+// One search step as the loop takes it, the job deleted when it ends.
+bool search_step()
+{
+    if (!SearchJobPointer)
+        return false;
+    if (SearchStep()) {
+        if (SearchJob* job = SearchJobPointer)
+            DeleteSearchJob(job);
+        SearchJobPointer = nullptr;
+    }
+    return SearchJobPointer != nullptr;
+}
+
+// The same search without a window: the index stage, then the driver's pass
+// over the candidates, one unit per step, every hit counted.
+std::uint32_t headless_search(const char* text)
+{
+    QueryResult record{};
+    record.colourSlot = -1;
+    record.prototype = fragment_leaf(text);
+    std::uint32_t units = 0;
+    if (record.prototype && record.prototype->searchCopy) {
+        TreeNode* fragment = record.prototype->searchCopy;
+        const int options = static_cast<int>(record.prototype->options);
+        const bool indexOnly = FragmentIsIndexOnly(fragment);
+        std::uint32_t count = 0, total = 0;
+        HitSetChunk* found =
+            CollectFragmentCandidates(fragment, count, total, options, nullptr, indexOnly ? 0 : 1);
+        if (indexOnly) {
+            record.set = found;
+            record.treeCount = count;
+        } else {
+            record.candidates = found;
+            record.candidatesLeft = record.candidateTotal = count;
+            record.flags = ResultSearching;
+            SearchManager manager;
+            InitSearchManager(&manager);
+            AddQueryToManager(&manager, &record);
+            for (int work = 0; !StepSearchManager(&manager, work);)
+                work = 0;
+            FreeSearchManager(&manager);
+        }
+        units = record.treeCount;
+    }
+    DestroyQueryResult(&record);
+    return units;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+double heap_mb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+double resident_mb()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void summary(const std::string& line) { bench::SummaryLines().push_back("query_window: " + line); }
+
+bool need_program(benchmark::State& state)
+{
+    if (program().open)
+        return true;
+    state.SkipWithError("no benchmark corpus");
+    return false;
+}
+
+void BM_Search(benchmark::State& state, const char* text, const char* name)
+{
+    if (!need_program(state))
+        return;
+    bench::Comparison c;
+    std::uint32_t windowUnits = 0, headlessUnits = 0;
+    for (auto _ : state) {
+        HWND window = nullptr;
+        c.Round(
+            [&] {
+                const double ns = bench::Timed([&] {
+                    window = open_window(text);
+                    run_searches();
+                });
+                if (QueryWindowState* s = QueryWindowStateOf(window))
+                    windowUnits = s->unitCount;
+                close_window(window);
+                return ns;
+            },
+            [&] { return bench::Timed([&] { headlessUnits = headless_search(text); }); });
+    }
+    if (windowUnits != headlessUnits)
+        state.SkipWithError("the window's sentences differ from the headless search's");
+    bench::Report(state, c, "searches/s", 1.0);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "search/%-6s %u sentences: ours %.1f ms, headless %.1f ms (target ratio <= 1.5)", name,
+                  windowUnits, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+}
+
+void BM_LoopTurn(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    std::vector<double> turns, steps;
+    bench::Comparison c;
+    for (auto _ : state) {
+        HWND window = open_window(kEverySentence);
+        // A turn: one step, then every message it posted and the paint they
+        // asked for, as the loop takes them before the next step.
+        for (bool more = true; more;) {
+            double stepNs = 0;
+            const double turnNs = bench::Timed([&] {
+                stepNs = bench::Timed([&] { more = search_step(); });
+                MSG msg{};
+                while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&msg);
+                    DispatchMessage(&msg);
+                }
+            });
+            turns.push_back(turnNs / 1e6);
+            steps.push_back(stepNs / 1e6);
+            c.Round([&] { return turnNs; }, [&] { return stepNs; });
+        }
+        close_window(window);
+    }
+    bench::Report(state, c, "turns/s", 1.0);
+    char line[240];
+    std::snprintf(
+        line, sizeof line,
+        "loop_turn    %zu turns: p50 %.3f ms, p99 %.3f ms, max %.3f ms (target p99 <= 4, max <= 16); "
+        "the step alone p99 %.3f ms",
+        turns.size(), percentile(turns, 0.5), percentile(turns, 0.99), percentile(turns, 1.0),
+        percentile(steps, 0.99));
+    summary(line);
+}
+
+// TextOut of every token of the rows in view, in the token's font, into the
+// context: the drawing's own cost without layout, colours or clipping.
+void text_out_rows(QueryWindowState* s, HDC dc)
+{
+    TokenFonts fonts(dc);
+    for (std::int32_t row = s->topRow;
+         row < s->topRow + s->rowsInView + 1 && row < static_cast<std::int32_t>(s->rowCount); ++row) {
+        const int y = (row - s->topRow) * s->rowHeight;
+        for (const LineLayout* block = s->slotLayout[row & s->slotMask]; block; block = block->next)
+            for (int i = 0; i < block->count; ++i) {
+                if (!block->texts[i] || block->lengths[i] <= 0)
+                    continue;
+                fonts.Select(block->fontStyles[i], block->placements[i]);
+                TextOut(dc, s->textX + block->xs[i], y, block->texts[i], block->lengths[i]);
+            }
+    }
+}
+
+void BM_FullPaint(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    HWND window = open_window(kEverySentence);
+    run_searches();
+    QueryWindowState* s = QueryWindowStateOf(window);
+    RECT view{};
+    GetClientRect(s->rowsView, &view);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, view.right, view.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                return bench::Timed([&] {
+                    InvalidateRect(s->rowsView, nullptr, TRUE);
+                    UpdateWindow(s->rowsView);
+                });
+            },
+            [&] { return bench::Timed([&] { text_out_rows(s, dc); }); });
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    bench::Report(state, c, "paints/s", 1.0);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "full_paint   rows view %ld x %ld, %d rows: ours %.2f ms, TextOut of its words %.2f ms "
+                  "(targets <= 8 ms, ratio <= 3)",
+                  static_cast<long>(view.right), static_cast<long>(view.bottom), s->rowsInView,
+                  c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+    close_window(window);
+}
+
+void BM_RowsMemory(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    for (auto _ : state) {
+        HWND window = open_window(kEverySentence);
+        run_searches();
+        QueryWindowState* s = QueryWindowStateOf(window);
+        malloc_trim(0);
+        const double heap0 = heap_mb(), resident0 = resident_mb();
+        std::int32_t views = 0;
+        const double ns = bench::Timed([&] {
+            for (std::int32_t top = 0; top < static_cast<std::int32_t>(s->rowCount);
+                 top += std::max(s->rowsInView, 1), ++views) {
+                {
+                    QueryWindowScope scope(s);
+                    SetTopRow(top, top, false);
+                }
+                InvalidateRect(s->rowsView, nullptr, TRUE);
+                UpdateWindow(s->rowsView);
+            }
+        });
+        malloc_trim(0);
+        const double heap1 = heap_mb(), resident1 = resident_mb();
+        state.SetIterationTime(ns / 1e9);
+        char line[240];
+        std::snprintf(
+            line, sizeof line,
+            "rows_memory  %u rows in %d views (%.2f ms a view): heap %+.2f MB, resident %+.2f MB after the "
+            "walk (target within 2 MB)",
+            s->rowCount, views, ns / 1e6 / std::max(views, 1), heap1 - heap0, resident1 - resident0);
+        summary(line);
+        close_window(window);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Search, every, kEverySentence, "every")->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, tenth, kTenthOfSentences, "tenth")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, few, kFewSentences, "few")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPaint)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::Main(argc, argv); }
