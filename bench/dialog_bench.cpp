@@ -12,14 +12,21 @@
 #include "platform/dialogs.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "query/cquery.h"
+#include "query/query_registry.h"
 #include "query/search_job.h"
 #include "shell/about_box.h"
 #include "shell/dialog_box.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
 #include "shell/search_progress.h"
+#include "shell/store_srch_box.h"
 
 #include "corpus/corpus_loading.h"
+#include "corpus/grammar_files.h"
+#include "corpus/tree_node.h"
+#include "corpus/word_class_ids.h"
+#include "shell/internal_clipboard.h"
 #include "shell/winmain.h"
 
 #include <functional>
@@ -157,6 +164,24 @@ void BM_CorpusChooser(benchmark::State& state)
 }
 BENCHMARK(BM_CorpusChooser)->Unit(benchmark::kMillisecond);
 
+// Save to Disk for a query of many units, and for a map table.
+void BM_SaveToDiskQuery(benchmark::State& state)
+{
+    run_box(state, SaveQueryTemplate, [] {
+        return std::unique_ptr<Box>(
+            new StoreSrchBox(StoreSrchBox::StoreSrchBoxForQuery(nullptr, nullptr, true, 1200, 3, 180, 40)));
+    });
+}
+BENCHMARK(BM_SaveToDiskQuery)->Unit(benchmark::kMillisecond);
+
+void BM_SaveToDiskTable(benchmark::State& state)
+{
+    run_box(state, SaveTableTemplate, [] {
+        return std::unique_ptr<Box>(new StoreSrchBox(StoreSrchBox::StoreSrchBoxForTable(nullptr, "Lexicon")));
+    });
+}
+BENCHMARK(BM_SaveToDiskTable)->Unit(benchmark::kMillisecond);
+
 // The progress dialog is not a box: its own procedure makes it, beside the plain one.
 void BM_ProgressDialog(benchmark::State& state)
 {
@@ -177,6 +202,66 @@ void BM_ProgressDialog(benchmark::State& state)
     state.counters["ms_a_box"] = c.OursNs() / 1e6;
 }
 BENCHMARK(BM_ProgressDialog)->Unit(benchmark::kMillisecond);
+
+// Pasting a query of 200 fragment leaves from the internal clipboard (a
+// registered copy, labels reset, joined by and) beside a plain copy of it
+// (CQUERY::Clone). The clipboard holds the query, as after a copy, so every
+// leaf of the paste shares its record. Target: under 5 ms and within 1.5
+// times the plain copy.
+CQUERY* two_hundred_leaves()
+{
+    auto* root = static_cast<CQUERY*>(CQUERY().Create());
+    char line[64];
+    for (int i = 0; i < 200; ++i) {
+        TreeNode* node = TreeNode::NewCleared();
+        node->Clear();
+        std::snprintf(line, sizeof line, "%s {w%d}", i % 2 ? "N" : "ADJ", i);
+        node->ParseFragmentLine(line, true);
+        CQUERY* leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, node, FragmentOneNode);
+        if (!leaf)
+            continue;
+        if (i % 3)
+            leaf->flags |= PropAnd;
+        ABSTREE::AppendChild(root, leaf);
+    }
+    return root;
+}
+
+void BM_PasteQuery(benchmark::State& state)
+{
+    start();
+    static bool grammar = false;
+    if (!grammar) {
+        grammar = true;
+        ReadGrammarFiles(VORLAN_SOURCE_DIR "/sample/kavdata", VORLAN_SOURCE_DIR "/sample/kavdata");
+        CacheWordClassIds();
+        InstallQueryRegistry();
+    }
+    SetClipboardQuery(two_hundred_leaves(), false);
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                const auto begin = bench::Clock::now();
+                CQUERY* copy = PasteClipboardQuery(nullptr, nullptr);
+                const double ns =
+                    std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+                CQUERY::Delete(copy);
+                return ns;
+            },
+            [&] {
+                const auto begin = bench::Clock::now();
+                CQUERY* copy = ClipboardQuery->Clone(0);
+                const double ns =
+                    std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+                CQUERY::Delete(copy);
+                return ns;
+            });
+    bench::Report(state, c, "pastes/s", 1);
+    state.counters["ms_a_paste"] = c.OursNs() / 1e6;
+    SetClipboardQuery(nullptr, false);
+}
+BENCHMARK(BM_PasteQuery)->Unit(benchmark::kMillisecond);
 
 // The start of the program on the sample corpus, to the splash painted: the
 // splash paints and shows before its loading command loads, so the moment

@@ -10,6 +10,7 @@
 #include "corpus/word_record.h"
 #include "query/fragment_prep.h"
 #include "query/node_spec.h"
+#include "query/wild_prop.h"
 #include "query/word_pattern.h"
 
 #include <algorithm>
@@ -214,6 +215,28 @@ std::uint32_t ColumnSpecMasks(const ColumnSpec* spec, std::uint32_t& secondMask)
     return first;
 }
 
+namespace {
+
+// Node logic that says something: an operator with operands, or a leaf with
+// a pattern or a set (an empty fragment line leaves a bare, empty leaf).
+bool has_node_logic(const TreeNode* query)
+{
+    const WILD_PROP* logic = query && query->spec ? query->spec->logic : nullptr;
+    return logic && (logic->firstChild || logic->pattern || logic->functions || logic->categories ||
+                     logic->features || logic->combinationSet);
+}
+
+} // namespace
+
+bool ColumnQueryHasLogic(const ColumnSpec* spec) { return spec && has_node_logic(spec->itemQuery); }
+
+bool ColumnQueryIsEmpty(const ColumnSpec* spec)
+{
+    return !spec || !spec->itemQuery ||
+           (!has_node_logic(spec->itemQuery) &&
+            !(spec->itemQuery->word && spec->itemQuery->word->text && spec->itemQuery->word->text[0]));
+}
+
 void SetColumnQuery(ColumnSpec* spec, TreeNode* query)
 {
     if (!spec)
@@ -224,7 +247,7 @@ void SetColumnQuery(ColumnSpec* spec, TreeNode* query)
     if (!query)
         return;
     // A Lexicon item with node logic always names a word: "*" when none.
-    if (spec->lexicon && query->spec && query->spec->logic) {
+    if (spec->lexicon && has_node_logic(query)) {
         if (!query->word) {
             query->word = NewWordRecord();
             if (query->word) {

@@ -83,6 +83,10 @@ int ColumnSpecArrayLength(const ColumnSpec* spec, int i);
 bool AppendColumnSpecCode(ColumnSpec* spec, int i, std::int32_t code);
 // The first mask from the Reveal array, the second through `secondMask`.
 std::uint32_t ColumnSpecMasks(const ColumnSpec* spec, std::uint32_t& secondMask);
+// Whether the item query's node has logic that says something.
+bool ColumnQueryHasLogic(const ColumnSpec* spec);
+// Whether the item query asks for nothing: no word and no node logic.
+bool ColumnQueryIsEmpty(const ColumnSpec* spec);
 // Replaces the item query and its two prepared forms (the spec takes `query`).
 void SetColumnQuery(ColumnSpec* spec, TreeNode* query);
 // The label option mask of item texts made under the masks: the pseudo

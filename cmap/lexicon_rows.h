@@ -144,6 +144,9 @@ void MergeSingleTagRows(VAR_V* row, HDC font);
 int CompareWordRow(const VAR_V* row, const char* word, bool caseSensitive);
 // Opens a row: its split (when unsplit) and its lines.
 void ExpandLexiconRow(LexiconState* state, VAR_V* row);
+// The display mode of lines (2 a line per item, 3 lines with counts): every
+// entry not read takes it (mode = display mode - 1) and drops its saved bits.
+void SetLineDisplayMode(LexiconState* state, std::uint8_t mode);
 // Every entry of the subtree expanded (the export and the tests).
 void ExpandAllLines(LexiconState* state, VAR_V* root);
 

@@ -1,13 +1,15 @@
-// map_clipboard.cpp: the internal clipboard's column.
+// map_clipboard.cpp: the map's side of the internal clipboard's column.
 #include "cmap/map_clipboard.h"
 
 #include "core/pool.h"
+#include "shell/internal_clipboard.h"
+#include "shell/services.h"
 
 HWND ClipboardColumnWindow = nullptr;
 
-CQUERY* ColumnRecordQuery(const QueryRecord* column) { return column ? column->query : nullptr; }
+namespace {
 
-QueryRecord* NewColumnRecordCopy(const QueryRecord* column)
+QueryRecord* copy_record(const QueryRecord* column)
 {
     auto* copy = static_cast<QueryRecord*>(PoolAlloc(sizeof(QueryRecord)));
     if (copy)
@@ -15,7 +17,7 @@ QueryRecord* NewColumnRecordCopy(const QueryRecord* column)
     return copy;
 }
 
-void FreeColumnRecordCopy(QueryRecord* column)
+void free_record(QueryRecord* column)
 {
     if (!column)
         return;
@@ -23,18 +25,14 @@ void FreeColumnRecordCopy(QueryRecord* column)
     FreeBlock(column);
 }
 
-void ReleaseClipboardColumn()
-{
-    FreeClipboardColumn();
-    ClipboardColumnWindow = nullptr;
-}
+CQUERY* column_query(const QueryRecord* column) { return column->query; }
 
-void SetClipboardColumn(const QueryRecord* column, HWND from)
+} // namespace
+
+void CopyColumnToClipboard(const QueryRecord* column, HWND from)
 {
-    ClipboardColumnWindow = nullptr;
     SetClipboardColumn(column);
-    if (ClipboardColumn)
-        ClipboardColumnWindow = from;
+    ClipboardColumnWindow = ClipboardColumn ? from : nullptr;
 }
 
 void RenumberClipboardColumn(HWND window, ListChange change, int p, int q)
@@ -44,4 +42,11 @@ void RenumberClipboardColumn(HWND window, ListChange change, int p, int q)
         return;
     column->operandA = RenumberedOperand(column->operandA, change, p, q);
     column->operandB = RenumberedOperand(column->operandB, change, p, q);
+}
+
+void InstallClipboardColumnServices(ShellServices& services)
+{
+    services.columnQuery = column_query;
+    services.copyColumnRecord = copy_record;
+    services.freeColumnRecord = free_record;
 }

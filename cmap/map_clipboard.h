@@ -1,27 +1,24 @@
-// map_clipboard.h: the internal clipboard's column: a copy of a map table
-// column with its own copy of its query, kept until another column or the
-// end of the program replaces it. A derived column's operand numbers follow
-// the columns of the map it was copied from while that map changes them.
+// map_clipboard.h: the map's side of the internal clipboard's column
+// (shell/internal_clipboard.h holds it): copying a column with the map it
+// came from, the column records the clipboard makes and frees through the
+// shell's services, and the operand numbers of a copied derived column,
+// which follow the columns of the map it was copied from while that map
+// changes them (and no other map's).
 #pragma once
 
 #include "cmap/table_columns.h"
 #include "platform/window.h"
-#include "shell/internal_clipboard.h"
 
-// The clipboard's column is the shell's ClipboardColumn; the map window it
-// was copied from (only that map renumbers its operands).
+struct ShellServices;
+
+// The map window the clipboard's column was copied from.
 extern HWND ClipboardColumnWindow;
 
-// The column becomes the clipboard's (a copy, the old one freed); the
-// clipboard's query becomes a copy of the column's query.
-void SetClipboardColumn(const QueryRecord* column, HWND from);
-// Frees the clipboard's column.
-void ReleaseClipboardColumn();
-// What the shell's clipboard asks of a map column: its query, a new copy of
-// the record, and freeing such a copy.
-CQUERY* ColumnRecordQuery(const QueryRecord* column);
-QueryRecord* NewColumnRecordCopy(const QueryRecord* column);
-void FreeColumnRecordCopy(QueryRecord* column);
+// The column goes to the clipboard (a copy, its query copied as the
+// clipboard's query), copied from the map `from`.
+void CopyColumnToClipboard(const QueryRecord* column, HWND from);
 // Operand numbers of the clipboard's derived column after a change of the
 // columns of `window` (nothing for another window's change).
 void RenumberClipboardColumn(HWND window, ListChange change, int p, int q);
+// The column record services of the clipboard.
+void InstallClipboardColumnServices(ShellServices& services);

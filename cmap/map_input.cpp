@@ -1,6 +1,8 @@
 // map_input.cpp: the map pane's moving keys, and opening and closing the
 // rows of the outline (by level for the whole outline, or one row).
 #include "cmap/map_window.h"
+
+#include "cmap/lexicon_rows.h"
 #include "cmap/var_v.h"
 #include "platform/cursors.h"
 #include "platform/gdi.h"
@@ -20,15 +22,26 @@ bool expand_changed = false;
 
 int row_level(const ABSTREE* node) { return static_cast<int>(static_cast<const VAR_V*>(node)->nodeKind & 7); }
 
-// A row with children stays open when one child's level is at most the target.
+// A Lexicon or Structary row whose split or lines are made when it is opened.
+bool lazy_row(VAR_V* row) { return CurrentLexicon && (row->unsplit || LinesOf(CurrentLexicon, row)); }
+
+// A row with children stays open when one child's level is at most the
+// target; a row with lines opens (and reads them) from the words' level on.
 int apply_expand_level(ABSTREE* node)
 {
     auto* row = static_cast<VAR_V*>(node);
-    if (!row->firstChild)
+    const bool lazy = lazy_row(row);
+    if (!row->firstChild && !lazy)
         return 0;
     bool open = false;
-    for (ABSTREE* child = row->firstChild; child && !open; child = child->nextSibling)
-        open = row_level(child) <= expand_target;
+    if (lazy) {
+        open = expand_target >= 2;
+        if (open)
+            ExpandLexiconRow(CurrentLexicon, row);
+    } else {
+        for (ABSTREE* child = row->firstChild; child && !open; child = child->nextSibling)
+            open = row_level(child) <= expand_target;
+    }
     const std::uint8_t state = open ? 0 : 1;
     if (row->collapsed != state) {
         row->collapsed = state;
@@ -45,6 +58,8 @@ int MapWindow::ExpandToLevel(int level)
         return 1;
     expand_target = level & 7;
     expand_changed = false;
+    if (lexicon)
+        SetLineDisplayMode(lexicon, expand_target >= 3 ? 3 : 2);
     ABSTREE::ForEach(root, apply_expand_level);
     if (expand_changed) {
         while (current && current->Parent()) {
@@ -66,10 +81,12 @@ void MapWindow::ToggleNodeExpansion(VAR_V* node)
     if (!node)
         return;
     if (!node->collapsed) {
-        if (!node->firstChild)
+        if (!node->firstChild && !lazy_row(node))
             return;
         ABSTREE::ForEach(node, CollapseIfChildrenVisitor);
+        node->collapsed = 1;
     } else {
+        ExpandNode(node);
         expand_target = std::max(row_level(node) + 1, 2);
         expand_changed = false;
         ABSTREE::ForEach(node, apply_expand_level);
@@ -206,6 +223,7 @@ void MapWindow::OnKeyDown(int key)
         }
     }
     switch (key) {
+        case VK_TAB: CycleFocus(shift); return;
         case VK_SPACE:
             if (!shift) {
                 if (selectedColumn >= 0)

@@ -8,8 +8,10 @@
 #include "cmap/var_v.h"
 #include "core/pool.h"
 #include "corpus/corpus_loading.h"
+#include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
+#include "platform/resources.h"
 #include "platform/scrollbar.h"
 #include "shell/display_text.h"
 #include "shell/draw_resources.h"
@@ -17,6 +19,7 @@
 #include "shell/screen_fonts.h"
 #include "shell/view_resources.h"
 #include "shell/window_kinds.h"
+#include "shell/window_routines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +30,7 @@ namespace {
 constexpr int kRootLabelX = 2 + MapIconWidth + 2;
 // The divider at the table's left edge takes 4 pixels, the table starts 5 right of it.
 constexpr int kTableGap = 5;
+constexpr int kColumnScrollStep = 18; // pixels a scroll-bar line moves the table
 
 HBRUSH window_brush() { return WhiteBrush ? WhiteBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
 HPEN white_pen() { return WhitePen ? WhitePen : static_cast<HPEN>(GetStockObject(WHITE_PEN)); }
@@ -158,8 +162,15 @@ void MapWindow::FillVisibleRows(bool keepCurrent)
     rowView.firstRow = firstRow;
     rowView.visibleRows = visibleRows;
     rowView.derivedCells = true;
+    rowView.current = current;
     SetCurrentColumnList(columns);
     const int stored = PrepareVisibleRows(root, rowView, measure);
+    if (root && kind != CorpusMapKindIndex) {
+        // Lines read or dropped around the view change the numbering.
+        rowCount = root->rowNumber + root->rowsBelow + 1;
+        if (current)
+            currentRow = current->rowNumber;
+    }
     lastRow = std::min(firstRow + visibleRows + 1, rowCount);
     if (!keepCurrent || !current) {
         currentRow = std::clamp(currentRow, 0, std::max(rowCount - 1, 0));
@@ -200,7 +211,8 @@ void MapWindow::UpdateVerticalScrollBar()
 
 void MapWindow::UpdateHorizontalScrollBar()
 {
-    largestOffset = viewWidth < tableLeft ? 0 : std::max(tableRight - viewWidth, 0);
+    // Far enough that the last column shows whole, with its divider.
+    largestOffset = viewWidth < tableLeft ? 0 : std::max(tableRight + kTableGap - viewWidth, 0);
     offset = std::clamp(offset, 0, largestOffset);
     if (view) {
         SetScrollRange(view, SB_HORZ, 0, viewFocus ? largestOffset : 0, FALSE);
@@ -616,8 +628,8 @@ LRESULT MapWindow::OnViewMessage(HWND pane_, UINT message, WPARAM wparam, LPARAM
         case WM_HSCROLL: {
             int x = offset;
             switch (LOWORD(wparam)) {
-                case SB_LINEUP: x -= 8; break;
-                case SB_LINEDOWN: x += 8; break;
+                case SB_LINEUP: x -= kColumnScrollStep; break;
+                case SB_LINEDOWN: x += kColumnScrollStep; break;
                 case SB_PAGEUP: x -= std::max(viewWidth - tableLeft, 8); break;
                 case SB_PAGEDOWN: x += std::max(viewWidth - tableLeft, 8); break;
                 case SB_THUMBTRACK:
@@ -628,24 +640,35 @@ LRESULT MapWindow::OnViewMessage(HWND pane_, UINT message, WPARAM wparam, LPARAM
             return 0;
         }
         case WM_KEYDOWN: OnKeyDown(static_cast<int>(wparam)); return 0;
+        case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            SetFocus(pane_);
-            const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
-            if (y < headingHeight)
-                return 0;
-            const int n = firstRow + (y - headingHeight - 1) / RowHeight();
-            if (n >= rowCount)
-                return 0;
-            VAR_V* node = RowNode(n);
-            if (node && (node->HitZone(x) == 1 || (message == WM_LBUTTONDBLCLK && node->HitZone(x) == 2))) {
-                ToggleNodeExpansion(node);
-                SelectRow(node->rowNumber, node, true);
-                return 0;
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK: return OnTableMouse(message, wparam, lparam);
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) == HTCLIENT) {
+                if (dragMode && RestoreDragCursor())
+                    return 1;
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(pane_, &at);
+                const int base = tableLeft + 2 - offset;
+                const bool edge = at.x > tableLeft && at.x <= tableLeft + 4;
+                if (edge || (at.x > tableLeft + 4 && at.y < viewHeight &&
+                             BorderAtX(columns, at.x, base, tableLeft + 5, viewWidth) >= 0)) {
+                    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                    return 1;
+                }
             }
-            SelectRow(n, node, false);
+            return DefWindowProc(pane_, message, wparam, lparam);
+        case WM_TIMER:
+            // The press on an icon that starts a query drag; the drag itself
+            // comes with the query drags of the logic panels.
+            if (wparam == MapDragTimer)
+                KillTimer(pane_, MapDragTimer);
             return 0;
-        }
         default: return DefWindowProc(pane_, message, wparam, lparam);
     }
 }

@@ -6,6 +6,8 @@
 // level the last child whose number is not past it.
 #include "cmap/map_rows.h"
 
+#include "cmap/lexicon_rows.h"
+
 #include "cmap/table_cells.h"
 #include "cmap/table_statistics.h"
 #include "core/display_coding.h"
@@ -61,8 +63,21 @@ void prepare(VAR_V* row, Preparation& p)
 
 } // namespace
 
+namespace {
+
+// The Lexicon's and the Structary's roots number, find and prepare their
+// rows with the lines read lazily from the index.
+bool lexicon_root(const VAR_V* row)
+{
+    return CurrentLexicon && row && (row->nodeKind == MapRowLexicon || row->nodeKind == MapRowStructary);
+}
+
+} // namespace
+
 int VAR_V::NumberRows(int counter, int x)
 {
+    if (lexicon_root(this))
+        return NumberLexiconRows(CurrentLexicon, this, counter, x);
     rowBox.left = x;
     rowBox.right = x + label_width(this) + 7 + MapOutlineMargin;
     rowNumber = counter++;
@@ -85,6 +100,8 @@ void RenumberFrom(VAR_V* row)
 
 VAR_V* FindRowNode(VAR_V* root, int row, bool /*whole*/, HDC /*font*/)
 {
+    if (lexicon_root(root))
+        return FindLexiconRow(CurrentLexicon, root, row);
     if (!root || row < root->rowNumber || row > root->rowNumber + root->rowsBelow)
         return nullptr;
     VAR_V* node = root;
@@ -107,6 +124,14 @@ int PrepareVisibleRows(VAR_V* root, MapRowView& view, HDC /*font*/)
         return 0;
     for (int i = 0; i < view.capacity; ++i)
         view.rows[i] = nullptr;
+    if (lexicon_root(root)) {
+        // Lines come within the margin of the view; those far from it go.
+        const int first = view.firstRow - kPrepareMargin,
+                  last = view.firstRow + view.visibleRows + 1 + kPrepareMargin;
+        ExpandEntriesInRange(CurrentLexicon, root, first, last);
+        CollapseFarEntries(CurrentLexicon, first, last, view.current);
+        NumberLexiconRows(CurrentLexicon, root, root->rowNumber, root->rowBox.left);
+    }
     Preparation p(view, view.firstRow - kPrepareMargin,
                   view.firstRow + view.visibleRows + 1 + kPrepareMargin);
     prepare(root, p);
@@ -117,7 +142,11 @@ int ScrollRowsIntoView(VAR_V* root, int target, int offset, HDC font)
 {
     // Rows that are filled lazily (the Lexicon's lines) come into being
     // here; the Corpus Map's rows all exist, so the target keeps its number.
-    FindRowNode(root, target, false, font);
+    VAR_V* found = FindRowNode(root, target, false, font);
+    if (lexicon_root(root) && found) {
+        ExpandEntriesInRange(CurrentLexicon, root, target - offset - kPrepareMargin, target + kPrepareMargin);
+        target = found->rowNumber;
+    }
     return target - offset;
 }
 

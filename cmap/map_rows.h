@@ -40,6 +40,7 @@ struct MapRowView {
     int firstRow = 0;       // the row at the top of the view
     int visibleRows = 0;    // rows that fit the view (a further, partly shown one is painted)
     bool derivedCells = false;
+    const VAR_V* current = nullptr; // the current row: its lines are kept whatever the view shows
 };
 
 // Fills the view's array with the rows from its first row (as many as fit

@@ -12,6 +12,7 @@
 #include "query/cquery.h"
 #include "query/query_registry.h"
 #include "shell/frame_window.h"
+#include "shell/internal_clipboard.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
@@ -121,8 +122,16 @@ void MapWindow::OpenColumnQuery()
 
 void MapWindow::CopySelection()
 {
-    if (const QueryRecord* column = SelectedColumnRecord())
-        SetClipboardColumn(column, window);
+    if (const QueryRecord* column = SelectedColumnRecord()) {
+        CopyColumnToClipboard(column, window);
+        return;
+    }
+    // The row's query becomes the clipboard's (no column, no old query).
+    FreeClipboardColumn();
+    CQUERY* query = BuildQueryFromSelection();
+    SetClipboardQuery(query, false);
+    if (ClipboardQuery && autoconnect)
+        ClipboardQuery->AttachWindow(window, kTitleWords[kind]);
 }
 
 void MapWindow::CutSelection()
@@ -135,16 +144,20 @@ void MapWindow::CutSelection()
 
 void MapWindow::PasteClipboard()
 {
-    const QueryRecord* column = ClipboardColumn;
-    if (!column || column->mapType != kind)
-        return;
-    if (column->kind == ColumnQuery) {
-        if (CQUERY* query = column->query ? CQUERY::CopyConstruct(column->query) : nullptr) {
-            query->flags &= ~64u;
-            InsertQueryColumnAfterSelection(query);
-        }
+    if (ClipboardQuery) {
+        CQUERY* query = CQUERY::CopyConstruct(ClipboardQuery);
+        if (!query)
+            return;
+        query->flags &= ~64u;
+        HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        CQUERY::RegisterLeaves(query, RegisterWantResult | RegisterEvaluateNow);
+        SetCursor(before);
+        InsertQueryColumnAfterSelection(query);
         return;
     }
+    const QueryRecord* column = ClipboardColumn;
+    if (!column || column->mapType != kind || column->kind == ColumnQuery)
+        return;
     if (IsDerivedKind(column->kind)) {
         // Its operands must be data columns of this map.
         const QueryRecord* a = ColumnAt(columns, column->operandA);

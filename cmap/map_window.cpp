@@ -2,8 +2,9 @@
 // activation, its title, the current variable and the value a query window
 // asks it to show, the notify timer and destruction.
 #include "cmap/map_window.h"
-#include "cmap/map_clipboard.h"
 
+#include "cmap/lexicon_rows.h"
+#include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
 #include "cmap/var_v.h"
@@ -22,6 +23,8 @@
 #include "query/cquery.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/toolbar_windows.h"
@@ -162,6 +165,7 @@ bool MapWindow::Create(HWND child)
     } else {
         AddPlainColumns(columns, kLexiconCountTitles, 3, kTitleStride, 6,
                         kind == LexiconMapKind ? MapTypeLexicon : MapTypeStructary);
+        CreateLexicon();
     }
     MakeDescriptionText();
 
@@ -182,8 +186,43 @@ bool MapWindow::Create(HWND child)
     return true;
 }
 
+namespace {
+// Set while the variable box itself chooses the variable: the box is not
+// told to select what it has just selected.
+bool g_box_drives_selection = false;
+} // namespace
+
+void MapWindow::FillVariableCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || kind != CorpusMapKindIndex)
+        return;
+    SendMessage(box, CB_RESETCONTENT, 0, 0);
+    for (ABSTREE* v = variableRoot ? variableRoot->firstChild : nullptr; v; v = v->nextSibling)
+        SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(v));
+    SelectVariableInCombo();
+}
+
+void MapWindow::SelectVariableInCombo()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box || g_box_drives_selection || ActiveMapWindow != window)
+        return;
+    const LRESULT n = SendMessage(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessage(box, CB_GETITEMDATA, i, 0) ==
+            reinterpret_cast<LRESULT>(static_cast<ABSTREE*>(variable))) {
+            SendMessage(box, CB_SETCURSEL, i, 0);
+            return;
+        }
+}
+
 void MapWindow::MakeDescriptionText()
 {
+    if (kind != CorpusMapKindIndex) {
+        MakeLexiconDescription();
+        return;
+    }
     free_text(description);
     if (variable && variable->label)
         description = copy_text(variable->label);
@@ -194,8 +233,12 @@ void MapWindow::MakeDescriptionText()
 void MapWindow::BuildOutline()
 {
     SetCurrentColumnList(columns);
-    if (kind == CorpusMapKindIndex && variable)
+    if (kind == CorpusMapKindIndex && variable) {
+        SelectVariableInCombo();
         root = MakeCorpusMapOutline(variable, CorpusName, measure);
+    } else if (kind != CorpusMapKindIndex) {
+        BuildLexiconOutline();
+    }
     if (!root) {
         // A map without its rows yet (no variable, or a kind whose rows come later): its top row alone.
         root = static_cast<VAR_V*>(VAR_V().Create());
@@ -226,7 +269,10 @@ void MapWindow::BuildOutline()
 
 void MapWindow::DeleteOutline()
 {
-    DeleteMapOutline(root);
+    if (lexicon)
+        DeleteLexiconOutline(lexicon, root);
+    else
+        DeleteMapOutline(root);
     root = nullptr;
     current = nullptr;
     if (rows)
@@ -312,10 +358,48 @@ void MapWindow::UpdateMenus()
     EnableMenuItem(menu, 600, MF_BYCOMMAND | (undo ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, 633, MF_BYCOMMAND | MF_ENABLED);
     CheckMenuItem(menu, 633, MF_BYCOMMAND | (autoconnect ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, 632, MF_BYCOMMAND | (connected.empty() ? MF_GRAYED : MF_ENABLED));
+    // The search direction: the popup's title names it, its item is checked.
+    const char* direction = searchDirection ? "Forwards" : "Backwards";
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        if (!popup || GetMenuState(popup, 563, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            continue;
+        for (int k = 0, m = GetMenuItemCount(popup); k < m; ++k)
+            if (HMENU sub = GetSubMenu(popup, k);
+                sub && GetMenuState(sub, 714, MF_BYCOMMAND) != static_cast<UINT>(-1))
+                ModifyMenu(popup, static_cast<UINT>(k), MF_BYPOSITION | MF_POPUP | MF_STRING,
+                           reinterpret_cast<UINT_PTR>(sub), with_word(203, direction).c_str());
+    }
+    CheckMenuItem(menu, 714, MF_BYCOMMAND | (searchDirection ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(menu, 715, MF_BYCOMMAND | (searchDirection ? MF_CHECKED : MF_UNCHECKED));
+    UpdateToolbarButtons();
     // Saving the table comes with its dialog.
     EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
     if (FrameWindow)
         DrawMenuBar(FrameWindow);
+}
+
+void MapWindow::UpdateToolbarButtons()
+{
+    ButtonBar* bar = ToolbarButtonBar;
+    if (!bar || ActiveMapWindow != window)
+        return;
+    const QueryRecord* column = SelectedColumnRecord();
+    int before = selectedColumn, after = selectedColumn;
+    const bool deletable = CanDeleteSelectedColumn();
+    ButtonBar::SetButtonPressed(bar, 107, true, headingHeight == 0);
+    ButtonBar::SetButtonPressed(bar, 110, columns != nullptr, splitter < tableLeft);
+    ButtonBar::EnableButton(bar, 111, deletable);
+    ButtonBar::EnableButton(bar, 55, deletable);
+    ButtonBar::EnableButton(bar, 112, column && PreviousVisibleColumn(columns, before));
+    ButtonBar::EnableButton(bar, 113, column && NextVisibleColumn(columns, after));
+    ButtonBar::EnableButton(bar, 76, column && column->query);
+    ButtonBar::SetButtonPressed(bar, 48, true, !autoconnect);
+    ButtonBar::EnableButton(bar, 88, !connected.empty());
+    ButtonBar::EnableButton(bar, 23, undo != nullptr);
+    if (ButtonRecord* owner = ButtonBar::FindOwnerOfSubItem(bar, 62))
+        ButtonBar::SelectSubItem(bar, owner, searchDirection, true);
 }
 
 void MapWindow::AfterRowChange()
@@ -378,15 +462,21 @@ void MapWindow::Activate(bool active)
 {
     const int bar =
         kind == CorpusMapKindIndex ? CorpusMapBar : (kind == LexiconMapKind ? LexiconBar : StructaryBar);
+    if (ButtonBar* buttons = ToolbarButtonBar) {
+        const ButtonSet& set = ButtonSets[MapButtonSetFirst + std::clamp(kind, 0, 3)];
+        ButtonBar::SetButtons(buttons, active ? set.records : nullptr, active ? set.count : 0);
+    }
     if (active) {
         if (MdiClientWindow && MenuBars[bar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
                         reinterpret_cast<LPARAM>(WindowListPopups[bar]));
-        if (ToolbarWindowsAvailable())
+        ActiveMapWindow = window;
+        if (ToolbarWindowsAvailable()) {
+            FillVariableCombo();
             LayoutToolbarByMode(kind + 5);
+        }
         if (view)
             SetFocus(view);
-        ActiveMapWindow = window;
         UpdateMenus();
     } else {
         if (MdiClientWindow && MenuBars[EmptyFrameBar])
@@ -426,6 +516,7 @@ void MapWindow::Destroy()
     undo = FreeUndoList(undo);
     pendingRecords.clear();
     DeleteOutline();
+    DestroyLexicon();
     if (CurrentColumnList == columns)
         SetCurrentColumnList(nullptr);
     if (columns)
@@ -451,8 +542,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
             if (code == 1 && kind == CorpusMapKindIndex) {
                 HWND box = ToolbarControls[VariableComboControl];
                 const LRESULT item = box ? SendMessage(box, CB_GETCURSEL, 0, 0) : -1;
-                if (item >= 0)
-                    SetCurrentVariable(reinterpret_cast<VAR*>(SendMessage(box, CB_GETITEMDATA, item, 0)));
+                if (item >= 0) {
+                    auto* chosen = reinterpret_cast<ABSTREE*>(SendMessage(box, CB_GETITEMDATA, item, 0));
+                    g_box_drives_selection = true;
+                    SetCurrentVariable(static_cast<VAR*>(chosen));
+                    g_box_drives_selection = false;
+                }
             }
             return;
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return;
@@ -461,6 +556,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
+        case 675: ShowOptions(); return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -471,6 +567,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 632: DisconnectQueries(); return;
         case 633:
             autoconnect = !autoconnect;
+            UpdateMenus();
+            return;
+        case 629:
+        case 714:
+        case 715:
+            searchDirection = id == 629 ? 1 - searchDirection : id - 714;
             UpdateMenus();
             return;
         case 784:
@@ -486,6 +588,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 785: ToggleHeading(); return;
         case 753: // Ctrl+T of the accelerators, which the menu shows as Show Table's key
         case 786: ToggleTable(); return;
+        case 791: CycleFocus(true); return;
         case 799: Refresh(); return;
         default: return;
     }
@@ -493,7 +596,17 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
 
 LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if ((message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN) || message == DragOverMessage)
+    if (message == DragOverMessage) {
+        // The column under the dragged query: the drop goes after it.
+        POINT at{};
+        GetCursorPos(&at);
+        if (view && GetCapture() != view) {
+            ScreenToClient(view, &at);
+            OnDragOver(at.x);
+        }
+        return 0;
+    }
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDOWN)
         return OnFrameMouse(message, wparam, lparam);
     switch (message) {
         case WM_SETCURSOR:
@@ -568,7 +681,7 @@ LRESULT MapWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam)
                 ShowValue(wparam ? reinterpret_cast<ABSTREE*>(lparam)->label
                                  : reinterpret_cast<const char*>(lparam));
             return default_child(window, message, wparam, lparam);
-        case TextEntryStateMessage: return 0; // the Corpus Map has no split masks
+        case TextEntryStateMessage: return SplitMasks();
         case SearchHitMessage:
             // A column whose search runs is computed once, when the search ends.
             if (IsPendingRecord(reinterpret_cast<QueryResult*>(lparam)))
@@ -638,6 +751,8 @@ LRESULT MdiCMapWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(window);
+    if (map)
+        CurrentLexicon = map->lexicon; // the rows this window walks read through its index
     return map ? map->OnMessage(message, wparam, lparam) : default_child(window, message, wparam, lparam);
 }
 
@@ -651,6 +766,8 @@ LRESULT CMapVWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         default: break;
     }
     MapWindow* map = GetMapWindow(GetParent(window));
+    if (map)
+        CurrentLexicon = map->lexicon;
     return map ? map->OnViewMessage(window, message, wparam, lparam)
                : DefWindowProc(window, message, wparam, lparam);
 }
@@ -678,11 +795,9 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void InstallMapWindowServices(ShellServices& services)
 {
-    services.columnQuery = ColumnRecordQuery;
-    services.copyColumnRecord = NewColumnRecordCopy;
-    services.freeColumnRecord = FreeColumnRecordCopy;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
+    InstallClipboardColumnServices(services);
     InstallMapColumnUndo();
 }

@@ -16,6 +16,8 @@
 
 class CQUERY;
 class HEADFRAME;
+struct ColumnSpec;
+struct LexiconState;
 class VAR;
 class VAR_V;
 struct QueryRecord;
@@ -70,8 +72,22 @@ struct MapWindow {
     VAR* variable = nullptr;     // the current variable (Corpus Map)
     HDC measure = nullptr;       // the row font on a display context, for labels
     UINT_PTR notifyTimer = 0;
-    int dragMode = 0;           // 15 while the splitter is dragged
-    int dragLine = 0;           // x of the splitter drag's line
+    // The Lexicon and the Structary (map_lexicon.cpp).
+    std::uint32_t labelOptions = 0; // label option mask of item texts
+    std::uint32_t firstMask = 0, secondMask = 0;
+    ColumnSpec* spec = nullptr;      // the item specification, owned
+    LexiconState* lexicon = nullptr; // what the rows read through, owned
+    // The drags: 5 grab-scrolling, 6 grab-scrolling rows, 15 the splitter
+    // (on the child) or a column's width (on the pane), 16 the outline's edge.
+    int dragMode = 0;
+    int dragLine = 0; // x of the drag's line
+    POINT press{};    // the press, in the pane
+    POINT pressScreen{};
+    int pressFirst = 0, pressOffset = 0;
+    int dragColumn = -1, dragColumnLeft = 0, dragWidth = 0;
+    QueryRecord* pairColumn = nullptr; // with Shift: the next column, which gives up what the first gains
+    int pairTotal = 0;
+    bool dragShift = false;
     UndoRecord* undo = nullptr; // the column undo list, newest first
     int queryCount = 0, derivedCount = 0;
     // The result records of the column queries whose searches still run.
@@ -79,6 +95,7 @@ struct MapWindow {
     CQUERY* browseQuery = nullptr;  // owned: a copy of the last query browsed from the map
     std::vector<CQUERY*> connected; // the queries that take this map's selection (not owned)
     bool autoconnect = false;
+    int searchDirection = 1; // 0 backwards, 1 forwards
 
     // Creation, from WM_CREATE; false when the window cannot be made.
     bool Create(HWND child);
@@ -89,6 +106,9 @@ struct MapWindow {
     void Activate(bool active);
 
     void BuildOutline();
+    // The toolbar's variable box: every variable, the current one selected.
+    void FillVariableCombo();
+    void SelectVariableInCombo();
     void DeleteOutline();
     void MakeDescriptionText();
     void UpdateTitle();
@@ -96,6 +116,8 @@ struct MapWindow {
     void RestartNotifyTimer();
     // The frame's menu items of the map (only while this map is the active one).
     void UpdateMenus();
+    // The map's toolbar buttons follow the same state.
+    void UpdateToolbarButtons();
     // A value named by its text ("variable = value" or a path of names).
     void ShowValue(const char* text);
     void SelectNodeByPath(const char* text);
@@ -124,6 +146,15 @@ struct MapWindow {
     // The splitter dragged with the mouse on the child (map_input.cpp).
     LRESULT OnFrameMouse(UINT message, WPARAM wparam, LPARAM lparam);
     void DrawDragLine(int x);
+    // The mouse in the outline and table pane (map_mouse.cpp).
+    LRESULT OnTableMouse(UINT message, WPARAM wparam, LPARAM lparam);
+    void DrawPaneLine(int x, bool dotted);
+    void BeginColumnResize(int x, int column);
+    void TrackColumnResize(int x);
+    void EndColumnResize();
+    void EndBoundaryDrag();
+    void OnDragOver(int x);
+    void CycleFocus(bool backwards);
     void AfterRowChange();
     // Keys of the pane and expansion (map_input.cpp).
     void OnKeyDown(int key);
@@ -133,6 +164,18 @@ struct MapWindow {
     int RowHeight() const;
     // The font the rows are drawn in.
     HFONT RowFont() const;
+    // The Lexicon and the Structary (map_lexicon.cpp): masks, specification
+    // and index state at creation; the outline from the specification; the
+    // options dialog and the specification it hands back; a row opened
+    // (split and lines made when first opened); the masks of WM_USER + 78.
+    void CreateLexicon();
+    void DestroyLexicon();
+    void BuildLexiconOutline();
+    void MakeLexiconDescription();
+    void ShowOptions();
+    void ApplyColumnSpec(ColumnSpec* next);
+    bool ExpandNode(VAR_V* node);
+    LRESULT SplitMasks() const;
     bool FitSplitterToTable();
 
     // Columns and their undo (map_columns.cpp). Indexes count hidden columns.

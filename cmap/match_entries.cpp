@@ -279,7 +279,16 @@ void read_lexicon_item(LexiconState* state, VAR_V* row, HitCursor at, std::uint3
             word->textSetOffset = offset;
             made.push_back(word);
         }
-        VAR_V* tag = new_row(state, word, item_text(state, record.code), MapRowTag);
+        // Records whose tags read alike (they differ in what the labels do
+        // not reveal) are one tag row.
+        const std::string text = item_text(state, record.code);
+        auto same =
+            std::find_if(tags.begin(), tags.end(), [&](const Tag& t) { return text == t.row->label; });
+        if (same != tags.end()) {
+            AddUnitCounts(same->row, record.normal, record.ignored, word, nullptr, 0);
+            continue;
+        }
+        VAR_V* tag = new_row(state, word, text, MapRowTag);
         if (!tag)
             continue;
         tag->textSetOffset = offset;
@@ -553,6 +562,22 @@ void ExpandLexiconRow(LexiconState* state, VAR_V* row)
     if (row->unsplit && !row->firstChild)
         BuildMatchEntries(state, row);
     row->unsplit = 0;
+}
+
+void SetLineDisplayMode(LexiconState* state, std::uint8_t mode)
+{
+    if (!state)
+        return;
+    state->displayMode = std::clamp<std::uint8_t>(mode, 1, 3);
+    for (auto& [row, lines] : state->lines)
+        for (MatchEntry* e = lines.entries; e; e = e->next) {
+            if (e->firstRow)
+                continue;
+            e->mode = static_cast<std::uint8_t>(state->displayMode - 1);
+            e->lineCount = line_count(e);
+            FreeBitList(e->bits);
+            e->bits = nullptr;
+        }
 }
 
 void ExpandAllLines(LexiconState* state, VAR_V* root)

@@ -9,12 +9,16 @@
 #include "cmap/map_window.h"
 #include "cmap/table_columns.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/resources.h"
 #include "shell/dialog_buttons.h"
 #include "shell/dialog_fields.h"
+#include "shell/display_text.h"
+#include "shell/draw_routines.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int ColumnChoice = 0;
@@ -64,6 +68,35 @@ void set_places(HWND window, int places)
     char text[4];
     std::snprintf(text, sizeof text, "%d", std::clamp(places, 0, 9));
     SetDlgItemText(window, 14, text);
+}
+
+// The Swap button: a raised face (sunken while pressed) with an arrow to the
+// right over an arrow to the left.
+void draw_swap_face(const DRAWITEMSTRUCT* item)
+{
+    const RECT& r = item->rcItem;
+    HDC dc = item->hDC;
+    const bool down = (item->itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    DrawBevelFrame(dc, r.left, r.top, r.right, r.bottom, !down, 1);
+    const int shift = down ? 1 : 0;
+    const int cx = (r.left + r.right) / 2 + shift, cy = (r.top + r.bottom) / 2 + shift;
+    const COLORREF ink = (item->itemState & ODS_DISABLED) ? RGB(128, 128, 128) : RGB(0, 0, 0);
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (int side : {-1, 1}) {
+        const int y = cy + side * 2 - (side > 0 ? 0 : 1);
+        MoveToEx(dc, cx - 4, y, nullptr);
+        LineTo(dc, cx + 5, y);
+        // The head: at the right end of the upper arrow, the left end of the lower.
+        const int tip = side < 0 ? cx + 4 : cx - 4, back = side < 0 ? -1 : 1;
+        for (int k = 1; k <= 2; ++k) {
+            MoveToEx(dc, tip + back * k, y - k, nullptr);
+            LineTo(dc, tip + back * k, y + k + 1);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
 }
 
 } // namespace
@@ -253,10 +286,29 @@ LRESULT NewColumnBox::OnSpinKey(HWND window, int key)
     return 1;
 }
 
+LRESULT NewColumnBox::DrawOwnerControl(int id, HDC dc, HWND control, int item, ULONG_PTR, const RECT& rect,
+                                       UINT)
+{
+    // Column titles and the tests' names hold the screen font's glyphs.
+    if ((id != 16 && id != 18 && id != 23) || item < 0)
+        return 0;
+    char text[256] = {};
+    if (SendMessage(control, CB_GETLBTEXTLEN, item, 0) >= static_cast<LRESULT>(sizeof text))
+        return 0;
+    SendMessage(control, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+    SetBkMode(dc, TRANSPARENT);
+    DrawDisplayText(dc, rect.left + 2, rect.top, text, static_cast<int>(std::strlen(text)));
+    return 1;
+}
+
 LRESULT NewColumnBox::OnDrawItem(DRAWITEMSTRUCT* item)
 {
     if (item->CtlType == ODT_BUTTON && (item->CtlID == 80 || item->CtlID == 81)) {
         DrawTabButton(item, (ColumnChoice & ColumnChoiceCalculate) ? 81 : 80);
+        return 1;
+    }
+    if (item->CtlType == ODT_BUTTON && item->CtlID == 165) {
+        draw_swap_face(item);
         return 1;
     }
     return Box::OnDrawItem(item);
@@ -282,5 +334,5 @@ void NewColumnBox::OnOK(HWND window)
         ColumnPlaces = text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
         DialogResult = ~code;
     }
-    Box::OnOK(window);
+    EndDialog(window, 1); // DialogResult holds the outcome
 }

@@ -37,6 +37,8 @@ public:
     LRESULT OnControl(HWND window, HWND control) override;
     void OnActionButton(HWND window) override;
     LRESULT OnDrawItem(DRAWITEMSTRUCT* item) override;
+    LRESULT DrawOwnerControl(int id, HDC dc, HWND control, int item, ULONG_PTR data, const RECT& rect,
+                             UINT state) override;
     LRESULT OnSpinKey(HWND window, int key) override;
 
     MapWindow* map;

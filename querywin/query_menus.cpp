@@ -28,18 +28,6 @@ void SetSearchCommandMenuText(int stringId, bool grayed)
                SearchCommandId, item);
 }
 
-void UpdateQueryWindowMenus(QueryWindowState* state)
-{
-    if (!state || state->hwnd != ActiveQueryWindow)
-        return;
-    // The search command by the window's search state; the other parts of
-    // the menus are brought in line by the view options' own updates.
-    const int id = state->runningLeaves         ? SearchStopString
-                   : state->firstIncompleteLeaf ? SearchContinueString
-                                                : SearchDuplicateString;
-    SetSearchCommandMenuText(id, false);
-}
-
 void ResetCommandBarSearch(int stringId, bool redraw)
 {
     ButtonBar* bar = MainCommandButtonBar;

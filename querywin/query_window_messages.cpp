@@ -14,9 +14,12 @@
 #include "query/cquery.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
+#include "querywin/location_caret.h"
 #include "querywin/match_set.h"
+#include "querywin/query_commands.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window_layout.h"
+#include "querywin/query_window_menus.h"
 #include "querywin/result_rows.h"
 #include "querywin/rows_paint.h"
 #include "querywin/speech_window.h"
@@ -83,10 +86,8 @@ void on_search_command(QueryWindowState* state)
         StopQuerySearches(state);
     } else if (state->firstIncompleteLeaf) {
         PostMessage(state->hwnd, SearchProgressMessage, ContinueSearchCode, 0);
-    } else if (FrameWindow && state->query) {
-        if (DisplayOptions & KeepViewOptionsOption)
-            SavedViewOptions = static_cast<const ViewOptions&>(*state);
-        SendMessage(FrameWindow, DropMessage, 0, reinterpret_cast<LPARAM>(state->query));
+    } else {
+        DuplicateQuery(state);
     }
 }
 
@@ -103,21 +104,24 @@ void on_context_command(QueryWindowState* state, int id)
 LRESULT on_command(QueryWindowState* state, HWND hwnd, WPARAM wparam, LPARAM lparam)
 {
     const int id = LOWORD(wparam);
-    if (id >= FirstComboId && id < FirstComboId + 30) {
-        // A combo box's own notifications; choosing the counting leaf comes later.
-        return 0;
-    }
     if (id >= ConcordanceCommandBase && id <= ConcordanceCommandBase + ConcordanceWrap) {
         SetConcordance(id - ConcordanceCommandBase);
+        UpdateConcordanceMenu(state);
         return 0;
     }
     if (id >= kContextFirst && id <= kContextLast) {
         on_context_command(state, id);
+        UpdateContextMenu(state);
         return 0;
     }
+    if (HandleQueryWindowCommand(state, hwnd, wparam, lparam))
+        return 0;
     switch (id) {
         case SearchCommandId: on_search_command(state); return 0;
-        case kSentenceOnlyCommand: ShowSentenceOnly(); return 0;
+        case kSentenceOnlyCommand:
+            ShowSentenceOnly();
+            UpdateContextMenu(state);
+            return 0;
         case kRefreshCommand: ReloadEditedRowTrees(reinterpret_cast<const char*>(lparam)); return 0;
         default: break;
     }
@@ -132,6 +136,9 @@ LRESULT HandleQueryWindowMessage(QueryWindowState* state, HWND hwnd, UINT messag
     QueryWindowScope scope(state);
     if (LRESULT result = 0; HandleSpeechMessage(state, hwnd, message, wparam, lparam, result))
         return result;
+    LRESULT answer = 0;
+    if (HandleQueryWindowExtraMessage(state, hwnd, message, wparam, lparam, &answer))
+        return answer;
     switch (message) {
         case WM_SIZE:
             if (wparam != SIZE_MINIMIZED) {
@@ -179,7 +186,10 @@ LRESULT HandleQueryWindowMessage(QueryWindowState* state, HWND hwnd, UINT messag
             if (wparam == VK_ESCAPE)
                 StopQuerySearches(state);
             return 0;
-        case WM_MDIACTIVATE: on_activate(state, hwnd, reinterpret_cast<HWND>(lparam) == hwnd); return 0;
+        case WM_MDIACTIVATE:
+            on_activate(state, hwnd, reinterpret_cast<HWND>(lparam) == hwnd);
+            OnQueryWindowActivated(reinterpret_cast<HWND>(lparam) == hwnd);
+            return 0;
         case WM_PALETTECHANGED:
             if (state->rowsView)
                 InvalidateRect(state->rowsView, nullptr, FALSE);
@@ -200,10 +210,17 @@ LRESULT HandleResultsViewMessage(QueryWindowState* state, HWND hwnd, UINT messag
                                  LPARAM lparam)
 {
     QueryWindowScope scope(state);
+    LRESULT answer = 0;
+    if (HandleResultsViewInputMessage(state, hwnd, message, wparam, lparam, &answer))
+        return answer;
     switch (message) {
         case WM_SIZE: SizeRowsView(LOWORD(lparam), HIWORD(lparam)); break;
         case WM_SETFOCUS:
-        case WM_KILLFOCUS: SetRowsViewFocus(message == WM_SETFOCUS); break;
+        case WM_KILLFOCUS:
+            SetRowsViewFocus(message == WM_SETFOCUS);
+            if (message == WM_SETFOCUS)
+                RefreshLocationCaret();
+            break;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(hwnd, &paint);

@@ -6,9 +6,11 @@
 #include "querywin/line_layout.h"
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
-#include "querywin/query_window.h"
+#include "querywin/query_commands.h"
 #include "querywin/query_makers.h"
+#include "querywin/query_window.h"
 #include "querywin/result_rows.h"
+#include "querywin/results_export.h"
 #include "querywin/speech_playback.h"
 #include "shell/services.h"
 #include "shell/window_kinds.h"
@@ -139,6 +141,7 @@ void InstallQueryWindowServices()
     SetShellServices(services);
     InstallSpeechServices();
     InstallQueryMakers();
+    InstalledQueryWindowHooks().saveResults = [](QueryWindowState* state) { SaveQueryResults(state->hwnd); };
     InstallLayoutTokenHook();
     PanelQueryWindowAccess access;
     access.window = panel_window;

@@ -121,25 +121,10 @@ void step_forward(const QueryWindowState* state, RowPlace& place)
     place.index = 0;
 }
 
-// The first and last sentence a context line of the unit may show: its
-// subtext's, else the whole text's; never sentence 0.
 void context_bounds(const QueryWindowState* state, SentencePosition unit, std::int32_t& first,
                     std::int32_t& last)
 {
-    first = 1;
-    last = SentenceCapacity > 0 ? SentenceCapacity : static_cast<std::int32_t>(SentenceMask);
-    if (state->contextLineCount <= 1 || !TextInfo)
-        return;
-    const std::int32_t text = static_cast<std::int32_t>(TextOfPosition(unit));
-    if (text < 0 || text >= TextInfo->textCount || !TextInfo->subtextChains)
-        return;
-    const auto sentence = static_cast<std::int32_t>(SentenceOfPosition(unit));
-    for (SubtextRecord* record = TextInfo->subtextChains[text]; record; record = record->next) {
-        first = std::max(record->firstUnit, 1);
-        last = record->firstUnit + record->unitCount - 1;
-        if (last >= sentence)
-            break;
-    }
+    UnitContextBounds(unit, state->contextLineCount, first, last);
 }
 
 // What one fill or rebuild makes once and gives back at its end: the text
@@ -991,4 +976,22 @@ bool CountRowsInView()
                   std::min<std::int32_t>(state->currentRow, static_cast<std::int32_t>(state->rowCount))) -
         state->topRowOffset;
     return changed;
+}
+
+void UnitContextBounds(SentencePosition unit, std::int32_t lineCount, std::int32_t& first, std::int32_t& last)
+{
+    first = 1;
+    last = SentenceCapacity > 0 ? SentenceCapacity : static_cast<std::int32_t>(SentenceMask);
+    if (lineCount <= 1 || !TextInfo)
+        return;
+    const std::int32_t text = static_cast<std::int32_t>(TextOfPosition(unit));
+    if (text < 0 || text >= TextInfo->textCount || !TextInfo->subtextChains)
+        return;
+    const auto sentence = static_cast<std::int32_t>(SentenceOfPosition(unit));
+    for (SubtextRecord* record = TextInfo->subtextChains[text]; record; record = record->next) {
+        first = std::max(record->firstUnit, 1);
+        last = record->firstUnit + record->unitCount - 1;
+        if (last >= sentence)
+            break;
+    }
 }

@@ -40,6 +40,11 @@ void RewrapAllRows();
 // Rows showing a replaced sentence read again (every row without a code).
 void ReloadEditedRowTrees(const char* textCode);
 // Context lines before (after = false) or after the match line.
+// The first and last sentence a context line of the unit may show, with
+// `lineCount` lines a unit: its subtext's, else the whole text's; never
+// sentence 0. With one line a unit, every sentence.
+void UnitContextBounds(SentencePosition unit, std::int32_t lineCount, std::int32_t& first,
+                       std::int32_t& last);
 void SetContextRows(std::int32_t count, bool after);
 void ReadContextRows(std::int32_t firstLine, std::int32_t endLine, std::int32_t sourceLine);
 void ShowSentenceOnly();

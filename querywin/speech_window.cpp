@@ -12,6 +12,7 @@
 #include "querywin/query_window.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
+#include "querywin/rows_navigation.h"
 #include "querywin/speech_playback.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
@@ -41,14 +42,7 @@ bool current_row_playable(const QueryWindowState* state)
 void go_to_row(QueryWindowState* state, std::int32_t row)
 {
     QueryWindowScope scope(state);
-    if (row != state->currentRow)
-        SetCurrentRow(row);
-    if (row < state->topRow || row >= state->topRow + std::max(state->rowsInView - 1, 1)) {
-        SetTopRow(row, row, false);
-        SetCurrentRow(row);
-    }
-    if (state->rowsView)
-        InvalidateRect(state->rowsView, nullptr, FALSE);
+    GoToRow(row);
     UpdatePlaybackMenu(state);
 }
 

@@ -7,6 +7,7 @@
 #include "corpus/tree_node.h"
 #include "query/cquery.h"
 #include "query/node_spec.h"
+#include "query/query_registry.h"
 #include "query/wild_prop.h"
 #include "shell/clipboard_text.h"
 #include "shell/services.h"
@@ -56,6 +57,23 @@ void put_node_text_on_desktop(TreeNode* node)
     text[0] = '\0';
     node->LabelText(text, sizeof text, CopyLabelMask, kLabelTextLimit, AllSlots);
     CopyTextToClipboard(text);
+}
+
+// Registers the leaves of a copy of the clipboard's query: each copied leaf
+// asks what its original asks, so it joins the original's record, as a
+// search of the registry would find it, without the search.
+void register_copy(CQUERY* copy, const CQUERY* original)
+{
+    const ABSTREE* b = original;
+    for (ABSTREE* a = copy; a && b; a = ABSTREE::NextPreorder(a), b = ABSTREE::NextPreorder(b)) {
+        auto* leaf = static_cast<CQUERY*>(a);
+        if (leaf->firstChild || leaf->type < 8 || leaf->type > 63)
+            continue;
+        if (QueryResult* record = static_cast<const CQUERY*>(b)->record)
+            AddUserToQueryResult(record, leaf);
+        else
+            RegisterQueryResult(leaf, kHeldRegistration);
+    }
 }
 
 void delete_query_item()
@@ -135,7 +153,7 @@ CQUERY* PasteClipboardQuery(HWND panel, CQUERY* current)
     CQUERY* copy = CQUERY::CopyConstruct(ClipboardQuery);
     if (!copy)
         return nullptr;
-    CQUERY::RegisterLeaves(copy, kHeldRegistration);
+    register_copy(copy, ClipboardQuery);
     CQUERY::ResetLabels(copy, true, true);
     if (!(copy->flags & PropAnd))
         PROPOSITION::SetConnective(copy, 0); // and, down the first children

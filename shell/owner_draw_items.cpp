@@ -1,10 +1,10 @@
 // owner_draw_items.cpp: owner-drawn list items and the redraw of an area.
 #include "shell/owner_draw_items.h"
 
+#include "core/abstree.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
 #include "platform/sys_colours.h"
-#include "query/cquery.h"
 #include "shell/display_text.h"
 #include "shell/draw_resources.h"
 
@@ -49,9 +49,10 @@ void DrawComboQueryItem(const DRAWITEMSTRUCT* item)
     HBRUSH ground = LightGreyBrush ? LightGreyBrush : static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     if (!BeginOwnerDrawItem(item->itemAction, item->hDC, &item->rcItem, item->itemState, &clip, ground))
         return;
-    const auto* query = reinterpret_cast<const CQUERY*>(item->itemData);
-    if (item->itemID != static_cast<UINT>(-1) && query && query->label)
-        DrawDisplayText(item->hDC, item->rcItem.left + 2, item->rcItem.top + 1, query->label, -1);
+    // A query or a variable: both carry their name as the node's label.
+    const auto* node = reinterpret_cast<const ABSTREE*>(item->itemData);
+    if (item->itemID != static_cast<UINT>(-1) && node && node->label)
+        DrawDisplayText(item->hDC, item->rcItem.left + 2, item->rcItem.top + 1, node->label, -1);
     if (item->itemState & ODS_FOCUS)
         DrawFocusRect(item->hDC, &item->rcItem);
     EndOwnerDrawItem(item->hDC, clip);

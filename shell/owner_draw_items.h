@@ -15,7 +15,7 @@
 int BeginOwnerDrawItem(UINT action, HDC dc, const RECT* rect, UINT state, HRGN* clip, HBRUSH background);
 // Takes the item's clip away again and deletes its region.
 void EndOwnerDrawItem(HDC dc, HRGN clip);
-// An item whose data is a query: its label in the program's screen font, 2
+// An item whose data is a query or a variable (a tree node): its label in the program's screen font, 2
 // pixels right and 1 down of the corner, and the focus rectangle when focused.
 void DrawComboQueryItem(const DRAWITEMSTRUCT* item);
 // Redraws at once the area of the window (its children and frames too).

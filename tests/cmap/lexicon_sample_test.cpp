@@ -125,7 +125,8 @@ protected:
     // Every labelled node of every tree: by the leaf's word (lower-cased)
     // and by the node's label text as the Structary shows it.
     static void BruteForce(std::uint32_t labelMask, std::uint32_t filter,
-                           std::map<std::string, Counts>& words, std::map<std::string, Counts>& labels)
+                           std::map<std::string, Counts>& words, std::map<std::string, Counts>& labels,
+                           std::map<std::string, Counts>* tags = nullptr)
     {
         CorpusFileState files;
         for (int t = 0; t < TotalTexts; ++t)
@@ -157,6 +158,14 @@ protected:
                     if (wt && *wt) {
                         Counts& c = words[lower(wt)];
                         (ignored ? c.ignored : c.normal) += 1;
+                        if (tags) {
+                            // The word with its tag as the Lexicon shows the pair.
+                            node->word = nullptr;
+                            const char* tag = node->ItemDisplayText(labelMask, filter);
+                            node->word = word;
+                            Counts& t = (*tags)[lower(wt) + '|' + (tag ? tag : "")];
+                            (ignored ? t.ignored : t.normal) += 1;
+                        }
                     }
                 }
                 TreeNode::DeleteTree(root);
@@ -199,13 +208,17 @@ std::string word_of(const VAR_V* row)
 TEST_F(LexiconSample, EveryWordRowCountsItsLeavesAndSplitsSumToTheirParents)
 {
     Open(false, {SpecCodeCategory});
-    std::map<std::string, Counts> words, labels;
-    BruteForce(0, ~0u, words, labels);
+    std::map<std::string, Counts> words, labels, tags;
+    BruteForce(state_->labelMask, state_->slotFilter, words, labels, &tags);
     ASSERT_GT(words.size(), 100u);
     ExpandAllLines(state_, root_);
     ExpectSums(root_);
-    // Every word's rows over all categories.
-    std::map<std::string, Counts> shown;
+    // Every word's rows over all categories, and every word-tag row.
+    std::map<std::string, Counts> shown, shownTags;
+    auto add = [](std::map<std::string, Counts>& to, const std::string& key, const Counts& c) {
+        to[key].normal += c.normal;
+        to[key].ignored += c.ignored;
+    };
     for (VAR_V* split = root_->FirstChild(); split; split = split->Next()) {
         ASSERT_EQ(split->nodeKind, MapRowLexiconSplit);
         VAR_V* previous = nullptr;
@@ -217,14 +230,25 @@ TEST_F(LexiconSample, EveryWordRowCountsItsLeavesAndSplitsSumToTheirParents)
             }
             previous = w;
             const Counts c = CellsOf(w);
-            Counts& s = shown[word_of(w)];
-            s.normal += c.normal;
-            s.ignored += c.ignored;
+            add(shown, word_of(w), c);
+            const std::string name = w->label;
+            if (!w->firstChild) {
+                // "word", 171, "tag": the word's one tag.
+                add(shownTags, word_of(w) + '|' + name.substr(name.find(WordTagJoin) + 1), c);
+                continue;
+            }
+            for (VAR_V* t = w->FirstChild(); t; t = t->Next()) {
+                EXPECT_EQ(t->nodeKind, MapRowTag);
+                add(shownTags, word_of(w) + '|' + t->label, CellsOf(t));
+            }
         }
     }
     EXPECT_EQ(shown.size(), words.size());
     for (const auto& [word, counts] : words)
         EXPECT_EQ(shown[word], counts) << word;
+    EXPECT_EQ(shownTags.size(), tags.size());
+    for (const auto& [tag, counts] : tags)
+        EXPECT_EQ(shownTags[tag], counts) << tag;
     // The root counts every leaf.
     Counts total;
     for (const auto& [word, counts] : words) {
@@ -346,6 +370,10 @@ TEST_F(LexiconSample, SpecCodesDecodeToOneMeaningEach)
     EXPECT_EQ(seen[SpecCodeKind::Slot], SpecSlotCount());
     // The default masks: category and every slot revealed, the function not.
     ColumnSpec* spec = NewColumnSpec(true, LexiconFirstMask, ~0u);
+    // A new Lexicon's item query has neither node logic nor a word.
+    ASSERT_NE(spec->itemQuery, nullptr);
+    EXPECT_EQ(spec->itemQuery->word, nullptr);
+    EXPECT_TRUE(ColumnQueryIsEmpty(spec));
     std::uint32_t second = 0;
     EXPECT_EQ(ColumnSpecMasks(spec, second), (1u << FirstMaskCategoryBit) | (1u << FirstMaskSlotsBit) | 4u);
     EXPECT_EQ(second, ~0u);

@@ -7,14 +7,20 @@
 #include "map_window_fixture.h"
 
 #include "cmap/map_clipboard.h"
+#include "cmap/new_column_box.h"
 #include "cmap/table_cells.h"
 #include "cmap/table_columns.h"
 #include "core/undo_record.h"
+#include "platform/screen_image.h"
 #include "query/cquery.h"
 #include "query/cquery_services.h"
 #include "query/query_registry.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
+#include "shell/internal_clipboard.h"
+#include "support/screenshots.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -53,7 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseClipboardColumn();
+        FreeClipboardColumn();
+        FreeClipboardQuery();
         MapWindowTest::TearDown();
         SetCQueryServices(saved_);
     }
@@ -126,7 +133,7 @@ TEST_F(MapColumnsTest, OnlyTheMapAClipboardColumnCameFromRenumbersIt)
     foreign.title = const_cast<char*>("foreign");
     foreign.operandA = 2;
     foreign.operandB = 3;
-    SetClipboardColumn(&foreign, reinterpret_cast<HWND>(1)); // another window
+    CopyColumnToClipboard(&foreign, reinterpret_cast<HWND>(1)); // another window
     ASSERT_NE(ClipboardColumn, nullptr);
     map->InsertColumnAfterSelection(0, 2, 3, 3);
     EXPECT_EQ(ClipboardColumn->operandA, 2);
@@ -294,6 +301,172 @@ TEST_F(MapColumnsTest, HitsOfARunningSearchWaitAndTheColumnIsComputedOnceWhenItE
     EXPECT_FALSE(map->IsPendingRecord(query->record));
     // A hit for a record no column waits for updates at once.
     EXPECT_EQ(SendMessage(map->window, SearchHitMessage, 0, reinterpret_cast<LPARAM>(query->record)), 2);
+}
+
+} // namespace
+
+// ---- the Add Column dialog, run by Insert and Edit ----
+
+class AddColumnDialogTest : public MapColumnsTest {
+protected:
+    // Runs the command with the dialog answered by `act` (which ends it).
+    void run_dialog(MapWindow* map, int command, const std::function<void(HWND)>& act)
+    {
+        bool ran = false;
+        headless().expect_modal({121, {}}, [&](HWND dialog) {
+            ran = true;
+            act(dialog);
+        });
+        SendMessage(map->window, WM_COMMAND, command, 0);
+        RunLoopUntilIdle();
+        EXPECT_TRUE(ran);
+    }
+    static bool shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != 0; }
+    static LRESULT selection(HWND dialog, int id)
+    {
+        return SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
+    }
+    static void choose(HWND dialog, int id, int item)
+    {
+        SendDlgItemMessage(dialog, id, CB_SETCURSEL, item, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+};
+
+TEST_F(AddColumnDialogTest, CodesAndTheirFormulasAndOptionsGoBothWays)
+{
+    for (int code = 0; code <= 23; ++code) {
+        int formula = -1, option = -1;
+        SplitCalculationCode(code, formula, option);
+        EXPECT_EQ(CalculationCode(formula, option), code) << code;
+    }
+    int formula = 0, option = 0;
+    SplitCalculationCode(14, formula, option);
+    EXPECT_EQ(formula, 5);
+    EXPECT_EQ(option, 1);
+}
+
+TEST_F(AddColumnDialogTest, WithEveryStandardColumnShownOnlyTheCalculateTabIsOfferedAndItAddsARatio)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    map->SelectColumn(5, true);
+    run_dialog(map, 784, [&](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 80)));
+        EXPECT_TRUE(shown(dialog, 16));
+        EXPECT_FALSE(shown(dialog, 12));
+        char prompt[80] = {};
+        GetDlgItemText(dialog, 10, prompt, sizeof prompt);
+        EXPECT_STREQ(prompt, "Add a column to the Corpus Map.");
+        choose(dialog, 16, 3); // Text units
+        choose(dialog, 18, 5); // Words
+        choose(dialog, 21, 0); // Ratio
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 23)));
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(column_words(map), (Words{"0", "1", "2", "3", "4", "5", "10(3,5)"}));
+    EXPECT_EQ(map->selectedColumn, 6);
+    EXPECT_EQ(ColumnAt(map->columns, 6)->decimals, 3);
+}
+
+TEST_F(AddColumnDialogTest, EditingCodeFourteenOpensDegreesOfFreedomWithItsSecondOption)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    map->InsertColumnAfterSelection(14, 3, 5, 0); // code 14 at 0, over 4 and 6 now
+    map->SelectColumn(0, true);
+    run_dialog(map, 790, [&](HWND dialog) {
+        char title[40] = {};
+        GetWindowText(dialog, title, sizeof title);
+        EXPECT_STREQ(title, "Edit column");
+        EXPECT_TRUE(shown(dialog, 21));
+        EXPECT_EQ(selection(dialog, 21), 5);
+        EXPECT_EQ(selection(dialog, 23), 1);
+        EXPECT_EQ(SendDlgItemMessage(dialog, 16, CB_GETITEMDATA, selection(dialog, 16), 0), 4);
+        // The Swap button exchanges the operands; a new formula takes its places.
+        SendMessage(dialog, WM_COMMAND, 165, 0);
+        EXPECT_EQ(SendDlgItemMessage(dialog, 16, CB_GETITEMDATA, selection(dialog, 16), 0), 6);
+        choose(dialog, 21, 3); // significance: two places
+        char places[4] = {};
+        GetDlgItemText(dialog, 14, places, sizeof places);
+        EXPECT_STREQ(places, "2");
+        EXPECT_EQ(SendDlgItemMessage(dialog, 23, CB_GETCOUNT, 0, 0), 5);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SaveScreenshotPixels(platform::ComposeScreenImage(dialog), "map-edit-column");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(column_words(map), (Words{"19(6,4)", "0", "1", "2", "3", "4", "5"}));
+    // Cancel changes nothing.
+    run_dialog(map, 790, [&](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(column_words(map), (Words{"19(6,4)", "0", "1", "2", "3", "4", "5"}));
+}
+
+TEST_F(AddColumnDialogTest, AHiddenStandardColumnIsListedAndShownAgainAfterTheSelection)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    map->SelectColumn(1, true);
+    SendMessage(map->window, WM_COMMAND, 787, 0); // Subtexts hidden
+    map->SelectColumn(5, true);
+    run_dialog(map, 784, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 12);
+        EXPECT_TRUE(shown(dialog, 12));
+        ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+        char text[40] = {};
+        SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "Subtexts");
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SaveScreenshotPixels(platform::ComposeScreenImage(dialog), "map-add-column");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(column_words(map), (Words{"0", "2", "3", "4", "5", "1"}));
+    EXPECT_EQ(map->selectedColumn, 5);
+}
+
+namespace {
+
+TEST_F(MapColumnsTest, CopyAndPasteGoThroughTheInternalClipboard)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    // Ctrl+C on a row: its query is the clipboard's; Ctrl+V makes a query column of it.
+    map->SelectRow(1, nullptr, true);
+    map->SelectColumn(-1, true);
+    SetFocus(map->view);
+    headless().key(VK_CONTROL, true);
+    key('C');
+    ASSERT_NE(ClipboardQuery, nullptr);
+    EXPECT_EQ(ClipboardColumn, nullptr);
+    map->SelectColumn(5, true);
+    key('V');
+    headless().key(VK_CONTROL, false);
+    RunLoopUntilIdle();
+    ASSERT_EQ(DLLIST::TotalCount(map->columns), 7);
+    const QueryRecord* pasted = ColumnAt(map->columns, 6);
+    EXPECT_EQ(pasted->kind, ColumnQuery);
+    EXPECT_NE(pasted->query, ClipboardQuery); // a copy of its own
+    EXPECT_EQ(map->selectedColumn, 6);
+
+    // A ratio copied and pasted: its operands must be data columns in range.
+    map->InsertColumnAfterSelection(0, 6, 3, 3); // at 7
+    map->SelectColumn(7, true);
+    SendMessage(map->window, WM_COMMAND, 621, 0); // Copy
+    ASSERT_NE(ClipboardColumn, nullptr);
+    EXPECT_EQ(ClipboardQuery, nullptr);
+    SendMessage(map->window, WM_COMMAND, 619, 0); // Paste
+    EXPECT_EQ(column_words(map), (Words{"0", "1", "2", "3", "4", "5", "9", "10(6,3)", "10(6,3)"}));
+    // Cut takes the selected copy away (its undo brings it back).
+    SendMessage(map->window, WM_COMMAND, 620, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+    // The clipboard's ratio pointing at a column that is no data column is refused.
+    ClipboardColumn->operandA = 7;
+    SendMessage(map->window, WM_COMMAND, 619, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+    ClipboardColumn->operandA = 40;
+    SendMessage(map->window, WM_COMMAND, 619, 0);
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
 }
 
 } // namespace

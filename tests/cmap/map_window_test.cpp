@@ -17,11 +17,16 @@
 #include "platform/mdi.h"
 #include "platform/menus.h"
 #include "platform/screen_image.h"
+#include "query/cquery.h"
+#include "shell/button_bar.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
+#include "shell/toolbar_windows.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
 #include "support/screenshots.h"
+
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +322,108 @@ TEST_F(MapWindowTest, Screenshots)
     ASSERT_TRUE(screen.contains(at.x, at.y));
     EXPECT_NE(platform::colorref_of(screen.at(at.x, at.y)), RGB(255, 255, 255));
     EXPECT_EQ(platform::colorref_of(screen.at(at.x, at.y + map->RowHeight())), RGB(255, 255, 255));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, ClosingWithConnectedQueriesTellsTheFrameOnce)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    CQUERY* first = map->BuildQueryFromSelection();
+    map->SelectRow(0, nullptr, true);
+    CQUERY* second = map->BuildQueryFromSelection();
+    ASSERT_TRUE(first && second);
+    // The top row stands for the whole variable: "VARIABLE = <all>".
+    std::string prefix = std::string(map->variable->label) + " = ";
+    for (char& c : prefix)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(first->label).substr(0, prefix.size()), prefix);
+    map->ConnectQuery(first);
+    map->ConnectQuery(first);
+    SendMessage(map->window, LinkMessage, 0, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(map->connected.size(), 2u);
+    EXPECT_EQ(first->linkWindow, map->window);
+    // A query window that goes takes its query off the list.
+    SendMessage(map->window, LinkMessage, 2, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(map->connected.size(), 1u);
+    headless().advance(500);
+    g_selection_messages = 0;
+    SendMessage(map->window, WM_CLOSE, 0, 0);
+    Pump();
+    headless().advance(500);
+    EXPECT_EQ(MapWindows[0], nullptr);
+    EXPECT_EQ(g_selection_messages, 1);
+    CQUERY::Delete(first);
+    CQUERY::Delete(second);
+}
+
+TEST_F(MapWindowTest, TheSelectionQueryOfAValueRowNamesTheVariableAndTheValue)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(map->window, WM_COMMAND, 721, 0);
+    Pump();
+    map->SelectRow(1, nullptr, true);
+    CQUERY* query = map->BuildQueryFromSelection();
+    ASSERT_NE(query, nullptr);
+    std::string expected = std::string(map->variable->label) + " = " + map->current->label;
+    for (char& c : expected)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(std::string(query->label), expected);
+    EXPECT_EQ(query->type, QueryMapUnit);
+    EXPECT_EQ(query->optionField, static_cast<std::int32_t>(map->current->nodeKind));
+    CQUERY::Delete(query);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, MenusAndToolbarFollowTheColumnsTheUndoListAndTheSearchDirection)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    HMENU menu = MenuBars[CorpusMapBar];
+    ASSERT_NE(menu, nullptr);
+    auto greyed = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_TRUE(greyed(600));
+    EXPECT_TRUE(greyed(787));
+    EXPECT_TRUE(greyed(632));
+    map->SelectColumn(0, true);
+    EXPECT_FALSE(greyed(787));
+    EXPECT_TRUE(greyed(788));
+    EXPECT_FALSE(greyed(789));
+    SendMessage(map->window, WM_COMMAND, 789, 0);
+    EXPECT_FALSE(greyed(600));
+    EXPECT_FALSE(greyed(788));
+    // Shift+F3 turns the search backwards: the popup names it, its item is checked.
+    EXPECT_TRUE(checked(715));
+    SendMessage(map->window, WM_COMMAND, 629, 0);
+    EXPECT_TRUE(checked(714));
+    EXPECT_FALSE(checked(715));
+    HMENU view = nullptr;
+    for (int i = 0; i < GetMenuItemCount(menu) && !view; ++i)
+        if (HMENU p = GetSubMenu(menu, i); p && GetMenuState(p, 563, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            view = p;
+    ASSERT_NE(view, nullptr);
+    char text[80] = {};
+    GetMenuString(view, 7, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Searc&h Direction:\tShift+F3   Backwards");
+    // Autoconnect checks its item and presses its button.
+    SendMessage(map->window, WM_COMMAND, 633, 0);
+    EXPECT_TRUE(checked(633));
+    if (ToolbarButtonBar) {
+        ButtonRecord* button = ButtonBar::FindButton(ToolbarButtonBar, 48);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(ButtonBar::ItemStateWord(ToolbarButtonBar, button) & ButtonDown);
+        ButtonRecord* undo = ButtonBar::FindButton(ToolbarButtonBar, 23);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_FALSE(ButtonBar::ItemStateWord(ToolbarButtonBar, undo) & ButtonDisabled);
+    }
 }
 
 } // namespace

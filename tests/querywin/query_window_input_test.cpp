@@ -1,0 +1,555 @@
+// The query window steered by its user: keys, the mouse, the View and Logic
+// menus and their state, through the real frame on the sample corpus.
+#include "query_window_program.h"
+
+#include "core/proposition.h"
+#include "corpus/corpus_description.h"
+#include "corpus/text_codes.h"
+#include "platform/menus.h"
+#include "platform/win_messages.h"
+#include "query/cquery.h"
+#include "querywin/location_caret.h"
+#include "querywin/query_makers.h"
+#include "querywin/query_commands.h"
+#include "querywin/query_window_menus.h"
+#include "querywin/result_rows.h"
+#include "querywin/rows_input.h"
+#include "querywin/rows_navigation.h"
+#include "querywin/view_commands.h"
+#include "shell/frame_window.h"
+#include "shell/window_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ItemText(HMENU menu, UINT item, UINT flags)
+{
+    char text[128] = {};
+    GetMenuString(menu, item, text, sizeof text, flags);
+    return text;
+}
+
+// The caption of a popup of the frame's bar: bar position, then its position.
+std::string PopupCaption(int barPosition, int popupPosition, bool maximised = false)
+{
+    HMENU top = GetSubMenu(GetMenu(FrameWindow), barPosition + (maximised ? 1 : 0));
+    return top ? ItemText(top, static_cast<UINT>(popupPosition), MF_BYPOSITION) : std::string();
+}
+
+bool Checked(UINT id) { return (GetMenuState(GetMenu(FrameWindow), id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+bool Grayed(UINT id) { return (GetMenuState(GetMenu(FrameWindow), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+class QueryWindowInput : public QueryWindowProgram {
+protected:
+    // A window whose rows are every sentence of the corpus.
+    HWND OpenEverySentence()
+    {
+        CQUERY* root = JoinLeaves({SelectionLeaf("Nothing")}, true);
+        root->flags |= PropNegated;
+        HWND window = Open(root);
+        state_ = State(window);
+        return window;
+    }
+
+    void Command(HWND window, int id, LPARAM lparam = 0)
+    {
+        SendMessage(window, WM_COMMAND, static_cast<WPARAM>(id), lparam);
+        headless().pump();
+    }
+
+    void Key(int key)
+    {
+        SendMessage(state_->rowsView, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+        headless().pump();
+    }
+
+    // The bottom of the last row, in the view's pixels.
+    int LastRowBottom()
+    {
+        QueryWindowScope scope(state_);
+        return RowOffset(state_->topRow, static_cast<int>(state_->rowCount)) - state_->topRowOffset;
+    }
+
+    QueryWindowState* state_ = nullptr;
+};
+
+TEST_F(QueryWindowInput, MenuBarHoldsEveryPopupAtItsPlace)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    ASSERT_EQ(GetActiveMdiChild(), window);
+    HMENU bar = GetMenu(FrameWindow);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ItemText(bar, QueryLogicBarPosition, MF_BYPOSITION), "&Logic");
+    EXPECT_EQ(ItemText(bar, QueryViewBarPosition, MF_BYPOSITION), "&View");
+    HMENU view = GetSubMenu(bar, QueryViewBarPosition);
+    const struct {
+        int position;
+        UINT firstId;
+    } popups[] = {
+        {ExtraCorpusPopupPosition, 735}, {ConcordancePopupPosition, 772}, {ShowPopupPosition, 755},
+        {SyntaxPopupPosition, 721},      {FocusPopupPosition, 727},       {PlaybackPopupPosition, 765},
+        {ScalePopupPosition, 740},       {ContextPopupPosition, 534},     {BrowsePopupPosition, 561}};
+    for (const auto& popup : popups) {
+        HMENU sub = GetSubMenu(view, popup.position);
+        ASSERT_NE(sub, nullptr) << popup.position;
+        EXPECT_EQ(GetMenuItemID(sub, 0), popup.firstId) << popup.position;
+    }
+    HMENU panel = GetSubMenu(GetSubMenu(bar, QueryLogicBarPosition), LogicPanelPopupPosition);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(GetMenuItemID(panel, 0), 592u);
+    EXPECT_EQ(GetMenuItemCount(panel), 3);
+}
+
+// Each command changes its option and its menu part: state and captions.
+TEST_F(QueryWindowInput, CommandsChangeTheirOptionAndTheMenus)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    EXPECT_EQ(PopupCaption(QueryViewBarPosition, ScalePopupPosition), "Sca&le\tDefault");
+    struct Case {
+        std::vector<int> commands;
+        int (*value)(const QueryWindowState*);
+        int expected;
+        int popup; // -1: no caption checked
+        const char* caption;
+    };
+    const Case cases[] = {
+        {{802, 802, 806},
+         [](const QueryWindowState* s) { return s->contextBefore * 10 + s->contextAfter; },
+         21,
+         ContextPopupPosition,
+         "Con&text\t2 <--> 1"},
+        {{800, 804},
+         [](const QueryWindowState* s) { return s->contextBefore + s->contextAfter; },
+         0,
+         ContextPopupPosition,
+         "Con&text\tNone"},
+        {{727, 729, 729, 729, 729, 729},
+         [](const QueryWindowState* s) { return (s->syntaxFocus >> 6) & 15; },
+         6,
+         FocusPopupPosition,
+         "&Focus:\t5"},
+        {{730, 729},
+         [](const QueryWindowState* s) { return (s->syntaxFocus >> 6) & 15; },
+         15,
+         FocusPopupPosition,
+         "&Focus:\tAll"},
+        {{727, 728},
+         [](const QueryWindowState* s) { return (s->syntaxFocus >> 6) & 15; },
+         1,
+         FocusPopupPosition,
+         "&Focus:\tNone"},
+        {{748, 748}, [](const QueryWindowState* s) { return s->scale; }, 4, ScalePopupPosition, "Sca&le\t4"},
+        {{740}, [](const QueryWindowState* s) { return s->scale; }, 2, ScalePopupPosition, "Sca&le\tDefault"},
+        {{747, 747, 747, 747},
+         [](const QueryWindowState* s) { return s->scale; },
+         0,
+         ScalePopupPosition,
+         "Sca&le\t0"},
+        {{724, 722},
+         [](const QueryWindowState* s) { return s->syntaxFocus & 7; },
+         2,
+         SyntaxPopupPosition,
+         "S&yntax:\tCategories"},
+        {{726},
+         [](const QueryWindowState* s) { return s->syntaxFocus & 7; },
+         7,
+         SyntaxPopupPosition,
+         "S&yntax:\tAll"},
+        {{760},
+         [](const QueryWindowState* s) { return s->showMode; },
+         5,
+         ShowPopupPosition,
+         "Sho&w:\tF3   All Tags"},
+        {{701}, [](const QueryWindowState* s) { return s->showSpeaker; }, 1, -1, nullptr},
+        {{702, 702}, [](const QueryWindowState* s) { return s->showSubtext; }, 0, -1, nullptr},
+        {{704}, [](const QueryWindowState* s) { return s->showDividers; }, 1, -1, nullptr},
+        {{771}, [](const QueryWindowState* s) { return s->showParseUnit; }, 1, -1, nullptr},
+        {{753}, [](const QueryWindowState* s) { return s->textFlags & 2; }, 0, -1, nullptr},
+        {{737, 737, 737}, [](const QueryWindowState* s) { return (s->textFlags >> 4) & 3; }, 2, -1, nullptr},
+        {{736, 736, 736}, [](const QueryWindowState* s) { return (s->textFlags >> 4) & 3; }, 0, -1, nullptr},
+        {{593},
+         [](const QueryWindowState* s) { return static_cast<int>(s->splitFraction * 10); },
+         10,
+         -1,
+         nullptr},
+        {{585},
+         [](const QueryWindowState* s) { return static_cast<int>(s->splitFraction * 10); },
+         5,
+         -1,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int id : c.commands)
+            Command(window, id);
+        EXPECT_EQ(c.value(state_), c.expected) << c.commands.front();
+        if (c.caption) {
+            EXPECT_EQ(PopupCaption(QueryViewBarPosition, c.popup), c.caption) << c.commands.front();
+        }
+    }
+    // Checks follow the options.
+    EXPECT_TRUE(Checked(701));
+    EXPECT_TRUE(Checked(704));
+    EXPECT_TRUE(Checked(771));
+    EXPECT_FALSE(Checked(753));
+    EXPECT_TRUE(Checked(726));
+    EXPECT_TRUE(Grayed(747)); // scale 0: no smaller
+    EXPECT_FALSE(Grayed(748));
+    EXPECT_TRUE(Grayed(736)); // extra-corpus level 0: no less
+    // The logic panel popup checks one of 592-594 and names the mode.
+    EXPECT_EQ(PopupCaption(QueryLogicBarPosition, LogicPanelPopupPosition), "Logic &panel\tBoth");
+    EXPECT_TRUE(Checked(594));
+    EXPECT_FALSE(Checked(592));
+    EXPECT_FALSE(Checked(593));
+}
+
+TEST_F(QueryWindowInput, UpdatesLandOnePlaceFurtherWhenMaximised)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+    headless().pump();
+    ASSERT_TRUE(state_->isMaximized);
+    Command(window, 802);
+    Command(window, 748);
+    EXPECT_EQ(PopupCaption(QueryViewBarPosition, ContextPopupPosition, true), "Con&text\t1 <--> 0");
+    EXPECT_EQ(PopupCaption(QueryViewBarPosition, ScalePopupPosition, true), "Sca&le\t3");
+    Command(window, 592);
+    EXPECT_EQ(PopupCaption(QueryLogicBarPosition, LogicPanelPopupPosition, true), "Logic &panel\tLeft");
+}
+
+TEST_F(QueryWindowInput, F2WithoutFragmentGroupsGoesBetweenOffAndWordWrap)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    ASSERT_EQ(state_->focusGroupCount, 0);
+    ASSERT_EQ(state_->concordance, ConcordanceOff);
+    Command(window, 675);
+    EXPECT_EQ(state_->concordance, ConcordanceWrap);
+    EXPECT_EQ(PopupCaption(QueryViewBarPosition, ConcordancePopupPosition), "&Concordance\tF2   Word wrap");
+    Command(window, 675);
+    EXPECT_EQ(state_->concordance, ConcordanceOff);
+    // F3 likewise never goes below Tags Along Text.
+    Command(window, 710);
+    Command(window, 710);
+    EXPECT_GE(state_->showMode, ShowTagsAlongText);
+}
+
+TEST_F(QueryWindowInput, KeysMoveTheCurrentRowAndScrollingKeepsTheLastRowAtTheBottom)
+{
+    OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    ASSERT_GT(state_->rowCount, 200u);
+    ASSERT_GT(state_->rowsInView, 3);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(state_->currentRow, 2);
+    const int page = state_->rowsInView;
+    Key(VK_NEXT);
+    EXPECT_EQ(state_->currentRow, 2 + page);
+    // The current row is whole in view.
+    EXPECT_LE(state_->currentRowY + state_->rowHeight, state_->viewHeight);
+    Key(VK_UP);
+    EXPECT_EQ(state_->currentRow, 1 + page);
+    Key(VK_END);
+    const int last = static_cast<int>(state_->rowCount) - 1;
+    EXPECT_EQ(state_->currentRow, last);
+    EXPECT_EQ(LastRowBottom(), state_->viewHeight);
+    Key(VK_DOWN); // past the end stays at the end
+    EXPECT_EQ(state_->currentRow, last);
+    Key(VK_HOME);
+    EXPECT_EQ(state_->currentRow, 0);
+    EXPECT_EQ(state_->topRow, 0);
+    // The scroll bar past the end: the last row stands at the bottom.
+    {
+        QueryWindowScope scope(state_);
+        OnRowsVScroll(SB_BOTTOM, 0);
+        OnRowsVScroll(SB_PAGEDOWN, 0);
+        OnRowsVScroll(SB_LINEDOWN, 0);
+    }
+    EXPECT_EQ(LastRowBottom(), state_->viewHeight);
+    {
+        QueryWindowScope scope(state_);
+        ScrollRowsBy(0, -5 * state_->rowHeight); // dragging the rows up past the end
+    }
+    EXPECT_EQ(LastRowBottom(), state_->viewHeight);
+    {
+        QueryWindowScope scope(state_);
+        OnRowsVScroll(SB_TOP, 0);
+        ScrollRowsBy(0, 3 * state_->rowHeight); // dragging down past the start
+    }
+    EXPECT_EQ(state_->topRow, 0);
+    EXPECT_EQ(state_->topRowOffset, 0);
+}
+
+TEST_F(QueryWindowInput, RowAtYFindsTheRowUnderThePoint)
+{
+    OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    QueryWindowScope scope(state_);
+    EXPECT_EQ(RowAtY(0), 0);
+    EXPECT_EQ(RowAtY(state_->rowHeight - 1), 0);
+    EXPECT_EQ(RowAtY(state_->rowHeight), 1);
+    state_->topRowOffset = 3;
+    EXPECT_EQ(RowAtY(state_->rowHeight - 3), 1);
+    state_->topRowOffset = 0;
+}
+
+TEST_F(QueryWindowInput, ConcordanceSwitchesKeepOrRebuildTheRows)
+{
+    HWND window = Open(FragmentLeaf("NP\n N\n"));
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    RunSearches();
+    ASSERT_GT(state_->matchCount, state_->unitCount);
+    // Off -> Left: one row per match, the current unit kept current.
+    {
+        QueryWindowScope scope(state_);
+        GoToRow(7);
+    }
+    const SentencePosition unit = state_->currentUnit;
+    Command(window, 773);
+    EXPECT_EQ(state_->concordance, ConcordanceLeft);
+    EXPECT_EQ(state_->rowCount, state_->matchCount);
+    EXPECT_EQ(state_->currentUnit, unit);
+    // Left -> Right: the same rows, only the anchors move.
+    const std::int32_t rows = static_cast<std::int32_t>(state_->rowCount);
+    const std::int32_t current = state_->currentRow;
+    std::vector<SentencePosition> shown;
+    for (int r = state_->topRow; r < state_->topRow + state_->rowsInView; ++r)
+        shown.push_back(state_->slotPosition[r & RowSlotMask]);
+    Command(window, 775);
+    EXPECT_EQ(state_->concordance, ConcordanceRight);
+    EXPECT_EQ(static_cast<std::int32_t>(state_->rowCount), rows);
+    EXPECT_EQ(state_->currentRow, current);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(state_->slotPosition[(state_->topRow + static_cast<int>(i)) & RowSlotMask], shown[i]);
+    EXPECT_TRUE(Checked(775));
+    EXPECT_EQ(PopupCaption(QueryViewBarPosition, ConcordancePopupPosition), "&Concordance\tF2   Right");
+    // F4 on a finished search opens a duplicate window.
+    std::vector<HWND> before;
+    for (HWND child = GetWindow(MdiClientWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        before.push_back(child);
+    Command(window, 563);
+    int after = 0;
+    for (HWND child = GetWindow(MdiClientWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ++after;
+    EXPECT_EQ(after, static_cast<int>(before.size()) + 1);
+}
+
+TEST_F(QueryWindowInput, TypedLocationDigitsJumpAndRowNumbersAreClamped)
+{
+    OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetFocus(state_->rowsView);
+    headless().pump();
+    // A sentence numbered 15 whose text also has a sentence 25.
+    std::int32_t row15 = -1;
+    {
+        QueryWindowScope scope(state_);
+        for (std::int32_t r = 0; r < static_cast<std::int32_t>(state_->rowCount) && row15 < 0; ++r) {
+            std::uint32_t index = 0, match = 0;
+            HitSetChunk* chunk = LocateRow(&index, &match, r);
+            const SentencePosition here = chunk->positions[index];
+            if (SentenceOfPosition(here) == 15 &&
+                RowOfUnit(MakeSentencePosition(TextOfPosition(here), 25), 0) > r)
+                row15 = r;
+        }
+    }
+    ASSERT_GE(row15, 0);
+    Command(state_->hwnd, GoToRowCommand, row15);
+    ASSERT_EQ(state_->currentSentence, 15);
+    const std::string sentence = state_->sentenceText;
+    ASSERT_GE(sentence.size(), 2u);
+    ASSERT_EQ(sentence.substr(sentence.size() - 2), "15");
+    const int code = static_cast<int>(std::string(state_->textCodeText).size());
+    const int text = state_->currentText;
+    Key(VK_RETURN);
+    ASSERT_EQ(state_->caretPosition, 0);
+    {
+        QueryWindowScope scope(state_);
+        SetLocationCaret(code + static_cast<int>(sentence.size()) - 2); // on the "1"
+    }
+    Key('2');
+    EXPECT_EQ(state_->currentText, text);
+    EXPECT_EQ(state_->currentSentence, 25);
+
+    // The row number: past the count goes to the last row, 0 to the first.
+    const int rowStart = code + static_cast<int>(std::string(state_->sentenceText).size());
+    {
+        QueryWindowScope scope(state_);
+        SetLocationCaret(rowStart);
+    }
+    for (int i = 0; i < 9; ++i)
+        Key('9');
+    EXPECT_EQ(state_->currentRow, static_cast<std::int32_t>(state_->rowCount) - 1);
+    {
+        QueryWindowScope scope(state_);
+        SetLocationCaret(rowStart);
+    }
+    for (int i = 0; i < 12; ++i)
+        Key(VK_DELETE);
+    EXPECT_EQ(state_->currentRow, 0);
+    // Enter takes the caret away again.
+    Key(VK_RETURN);
+    EXPECT_EQ(state_->caretPosition, -1);
+}
+
+TEST_F(QueryWindowInput, TabMovesTheFocusAndCtrlITogglesIgnoredText)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetFocus(state_->rowsView);
+    headless().pump();
+    const int flags = state_->textFlags;
+    // Tab through the accelerator (Ctrl up): the caret steps through the fields.
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(752, 1), 0);
+    EXPECT_EQ(state_->caretPosition, 0);
+    EXPECT_EQ(state_->textFlags, flags);
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(752, 1), 0);
+    EXPECT_EQ(state_->caretPosition, static_cast<int>(std::string(state_->textCodeText).size()));
+    // Ctrl+I: the same command with Ctrl down toggles the ignored text.
+    headless().key(VK_CONTROL, true);
+    headless().pump();
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(752, 1), 0);
+    headless().key(VK_CONTROL, false);
+    headless().pump();
+    EXPECT_EQ(state_->textFlags, flags ^ 1);
+    // And the menu item too.
+    SendMessage(window, WM_COMMAND, 752, 0);
+    EXPECT_EQ(state_->textFlags, flags);
+    // Shift+Tab from the rows view without caret and nothing else to focus:
+    // the caret goes to the row number.
+    if (state_->logicHeightWanted)
+        Command(window, 677); // the logic area hidden
+    ASSERT_EQ(state_->logicHeightWanted, 0);
+    SetFocus(state_->rowsView);
+    {
+        QueryWindowScope scope(state_);
+        HideLocationCaret();
+    }
+    Command(window, 791);
+    EXPECT_EQ(state_->caretPosition, static_cast<int>(std::string(state_->textCodeText).size() +
+                                                      std::string(state_->sentenceText).size()));
+}
+
+TEST_F(QueryWindowInput, DraggingTheLogicBorderClosesNearTheBottomAndStopsAt400)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, 700, 640, SWP_NOZORDER | SWP_NOMOVE);
+    if (!state_->logicHeightWanted)
+        Command(window, 677);
+    headless().pump();
+    ASSERT_GT(state_->logicHeight, 0);
+    auto drag = [&](int toY) {
+        const int y = state_->logicBand.top + 1;
+        const int x = state_->clientWidth / 2;
+        SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
+        SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+        headless().pump();
+    };
+    drag(20);
+    EXPECT_EQ(state_->logicHeightWanted, MaxDraggedLogicHeight);
+    EXPECT_EQ(state_->logicHeightSaved, MaxDraggedLogicHeight);
+    drag(state_->clientHeight - 200);
+    EXPECT_EQ(state_->logicHeightWanted, 198);
+    drag(state_->clientHeight - 5);
+    EXPECT_EQ(state_->logicHeightWanted, 0);
+    EXPECT_EQ(state_->logicHeight, 0);
+    EXPECT_EQ(DragMode, 0);
+    // Shown again: the height before.
+    Command(window, 677);
+    EXPECT_EQ(state_->logicHeightWanted, 198);
+}
+
+TEST_F(QueryWindowInput, RightClickOnALabelSelectsTheUnitIntoANewSelection)
+{
+    SelectionListCounter = 1; // one counter with the opened selection files
+    CQUERY* list = SelectionLeaf("Picked");
+    HWND window = Open(list);
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    const std::vector<SentencePosition> units = CorpusUnits();
+    for (std::size_t i = 0; i < 30; ++i)
+        SetSelection(list, units[i], true);
+    ASSERT_EQ(state_->unitCount, 30u);
+    // The query has a selection list already; a query without one gets a new one.
+    CQUERY* fragment = FragmentLeaf("NP\n N\n");
+    HWND other = Open(fragment);
+    QueryWindowState* second = State(other);
+    ASSERT_NE(second, nullptr);
+    RunSearches();
+    ASSERT_GT(second->unitCount, 5u);
+    const std::uint32_t units0 = second->unitCount;
+    const int y = second->rowHeight * 2 + 2; // the third row's label
+    SendMessage(second->rowsView, WM_RBUTTONDOWN, 0, MAKELPARAM(10, y));
+    headless().pump();
+    ASSERT_EQ(second->currentRow, 2);
+    CQUERY* added = static_cast<CQUERY*>(PROPOSITION::NextUserLeaf(second->query, nullptr));
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->label, "Selection #1");
+    ASSERT_NE(added->record, nullptr);
+    EXPECT_EQ(added->record->treeCount, 1u);
+    EXPECT_EQ(SetEntries(added->record->set).front().first, second->currentUnit);
+    EXPECT_EQ((added->flags & PropAnd), 0u); // or-ed in
+    EXPECT_EQ(second->unitCount, units0);
+    EXPECT_TRUE(Checked(770));
+    // Again: out of the list.
+    SendMessage(second->rowsView, WM_RBUTTONDOWN, 0, MAKELPARAM(10, y));
+    headless().pump();
+    for (ABSTREE* n = second->query; n; n = ABSTREE::NextPreorder(n))
+        EXPECT_EQ(added->record->treeCount, 0u);
+    EXPECT_FALSE(Checked(770));
+    // Shift+right-click from row 2 to row 6 adds every unit between.
+    const int y6 = second->rowHeight * 6 + 2;
+    headless().key(VK_SHIFT, true);
+    headless().pump();
+    SendMessage(second->rowsView, WM_RBUTTONDOWN, 0, MAKELPARAM(10, y6));
+    headless().key(VK_SHIFT, false);
+    headless().pump();
+    EXPECT_EQ(added->record->treeCount, 5u);
+    EXPECT_EQ(second->unitCount, units0);
+}
+
+TEST_F(QueryWindowInput, BrowseContextAndQueryShowsEverySentenceOfTheText)
+{
+    HWND window = Open(FragmentLeaf("NP\n N\n"));
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    RunSearches();
+    ASSERT_GT(state_->unitCount, 0u);
+    Key(VK_DOWN);
+    const std::uint32_t text = TextOfPosition(state_->currentUnit);
+    std::uint32_t inText = 0;
+    for (SentencePosition unit : CorpusUnits())
+        inText += TextOfPosition(unit) == text;
+    Command(window, 567);
+    RunSearches();
+    HWND opened = GetActiveMdiChild();
+    ASSERT_NE(opened, window);
+    QueryWindowState* browse = State(opened);
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->unitCount, inText);
+    for (const auto& [unit, count] : SetEntries(browse->matchSet))
+        EXPECT_EQ(TextOfPosition(unit), text);
+    // Browse context alone: the text's sentences, the browsed one current.
+    SendMessage(window, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(window));
+    ActivateMdiChild(window);
+    headless().pump();
+    const SentencePosition unit = state_->currentUnit;
+    Command(window, 560);
+    RunSearches();
+    QueryWindowState* plain = State(GetActiveMdiChild());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->unitCount, inText);
+    EXPECT_EQ(plain->currentUnit, unit);
+}
+
+} // namespace
