@@ -21,8 +21,21 @@
 //                   the summary gives the memory (heap in use and resident)
 //                   after the walk against after the first view; target
 //                   within 2 MB.
-// Further benchmarks of the window (its input) add themselves below with
-// the same program and helpers.
+//   page_down       the rows view focused, Page Down from the first row to
+//                   the last through every unit, each page filled and painted,
+//                   beside reading the trees that came into view with
+//                   LoadTreeAtPosition alone; targets per page median <= 10 ms,
+//                   p99 <= 30 ms;
+//   thumb_to_end    the scroll box dragged from the top to the end (thumb
+//                   position), filled and painted, beside reading the last
+//                   view's trees; target <= 30 ms;
+//   off_to_centre   concordance Off to Centre on a fragment in nearly every
+//                   sentence (the rows counted again per match, the current
+//                   unit kept, the view filled and painted), beside reading
+//                   the view's trees; target <= 150 ms;
+//   down_held       Down held at 30 keys a second from the first row, each key
+//                   answered and painted, beside reading the one tree that
+//                   came into view; target p99 <= 5 ms a key.
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
@@ -32,6 +45,8 @@
 #include "bench/bench_support.h"
 #include "corpus/corpus_loading.h"
 #include "corpus/hitset.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_node.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
@@ -49,6 +64,8 @@
 #include "querywin/query_window.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/querywin_services.h"
+#include "querywin/result_rows.h"
+#include "querywin/rows_navigation.h"
 #include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/screen_fonts.h"
@@ -71,6 +88,8 @@ namespace {
 constexpr const char* kEverySentence = "~NP\n";
 constexpr const char* kTenthOfSentences = "PP\n PREP :{of}\n NP\n  ART\n";
 constexpr const char* kFewSentences = "CL\n VP\n  V :{'s}\n";
+// A fragment with a focus group, in nearly every sentence.
+constexpr const char* kNearlyEverySentence = "NP\n";
 
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
@@ -401,6 +420,205 @@ void BM_RowsMemory(benchmark::State& state)
     }
 }
 
+// The units of rows first .. first + count - 1 of the window.
+std::vector<SentencePosition> row_units(QueryWindowState* s, std::int32_t first, std::int32_t count)
+{
+    std::vector<SentencePosition> units;
+    QueryWindowScope scope(s);
+    for (std::int32_t row = std::max(first, 0);
+         row < first + count && row < static_cast<std::int32_t>(s->rowCount); ++row) {
+        std::uint32_t index = 0, match = 0;
+        if (HitSetChunk* chunk = LocateRow(&index, &match, row); chunk && index < chunk->used)
+            units.push_back(chunk->positions[index]);
+    }
+    return units;
+}
+
+// The baseline: the trees of those units read and freed.
+double read_trees(const std::vector<SentencePosition>& units)
+{
+    return bench::Timed([&] {
+        CorpusFileState files;
+        for (SentencePosition unit : units) {
+            WordRecord* first = nullptr;
+            TreeNode::DeleteTree(LoadTreeAtPosition(first, unit, nullptr, 0, files));
+        }
+        CloseCorpusFiles(files);
+    });
+}
+
+// A window on every sentence, searched, its rows view focused at the first row.
+QueryWindowState* rows_window(const char* text)
+{
+    HWND window = open_window(text);
+    run_searches();
+    QueryWindowState* s = QueryWindowStateOf(window);
+    if (s) {
+        SetFocus(s->rowsView);
+        platform::Headless()->pump();
+        SendMessage(s->rowsView, WM_KEYDOWN, VK_HOME, 0);
+        UpdateWindow(s->rowsView);
+    }
+    return s;
+}
+
+double key_and_paint(QueryWindowState* s, WPARAM key)
+{
+    return bench::Timed([&] {
+        SendMessage(s->rowsView, WM_KEYDOWN, key, 0);
+        UpdateWindow(s->rowsView);
+    });
+}
+
+void BM_PageDown(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    std::vector<double> pages;
+    bench::Comparison c;
+    std::uint32_t rows = 0;
+    for (auto _ : state) {
+        QueryWindowState* s = rows_window(kEverySentence);
+        if (!s)
+            break;
+        rows = s->rowCount;
+        while (s->currentRow < static_cast<std::int32_t>(s->rowCount) - 1) {
+            const std::int32_t bottom = s->topRow + s->rowsInView;
+            double ours = 0;
+            c.Round([&] { return ours = key_and_paint(s, VK_NEXT); },
+                    [&] { return read_trees(row_units(s, bottom, s->topRow + s->rowsInView + 3 - bottom)); });
+            pages.push_back(ours / 1e6);
+        }
+        close_window(s->hwnd);
+    }
+    bench::Report(state, c, "pages/s", 1.0);
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "page_down    %u rows in %zu pages: median %.2f ms, p99 %.2f ms, max %.2f ms a page "
+                  "(targets median <= 10, p99 <= 30); reading the trees %.2f ms",
+                  rows, pages.size(), percentile(pages, 0.5), percentile(pages, 0.99), percentile(pages, 1.0),
+                  c.BaselineNs() / 1e6);
+    summary(line);
+}
+
+void BM_ThumbToEnd(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    QueryWindowState* s = rows_window(kEverySentence);
+    if (!s) {
+        state.SkipWithError("no window");
+        return;
+    }
+    bench::Comparison c;
+    for (auto _ : state) {
+        const int end = s->vscrollMax;
+        c.Round(
+            [&] {
+                return bench::Timed([&] {
+                    SendMessage(s->rowsView, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(end)),
+                                0);
+                    UpdateWindow(s->rowsView);
+                });
+            },
+            [&] { return read_trees(row_units(s, s->topRow, s->rowsInView + 3)); });
+        // Back to the top, untimed; the rows there are read again.
+        SendMessage(s->rowsView, WM_VSCROLL, SB_TOP, 0);
+        UpdateWindow(s->rowsView);
+        if (s->topRow + s->rowsInView < static_cast<std::int32_t>(s->rowCount) / 2)
+            continue;
+        state.SkipWithError("the scroll box did not go back to the top");
+        break;
+    }
+    bench::Report(state, c, "drags/s", 1.0);
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "thumb_to_end %u rows: ours %.2f ms, reading the last view's trees %.2f ms (target <= 30 ms)",
+        s->rowCount, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+    close_window(s->hwnd);
+}
+
+void BM_OffToCentre(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    QueryWindowState* s = rows_window(kNearlyEverySentence);
+    if (!s || !s->focusGroupCount) {
+        state.SkipWithError("no window with a focus group");
+        return;
+    }
+    // Somewhere in the middle, as a user would be.
+    {
+        QueryWindowScope scope(s);
+        GoToRow(static_cast<std::int32_t>(s->rowCount / 2));
+    }
+    UpdateWindow(s->rowsView);
+    bench::Comparison c;
+    std::uint32_t units = 0, matches = 0;
+    for (auto _ : state) {
+        c.Round(
+            [&] {
+                const double ns = bench::Timed([&] {
+                    SendMessage(s->hwnd, WM_COMMAND, 774, 0);
+                    UpdateWindow(s->rowsView);
+                });
+                units = s->unitCount;
+                matches = s->rowCount;
+                SendMessage(s->hwnd, WM_COMMAND, 772, 0);
+                UpdateWindow(s->rowsView);
+                return ns;
+            },
+            [&] { return read_trees(row_units(s, s->topRow, s->rowsInView + 3)); });
+    }
+    bench::Report(state, c, "switches/s", 1.0);
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "off_to_centre %u units, %u rows per match: ours %.2f ms, reading the view's trees %.2f ms "
+                  "(target <= 150 ms)",
+                  units, matches, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+    close_window(s->hwnd);
+}
+
+void BM_DownHeld(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    constexpr int kKeys = 2000;
+    constexpr int kKeyGapMs = 33;
+    std::vector<double> keys;
+    bench::Comparison c;
+    for (auto _ : state) {
+        QueryWindowState* s = rows_window(kEverySentence);
+        if (!s)
+            break;
+        for (int k = 0; k < kKeys && s->currentRow < static_cast<std::int32_t>(s->rowCount) - 1; ++k) {
+            const std::int32_t below = s->topRow + s->rowsInView;
+            double ours = 0;
+            c.Round([&] { return ours = key_and_paint(s, VK_DOWN); },
+                    [&] { return read_trees(row_units(s, below, 1)); });
+            keys.push_back(ours / 1e6);
+            platform::Headless()->advance(kKeyGapMs);
+            platform::Headless()->pump();
+        }
+        close_window(s->hwnd);
+    }
+    bench::Report(state, c, "keys/s", 1.0);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "down_held    %zu keys at 30 a second: p50 %.3f ms, p99 %.3f ms, max %.3f ms a key "
+                  "(target p99 <= 5 ms); reading one tree %.3f ms",
+                  keys.size(), percentile(keys, 0.5), percentile(keys, 0.99), percentile(keys, 1.0),
+                  c.BaselineNs() / 1e6);
+    summary(line);
+}
+
+BENCHMARK(BM_PageDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbToEnd)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffToCentre)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownHeld)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, every, kEverySentence, "every")->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, tenth, kTenthOfSentences, "tenth")->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, few, kFewSentences, "few")->Iterations(10)->Unit(benchmark::kMillisecond);
