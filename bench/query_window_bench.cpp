@@ -70,6 +70,7 @@
 #include "shell/services.h"
 #include "shell/winmain.h"
 #include "tests/support/headless_search.h"
+#include "tests/support/program_on_corpus.h"
 #include "treewin/tree_services.h"
 #include "treewin/tree_window.h"
 
@@ -97,45 +98,17 @@ struct Program {
     bool open = false;
 };
 
-// The program started on the benchmark corpus as vorlan3 starts it, with
-// every window's services, its frame 1024 x 768.
+// The program started on the benchmark corpus as vorlan3 starts it, its
+// frame 1024 x 768.
 Program& program()
 {
     static Program p = [] {
         Program result;
-        const std::string folder = bench::BenchCorpusFolder();
-        if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("query_window: no built corpus in " + folder +
-                                            ": nothing measured");
+        std::string why;
+        if (!StartProgramOnCorpus(bench::BenchCorpusFolder(), kFrameWidth, kFrameHeight, why)) {
+            bench::SummaryLines().push_back("query_window: " + why + ": nothing measured");
             return result;
         }
-        platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1280, 1024});
-        platform::Headless()->set_answer_unscripted_modals(true);
-        InstallScreenFontService();
-        InstallTreeDrawingServices();
-        InstallLogicDiagramServices();
-        ShellServices services;
-        services.procedures.CQueryV = CQueryVWndProc;
-        services.procedures.TextV = TextVWndProc;
-        InstallTreeWindowServices(services);
-        SetShellServices(services);
-        InstallQueryWindowServices();
-        InstallQueryRegistry();
-        InstallSearchDriver();
-        ConnectIndexStage();
-        char here[4096];
-        const bool saved = getcwd(here, sizeof here) != nullptr;
-        std::string line = "-" + folder;
-        const bool started = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
-        if (saved && chdir(here) != 0)
-            std::perror("chdir");
-        platform::Headless()->pump();
-        if (!started || !CorpusLoaded()) {
-            bench::SummaryLines().push_back("query_window: the program did not start: nothing measured");
-            return result;
-        }
-        MoveWindow(FrameWindow, 0, 0, kFrameWidth, kFrameHeight, TRUE);
         SavedViewOptions.scale = DefaultScale;
         result.open = true;
         return result;
