@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 struct CorpusIndex;
@@ -88,6 +89,12 @@ struct LexiconState {
     // Normal and ignored occurrences of each record read so far, by offset.
     std::unordered_map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> totals;
     std::uint64_t recordsRead = 0; // SID records read (for the benchmark)
+    // The index's entry and postings files, read whole into memory when
+    // first needed (a few megabytes), so that reading scattered records
+    // costs no system calls.
+    std::string sidBytes, ssiBytes;
+    bool loaded = false;
+    bool filesTried = false;
 };
 
 // The state the row walks use (the window that numbers, finds or paints).
@@ -112,6 +119,15 @@ void DeleteLexiconOutline(LexiconState* state, VAR_V* root);
 void SplitByGrammaticalVariable(LexiconState* state, VAR_V* row, int code, int mode);
 // One level per Path code.
 void SplitOutlineBySpec(LexiconState* state, VAR_V* root);
+
+// ---- records ----
+// Opens the index's own entry and postings files for the state (once); false
+// when they cannot be read.
+bool OpenDittoDataFiles(LexiconState* state);
+// The key and the normal and ignored occurrences of the record at the offset;
+// false when it cannot be read.
+bool ReadIndexRecord(LexiconState* state, std::int32_t offset, std::string& key, std::uint32_t& normal,
+                     std::uint32_t& ignored);
 
 // ---- counts ----
 // One record's normal and ignored occurrences (read once, then remembered).
