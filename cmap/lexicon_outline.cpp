@@ -480,6 +480,7 @@ void split_row(LexiconState* state, VAR_V* row, int code, bool grammar, std::uin
         rest->valueSetCount = rest->valueSetTotal = left;
         rest->unsplit = rest->collapsed = 1;
         rest->splitFlags = (grammar ? SplitContextFlag : 0) | SplitRestValue;
+        rest->itemNumber = SplitRestMark;
         rest->splitField = static_cast<std::uint8_t>(code);
     } else {
         DeleteHitSet(row->valueSet);
