@@ -23,6 +23,8 @@
 #include "query/cquery.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/toolbar_windows.h"
@@ -356,10 +358,48 @@ void MapWindow::UpdateMenus()
     EnableMenuItem(menu, 600, MF_BYCOMMAND | (undo ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, 633, MF_BYCOMMAND | MF_ENABLED);
     CheckMenuItem(menu, 633, MF_BYCOMMAND | (autoconnect ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, 632, MF_BYCOMMAND | (connected.empty() ? MF_GRAYED : MF_ENABLED));
+    // The search direction: the popup's title names it, its item is checked.
+    const char* direction = searchDirection ? "Forwards" : "Backwards";
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        if (!popup || GetMenuState(popup, 563, MF_BYCOMMAND) == static_cast<UINT>(-1))
+            continue;
+        for (int k = 0, m = GetMenuItemCount(popup); k < m; ++k)
+            if (HMENU sub = GetSubMenu(popup, k);
+                sub && GetMenuState(sub, 714, MF_BYCOMMAND) != static_cast<UINT>(-1))
+                ModifyMenu(popup, static_cast<UINT>(k), MF_BYPOSITION | MF_POPUP | MF_STRING,
+                           reinterpret_cast<UINT_PTR>(sub), with_word(203, direction).c_str());
+    }
+    CheckMenuItem(menu, 714, MF_BYCOMMAND | (searchDirection ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(menu, 715, MF_BYCOMMAND | (searchDirection ? MF_CHECKED : MF_UNCHECKED));
+    UpdateToolbarButtons();
     // Saving the table comes with its dialog.
     EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
-    if (FrameWindow)
-        DrawMenuBar(FrameWindow);
+    // Only items inside the popups change: the bar itself is not drawn again
+    // (activation draws it).
+}
+
+void MapWindow::UpdateToolbarButtons()
+{
+    ButtonBar* bar = ToolbarButtonBar;
+    if (!bar || ActiveMapWindow != window)
+        return;
+    const QueryRecord* column = SelectedColumnRecord();
+    int before = selectedColumn, after = selectedColumn;
+    const bool deletable = CanDeleteSelectedColumn();
+    ButtonBar::SetButtonPressed(bar, 107, true, headingHeight == 0);
+    ButtonBar::SetButtonPressed(bar, 110, columns != nullptr, splitter < tableLeft);
+    ButtonBar::EnableButton(bar, 111, deletable);
+    ButtonBar::EnableButton(bar, 55, deletable);
+    ButtonBar::EnableButton(bar, 112, column && PreviousVisibleColumn(columns, before));
+    ButtonBar::EnableButton(bar, 113, column && NextVisibleColumn(columns, after));
+    ButtonBar::EnableButton(bar, 76, column && column->query);
+    ButtonBar::SetButtonPressed(bar, 48, true, !autoconnect);
+    ButtonBar::EnableButton(bar, 88, !connected.empty());
+    ButtonBar::EnableButton(bar, 23, undo != nullptr);
+    if (ButtonRecord* owner = ButtonBar::FindOwnerOfSubItem(bar, 62))
+        ButtonBar::SelectSubItem(bar, owner, searchDirection, true);
 }
 
 void MapWindow::AfterRowChange()
@@ -422,6 +462,10 @@ void MapWindow::Activate(bool active)
 {
     const int bar =
         kind == CorpusMapKindIndex ? CorpusMapBar : (kind == LexiconMapKind ? LexiconBar : StructaryBar);
+    if (ButtonBar* buttons = ToolbarButtonBar) {
+        const ButtonSet& set = ButtonSets[MapButtonSetFirst + std::clamp(kind, 0, 3)];
+        ButtonBar::SetButtons(buttons, active ? set.records : nullptr, active ? set.count : 0);
+    }
     if (active) {
         if (MdiClientWindow && MenuBars[bar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
@@ -523,6 +567,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 632: DisconnectQueries(); return;
         case 633:
             autoconnect = !autoconnect;
+            UpdateMenus();
+            return;
+        case 629:
+        case 714:
+        case 715:
+            searchDirection = id == 629 ? 1 - searchDirection : id - 714;
             UpdateMenus();
             return;
         case 784:

@@ -95,6 +95,7 @@ struct MapWindow {
     CQUERY* browseQuery = nullptr;  // owned: a copy of the last query browsed from the map
     std::vector<CQUERY*> connected; // the queries that take this map's selection (not owned)
     bool autoconnect = false;
+    int searchDirection = 1; // 0 backwards, 1 forwards
 
     // Creation, from WM_CREATE; false when the window cannot be made.
     bool Create(HWND child);
@@ -115,6 +116,8 @@ struct MapWindow {
     void RestartNotifyTimer();
     // The frame's menu items of the map (only while this map is the active one).
     void UpdateMenus();
+    // The map's toolbar buttons follow the same state.
+    void UpdateToolbarButtons();
     // A value named by its text ("variable = value" or a path of names).
     void ShowValue(const char* text);
     void SelectNodeByPath(const char* text);

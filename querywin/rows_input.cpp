@@ -68,10 +68,12 @@ void xor_line(HWND window, int x0, int y0, int x1, int y1)
     HDC dc = GetDC(window);
     if (!dc)
         return;
-    HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    // A white pen: XOR with it inverts what lies under the line, and a
+    // second stroke puts it back.
+    HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 255, 255));
     const int rop = SetROP2(dc, R2_XORPEN);
     const int mode = SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = SelectObject(dc, pen ? pen : GetStockObject(BLACK_PEN));
+    HGDIOBJ old = SelectObject(dc, pen ? pen : GetStockObject(WHITE_PEN));
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
     SelectObject(dc, old);

@@ -5,7 +5,3 @@
 void RunDisplayOptionsBox(HWND) {}
 void RunSearchOptionsBox(HWND) {}
 void RunWizardOptionsBox(HWND) {}
-
-void CreateFileDialogState() {}
-void FreeFileDialogState() {}
-void ResetFileDialogState() {}

@@ -14,8 +14,3 @@ void RunDisplayOptionsBox(HWND frame);
 void RunSearchOptionsBox(HWND frame);
 // The fragment wizard's options in mode 1 (command 583).
 void RunWizardOptionsBox(HWND frame);
-
-// ---- file dialogs ----
-void CreateFileDialogState();
-void FreeFileDialogState();
-void ResetFileDialogState();

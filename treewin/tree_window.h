@@ -121,7 +121,7 @@ TreeWindow* GetTreeWindow(HWND window);
 LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The editing commands (Undo, insert, delete, cut, copy, paste, shift); false
 // for other ids.
-bool HandleTreeEditCommand(TreeWindow* tree, int id);
+bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam);
 LRESULT HandleTreeLinkMessage(TreeWindow* tree, HWND window, WPARAM code, LPARAM argument);
 void SetTreeOrientation(int orientation);
 void ChangeTreeOrientation(TreeWindow* tree, int orientation);

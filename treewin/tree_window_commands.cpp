@@ -13,6 +13,7 @@
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
 #include "treewin/editable_node.h"
+#include "treewin/edited_tree_files.h"
 #include "treewin/query_link.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_paint.h"
@@ -325,7 +326,7 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
         SetNodeComboDriving(false);
         return then_default(window, message, wparam, lparam);
     }
-    if (HandleTreeEditCommand(tree, id))
+    if (HandleTreeEditCommand(tree, id, lparam))
         return 0;
     switch (id) {
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return 0;
@@ -387,7 +388,6 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
             if (reinterpret_cast<HWND>(lparam) == tree->relinkQueryWindow)
                 tree->relinkQueryWindow = nullptr;
             return 0;
-        case 799: return 0; // a viewer's tree reloads with the edit issue's files
         default: break;
     }
     if (is_later_command(id))
@@ -395,9 +395,11 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
     return then_default(window, message, wparam, lparam);
 }
 
-bool SaveTreeWindow(TreeWindow*)
+bool SaveTreeWindow(TreeWindow* tree)
 {
-    // Writing trees and fragments comes with the edit lock and the fragment
-    // files; until then nothing is written and the window stays.
-    return false;
+    // Fragment files are written by the fragment editor's save, which is not
+    // here yet: the window stays so that nothing is lost.
+    if (tree->IsFragment())
+        return false;
+    return StopEditing(tree, true) != 0;
 }

@@ -18,8 +18,10 @@
 #include "platform/menus.h"
 #include "platform/screen_image.h"
 #include "query/cquery.h"
+#include "shell/button_bar.h"
 #include "shell/frame_window.h"
 #include "shell/services.h"
+#include "shell/toolbar_windows.h"
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
 #include "support/screenshots.h"
@@ -374,6 +376,54 @@ TEST_F(MapWindowTest, TheSelectionQueryOfAValueRowNamesTheVariableAndTheValue)
     EXPECT_EQ(query->type, QueryMapUnit);
     EXPECT_EQ(query->optionField, static_cast<std::int32_t>(map->current->nodeKind));
     CQUERY::Delete(query);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, MenusAndToolbarFollowTheColumnsTheUndoListAndTheSearchDirection)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    HMENU menu = MenuBars[CorpusMapBar];
+    ASSERT_NE(menu, nullptr);
+    auto greyed = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_TRUE(greyed(600));
+    EXPECT_TRUE(greyed(787));
+    EXPECT_TRUE(greyed(632));
+    map->SelectColumn(0, true);
+    EXPECT_FALSE(greyed(787));
+    EXPECT_TRUE(greyed(788));
+    EXPECT_FALSE(greyed(789));
+    SendMessage(map->window, WM_COMMAND, 789, 0);
+    EXPECT_FALSE(greyed(600));
+    EXPECT_FALSE(greyed(788));
+    // Shift+F3 turns the search backwards: the popup names it, its item is checked.
+    EXPECT_TRUE(checked(715));
+    SendMessage(map->window, WM_COMMAND, 629, 0);
+    EXPECT_TRUE(checked(714));
+    EXPECT_FALSE(checked(715));
+    HMENU view = nullptr;
+    for (int i = 0; i < GetMenuItemCount(menu) && !view; ++i)
+        if (HMENU p = GetSubMenu(menu, i); p && GetMenuState(p, 563, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            view = p;
+    ASSERT_NE(view, nullptr);
+    char text[80] = {};
+    GetMenuString(view, 7, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Searc&h Direction:\tShift+F3   Backwards");
+    // Autoconnect checks its item and presses its button.
+    SendMessage(map->window, WM_COMMAND, 633, 0);
+    EXPECT_TRUE(checked(633));
+    if (ToolbarButtonBar) {
+        ButtonRecord* button = ButtonBar::FindButton(ToolbarButtonBar, 48);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(ButtonBar::ItemStateWord(ToolbarButtonBar, button) & ButtonDown);
+        ButtonRecord* undo = ButtonBar::FindButton(ToolbarButtonBar, 23);
+        ASSERT_NE(undo, nullptr);
+        EXPECT_FALSE(ButtonBar::ItemStateWord(ToolbarButtonBar, undo) & ButtonDisabled);
+    }
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 #include "dialog_fixture.h"
 
 #include "core/scratch.h"
+#include "platform/caret.h"
 #include "platform/controls.h"
 #include "platform/headless.h"
 #include "platform/modal_loop.h"
+#include "platform/screen_image.h"
+#include "platform/sdl_backend.h"
 #include "platform/window.h"
 #include "shell/message_boxes.h"
+#include "shell/own_controls.h"
 #include "shell/store_srch_box.h"
 #include "support/screenshots.h"
+#include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +322,83 @@ TEST_F(SaveDialog, ANameThatLeavesTheOutputFolderIsRefused)
     EXPECT_NE(error.find("\"..\""), std::string::npos) << error;
     EXPECT_TRUE(okAfterMending);
     EXPECT_STREQ(ScratchText, "untouched") << "nothing was answered";
+}
+
+// Save to Disk shown without its modal loop, so that the display can be
+// read while it stands.
+HWND show_save(StoreSrchBox& box)
+{
+    SetCaretBlinkTime(600000);
+    RegisterBorControlClasses();
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(box.TemplateId()), nullptr, ModalDialogProc,
+                                    reinterpret_cast<LPARAM>(&box));
+    SetWindowPos(dialog, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    return dialog;
+}
+
+class SaveDialogOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!xvfb_.start(&error))
+            GTEST_SKIP() << "no X display for the SDL test: " << error;
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        saved_ = SaveOptions;
+        SaveOptions.query =
+            SaveQueriesForReuse | SaveTextToFile | (SaveFormTagged << SaveFormShift) | SaveMarkup;
+    }
+    void TearDown() override
+    {
+        SaveOptions = saved_;
+        FreeBorControlResources();
+        platform::StartHeadless(); // destroys every window, then the SDL backend
+        unsetenv("SDL_VIDEODRIVER");
+        xvfb_.stop();
+    }
+    XvfbDisplay xvfb_;
+    SaveOptionWords saved_;
+};
+
+TEST_F(SaveDialogOnDisplay, SaveToDiskOnTheDisplayEqualsTheHeadlessPicture)
+{
+    platform::StartHeadless();
+    platform::PixelBuffer picture;
+    RECT rect{};
+    {
+        StoreSrchBox box = StoreSrchBox::StoreSrchBoxForQuery(nullptr, kReusable, true, 10, 3, 200, 50);
+        HWND headless = show_save(box);
+        ASSERT_NE(headless, nullptr);
+        platform::Headless()->pump();
+        picture = platform::ComposeScreenImage(headless);
+        GetWindowRect(headless, &rect);
+        DestroyWindow(headless);
+    }
+    FreeBorControlResources();
+
+    platform::StartHeadless();
+    std::string error;
+    auto backend = platform::SdlBackend::Create(&error);
+    ASSERT_TRUE(backend) << error;
+    platform::SdlBackend* sdl = backend.get();
+    platform::InstallBackend(std::move(backend));
+    StoreSrchBox box = StoreSrchBox::StoreSrchBoxForQuery(nullptr, kReusable, true, 10, 3, 200, 50);
+    HWND shown = show_save(box);
+    ASSERT_NE(sdl->sdl_window(shown), nullptr);
+    const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [shown] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(shown, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+    });
+    SaveScreenshotPixels(match.shown, "save-dialog-query-on-display");
+    ASSERT_EQ(match.shown.width(), picture.width());
+    ASSERT_EQ(match.shown.height(), picture.height());
+    EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
+    DestroyWindow(shown);
 }
 
 } // namespace
