@@ -52,11 +52,9 @@
 #include "platform/headless.h"
 #include "platform/mdi.h"
 #include "query/cquery.h"
-#include "query/index_stage.h"
 #include "query/index_stage_services.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
-#include "query/search_manager.h"
 #include "querywin/line_layout.h"
 #include "querywin/line_layout_fonts.h"
 #include "querywin/logic_panel.h"
@@ -71,6 +69,8 @@
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
+#include "tests/support/headless_search.h"
+#include "tests/support/program_on_corpus.h"
 #include "treewin/tree_services.h"
 #include "treewin/tree_window.h"
 
@@ -98,45 +98,17 @@ struct Program {
     bool open = false;
 };
 
-// The program started on the benchmark corpus as vorlan3 starts it, with
-// every window's services, its frame 1024 x 768.
+// The program started on the benchmark corpus as vorlan3 starts it, its
+// frame 1024 x 768.
 Program& program()
 {
     static Program p = [] {
         Program result;
-        const std::string folder = bench::BenchCorpusFolder();
-        if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("query_window: no built corpus in " + folder +
-                                            ": nothing measured");
+        std::string why;
+        if (!StartProgramOnCorpus(bench::BenchCorpusFolder(), kFrameWidth, kFrameHeight, why)) {
+            bench::SummaryLines().push_back("query_window: " + why + ": nothing measured");
             return result;
         }
-        platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1280, 1024});
-        platform::Headless()->set_answer_unscripted_modals(true);
-        InstallScreenFontService();
-        InstallTreeDrawingServices();
-        InstallLogicDiagramServices();
-        ShellServices services;
-        services.procedures.CQueryV = CQueryVWndProc;
-        services.procedures.TextV = TextVWndProc;
-        InstallTreeWindowServices(services);
-        SetShellServices(services);
-        InstallQueryWindowServices();
-        InstallQueryRegistry();
-        InstallSearchDriver();
-        ConnectIndexStage();
-        char here[4096];
-        const bool saved = getcwd(here, sizeof here) != nullptr;
-        std::string line = "-" + folder;
-        const bool started = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
-        if (saved && chdir(here) != 0)
-            std::perror("chdir");
-        platform::Headless()->pump();
-        if (!started || !CorpusLoaded()) {
-            bench::SummaryLines().push_back("query_window: the program did not start: nothing measured");
-            return result;
-        }
-        MoveWindow(FrameWindow, 0, 0, kFrameWidth, kFrameHeight, TRUE);
         SavedViewOptions.scale = DefaultScale;
         result.open = true;
         return result;
@@ -193,39 +165,11 @@ bool search_step()
     return SearchJobPointer != nullptr;
 }
 
-// The same search without a window: the index stage, then the driver's pass
-// over the candidates, one unit per step, every hit counted.
+// The same search without a window (the index stage, then the driver's
+// pass): its sentences.
 std::uint32_t headless_search(const char* text)
 {
-    QueryResult record{};
-    record.colourSlot = -1;
-    record.prototype = fragment_leaf(text);
-    std::uint32_t units = 0;
-    if (record.prototype && record.prototype->searchCopy) {
-        TreeNode* fragment = record.prototype->searchCopy;
-        const int options = static_cast<int>(record.prototype->options);
-        const bool indexOnly = FragmentIsIndexOnly(fragment);
-        std::uint32_t count = 0, total = 0;
-        HitSetChunk* found =
-            CollectFragmentCandidates(fragment, count, total, options, nullptr, indexOnly ? 0 : 1);
-        if (indexOnly) {
-            record.set = found;
-            record.treeCount = count;
-        } else {
-            record.candidates = found;
-            record.candidatesLeft = record.candidateTotal = count;
-            record.flags = ResultSearching;
-            SearchManager manager;
-            InitSearchManager(&manager);
-            AddQueryToManager(&manager, &record);
-            for (int work = 0; !StepSearchManager(&manager, work);)
-                work = 0;
-            FreeSearchManager(&manager);
-        }
-        units = record.treeCount;
-    }
-    DestroyQueryResult(&record);
-    return units;
+    return static_cast<std::uint32_t>(SearchFragmentHeadless(fragment_leaf(text)).size());
 }
 
 double percentile(std::vector<double> values, double p)
@@ -266,12 +210,13 @@ void BM_Search(benchmark::State& state, const char* text, const char* name)
         return;
     bench::Comparison c;
     std::uint32_t windowUnits = 0, headlessUnits = 0;
+    std::vector<double> opening;
     for (auto _ : state) {
         HWND window = nullptr;
         c.Round(
             [&] {
                 const double ns = bench::Timed([&] {
-                    window = open_window(text);
+                    opening.push_back(bench::Timed([&] { window = open_window(text); }));
                     run_searches();
                 });
                 if (QueryWindowState* s = QueryWindowStateOf(window))
@@ -284,10 +229,11 @@ void BM_Search(benchmark::State& state, const char* text, const char* name)
     if (windowUnits != headlessUnits)
         state.SkipWithError("the window's sentences differ from the headless search's");
     bench::Report(state, c, "searches/s", 1.0);
-    char line[200];
+    char line[240];
     std::snprintf(line, sizeof line,
-                  "search/%-6s %u sentences: ours %.1f ms, headless %.1f ms (target ratio <= 1.5)", name,
-                  windowUnits, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+                  "search/%-6s %u sentences: ours %.1f ms (the window opened and painted in %.1f of them), "
+                  "headless %.1f ms (target ratio <= 1.5)",
+                  name, windowUnits, c.OursNs() / 1e6, bench::Median(opening) / 1e6, c.BaselineNs() / 1e6);
     summary(line);
 }
 

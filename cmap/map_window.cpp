@@ -376,8 +376,8 @@ void MapWindow::UpdateMenus()
     UpdateToolbarButtons();
     // Saving the table comes with its dialog.
     EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
-    if (FrameWindow)
-        DrawMenuBar(FrameWindow);
+    // Only items inside the popups change: the bar itself is not drawn again
+    // (activation draws it).
 }
 
 void MapWindow::UpdateToolbarButtons()

@@ -29,6 +29,7 @@
 #include "shell/menu_bars.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
+#include "shell/query_file_dialogs.h"
 #include "shell/search_progress.h"
 #include "shell/services.h"
 #include "shell/stand_ins.h"
@@ -146,6 +147,7 @@ bool StartProgram(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int
     AppInstance = instance;
     InstallFrameCommandService();
     InstallErrorBoxService();
+    InstallQueryFileSaveDialog();
     InstallSearchProgressView();
     platform::SetHelpUnavailableNotice(help_unavailable);
     InstallShiftKeyService();
