@@ -9,7 +9,9 @@ into the given build folder, never into the repository.
         [--converter PROGRAM] [--builder PROGRAM] [--grammar FOLDER] [--from-environment] [-q]
 
 The texts are numbered in the order of their file names ("T0001", "T0002", ...),
-one subtext each; the sentence capacity is the smallest power of two above the
+one subtext each, with two text variables for the map: "source", the name of
+the folder below the treebank folder that holds the file, and "length", the
+number of its trees as a range; the sentence capacity is the smallest power of two above the
 longest text. OUT receives trees/ (the converted text), corpus.txt and corpus/ (the
 built corpus, replaced whole). Without the treebank folder the script says so and
 ends with code 0, so that builds without the data go on (77, a skipped test, with
@@ -42,6 +44,43 @@ def treebank_files(folder):
 def count_trees(path):
     with open(path, encoding='latin-1', newline='') as f:
         return sum(1 for block in f.read().split('\n\n') if block.strip())
+
+
+# The ranges of the "length" variable, in trees.
+LENGTH_RANGES = ((1, 99), (100, 199), (200, 399), (400, None))
+
+
+def length_range(trees):
+    for low, high in LENGTH_RANGES:
+        if high is None or trees <= high:
+            return '%d+' % low if high is None else '%d-%d' % (low, high)
+    return None
+
+
+def write_text_descriptions(out, treebanks, files, lengths):
+    """One description a text with its two variables, and the variables file;
+    their paths. A text without sentence lines takes its whole tree file."""
+    texts = os.path.join(out, 'texts')
+    shutil.rmtree(texts, ignore_errors=True)
+    os.makedirs(texts)
+    sources = []
+    for path in files:
+        relative = os.path.relpath(path, treebanks).split(os.sep)
+        sources.append(relative[0] if len(relative) > 1 else 'top')
+    for number, (source, trees) in enumerate(zip(sources, lengths), 1):
+        code = 'T%04d' % number
+        with open(os.path.join(texts, code + '.txt'), 'w', newline='\n') as f:
+            f.write('@text %s\n@var source = %s\n@var length = %s\n' % (code, source, length_range(trees)))
+    variables = os.path.join(out, 'variables.txt')
+    with open(variables, 'w', newline='\n') as f:
+        f.write('# The benchmark corpus\'s variables: where a text came from, and its size.\n')
+        f.write('@variable source | text\n')
+        for source in sorted(set(sources)):
+            f.write('  %s\n' % source)
+        f.write('@variable length | text\n')
+        for low, high in LENGTH_RANGES:
+            f.write('  %s\n' % ('%d+' % low if high is None else '%d-%d' % (low, high)))
+    return texts, variables
 
 
 def main(argv):
@@ -90,14 +129,18 @@ def main(argv):
         return run.returncode
 
     longest = 0
+    lengths = []
     for number, name in enumerate(names, 1):
         target = os.path.join(trees, 'T%04d.trees' % number)
         os.rename(os.path.join(raw, name + '.trees'), target)
-        longest = max(longest, count_trees(target))
+        lengths.append(count_trees(target))
+        longest = max(longest, lengths[-1])
     shutil.rmtree(raw, ignore_errors=True)
     capacity = 2
     while capacity <= longest:
         capacity *= 2
+
+    texts, variables = write_text_descriptions(out, args.treebanks, files, lengths)
 
     corpus_file = os.path.join(out, 'corpus.txt')
     with open(corpus_file, 'w', newline='\n') as f:
@@ -106,7 +149,7 @@ def main(argv):
         f.write('pattern T%%04d | %d\n' % len(names))
         f.write('sentences %d\n' % capacity)
     command = [args.builder, '--corpus', corpus_file, '--trees', trees, '--grammar', args.grammar,
-               '--out', corpus]
+               '--out', corpus, '--texts', texts, '--variables', variables]
     if args.quiet:
         command.append('-q')
     return subprocess.run(command, check=False).returncode

@@ -21,8 +21,21 @@
 //                   the summary gives the memory (heap in use and resident)
 //                   after the walk against after the first view; target
 //                   within 2 MB.
-// Further benchmarks of the window (its input) add themselves below with
-// the same program and helpers.
+//   page_down       the rows view focused, Page Down from the first row to
+//                   the last through every unit, each page filled and painted,
+//                   beside reading the trees that came into view with
+//                   LoadTreeAtPosition alone; targets per page median <= 10 ms,
+//                   p99 <= 30 ms;
+//   thumb_to_end    the scroll box dragged from the top to the end (thumb
+//                   position), filled and painted, beside reading the last
+//                   view's trees; target <= 30 ms;
+//   off_to_centre   concordance Off to Centre on a fragment in nearly every
+//                   sentence (the rows counted again per match, the current
+//                   unit kept, the view filled and painted), beside reading
+//                   the view's trees; target <= 150 ms;
+//   down_held       Down held at 30 keys a second from the first row, each key
+//                   answered and painted, beside reading the one tree that
+//                   came into view; target p99 <= 5 ms a key.
 //
 // The benchmark corpus is built by bench/make_bench_corpus.py (the build's
 // target bench_corpus) into the build folder; VORLAN_BENCH_CORPUS names another.
@@ -32,16 +45,16 @@
 #include "bench/bench_support.h"
 #include "corpus/corpus_loading.h"
 #include "corpus/hitset.h"
+#include "corpus/tree_loader.h"
+#include "corpus/tree_node.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
 #include "platform/headless.h"
 #include "platform/mdi.h"
 #include "query/cquery.h"
-#include "query/index_stage.h"
 #include "query/index_stage_services.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
-#include "query/search_manager.h"
 #include "querywin/line_layout.h"
 #include "querywin/line_layout_fonts.h"
 #include "querywin/logic_panel.h"
@@ -49,11 +62,15 @@
 #include "querywin/query_window.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/querywin_services.h"
+#include "querywin/result_rows.h"
+#include "querywin/rows_navigation.h"
 #include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
+#include "tests/support/headless_search.h"
+#include "tests/support/program_on_corpus.h"
 #include "treewin/tree_services.h"
 #include "treewin/tree_window.h"
 
@@ -71,6 +88,8 @@ namespace {
 constexpr const char* kEverySentence = "~NP\n";
 constexpr const char* kTenthOfSentences = "PP\n PREP :{of}\n NP\n  ART\n";
 constexpr const char* kFewSentences = "CL\n VP\n  V :{'s}\n";
+// A fragment with a focus group, in nearly every sentence.
+constexpr const char* kNearlyEverySentence = "NP\n";
 
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 768;
@@ -79,45 +98,17 @@ struct Program {
     bool open = false;
 };
 
-// The program started on the benchmark corpus as vorlan3 starts it, with
-// every window's services, its frame 1024 x 768.
+// The program started on the benchmark corpus as vorlan3 starts it, its
+// frame 1024 x 768.
 Program& program()
 {
     static Program p = [] {
         Program result;
-        const std::string folder = bench::BenchCorpusFolder();
-        if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("query_window: no built corpus in " + folder +
-                                            ": nothing measured");
+        std::string why;
+        if (!StartProgramOnCorpus(bench::BenchCorpusFolder(), kFrameWidth, kFrameHeight, why)) {
+            bench::SummaryLines().push_back("query_window: " + why + ": nothing measured");
             return result;
         }
-        platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1280, 1024});
-        platform::Headless()->set_answer_unscripted_modals(true);
-        InstallScreenFontService();
-        InstallTreeDrawingServices();
-        InstallLogicDiagramServices();
-        ShellServices services;
-        services.procedures.CQueryV = CQueryVWndProc;
-        services.procedures.TextV = TextVWndProc;
-        InstallTreeWindowServices(services);
-        SetShellServices(services);
-        InstallQueryWindowServices();
-        InstallQueryRegistry();
-        InstallSearchDriver();
-        ConnectIndexStage();
-        char here[4096];
-        const bool saved = getcwd(here, sizeof here) != nullptr;
-        std::string line = "-" + folder;
-        const bool started = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
-        if (saved && chdir(here) != 0)
-            std::perror("chdir");
-        platform::Headless()->pump();
-        if (!started || !CorpusLoaded()) {
-            bench::SummaryLines().push_back("query_window: the program did not start: nothing measured");
-            return result;
-        }
-        MoveWindow(FrameWindow, 0, 0, kFrameWidth, kFrameHeight, TRUE);
         SavedViewOptions.scale = DefaultScale;
         result.open = true;
         return result;
@@ -174,39 +165,11 @@ bool search_step()
     return SearchJobPointer != nullptr;
 }
 
-// The same search without a window: the index stage, then the driver's pass
-// over the candidates, one unit per step, every hit counted.
+// The same search without a window (the index stage, then the driver's
+// pass): its sentences.
 std::uint32_t headless_search(const char* text)
 {
-    QueryResult record{};
-    record.colourSlot = -1;
-    record.prototype = fragment_leaf(text);
-    std::uint32_t units = 0;
-    if (record.prototype && record.prototype->searchCopy) {
-        TreeNode* fragment = record.prototype->searchCopy;
-        const int options = static_cast<int>(record.prototype->options);
-        const bool indexOnly = FragmentIsIndexOnly(fragment);
-        std::uint32_t count = 0, total = 0;
-        HitSetChunk* found =
-            CollectFragmentCandidates(fragment, count, total, options, nullptr, indexOnly ? 0 : 1);
-        if (indexOnly) {
-            record.set = found;
-            record.treeCount = count;
-        } else {
-            record.candidates = found;
-            record.candidatesLeft = record.candidateTotal = count;
-            record.flags = ResultSearching;
-            SearchManager manager;
-            InitSearchManager(&manager);
-            AddQueryToManager(&manager, &record);
-            for (int work = 0; !StepSearchManager(&manager, work);)
-                work = 0;
-            FreeSearchManager(&manager);
-        }
-        units = record.treeCount;
-    }
-    DestroyQueryResult(&record);
-    return units;
+    return static_cast<std::uint32_t>(SearchFragmentHeadless(fragment_leaf(text)).size());
 }
 
 double percentile(std::vector<double> values, double p)
@@ -247,12 +210,13 @@ void BM_Search(benchmark::State& state, const char* text, const char* name)
         return;
     bench::Comparison c;
     std::uint32_t windowUnits = 0, headlessUnits = 0;
+    std::vector<double> opening;
     for (auto _ : state) {
         HWND window = nullptr;
         c.Round(
             [&] {
                 const double ns = bench::Timed([&] {
-                    window = open_window(text);
+                    opening.push_back(bench::Timed([&] { window = open_window(text); }));
                     run_searches();
                 });
                 if (QueryWindowState* s = QueryWindowStateOf(window))
@@ -265,10 +229,11 @@ void BM_Search(benchmark::State& state, const char* text, const char* name)
     if (windowUnits != headlessUnits)
         state.SkipWithError("the window's sentences differ from the headless search's");
     bench::Report(state, c, "searches/s", 1.0);
-    char line[200];
+    char line[240];
     std::snprintf(line, sizeof line,
-                  "search/%-6s %u sentences: ours %.1f ms, headless %.1f ms (target ratio <= 1.5)", name,
-                  windowUnits, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+                  "search/%-6s %u sentences: ours %.1f ms (the window opened and painted in %.1f of them), "
+                  "headless %.1f ms (target ratio <= 1.5)",
+                  name, windowUnits, c.OursNs() / 1e6, bench::Median(opening) / 1e6, c.BaselineNs() / 1e6);
     summary(line);
 }
 
@@ -401,6 +366,205 @@ void BM_RowsMemory(benchmark::State& state)
     }
 }
 
+// The units of rows first .. first + count - 1 of the window.
+std::vector<SentencePosition> row_units(QueryWindowState* s, std::int32_t first, std::int32_t count)
+{
+    std::vector<SentencePosition> units;
+    QueryWindowScope scope(s);
+    for (std::int32_t row = std::max(first, 0);
+         row < first + count && row < static_cast<std::int32_t>(s->rowCount); ++row) {
+        std::uint32_t index = 0, match = 0;
+        if (HitSetChunk* chunk = LocateRow(&index, &match, row); chunk && index < chunk->used)
+            units.push_back(chunk->positions[index]);
+    }
+    return units;
+}
+
+// The baseline: the trees of those units read and freed.
+double read_trees(const std::vector<SentencePosition>& units)
+{
+    return bench::Timed([&] {
+        CorpusFileState files;
+        for (SentencePosition unit : units) {
+            WordRecord* first = nullptr;
+            TreeNode::DeleteTree(LoadTreeAtPosition(first, unit, nullptr, 0, files));
+        }
+        CloseCorpusFiles(files);
+    });
+}
+
+// A window on every sentence, searched, its rows view focused at the first row.
+QueryWindowState* rows_window(const char* text)
+{
+    HWND window = open_window(text);
+    run_searches();
+    QueryWindowState* s = QueryWindowStateOf(window);
+    if (s) {
+        SetFocus(s->rowsView);
+        platform::Headless()->pump();
+        SendMessage(s->rowsView, WM_KEYDOWN, VK_HOME, 0);
+        UpdateWindow(s->rowsView);
+    }
+    return s;
+}
+
+double key_and_paint(QueryWindowState* s, WPARAM key)
+{
+    return bench::Timed([&] {
+        SendMessage(s->rowsView, WM_KEYDOWN, key, 0);
+        UpdateWindow(s->rowsView);
+    });
+}
+
+void BM_PageDown(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    std::vector<double> pages;
+    bench::Comparison c;
+    std::uint32_t rows = 0;
+    for (auto _ : state) {
+        QueryWindowState* s = rows_window(kEverySentence);
+        if (!s)
+            break;
+        rows = s->rowCount;
+        while (s->currentRow < static_cast<std::int32_t>(s->rowCount) - 1) {
+            const std::int32_t bottom = s->topRow + s->rowsInView;
+            double ours = 0;
+            c.Round([&] { return ours = key_and_paint(s, VK_NEXT); },
+                    [&] { return read_trees(row_units(s, bottom, s->topRow + s->rowsInView + 3 - bottom)); });
+            pages.push_back(ours / 1e6);
+        }
+        close_window(s->hwnd);
+    }
+    bench::Report(state, c, "pages/s", 1.0);
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "page_down    %u rows in %zu pages: median %.2f ms, p99 %.2f ms, max %.2f ms a page "
+                  "(targets median <= 10, p99 <= 30); reading the trees %.2f ms",
+                  rows, pages.size(), percentile(pages, 0.5), percentile(pages, 0.99), percentile(pages, 1.0),
+                  c.BaselineNs() / 1e6);
+    summary(line);
+}
+
+void BM_ThumbToEnd(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    QueryWindowState* s = rows_window(kEverySentence);
+    if (!s) {
+        state.SkipWithError("no window");
+        return;
+    }
+    bench::Comparison c;
+    for (auto _ : state) {
+        const int end = s->vscrollMax;
+        c.Round(
+            [&] {
+                return bench::Timed([&] {
+                    SendMessage(s->rowsView, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(end)),
+                                0);
+                    UpdateWindow(s->rowsView);
+                });
+            },
+            [&] { return read_trees(row_units(s, s->topRow, s->rowsInView + 3)); });
+        // Back to the top, untimed; the rows there are read again.
+        SendMessage(s->rowsView, WM_VSCROLL, SB_TOP, 0);
+        UpdateWindow(s->rowsView);
+        if (s->topRow + s->rowsInView < static_cast<std::int32_t>(s->rowCount) / 2)
+            continue;
+        state.SkipWithError("the scroll box did not go back to the top");
+        break;
+    }
+    bench::Report(state, c, "drags/s", 1.0);
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "thumb_to_end %u rows: ours %.2f ms, reading the last view's trees %.2f ms (target <= 30 ms)",
+        s->rowCount, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+    close_window(s->hwnd);
+}
+
+void BM_OffToCentre(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    QueryWindowState* s = rows_window(kNearlyEverySentence);
+    if (!s || !s->focusGroupCount) {
+        state.SkipWithError("no window with a focus group");
+        return;
+    }
+    // Somewhere in the middle, as a user would be.
+    {
+        QueryWindowScope scope(s);
+        GoToRow(static_cast<std::int32_t>(s->rowCount / 2));
+    }
+    UpdateWindow(s->rowsView);
+    bench::Comparison c;
+    std::uint32_t units = 0, matches = 0;
+    for (auto _ : state) {
+        c.Round(
+            [&] {
+                const double ns = bench::Timed([&] {
+                    SendMessage(s->hwnd, WM_COMMAND, 774, 0);
+                    UpdateWindow(s->rowsView);
+                });
+                units = s->unitCount;
+                matches = s->rowCount;
+                SendMessage(s->hwnd, WM_COMMAND, 772, 0);
+                UpdateWindow(s->rowsView);
+                return ns;
+            },
+            [&] { return read_trees(row_units(s, s->topRow, s->rowsInView + 3)); });
+    }
+    bench::Report(state, c, "switches/s", 1.0);
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "off_to_centre %u units, %u rows per match: ours %.2f ms, reading the view's trees %.2f ms "
+                  "(target <= 150 ms)",
+                  units, matches, c.OursNs() / 1e6, c.BaselineNs() / 1e6);
+    summary(line);
+    close_window(s->hwnd);
+}
+
+void BM_DownHeld(benchmark::State& state)
+{
+    if (!need_program(state))
+        return;
+    constexpr int kKeys = 2000;
+    constexpr int kKeyGapMs = 33;
+    std::vector<double> keys;
+    bench::Comparison c;
+    for (auto _ : state) {
+        QueryWindowState* s = rows_window(kEverySentence);
+        if (!s)
+            break;
+        for (int k = 0; k < kKeys && s->currentRow < static_cast<std::int32_t>(s->rowCount) - 1; ++k) {
+            const std::int32_t below = s->topRow + s->rowsInView;
+            double ours = 0;
+            c.Round([&] { return ours = key_and_paint(s, VK_DOWN); },
+                    [&] { return read_trees(row_units(s, below, 1)); });
+            keys.push_back(ours / 1e6);
+            platform::Headless()->advance(kKeyGapMs);
+            platform::Headless()->pump();
+        }
+        close_window(s->hwnd);
+    }
+    bench::Report(state, c, "keys/s", 1.0);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "down_held    %zu keys at 30 a second: p50 %.3f ms, p99 %.3f ms, max %.3f ms a key "
+                  "(target p99 <= 5 ms); reading one tree %.3f ms",
+                  keys.size(), percentile(keys, 0.5), percentile(keys, 0.99), percentile(keys, 1.0),
+                  c.BaselineNs() / 1e6);
+    summary(line);
+}
+
+BENCHMARK(BM_PageDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbToEnd)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffToCentre)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownHeld)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, every, kEverySentence, "every")->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, tenth, kTenthOfSentences, "tenth")->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, few, kFewSentences, "few")->Iterations(10)->Unit(benchmark::kMillisecond);

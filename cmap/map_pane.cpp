@@ -459,10 +459,12 @@ void MapWindow::PaintTable(HDC dc, const RECT& p)
     // 3. The divider at the table's left edge, the column titles and dividers.
     const bool tableShows = L < W && visibleColumns > 0;
     const int base = L + 2 - offset; // the first column's previous edge
+    // The rules run only over the rows being painted.
+    const int top = std::max<int>(p.top, 0), bottom = std::min<int>(p.bottom, H);
     if (L < W && p.right > L) {
-        fill(dc, L + 1, 0, L + 4, H, ground);
-        vline(dc, white_pen(), L, 0, H);
-        vline(dc, grey_pen(), L + 4, 0, H);
+        fill(dc, L + 1, top, L + 4, bottom, ground);
+        vline(dc, white_pen(), L, top, bottom);
+        vline(dc, grey_pen(), L + 4, top, bottom);
         const int saved = SaveDC(dc);
         SelectClipRgn(dc, cellClip);
         int right = base;
@@ -472,7 +474,12 @@ void MapWindow::PaintTable(HDC dc, const RECT& p)
                 continue;
             const int left = right + 3;
             right += static_cast<int>(column->width);
-            if (h > 0) {
+            if (right + 3 <= p.left || left > p.right) {
+                if (left > p.right)
+                    break;
+                continue;
+            }
+            if (h > 0 && top < h) {
                 const bool selected = i == selectedColumn;
                 fill(dc, left, 0, right, h - 3, selected ? SelectionBrush : ground);
                 fill(dc, left, h - 3, right, h, ground);
@@ -489,12 +496,13 @@ void MapWindow::PaintTable(HDC dc, const RECT& p)
                     SelectClipRgn(dc, cellClip);
                 }
             }
-            fill(dc, right + 1, 0, right + 2, H, ground);
-            vline(dc, white_pen(), right, 0, H);
-            vline(dc, grey_pen(), right + 2, 0, H);
+            fill(dc, right + 1, top, right + 2, bottom, ground);
+            vline(dc, white_pen(), right, top, bottom);
+            vline(dc, grey_pen(), right + 2, top, bottom);
         }
         // Right of the last column.
-        fill(dc, right + 3, 0, W, H, ground);
+        if (right + 3 < W)
+            fill(dc, right + 3, top, W, bottom, ground);
         RestoreDC(dc, saved);
     }
 

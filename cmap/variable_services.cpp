@@ -87,6 +87,7 @@ void InstallVariableServices()
     DiagramServices diagram = SetDiagramServices({});
     diagram.mapUnitIcon = map_unit_icon;
     SetDiagramServices(diagram);
+    InstallVariableListServices();
 }
 
 void RemoveVariableServices()
@@ -104,6 +105,7 @@ void RemoveVariableServices()
     DiagramServices diagram = SetDiagramServices({});
     diagram.mapUnitIcon = nullptr;
     SetDiagramServices(diagram);
+    RemoveVariableListServices();
 }
 
 bool LoadVariablesFolder(const char* folder)

@@ -8,6 +8,9 @@
 // Installs them; RemoveVariableServices puts the defaults back.
 void InstallVariableServices();
 void RemoveVariableServices();
+// The part of them the shell's Variable dialog reads (both called by the two above).
+void InstallVariableListServices();
+void RemoveVariableListServices();
 
 // Reads the variables of a corpus from its variables folder as the corpus
 // loader reads them, without the rest of the corpus: "HEADER.VAR", the text

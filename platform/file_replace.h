@@ -13,8 +13,10 @@
 class FileReplacement {
 public:
     // By a Windows-style path. A read-only target is left alone: no
-    // temporary file is made and the status is ReadOnly.
-    explicit FileReplacement(const char* path);
+    // temporary file is made and the status is ReadOnly, unless the caller
+    // holds the target's read-only attribute as its own lock (replaceLocked):
+    // then the rename replaces it, and the new file is writable, in one step.
+    explicit FileReplacement(const char* path, bool replaceLocked = false);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -23,7 +25,10 @@ public:
     std::FILE* file() const { return file_; }
     // Why file() is none (CannotOpen, ReadOnly), or Ok.
     FileStatus status() const { return status_; }
-    // Flushes and closes the temporary file and renames it over the target.
+    // Flushes the temporary file to the disk and closes it (the rename is
+    // left to Commit); the status of the first failure.
+    FileStatus Finish();
+    // Finish, then renames the temporary file over the target.
     FileStatus Commit();
 
 private:
@@ -31,4 +36,6 @@ private:
     std::string temporary_;
     std::FILE* file_ = nullptr;
     FileStatus status_ = FileStatus::Ok;
+    bool replaceLocked_ = false;
+    bool temporaryLeft_ = false; // finished but not yet renamed
 };

@@ -20,6 +20,7 @@
 #include "shell/window_kinds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,7 @@ constexpr int kMatchTotalX = 272;
 constexpr int kMatchTotalEnd = 330;
 constexpr int kCaptionRowHeight = 22;
 constexpr int kCaretHeight = 14;
+constexpr std::int64_t kTotalsFrameNs = 30'000'000;
 
 void paint_bar_now(QueryWindowState* state, const RECT& part);
 
@@ -72,11 +74,24 @@ void blit_shared(HDC dc, int index, int x, int y, int height)
 
 } // namespace
 
-void UpdateLocationTotals()
+void UpdateLocationTotals(bool now)
 {
     QueryWindowState* state = CurrentQueryWindow;
     if (!state)
         return;
+    if (state->shownUnitTotal == static_cast<std::int64_t>(state->unitCount) &&
+        state->shownMatchTotal == static_cast<std::int64_t>(state->matchCount))
+        return;
+    // A search adds hits in microseconds: drawing the totals at every hit
+    // would take most of its time. They are drawn a frame at a time, and
+    // once more when the search ends or stops; the first find shows at once.
+    const std::int64_t clock = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    if (!now && state->runningLeaves && state->shownUnitTotal > 0 &&
+        clock - state->totalsDrawnAt < kTotalsFrameNs)
+        return;
+    state->totalsDrawnAt = clock;
     if (state->shownUnitTotal != static_cast<std::int64_t>(state->unitCount)) {
         state->shownUnitTotal = state->unitCount;
         format_thousands(state->unitTotalText, sizeof state->unitTotalText, state->unitCount);

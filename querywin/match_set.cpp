@@ -147,6 +147,7 @@ int AddUnitToMatchSet(SentencePosition unit, std::uint32_t count)
     const std::uint32_t oldRows = state->rowCount;
     bool currentChanged = false;
     bool shifted = false;
+    bool appended = false; // the unit came after every unit of the set, as in a search
 
     if (!state->matchSet) {
         // 2. The first unit.
@@ -167,8 +168,8 @@ int AddUnitToMatchSet(SentencePosition unit, std::uint32_t count)
     } else {
         HitSetChunk* chunk = nullptr;
         std::uint32_t index = 0;
-        FindInHitSet(state->matchSet, unit, chunk, index);
-        const bool present = chunk && index < chunk->used && chunk->positions[index] == unit;
+        // The place alone: the number of entries before it is a walk of the set.
+        const bool present = HitSetContains(state->matchSet, unit, chunk, index);
         if (present) {
             // 3. The unit is in the set.
             const std::uint32_t old = chunk->counts[index];
@@ -188,6 +189,7 @@ int AddUnitToMatchSet(SentencePosition unit, std::uint32_t count)
                 return 0;
             if (!chunk)
                 chunk = state->matchSet;
+            appended = !chunk->next && index >= chunk->used;
             InsertHitSetEntry(chunk, index, unit, count);
             state->unitCount += 1;
         }
@@ -226,7 +228,10 @@ int AddUnitToMatchSet(SentencePosition unit, std::uint32_t count)
     const bool read =
         FillResultRows(state->topChunk, state->topIndex, state->topMatchIndex, wanted, state->topRow, true);
     CountRowsInView();
-    const std::int32_t unitRow = RowOfUnit(unit, 0);
+    // A unit appended at the end (the usual hit of a search) has the last rows.
+    const std::int32_t unitRow =
+        appended ? static_cast<std::int32_t>(state->rowCount - (RowPerMatch(state->concordance) ? count : 1))
+                 : RowOfUnit(unit, 0);
     if (read || row_in_view(state, unitRow))
         repaint_rows(state);
 
@@ -450,6 +455,7 @@ void OnQuerySearchFinished(QueryWindowState* state)
     RecollectRunningSearches(state);
     if (!state->runningLeaves) {
         QueryWindowScope scope(state);
+        UpdateLocationTotals(true);
         ResetSearchControls(1);
         RepaintLogicPanels(state);
         if (state->matchSet) {
@@ -551,6 +557,7 @@ void StopQuerySearches(QueryWindowState* state)
         VisitQueryTree(state->evaluableQuery, CQUERY::StopLeafSearch);
         FindIncompleteLeaf(state);
         QueryWindowScope scope(state);
+        UpdateLocationTotals(true);
         ResetSearchControls(1);
         SetQueryWindowTitle(state);
     }

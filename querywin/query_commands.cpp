@@ -15,6 +15,7 @@
 #include "platform/gdi.h"
 #include "platform/mdi.h"
 #include "platform/resources.h"
+#include "platform/scrollbar.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
 #include "querywin/location_caret.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr int kSpeechCdCommand = 764;
 constexpr int kShowMapCommand = 541;
 constexpr int kMapShowRowCommand = 632;
 constexpr int kLocationTextEnd = 176;
@@ -154,6 +154,19 @@ bool on_set_cursor(QueryWindowState* state, HWND hwnd, LPARAM lparam)
         }
     }
     return false;
+}
+
+// A thumb position in full: the message carries only its low 16 bits, and
+// the rows of a large corpus run past them.
+int thumb_position(HWND hwnd, int bar, WPARAM wparam)
+{
+    const int low = HIWORD(wparam);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    if (GetScrollInfo(hwnd, bar, &info) && (info.nTrackPos & 0xFFFF) == low)
+        return info.nTrackPos;
+    return low;
 }
 
 } // namespace
@@ -335,8 +348,8 @@ bool HandleResultsViewInputMessage(QueryWindowState* state, HWND hwnd, UINT mess
             HandleResultsViewInput(static_cast<int>(wparam));
             return true;
         case WM_KEYUP: return true;
-        case WM_VSCROLL: OnRowsVScroll(LOWORD(wparam), static_cast<short>(HIWORD(wparam))); return true;
-        case WM_HSCROLL: OnRowsHScroll(LOWORD(wparam), static_cast<short>(HIWORD(wparam))); return true;
+        case WM_VSCROLL: OnRowsVScroll(LOWORD(wparam), thumb_position(hwnd, SB_VERT, wparam)); return true;
+        case WM_HSCROLL: OnRowsHScroll(LOWORD(wparam), thumb_position(hwnd, SB_HORZ, wparam)); return true;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: *result = WheelToScroll(hwnd, message, wparam); return true;
         case WM_SETCURSOR:

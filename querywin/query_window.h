@@ -261,6 +261,8 @@ struct QueryWindowState : ViewOptions {
 
     // Beside the record: the fill's files and the trees read by the rows.
     std::uint64_t treesRead;
+    // When the location bar's totals were drawn last (steady clock, ns).
+    std::int64_t totalsDrawnAt;
 };
 
 // ---- program-wide state ----

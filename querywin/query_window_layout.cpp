@@ -55,14 +55,37 @@ ScalePicture scale_pictures[ScaleCount];
 
 // A scroll bar set and drawn only when its range or position changes: hits
 // set both many times a second while a search runs.
+// Where the bar's thumb is drawn now; empty when the bar is not shown.
+RECT scroll_thumb(HWND window, int bar)
+{
+    const platform::ScrollBarState* values = platform::FindScrollBarState(window, bar);
+    const RECT place = platform::WindowScrollBarRect(window, bar);
+    if (!values || IsRectEmpty(&place))
+        return RECT{};
+    return platform::LayoutScrollBar(place, bar == SB_VERT, *values).thumb;
+}
+
+// While a search adds rows the range grows with every hit, but the thumb
+// moves by a pixel only every few hundred rows: the bar is drawn again only
+// when its thumb moves or the bar appears or goes.
 void set_scroll_bar(HWND window, int bar, int maximum, int position)
 {
     int low = 0, high = 0;
     GetScrollRange(window, bar, &low, &high);
     if (low == 0 && high == maximum && GetScrollPos(window, bar) == position)
         return;
+    const bool shown = high > low;
+    if (shown != (maximum > 0)) {
+        SetScrollRange(window, bar, 0, maximum, FALSE);
+        SetScrollPos(window, bar, position, TRUE);
+        return;
+    }
+    const RECT before = scroll_thumb(window, bar);
     SetScrollRange(window, bar, 0, maximum, FALSE);
-    SetScrollPos(window, bar, position, TRUE);
+    SetScrollPos(window, bar, position, FALSE);
+    const RECT after = scroll_thumb(window, bar);
+    if (!EqualRect(&before, &after))
+        platform::PaintWindowScrollBar(window, bar);
 }
 
 int bitmap_width(int index)

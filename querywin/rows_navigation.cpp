@@ -93,8 +93,8 @@ void EnsureCurrentRowVisible()
     QueryWindowState* state = CurrentQueryWindow;
     if (!state || !state->matchSet || state->rowCount == 0)
         return;
-    if (state->rowsView)
-        UpdateWindow(state->rowsView);
+    // No update before the scroll: the window's pending update region moves
+    // with its pixels, so one paint afterwards serves both.
     const std::int32_t current = state->currentRow;
     if (current < state->topRow || (current == state->topRow && state->topRowOffset > 0)) {
         ScrollToRow(current, current + state->rowsInView, false);

@@ -37,6 +37,8 @@ bool IsPositionInView(SentencePosition position);
 void PaintQueryWindowFrame(HDC dc);
 // The location bar's fields from the current row, redrawn where they changed.
 void PaintLocationField();
-void UpdateLocationTotals();
+// The totals of the location bar redrawn where they changed; while the
+// window's search runs, no more often than the eye follows unless `now`.
+void UpdateLocationTotals(bool now = false);
 void PaintLocationBar(HDC dc);
 void SetRowsViewFocus(bool focused);

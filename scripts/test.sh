@@ -54,8 +54,10 @@ check_without_treebanks() {
   echo "test.sh: without the treebanks, all $ran tests on them skip"
 }
 
+# Without debug information: it costs a third of the compile time, and the
+# sanitizer build below gives the line numbers a failure needs.
 stage "optimised build (g++)"
-"$root/scripts/setup.sh" "$root/build" "${launcher[@]}"
+"$root/scripts/setup.sh" "$root/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release
 stage "tests of the optimised build"
 run_tests "$root/build"
 check_without_treebanks "$root/build"

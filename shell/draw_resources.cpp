@@ -1,6 +1,7 @@
 // draw_resources.cpp: making, realising and releasing the shared drawing
 // objects, and the brushes made from colours.
 #include "shell/draw_resources.h"
+#include "shell/query_file_dialogs.h"
 
 #include "core/pool.h"
 #include "platform/cursors.h"

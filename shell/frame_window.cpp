@@ -312,9 +312,10 @@ LRESULT VORLAN31WndProc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam)
                 std::vector<HWND> all;
                 if (MdiClientWindow)
                     EnumChildWindows(MdiClientWindow, collect_any, reinterpret_cast<LPARAM>(&all));
+                // 798 names the sentence whose edited tree was written.
                 for (HWND w : all)
                     if (IsWindow(w))
-                        SendMessage(w, WM_COMMAND, 799, 0);
+                        SendMessage(w, WM_COMMAND, 799, id == 798 ? lparam : 0);
                 return 0;
             }
             if (HandleFrameCommand(frame, id, lparam))

@@ -14,6 +14,7 @@
 #include "shell/winmain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -24,6 +25,11 @@ constexpr int kShortSlot = 100;
 constexpr int kLongSlot = 180;
 
 ButtonBar* bar() { return MainCommandButtonBar; }
+
+// A step takes microseconds now: the figure turns a frame a step, but no
+// faster than the eye follows, so that drawing it does not slow the search.
+constexpr auto kFigureFrame = std::chrono::milliseconds(30);
+std::chrono::steady_clock::time_point g_lastFigureFrame{};
 
 int slot_width(int slot)
 {
@@ -80,13 +86,19 @@ void CommandBarSearchOpened(SearchJob* job)
         return;
     SetSearchButtonState(false);
     ButtonBar::SetStatusCaptionFromResource(bar(), kStopCaption);
+    g_lastFigureFrame = {};
 }
 
 void CommandBarSearchStepped(SearchJob* job)
 {
     (void)job;
-    if (bar() && ActiveWindowSearching())
-        AnimateStatusButton(1);
+    if (!bar() || !ActiveWindowSearching())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_lastFigureFrame < kFigureFrame)
+        return;
+    g_lastFigureFrame = now;
+    AnimateStatusButton(1);
 }
 
 void CommandBarSearchRefreshed(SearchJob* job, const SearchFigures& figures)

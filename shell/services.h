@@ -9,6 +9,7 @@
 // release has nothing to release. Nothing here blocks or needs a window.
 #pragma once
 
+#include "platform/gdi_types.h"
 #include "platform/window.h"
 
 #include <cstddef>
@@ -160,3 +161,33 @@ void FreeColumnRecord(QueryRecord* column);
 
 // Deletes a query tree the shell was handed and cannot give to a window.
 void DeleteUnusedQuery(CQUERY* query);
+
+// The variables the Variable dialog shows, from the corpus map: their tree,
+// the selection marks of their values, numeric ranges and descriptions, and
+// the painting of a value's row. Installed by the map's start-up; until then
+// the dialog offers no variable.
+struct VariableListServices {
+    // The root of the corpus's variable tree (its children are the variables).
+    ABSTREE* (*variables)() = nullptr;
+    // The node holds numbers or ranges among its values.
+    bool (*isNumeric)(const ABSTREE* node) = nullptr;
+    bool (*isSelected)(const ABSTREE* node) = nullptr;
+    // Marks or clears the node and its whole subtree; `list` (may be none) is
+    // the dialog's value list whose rows repaint, rows `rowHeight` high.
+    void (*setSelection)(ABSTREE* node, bool selected, HWND list, int rowHeight) = nullptr;
+    // The lowest lower bound of the subtree's numbers and ranges, with the
+    // highest upper bound through `high` (3.4028235e38 both when none).
+    float (*numericRange)(ABSTREE* node, float& high) = nullptr;
+    // Marks exactly the values within [low, high] (3.4028235e38: open).
+    void (*selectInRange)(ABSTREE* variable, float low, float high) = nullptr;
+    // Carries the marks of another copy of the variable onto the shown one.
+    void (*copySelection)(ABSTREE* shown, const ABSTREE* source) = nullptr;
+    // The selection's description appended to the buffer: with the range
+    // when `withRange`, else plain.
+    void (*describe)(ABSTREE* variable, char* buffer, std::size_t size, bool withRange, float low,
+                     float high) = nullptr;
+    // Paints a node's row of the value list in the item's rectangle.
+    void (*paintListRow)(const ABSTREE* node, HDC dc, const RECT& item, bool selected) = nullptr;
+};
+VariableListServices SetVariableListServices(const VariableListServices& services);
+const VariableListServices& VariableList();

@@ -8,6 +8,7 @@
 #include "platform/mdi.h"
 #include "platform/resources.h"
 #include "shell/busy_animation.h"
+#include "shell/query_file_dialogs.h"
 #include "shell/services.h"
 #include "shell/tip_popups.h"
 #include "shell/toolbar_windows.h"
@@ -29,7 +30,7 @@ const WindowClassEntry kShellClasses[] = {
     {ToolbarClass, VN3TBarWndProc, 0, 0, 0, false},
     {MainBarClass, VN3MTBarWndProc, 0, 0, 0, false},
     {LogoClass, WmarkWndProc, 0, 0, 0, false},
-    {QueryIconClass, DefaultClassProc, 0, 0, 0, false},
+    {QueryIconClass, QueryIconProc, 0, 0, 0, false},
     {TooltipClass, VN3PopWndProc, 0, 0, 0, false},
     {DropDownClass, VN3TPopWndProc, CS_NOCLOSE, 0, 0, false},
     {TextEntryClass, TrelEdProc, kRedraw, 0, 0, true},

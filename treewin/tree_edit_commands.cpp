@@ -1,12 +1,19 @@
 // tree_edit_commands.cpp: the editing commands of a tree window's menus,
 // toolbar and keys: Undo, insert, delete, cut, copy, paste, shift.
 #include "treewin/editable_node.h"
+#include "treewin/edited_tree_files.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"
 
-bool HandleTreeEditCommand(TreeWindow* tree, int id)
+bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
 {
+    if (HandleTreeMarkupCommand(tree, id))
+        return true;
+    if (id == 799) {
+        ReloadIfNewer(tree, reinterpret_cast<const char*>(lparam), false);
+        return true;
+    }
     switch (id) {
         case 600: UndoTreeEdit(tree); return true;
         case 601: InsertParent(tree); return true;
@@ -37,6 +44,15 @@ bool HandleTreeEditCommand(TreeWindow* tree, int id)
             if (TreeClipboardNode())
                 InsertChildrenAfter(tree, TreeClipboardNode());
             return true;
+        case 517: return false;
+        case 522: StopEditing(tree, true); return true;
+        case 525:
+            if (StopEditing(tree, true))
+                PostMessage(tree->window, WM_CLOSE, 0, 0);
+            return true;
+        case 531: RevertToCorpus(tree); return true;
+        case 617: SetLockState(tree, tree->locked ? 0 : 1); return true;
+        case 670: EditTreeStatus(tree); return true;
         case 788: ShiftChild(tree, false); return true;
         case 789: ShiftChild(tree, true); return true;
         default: return false;

@@ -2,6 +2,7 @@
 // link messages both ways, following the query window's current row (the
 // same sentence keeps its tree and moves the selection to the match, another
 // sentence replaces the tree), showing or zooming into the match.
+#include "treewin/edited_tree_files.h"
 #include "treewin/tree_window.h"
 
 #include "corpus/tree_markup.h"
@@ -54,6 +55,8 @@ void replace_tree(TreeWindow* tree, const TreeNode* source, bool matchless, cons
     std::snprintf(tree->location, sizeof tree->location, "%s", location);
     tree->position = position;
     tree->SetFileName(nullptr, nullptr);
+    tree->fileTime = 0;
+    NoteEditedTreeTime(tree);
     UpdateTreeWindowTitle(tree);
     if (!matchless && !tree->zoomToFocus)
         tree->ShowMatch(false);

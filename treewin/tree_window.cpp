@@ -2,6 +2,8 @@
 // a tree into its drawing, its file name and focus range, its icon, the
 // toolbar's node combo box, activation and the close question.
 #include "treewin/tree_window.h"
+#include "shell/message_boxes.h"
+#include "treewin/edited_tree_files.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 
@@ -101,10 +103,17 @@ char* dup_upper(const char* text)
     return copy;
 }
 
-// The close question's answer (IDYES, IDNO or IDCANCEL).
+// The close question in the shell's question box: IDYES, IDNO or IDCANCEL.
 int ask_save_changes(HWND owner, const char* text)
 {
-    return MessageBox(owner, text, "VORLAN", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (text != ScratchText)
+        std::snprintf(ScratchText, ScratchTextSize, "%s", text);
+    OwnerWindow = owner;
+    const int saved = YesNoOnly;
+    YesNoOnly = 0;
+    const int answer = ShowQueryBox();
+    YesNoOnly = saved;
+    return answer == 1 ? IDYES : answer == 2 ? IDNO : IDCANCEL;
 }
 
 LRESULT default_child(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -180,8 +189,11 @@ bool TreeWindow::Create(HWND hwnd)
             LinkToQueryWindow(queryWindow);
         }
     }
-    // 3. The file name.
+    // 3. The file name, and the time of the sentence's edited tree.
     SetFileName(nullptr, nullptr);
+    fileTime = 0;
+    if (!IsFragment())
+        NoteEditedTreeTime(this);
     // 4. Fonts, the problem state, the tree and the title.
     textMode = 0;
     TakeDrawingFontSlots(this);
@@ -413,8 +425,14 @@ LRESULT close_question(TreeWindow* tree, HWND window, LPARAM lparam)
 {
     if (lparam == 1)
         return 0;
-    if (!tree->undo && !tree->changed)
-        return 1; // a viewer has no lock to give back; an unchanged fragment goes
+    const bool editing = !tree->IsFragment() && !tree->locked;
+    if (!tree->undo && !tree->changed) {
+        // A viewer has no lock to give back; an editor gives its lock back
+        // (and an empty file it made goes); an unchanged fragment goes.
+        if (editing)
+            StopEditing(tree, false);
+        return 1;
+    }
     char* text = ScratchText;
     if (tree->IsFragment()) {
         if (tree->fileName[0])
@@ -431,7 +449,10 @@ LRESULT close_question(TreeWindow* tree, HWND window, LPARAM lparam)
     switch (ask_save_changes(window, text)) {
         case IDCANCEL: return 0;
         case IDYES: return SaveTreeWindow(tree) ? 1 : 0;
-        default: return 1;
+        default:
+            if (editing)
+                StopEditing(tree, false);
+            return 1;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
 #include "treewin/editable_node.h"
+#include "treewin/edited_tree_files.h"
 #include "treewin/query_link.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_paint.h"
@@ -123,7 +124,6 @@ bool is_later_command(int id)
         case 676:
         case 677:
         case 678:
-        case 744:
         case 777:
         case 788:
         case 789:
@@ -318,14 +318,16 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
     }
     if (message != WM_COMMAND && message != WM_SYSCOMMAND)
         return then_default(window, message, wparam, lparam);
-    const int id = LOWORD(wparam);
+    int id = LOWORD(wparam);
+    if (id == 612)
+        id = 676; // "Edit Features" is the inspector's feature page, as its key Ctrl+F2 says
     if (!tree->textMode && id == 10 && HIWORD(wparam) == 1) {
         SetNodeComboDriving(true);
         SelectFromNodeCombo(tree);
         SetNodeComboDriving(false);
         return then_default(window, message, wparam, lparam);
     }
-    if (HandleTreeEditCommand(tree, id))
+    if (HandleTreeEditCommand(tree, id, lparam))
         return 0;
     switch (id) {
         case 519: SendMessage(window, WM_CLOSE, 0, 0); return 0;
@@ -357,7 +359,10 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
         case 711:
         case 712:
         case 713: ChangeJustification(tree, id - 711); return 0;
-        case 715: SetPreviewMove(tree, !tree->previewMove); return 0;
+        case 715:
+        case 744: // the corpus-tree editor's item of the same name
+            SetPreviewMove(tree, !tree->previewMove);
+            return 0;
         case 731:
         case 732:
         case 733:
@@ -387,7 +392,6 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
             if (reinterpret_cast<HWND>(lparam) == tree->relinkQueryWindow)
                 tree->relinkQueryWindow = nullptr;
             return 0;
-        case 799: return 0; // a viewer's tree reloads with the edit issue's files
         default: break;
     }
     if (is_later_command(id))
@@ -395,9 +399,11 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
     return then_default(window, message, wparam, lparam);
 }
 
-bool SaveTreeWindow(TreeWindow*)
+bool SaveTreeWindow(TreeWindow* tree)
 {
-    // Writing trees and fragments comes with the edit lock and the fragment
-    // files; until then nothing is written and the window stays.
-    return false;
+    // Fragment files are written by the fragment editor's save, which is not
+    // here yet: the window stays so that nothing is lost.
+    if (tree->IsFragment())
+        return false;
+    return StopEditing(tree, true) != 0;
 }

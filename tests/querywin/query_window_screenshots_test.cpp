@@ -79,8 +79,10 @@ TEST_F(QueryWindowScreenshots, RowsGrowWhileTheSearchRunsAndStayWhenItEnds)
     ASSERT_TRUE(state->runningLeaves) << "the search ended before the picture";
     EXPECT_NE(WindowTitle(window).find(" - searching: ("), std::string::npos) << WindowTitle(window);
     EXPECT_GT(state->unitCount, 0u);
+    // The totals follow the hits a frame at a time while the search runs.
     const std::int64_t early = state->shownUnitTotal;
-    EXPECT_EQ(early, state->unitCount);
+    EXPECT_GT(early, 0);
+    EXPECT_LE(early, state->unitCount);
     const PixelBuffer searching = Shot("rows-searching");
     EXPECT_GT(InkInRows(searching, state), 500);
 

@@ -8,6 +8,7 @@
 #include "corpus/corpus_description.h"
 #include "corpus/hitset.h"
 #include "platform/menus.h"
+#include "querywin/line_layout.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
@@ -430,9 +431,14 @@ TEST_F(QueryWindow, AClosedWindowFreesEveryPoolBlockAndDrawingObject)
     SendMessage(window, WM_COMMAND, 806, 0);
     headless().pump();
     EXPECT_EQ(State(window)->contextLineCount, 3);
+    // The line layouts' owner was this window (its rows painted last): a
+    // closed window is not left there for the next layout to paint for.
+    SetLayoutOwner(window, true);
     SendMessage(window, WM_CLOSE, 0, 0);
     headless().pump();
     EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(LayoutSettings.owner, nullptr);
+    EXPECT_FALSE(LayoutSettings.speakerBackgrounds);
     if (TreeRing)
         TreeRing->FreeAll();
     EXPECT_EQ(PoolBlocksInUse, blocks);

@@ -375,7 +375,7 @@ TEST_F(DrawResources, EveryClassIsRegisteredWithItsStyleIconAndCursor)
     EXPECT_TRUE(WindowClassHasProcedure("VORLAN31"));
     EXPECT_TRUE(WindowClassHasProcedure("VN3TBar"));
     EXPECT_TRUE(WindowClassHasProcedure("VN3MTBar"));
-    EXPECT_FALSE(WindowClassHasProcedure("VN3QIcon"));
+    EXPECT_TRUE(WindowClassHasProcedure("VN3QIcon"));
     UnregisterWindowClasses();
 }
 

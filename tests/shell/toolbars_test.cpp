@@ -511,7 +511,8 @@ TEST_F(Toolbars, TheSearchShowsOnTheMainBarWithItsFigureAndSlots)
     EXPECT_FALSE(ButtonBar::ItemStateWord(MainCommandButtonBar, button) & ButtonAuto);
     EXPECT_STREQ(button->tooltip, "Stop QTF Search");
     EXPECT_STREQ(button->label, "Stop!");
-    // The figure turns one frame a step (the active window searches).
+    // The figure turns a frame on the first step (the active window
+    // searches), later ones no faster than its frame time.
     SearchJob* previous = SearchJobPointer;
     SearchJobPointer = &job;
     HDC face = MainCommandButtonBar->statusDc;
