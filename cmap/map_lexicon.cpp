@@ -14,6 +14,7 @@
 #include "platform/cursors.h"
 #include "platform/gdi_window.h"
 #include "platform/resources.h"
+#include "query/cquery.h"
 
 #include <cstring>
 #include <string>
@@ -141,6 +142,35 @@ void MapWindow::ApplyColumnSpec(ColumnSpec* next)
     InvalidateRect(window, nullptr, TRUE);
     if (view)
         InvalidateRect(view, nullptr, TRUE);
+}
+
+CQUERY* MapWindow::BuildItemQuery(VAR_V* node)
+{
+    if (!lexicon || !node)
+        return nullptr;
+    CurrentLexicon = lexicon;
+    TreeNode* fragment = MakeItemQuery(lexicon, node);
+    if (!fragment)
+        return nullptr;
+    // The label: the row's item as the Lexicon shows it, or the node's label text.
+    std::string label;
+    if (kind == LexiconMapKind) {
+        const char* shown = fragment->ItemDisplayText(labelOptions, ~0u);
+        label = shown ? shown : "";
+    } else {
+        char buffer[1024] = "";
+        fragment->LabelText(buffer, sizeof buffer, labelOptions | 1024, 1000, ~0u);
+        label = buffer;
+        replace_not_signs(label);
+    }
+    CQUERY* leaf = CQUERY::ConstructLeaf(QueryFragment, label.empty() ? nullptr : label.c_str(), fragment,
+                                         FragmentOneNode);
+    if (!leaf) {
+        TreeNode::DeleteTree(fragment);
+        return nullptr;
+    }
+    leaf->RefreshStatus();
+    return leaf;
 }
 
 LRESULT MapWindow::SplitMasks() const

@@ -175,6 +175,8 @@ struct MapWindow {
     void ShowOptions();
     void ApplyColumnSpec(ColumnSpec* next);
     bool ExpandNode(VAR_V* node);
+    // The selection query of a Lexicon or Structary row: a fragment leaf.
+    CQUERY* BuildItemQuery(VAR_V* node);
     LRESULT SplitMasks() const;
     bool FitSplitterToTable();
 
