@@ -17,6 +17,7 @@
 #include "querywin/query_window.h"
 #include "shell/frame_window.h"
 #include "shell/message_boxes.h"
+#include "shell/query_file_dialogs.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
 
@@ -326,6 +327,15 @@ CQUERY* OpenQueryFilePath(const char* path)
     return leaf;
 }
 
+CQUERY* OpenQueryFileFromDialog(HWND owner)
+{
+    OPENFILENAME* chosen = OpenQueryFileDialog(owner);
+    if (!chosen || !chosen->lpstrFile || !chosen->lpstrFile[0])
+        return nullptr;
+    const std::string path = chosen->lpstrFile;
+    return OpenQueryFilePath(path.c_str());
+}
+
 void InstallQueryMakers()
 {
     ShellServices services = InstalledShellServices();
@@ -333,5 +343,6 @@ void InstallQueryMakers()
     services.makeMarkupQuery = make_markup;
     services.makeNodalQuery = make_nodal;
     services.makeRandomSampleQuery = make_random_sample;
+    services.openQueryFile = OpenQueryFileFromDialog;
     SetShellServices(services);
 }

@@ -38,5 +38,9 @@ CQUERY* MakeFragmentQuery(TreeNode* tree);
 // shown, for a file that cannot be read.
 CQUERY* OpenQueryFilePath(const char* path);
 
+// The Open QTF command: the open dialog for query files, then the file as
+// OpenQueryFilePath opens it; none when the dialog was cancelled.
+CQUERY* OpenQueryFileFromDialog(HWND owner);
+
 // Installs the makers in the shell's services.
 void InstallQueryMakers();

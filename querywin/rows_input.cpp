@@ -3,6 +3,9 @@
 // apply the new size once, when it is released.
 #include "querywin/rows_input.h"
 
+#include "corpus/grammar_terms.h"
+#include "corpus/label_text.h"
+#include "corpus/tree_node.h"
 #include "corpus/user_options.h"
 #include "platform/caret.h"
 #include "platform/cursors.h"
@@ -14,13 +17,17 @@
 #include "platform/resources.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
+#include "querywin/line_layout.h"
 #include "querywin/location_caret.h"
 #include "querywin/match_set.h"
 #include "querywin/query_commands.h"
 #include "querywin/query_window.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/query_window_menus.h"
+#include "querywin/result_rows.h"
 #include "querywin/rows_navigation.h"
+#include "querywin/speech_playback.h"
+#include "querywin/speech_window.h"
 #include "querywin/unit_selection.h"
 #include "querywin/view_commands.h"
 #include "shell/button_bar.h"
@@ -35,6 +42,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,6 +55,9 @@ constexpr int kMatchTotalEnd = 332;
 constexpr int kCaptionRowHeight = 22;
 constexpr int kCloseLogicMargin = 10;
 constexpr UINT kTipDelay = 1000;
+constexpr UINT kTagTipDelay = 300;
+// The display option bit that asks for tips over the tags of the rows.
+constexpr int kTagTipsOption = 32;
 constexpr int kLocationTipFirst = 30;
 constexpr int kLocationTipEnds[] = {26, 53, 86, 176, 243, 322};
 
@@ -428,7 +440,10 @@ void HandleResultsViewMouse(HWND view, UINT message, WPARAM keys, POINT point)
             if (keys & MK_LBUTTON) {
                 rows_drag_move(state, point);
             } else if (fromView && (DisplayOptions & TooltipsOption)) {
-                ShowTagTip(point.x, point.y);
+                // Tags first when the tag tips are asked for, else (or when
+                // no tag is under the point) the recording's state.
+                if (!((DisplayOptions & kTagTipsOption) && ShowTagTip(point.x, point.y)))
+                    ShowSoundTip(point.x, point.y);
             }
             break;
         case WM_LBUTTONUP: rows_left_up(state, point); break;
@@ -557,24 +572,120 @@ bool ShowQueryWindowTip(HWND window, int x, int y)
     return false;
 }
 
+int FormatNodeTipLabel(char* buffer, std::size_t size, TreeNode* node, int parts)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = '\0';
+    if (!node)
+        return 0;
+    std::string text;
+    if (parts & 1) {
+        // A node whose function comes from the top of its match group says so.
+        TreeNode* top = node->FindMatchGroupTop();
+        if (top && top != node) {
+            if (const EL* function = top->FunctionTerm())
+                text = std::string(function->identifier) + " (inherited)";
+        } else if (const char* name = node->FunctionName(false)) {
+            text = name;
+        }
+    }
+    if (parts & 2)
+        if (const char* name = node->CategoryName()) {
+            if (!text.empty())
+                text += ", ";
+            text += name;
+        }
+    if (parts & 4) {
+        char features[256] = "";
+        node->LabelText(features, sizeof features, LabelShowFeatures, sizeof features - 1, AllSlots);
+        if (features[0] && std::strcmp(features, "()") != 0) {
+            if (!text.empty())
+                text += ' ';
+            text += features[0] == '(' ? features : std::string("(") + features + ")";
+        }
+    }
+    std::snprintf(buffer, size, "%s", text.c_str());
+    return static_cast<unsigned char>(buffer[0]);
+}
+
 bool ShowTagTip(int x, int y)
 {
     QueryWindowState* state = CurrentQueryWindow;
-    if (!state || !state->showParseUnit || !state->matchSet)
-        return false;
-    // Over the Parse Unit column: the full label of the row's match tree.
-    if (x < state->parseUnitX || x >= state->parseUnitX + state->parseUnitWidth)
+    if (!state || !state->matchSet || !state->slotLayout)
         return false;
     const std::int32_t row = RowAtY(y);
     if (row < 0 || static_cast<std::uint32_t>(row) >= state->rowCount)
         return false;
+    const int slot = row & state->slotMask;
+    const std::int32_t top = RowOffset(state->topRow, row) - state->topRowOffset;
     char text[TipTextSize];
-    if (!FormatRowTreeLabel(state, row & state->slotMask, text, sizeof text))
+    // Over the Parse Unit column: the full label of the row's match tree.
+    if (state->showParseUnit && x >= state->parseUnitX && x < state->parseUnitX + state->parseUnitWidth) {
+        if (!FormatRowTreeLabel(state, slot, text, sizeof text))
+            return false;
+        const RECT area{state->parseUnitX, top, state->parseUnitX + state->parseUnitWidth,
+                        top + state->rowHeight};
+        ShowPopupTip(state->rowsView, false, text, &area, true, kTagTipDelay);
+        return true;
+    }
+    // Over a tag of the row text, while tags are shown.
+    const int syntax = state->syntaxFocus & SyntaxBits;
+    if (!syntax || !((state->syntaxFocus >> FocusShift) & 15) || x < state->textX)
         return false;
-    const int top = (row - state->topRow) * state->rowHeight - state->topRowOffset;
-    const RECT area{state->parseUnitX, top, state->parseUnitX + state->parseUnitWidth,
-                    top + state->rowHeight};
-    ShowPopupTip(state->rowsView, false, text, &area, true, 300);
+    LineLayout* layout = state->slotLayout[slot];
+    if (!layout)
+        return false;
+    int index = 0;
+    RECT token{};
+    LineLayout* block = nullptr;
+    int originX = state->textX;
+    int originY = top;
+    if (state->concordance == ConcordanceWrap) {
+        const int line = (y - top) / std::max(state->rowHeight, 1);
+        block = FindTokenInRow(layout, &index, x - state->textX, line, state->wrapWidth, &token);
+        originY = top + line * state->rowHeight;
+    } else {
+        const int start =
+            state->scrollX +
+            (RowPerMatch(state->concordance) && state->slotAnchor ? state->slotAnchor[slot] : 0);
+        block = FindTokenAtX(layout, &index, x - state->textX + start, &token);
+        originX = state->textX - start;
+    }
+    if (!block || index < 0 || index >= block->count || !(block->fontStyles[index] & 0x80) ||
+        !block->items[index])
+        return false;
+    auto* node = const_cast<TreeNode*>(static_cast<const TreeNode*>(block->items[index]));
+    if (!FormatNodeTipLabel(text, sizeof text, node, syntax))
+        return false;
+    const RECT area{originX + token.left, originY, originX + token.right, originY + state->rowHeight};
+    if (x < area.left || x >= area.right)
+        return false;
+    ShowPopupTip(state->rowsView, false, text, &area, true, kTagTipDelay);
+    return true;
+}
+
+bool ShowSoundTip(int x, int y)
+{
+    QueryWindowState* state = CurrentQueryWindow;
+    if (!state || !state->showSpeaker || !Audio.cdMode || !state->slotSpeaker || !state->slotLayout)
+        return false;
+    if (x < state->speakerX || x >= state->speakerX + state->unitWidth)
+        return false;
+    const std::int32_t row = RowAtY(y);
+    if (row < 0 || static_cast<std::uint32_t>(row) >= state->rowCount)
+        return false;
+    const int slot = row & state->slotMask;
+    if (!state->slotLayout[slot])
+        return false;
+    const std::uint8_t flags = state->slotSpeaker[slot];
+    const char* text =
+        (flags & SpeakerHasRecording)
+            ? FormatAudioStatus(flags, static_cast<int>(TextOfPosition(state->slotPosition[slot])))
+            : "No audio";
+    const std::int32_t top = RowOffset(state->topRow, row) - state->topRowOffset;
+    const RECT area{state->speakerX, top, state->speakerX + state->unitWidth, top + state->rowHeight};
+    ShowPopupTip(state->rowsView, false, text, &area, true, kTipDelay);
     return true;
 }
 

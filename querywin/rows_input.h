@@ -8,6 +8,10 @@
 
 #include "platform/window.h"
 
+#include <cstddef>
+
+class TreeNode;
+
 // Drag zones of the query window.
 inline constexpr int RowsDragText = 5;     // scrolls by x and y
 inline constexpr int RowsDragLabels = 6;   // scrolls by y
@@ -35,6 +39,12 @@ HMENU UpdateBrowseMenu();
 // Tips over the rows, the query window's combo boxes and location bar.
 bool ShowQueryWindowTip(HWND window, int x, int y);
 bool ShowTagTip(int x, int y);
+// In CD mode, over the speaker box of a row: "No audio" or the recording state.
+bool ShowSoundTip(int x, int y);
+// The label of a node for a tip: function (parts 1; the match group top's,
+// "(inherited)", when another node heads the group), category (2) and
+// features (4); the first byte (0 for an empty label).
+int FormatNodeTipLabel(char* buffer, std::size_t size, TreeNode* node, int parts);
 void HideQueryWindowTips();
 
 // WM_MOVE of the query window: a minimised window lying wholly on another

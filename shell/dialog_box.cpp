@@ -1,6 +1,7 @@
 // dialog_box.cpp: the dialog objects, the one dialog procedure and the
 // dispatcher that turns messages and control ids into Box operations.
 #include "shell/dialog_box.h"
+#include "shell/option_dialogs.h"
 
 #include "platform/cursors.h"
 #include "platform/gdi.h"

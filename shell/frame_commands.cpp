@@ -2,6 +2,7 @@
 // closing the documents, opening map, tree and query windows through the
 // windows' makers, the shell's dialogs, help) and what they share.
 #include "shell/frame_window.h"
+#include "shell/option_dialogs.h"
 #include "shell/query_file_dialogs.h"
 
 #include "core/scratch.h"

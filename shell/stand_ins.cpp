@@ -2,6 +2,4 @@
 // (see stand_ins.h).
 #include "shell/stand_ins.h"
 
-void RunDisplayOptionsBox(HWND) {}
-void RunSearchOptionsBox(HWND) {}
 void RunWizardOptionsBox(HWND) {}

@@ -8,9 +8,5 @@
 #include "platform/window.h"
 
 // ---- boxes run by the frame ----
-// The Display Options dialog (command 545).
-void RunDisplayOptionsBox(HWND frame);
-// The Search Options dialog (command 570).
-void RunSearchOptionsBox(HWND frame);
 // The fragment wizard's options in mode 1 (command 583).
 void RunWizardOptionsBox(HWND frame);

@@ -2,6 +2,7 @@
 // steps the running search whenever no message waits) and its shut-down,
 // each in one fixed order.
 #include "shell/winmain.h"
+#include "shell/window_kinds.h"
 
 #include "core/data_file.h"
 #include "core/pool.h"
@@ -38,12 +39,14 @@
 #include "shell/window_routines.h"
 
 #include <cstdio>
+#include <strings.h>
 #include <vector>
 
 HINSTANCE AppInstance = nullptr;
 HWND FrameWindow = nullptr;
 HWND MdiClientWindow = nullptr;
 HACCEL FrameAccelerators = nullptr;
+HACCEL TreeAccelerators = nullptr;
 HMENU MenuBars[MenuBarCount];
 HMENU WindowListPopups[MenuBarCount];
 HMENU MapMenuBars[MapKindCount];
@@ -118,6 +121,20 @@ bool OfferMessage(MSG* msg)
         return true;
     if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, msg))
         return true;
+    // A tree window's own keys come first: the keys its menu captions show
+    // where the frame's table gives the same key to another window's item.
+    if (TreeAccelerators && FrameWindow && MdiClientWindow && msg &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR)) {
+        HWND active = reinterpret_cast<HWND>(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+        const LRESULT kind = active ? SendMessage(active, KindQueryMessage, 0, 0) : 0;
+        // Not while an edit control types (the text editor of text mode).
+        char focusClass[16] = {};
+        if (HWND focus = GetFocus())
+            GetClassName(focus, focusClass, sizeof focusClass);
+        if ((kind == CorpusTreeKind || kind == FragmentEditorKind) && strcasecmp(focusClass, "Edit") != 0 &&
+            TranslateAccelerator(FrameWindow, TreeAccelerators, msg))
+            return true;
+    }
     if (FrameAccelerators && FrameWindow && TranslateAccelerator(FrameWindow, FrameAccelerators, msg))
         return true;
     return is_dialog_message(EditNodeDialog, msg);
@@ -164,6 +181,7 @@ bool StartProgram(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int
     DataFolderPrefix = nullptr;
     ReadUserConfig();
     FrameAccelerators = LoadAccelerators(instance, MAKEINTRESOURCE(4));
+    TreeAccelerators = LoadAccelerators(instance, MAKEINTRESOURCE(5));
 
     // 9. The frame; its creation loads the corpus.
     HWND frame = CreateWindow(FrameClass, "VORLAN III", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
@@ -258,6 +276,9 @@ void ShutDownProgram()
     if (FrameAccelerators)
         DestroyAcceleratorTable(FrameAccelerators);
     FrameAccelerators = nullptr;
+    if (TreeAccelerators)
+        DestroyAcceleratorTable(TreeAccelerators);
+    TreeAccelerators = nullptr;
     CloseCorpusAtExit(); // 11
     SearchFrameWindow = nullptr;
     pending_commands().clear();

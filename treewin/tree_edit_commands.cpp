@@ -8,6 +8,8 @@
 
 bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
 {
+    if (HandleTreeMarkupCommand(tree, id))
+        return true;
     if (id == 799) {
         ReloadIfNewer(tree, reinterpret_cast<const char*>(lparam), false);
         return true;

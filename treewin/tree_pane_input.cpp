@@ -3,6 +3,8 @@
 // Focus on Branch and Centre Selection, the drags (select and mark bands,
 // pan, zoom by dragging, the word strip's separator), hover tips and the keys
 // with the arrows turned by the orientation.
+#include "treewin/tree_clipboard.h"
+#include "treewin/tree_edits.h"
 #include "treewin/tree_pane.h"
 
 #include "core/pool.h"
@@ -951,8 +953,7 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
         case VK_NEXT:
         case VK_PRIOR:
             if (ctrl && shift) {
-                if (tree->linkedQueryWindow)
-                    PostMessage(tree->linkedQueryWindow, ShowValueMessage, key == VK_NEXT ? 1 : 0, 0);
+                send_command(tree, key == VK_NEXT ? 646 : 645); // Next / Previous row
             } else if (ctrl) {
                 send_command(tree, key == VK_NEXT ? 747 : 748);
             } else {
@@ -964,14 +965,7 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
                 return 1;
             send_command(tree, shift ? 736 : 737);
             return 0;
-        case VK_SPACE:
-            if (shift)
-                CentreSelection(tree);
-            else if (ctrl)
-                send_command(tree, 609);
-            else
-                FocusOnBranch(tree);
-            return 0;
+        case VK_SPACE: send_command(tree, shift ? 610 : ctrl ? 609 : 603); return 0;
         case VK_END: send_command(tree, shift ? 618 : 605); return 0;
         case VK_HOME:
             if (shift)
@@ -979,14 +973,21 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
             send_command(tree, 606);
             return 0;
         case VK_INSERT:
+            // Ctrl+Ins and Ctrl+Shift+Ins are the fragment editor's Insert and
+            // Paste Child After, as its menu shows (the tree keys table).
             if (tree->locked)
                 send_command(tree, 644);
-            else
+            else if (!ctrl)
                 send_command(tree, shift ? 604 : 601);
             return 0;
         case VK_DELETE:
-            if (!tree->locked && !shift)
+            if (!tree->locked && !shift && CanDeleteNodes(tree))
                 send_command(tree, 602);
+            return 0;
+        case 'V':
+            if (!shift || ctrl || tree->locked || !TreeClipboardNode())
+                return 1;
+            send_command(tree, 624);
             return 0;
         case 'C':
             if (!ctrl)
@@ -997,7 +998,7 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
             if (!ctrl)
                 return 1;
             if (!shift)
-                SetLabelParts(tree, TreeLabelParts ^ 1);
+                send_command(tree, 741); // Show Function
             return 0;
         case 'X':
             if (!ctrl || tree->locked)
@@ -1012,6 +1013,10 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
         return 0;
     switch (TurnArrowKey(key, TreeOrientation)) {
         case VK_LEFT: {
+            if (ctrl && shift && tree->IsFragment()) {
+                send_command(tree, 788); // Shift Child Back
+                return 0;
+            }
             EditableNode* before =
                 static_cast<EditableNode*>(first->parent ? first->parent->ChildBefore(first) : nullptr);
             if (shift) {
@@ -1025,6 +1030,10 @@ int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
             return 0;
         }
         case VK_RIGHT: {
+            if (ctrl && shift && tree->IsFragment()) {
+                send_command(tree, 789); // Shift Child Forward
+                return 0;
+            }
             EditableNode* after = last->NextSibling();
             if (shift) {
                 if (after)

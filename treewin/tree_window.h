@@ -122,6 +122,8 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
 // The editing commands (Undo, insert, delete, cut, copy, paste, shift); false
 // for other ids.
 bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam);
+// The mark-up commands of a corpus-tree editor (636-674); false for other ids.
+bool HandleTreeMarkupCommand(TreeWindow* tree, int id);
 LRESULT HandleTreeLinkMessage(TreeWindow* tree, HWND window, WPARAM code, LPARAM argument);
 void SetTreeOrientation(int orientation);
 void ChangeTreeOrientation(TreeWindow* tree, int orientation);

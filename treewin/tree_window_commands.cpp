@@ -124,7 +124,6 @@ bool is_later_command(int id)
         case 676:
         case 677:
         case 678:
-        case 744:
         case 777:
         case 788:
         case 789:
@@ -319,7 +318,9 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
     }
     if (message != WM_COMMAND && message != WM_SYSCOMMAND)
         return then_default(window, message, wparam, lparam);
-    const int id = LOWORD(wparam);
+    int id = LOWORD(wparam);
+    if (id == 612)
+        id = 676; // "Edit Features" is the inspector's feature page, as its key Ctrl+F2 says
     if (!tree->textMode && id == 10 && HIWORD(wparam) == 1) {
         SetNodeComboDriving(true);
         SelectFromNodeCombo(tree);
@@ -358,7 +359,10 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
         case 711:
         case 712:
         case 713: ChangeJustification(tree, id - 711); return 0;
-        case 715: SetPreviewMove(tree, !tree->previewMove); return 0;
+        case 715:
+        case 744: // the corpus-tree editor's item of the same name
+            SetPreviewMove(tree, !tree->previewMove);
+            return 0;
         case 731:
         case 732:
         case 733:

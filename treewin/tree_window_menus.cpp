@@ -7,6 +7,8 @@
 // The frame's bar is this window's only while the window is active; a
 // window that is not (a spy following its query window's rows) leaves the
 // bar alone and brings it up to date when it is activated.
+#include "treewin/tree_clipboard.h"
+#include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"
 
 #include "core/pool.h"
@@ -191,8 +193,22 @@ void UpdateTreeMenus(TreeWindow* tree)
         SetTreeButton(ButtonInspector, true, tree->inspectorShown != 0);
         if (tree->locked)
             UpdateWizardSelectItem(tree);
-        // The edit items of unlocked trees follow their own rules with the
-        // edit operations.
+        // The edit items follow what each operation would accept.
+        if (!tree->locked) {
+            EditableNode* first = tree->selectionFirst;
+            const bool unlocked = TreeUnlocked(tree);
+            const bool clip = TreeClipboardNode() != nullptr;
+            enable(bar, 600, tree->undo != nullptr);
+            enable(bar, 601, unlocked && (!corpus || parent));
+            enable(bar, 602, CanDeleteNodes(tree));
+            enable(bar, 620, CanDeleteNodes(tree) && parent);
+            enable(bar, 604, unlocked && (!corpus || first->AllHaveChildrenInRange(tree->selectionLast)));
+            enable(bar, 605, unlocked && parent);
+            enable(bar, 622, unlocked && clip && (!corpus || parent));
+            enable(bar, 623, unlocked && clip);
+            enable(bar, 624, unlocked && clip);
+            enable(bar, 585, unlocked);
+        }
         const bool hideable = can_hide_or_show(tree);
         if (bar) {
             // "Hide Branch" turns into "Show Branch" when every selected
@@ -225,6 +241,7 @@ void RefreshTreeMenus(TreeWindow* tree)
     const bool drawn = !tree->textMode;
     enable(bar, 745, drawn);
     enable(bar, 715, drawn);
+    enable(bar, 744, drawn);
     SetTreeButton(ButtonAutoscale, drawn, tree->autoscale != 0);
     SetTreeButton(ButtonPreviewMove, drawn, tree->previewMove != 0);
 }
@@ -366,6 +383,7 @@ void UpdateScaleItems(TreeWindow* tree)
 void UpdatePreviewItem(TreeWindow* tree)
 {
     check(window_bar(tree), 715, tree->previewMove != 0);
+    check(window_bar(tree), 744, tree->previewMove != 0);
     SetTreeButton(ButtonPreviewMove, true, tree->previewMove != 0);
 }
 

@@ -7,6 +7,7 @@
 #include "corpus/hitset_encoding.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
+#include "platform/file_dialogs.h"
 #include "platform/modal_loop.h"
 #include "query/fragment_compare.h"
 #include "query/node_logic.h"
@@ -321,6 +322,35 @@ TEST_F(Makers, AFragmentFileIsAnsweredAsItsLeafWithTheResultInTheRegistry)
     EXPECT_NE(ResultRegistry, nullptr);
     CQUERY::Delete(leaf);
     EXPECT_EQ(OpenQueryFilePath((cwd_.path() / "missing.qtf").string().c_str()), nullptr);
+}
+
+TEST_F(Makers, OpenQtfAsksForTheFileAndOpensItByItsFirstCharacter)
+{
+    const std::string path = WriteFile("ten.rnd", "%10%99\r\n");
+    bool asked = false;
+    headless().expect_modal({FILEOPENORD, {}}, [&](HWND dialog) {
+        asked = true;
+        SetDlgItemText(dialog, edt1, path.c_str());
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(FrameWindow, WM_COMMAND, 553, 0);
+    headless().pump();
+    EXPECT_TRUE(asked);
+    HWND window = headless().find_window("MdiTMap");
+    ASSERT_NE(window, nullptr);
+    const CQUERY* query = State(window)->query;
+    const CQUERY* leaf = query->firstChild ? static_cast<CQUERY*>(query->firstChild) : query;
+    EXPECT_STREQ(leaf->label, "10%");
+    EXPECT_EQ(leaf->optionField, 99);
+    ASSERT_NE(leaf->record, nullptr);
+    ASSERT_NE(leaf->record->filePath, nullptr);
+    EXPECT_NE(std::string(leaf->record->filePath).find("ten.rnd"), std::string::npos)
+        << leaf->record->filePath;
+
+    // Cancelled: nothing opens.
+    headless().expect_modal({FILEOPENORD, {}},
+                            [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(OpenQueryFileFromDialog(FrameWindow), nullptr);
 }
 
 } // namespace

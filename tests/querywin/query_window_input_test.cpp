@@ -8,15 +8,18 @@
 #include "platform/menus.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
+#include "querywin/line_layout.h"
 #include "querywin/location_caret.h"
-#include "querywin/query_makers.h"
 #include "querywin/query_commands.h"
+#include "querywin/query_makers.h"
 #include "querywin/query_window_menus.h"
 #include "querywin/result_rows.h"
 #include "querywin/rows_input.h"
 #include "querywin/rows_navigation.h"
+#include "querywin/speech_playback.h"
 #include "querywin/view_commands.h"
 #include "shell/frame_window.h"
+#include "shell/tip_popups.h"
 #include "shell/window_routines.h"
 
 #include <gtest/gtest.h>
@@ -550,6 +553,105 @@ TEST_F(QueryWindowInput, BrowseContextAndQueryShowsEverySentenceOfTheText)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->unitCount, inText);
     EXPECT_EQ(plain->currentUnit, unit);
+}
+
+} // namespace
+
+namespace {
+
+// The x of the first tag token of a row's layout in the rows view, -1 without one.
+int FirstTagX(const QueryWindowState* state, int slot, const TreeNode** node)
+{
+    for (const LineLayout* block = state->slotLayout[slot]; block; block = block->next)
+        for (int i = 0; i < block->count; ++i)
+            if ((block->fontStyles[i] & 0x80) && block->items[i] && block->widths[i] > 2) {
+                *node = static_cast<const TreeNode*>(block->items[i]);
+                return state->textX + block->xs[i] - state->scrollX + block->widths[i] / 2;
+            }
+    return -1;
+}
+
+TEST_F(QueryWindowInput, ATagTipNamesTheTagsNodeAfterTheMouseRests)
+{
+    HWND window = Open(FragmentLeaf("NP\n N\n"));
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    RunSearches();
+    Command(window, 724);
+    Command(window, 722); // categories
+    Command(window, 759); // tags along the text
+    ASSERT_EQ(state_->syntaxFocus & 7, 2);
+    const TreeNode* node = nullptr;
+    const int x = FirstTagX(state_, state_->topRow & RowSlotMask, &node);
+    ASSERT_GE(x, 0) << "no tag in the first row";
+    headless().mouse_move(headless().to_screen(state_->rowsView, POINT{x, state_->rowHeight / 2}));
+    headless().advance(400);
+    headless().pump();
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[128] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    char expected[128] = {};
+    FormatNodeTipLabel(expected, sizeof expected, const_cast<TreeNode*>(node), 2);
+    EXPECT_STRNE(expected, "");
+    EXPECT_STREQ(text, expected);
+}
+
+TEST_F(QueryWindowInput, TipLabelsNameFunctionCategoryAndFeatures)
+{
+    OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    TreeNode* tree = SlotMatchTree(state_, 0);
+    ASSERT_NE(tree, nullptr);
+    // A node below the root with both a function and a category.
+    TreeNode* node = tree->firstChild;
+    while (node && (!node->FunctionName(false) || !node->CategoryName()))
+        node = node->nextSibling;
+    ASSERT_NE(node, nullptr);
+    const std::string function = node->FunctionName(false);
+    const std::string category = node->CategoryName();
+    char text[128];
+    EXPECT_EQ(FormatNodeTipLabel(text, sizeof text, nullptr, 7), 0);
+    EXPECT_STREQ(text, "");
+    FormatNodeTipLabel(text, sizeof text, node, 2);
+    EXPECT_EQ(text, category);
+    FormatNodeTipLabel(text, sizeof text, node, 3);
+    EXPECT_EQ(text, function + ", " + category);
+    FormatNodeTipLabel(text, sizeof text, node, 7);
+    EXPECT_EQ(std::string(text).rfind(function + ", " + category, 0), 0u) << text;
+    FormatNodeTipLabel(text, 3, node, 3); // cut to the buffer
+    EXPECT_EQ(text, (function + ", " + category).substr(0, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryWindowInput, InCdModeTheSpeakerBoxTellsOfTheRecording)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    Command(window, 701);
+    ASSERT_TRUE(state_->showSpeaker);
+    const int slot = state_->topRow & RowSlotMask;
+    state_->slotSpeaker[slot] &= static_cast<std::uint8_t>(~SpeakerHasRecording);
+    const POINT over{state_->speakerX + 2, state_->rowHeight / 2};
+    {
+        QueryWindowScope scope(state_);
+        EXPECT_FALSE(ShowSoundTip(over.x, over.y)); // not in CD mode
+        Audio.cdMode = true;
+        EXPECT_FALSE(ShowSoundTip(state_->textX + 5, over.y)); // not over the box
+        EXPECT_TRUE(ShowSoundTip(over.x, over.y));
+        Audio.cdMode = false;
+    }
+    headless().mouse_move(headless().to_screen(state_->rowsView, over));
+    Audio.cdMode = true;
+    headless().advance(1100);
+    headless().pump();
+    Audio.cdMode = false;
+    ASSERT_TRUE(TooltipWindow && IsWindowVisible(TooltipWindow));
+    char text[64] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, "No audio");
 }
 
 } // namespace

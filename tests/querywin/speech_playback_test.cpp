@@ -19,6 +19,8 @@
 #include "querywin/result_rows.h"
 #include "querywin/speech_playback.h"
 #include "querywin/speech_window.h"
+#include "shell/winmain.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,12 @@ TEST_F(Speech, QuickPlayPlaysTheRowAndABlankRecordPlaysNothing)
     EXPECT_EQ(PlayingWindow, window);
     EXPECT_EQ(Opens(), 1);
     EXPECT_NE(Title(window).find(" - playing"), std::string::npos) << Title(window);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+    SendMessage(window, WM_COMMAND, 701, 0); // the speaker column, with the recording marks
+    headless().pump();
+    UpdateWindow(FrameWindow);
+    headless().pump();
+    SaveScreenshot(FrameWindow, "rows-playing");
     StopPlayback(state);
 
     // Unit 3's record is blank: no recording flag, nothing plays.

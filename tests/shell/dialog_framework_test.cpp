@@ -151,7 +151,6 @@ TEST_F(DialogFramework, EachIdAndCodeReachesItsOperation)
         {178, 0, 0, {"OnEditButton"}},
         {3, 0, 0, {}},
         {400, 0, 0, {}},
-        {179, 0, 0, {}}, // the Search Options dialog, not an operation
     };
     RecordingBox box;
     run(box, kInputTemplate, [&](HWND dialog) {
@@ -163,6 +162,18 @@ TEST_F(DialogFramework, EachIdAndCodeReachesItsOperation)
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(row.id, row.code), reinterpret_cast<LPARAM>(edit));
             EXPECT_EQ(box.log, row.expected);
         }
+        // 179 opens the Search Options dialog over this one, not an operation
+        // (only the field's loss of the focus is heard).
+        bool opened = false;
+        headless().expect_modal({104, {}}, [&](HWND options) {
+            opened = true;
+            SendMessage(options, WM_COMMAND, IDCANCEL, 0);
+        });
+        box.log.clear();
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(179, 0), reinterpret_cast<LPARAM>(edit));
+        EXPECT_TRUE(opened);
+        for (const std::string& entry : box.log)
+            EXPECT_EQ(entry, "OnFocusChange");
         EndDialog(dialog, 0);
     });
 }

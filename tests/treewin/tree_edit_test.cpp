@@ -285,3 +285,38 @@ TEST_F(TreeEditTest, UndoCommandsThroughTheMenu)
     EXPECT_EQ(text(t), was);
     EXPECT_EQ(t->undo, nullptr);
 }
+
+TEST_F(TreeEditTest, MarkupCommandsToggleTheirMarksAndSetChanged)
+{
+    TreeWindow* t = corpus_editor(kTwoClauses);
+    ASSERT_TRUE(t);
+    const std::string was = text(t);
+    struct Case {
+        int id;
+        const char* mark; // what the tree text gains
+    };
+    const Case cases[] = {{637, "<#>"},  {638, "<->"}, {639, "<=>"}, {643, "<@>"},
+                          {672, "</#>"}, {673, "<.>"}, {674, "<?>"}};
+    for (const Case& c : cases) {
+        t->changed = 0;
+        select(t, at(t->root, {2, 0}));
+        SendMessage(t->window, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(t->changed, 1) << c.id;
+        EXPECT_NE(text(t).find(c.mark), std::string::npos) << c.id << "\n" << text(t);
+        select(t, at(t->root, {2, 0}));
+        SendMessage(t->window, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(text(t), was) << c.id << " did not toggle back";
+    }
+    // Ignoring words: the range is ignored, then shown again.
+    select(t, at(t->root, {0, 0}));
+    SendMessage(t->window, WM_COMMAND, 636, 0);
+    EXPECT_GE(at(t->root, {0, 0})->ignored, 1);
+    SendMessage(t->window, WM_COMMAND, 636, 0);
+    EXPECT_LT(at(t->root, {0, 0})->ignored, 1);
+    // A viewer changes nothing.
+    t->locked = 1;
+    t->changed = 0;
+    SendMessage(t->window, WM_COMMAND, 639, 0);
+    EXPECT_EQ(t->changed, 0);
+    EXPECT_EQ(text(t), was);
+}
