@@ -1,6 +1,6 @@
 // lexicon_outline.cpp: the Lexicon's and the Structary's outline: the state
 // a window reads its index through, the root with every item of the
-// specification, the counts of rows from their records, and the splits by a
+// item settings, the counts of rows from their records, and the splits by a
 // grammatical variable or a letter position.
 #include "cmap/column_spec.h"
 #include "cmap/lexicon_rows.h"
@@ -63,28 +63,115 @@ void FreeLexiconState(LexiconState* state)
 
 namespace {
 
-// One record's totals: read from the SID line at the offset and the
-// headers of its posting lists.
-bool read_record_totals(LexiconState* state, std::int32_t offset, std::uint32_t& normal,
-                        std::uint32_t& ignored)
+bool read_whole(std::FILE* file, std::string& bytes)
 {
-    normal = ignored = 0;
-    if (!OpenIndexOwnFiles(state->index) || std::fseek(state->index->ownSid, offset, SEEK_SET) != 0)
+    bytes.clear();
+    if (!file || std::fseek(file, 0, SEEK_END) != 0)
         return false;
-    ReadIndexKey(state->index->ownSid);
-    IndexEntry entry;
-    bool complete = false;
-    ReadEntryOffsets(&entry, state->index->ownSid, &complete);
-    if (!complete)
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
         return false;
-    ReadEntryPostings(&entry, state->index->ownSsi, 0);
-    normal = entry.setTotals[0] + entry.setTotals[2];
-    ignored = entry.setTotals[1];
-    ++state->recordsRead;
-    return true;
+    bytes.resize(static_cast<std::size_t>(size));
+    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 } // namespace
+
+bool OpenDittoDataFiles(LexiconState* state)
+{
+    if (!state)
+        return false;
+    if (state->loaded)
+        return true;
+    if (state->filesTried)
+        return false;
+    state->filesTried = true;
+    if (!OpenIndexOwnFiles(state->index))
+        return false;
+    state->loaded = read_whole(state->index->ownSid, state->sidBytes) &&
+                    read_whole(state->index->ownSsi, state->ssiBytes);
+    return state->loaded;
+}
+
+namespace {
+
+// The in-memory form of the record reading (the same grammar as the stdio
+// readers of the index: the key up to byte 135 or 255, four numbers of
+// digits and "-" each ended by one byte; a posting list's header "count[total]").
+struct MemoryCursor {
+    const std::string& bytes;
+    std::size_t at;
+    int get() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : EOF; }
+};
+
+bool read_number(MemoryCursor& in, std::int32_t& value)
+{
+    bool negative = false, digits = false, tooLarge = false;
+    std::int64_t n = 0;
+    int c;
+    while ((c = in.get()) != EOF && ((c >= '0' && c <= '9') || c == '-')) {
+        if (c == '-') {
+            negative = true;
+            continue;
+        }
+        digits = true;
+        n = n * 10 + (c - '0');
+        if (n > 0x7FFFFFFF) {
+            tooLarge = true;
+            n = 0;
+        }
+    }
+    value = !digits || tooLarge ? -1 : static_cast<std::int32_t>(negative ? -n : n);
+    return c != EOF;
+}
+
+std::uint32_t header_total(const std::string& ssi, std::int32_t offset)
+{
+    if (offset < 0 || static_cast<std::size_t>(offset) >= ssi.size())
+        return 0;
+    MemoryCursor in{ssi, static_cast<std::size_t>(offset)};
+    int c;
+    bool digits = false;
+    while ((c = in.get()) >= '0' && c <= '9')
+        digits = true;
+    if (!digits || c != '[')
+        return 0;
+    std::uint64_t total = 0;
+    while ((c = in.get()) >= '0' && c <= '9') {
+        total = total * 10 + static_cast<unsigned>(c - '0');
+        if (total > 0xFFFFFFFFu)
+            return 0;
+    }
+    return c == ']' ? static_cast<std::uint32_t>(total) : 0;
+}
+
+} // namespace
+
+bool ReadIndexRecord(LexiconState* state, std::int32_t offset, std::string& key, std::uint32_t& normal,
+                     std::uint32_t& ignored)
+{
+    normal = ignored = 0;
+    key.clear();
+    if (!OpenDittoDataFiles(state) || offset < 0 ||
+        static_cast<std::size_t>(offset) >= state->sidBytes.size())
+        return false;
+    MemoryCursor in{state->sidBytes, static_cast<std::size_t>(offset)};
+    int c;
+    while ((c = in.get()) != EOF && c != 135 && c != 255)
+        if (key.size() < MaxIndexKeyLength)
+            key += static_cast<char>(c);
+    if (c == EOF)
+        return false;
+    std::int32_t lists[4];
+    for (int j = 0; j < 4; ++j)
+        if (!read_number(in, lists[j]) && j < 3)
+            return false;
+    normal = header_total(state->ssiBytes, lists[0]) + header_total(state->ssiBytes, lists[2]);
+    ignored = header_total(state->ssiBytes, lists[1]);
+    ++state->recordsRead;
+    state->totals[offset] = {normal, ignored};
+    return true;
+}
 
 void RecordTotals(LexiconState* state, std::int32_t offset, std::uint32_t& normal, std::uint32_t& ignored)
 {
@@ -94,8 +181,9 @@ void RecordTotals(LexiconState* state, std::int32_t offset, std::uint32_t& norma
         ignored = found->second.second;
         return;
     }
-    read_record_totals(state, offset, normal, ignored);
-    state->totals.emplace(offset, std::make_pair(normal, ignored));
+    std::string key;
+    if (!ReadIndexRecord(state, offset, key, normal, ignored))
+        state->totals.emplace(offset, std::make_pair(0u, 0u));
 }
 
 void CountRowRecords(LexiconState* state, VAR_V* row, std::uint32_t& normal, std::uint32_t& ignored)
@@ -392,6 +480,7 @@ void split_row(LexiconState* state, VAR_V* row, int code, bool grammar, std::uin
         rest->valueSetCount = rest->valueSetTotal = left;
         rest->unsplit = rest->collapsed = 1;
         rest->splitFlags = (grammar ? SplitContextFlag : 0) | SplitRestValue;
+        rest->itemNumber = SplitRestMark;
         rest->splitField = static_cast<std::uint8_t>(code);
     } else {
         DeleteHitSet(row->valueSet);

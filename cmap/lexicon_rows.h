@@ -1,5 +1,5 @@
 // lexicon_rows.h: the rows of the Lexicon and the Structary: the root that
-// holds every item the specification matches, the splits that divide a row's
+// holds every item the item settings match, the splits that divide a row's
 // items by a grammatical variable or a letter position, and the lines: groups
 // of four items (match entries) read from the index into word, tag or node
 // rows only when they come near the view, and dropped again when far from it.
@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 struct CorpusIndex;
 struct ColumnSpec;
@@ -32,6 +34,9 @@ inline constexpr std::uint32_t MapRowNode = 18;           // a node
 inline constexpr std::uint32_t SplitContextFlag = 0x400;
 inline constexpr std::uint32_t SplitValueMask = 0x3FF;
 inline constexpr std::uint32_t SplitRestValue = 255;
+// The item number of a split's rest row (the items without a value): its
+// value 255 is also the value of "no value".
+inline constexpr std::int32_t SplitRestMark = -1;
 // The byte that joins a word and its single tag in a row's name.
 inline constexpr char WordTagJoin = static_cast<char>(171);
 
@@ -88,6 +93,12 @@ struct LexiconState {
     // Normal and ignored occurrences of each record read so far, by offset.
     std::unordered_map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> totals;
     std::uint64_t recordsRead = 0; // SID records read (for the benchmark)
+    // The index's entry and postings files, read whole into memory when
+    // first needed (a few megabytes), so that reading scattered records
+    // costs no system calls.
+    std::string sidBytes, ssiBytes;
+    bool loaded = false;
+    bool filesTried = false;
 };
 
 // The state the row walks use (the window that numbers, finds or paints).
@@ -98,7 +109,7 @@ extern LexiconState* CurrentLexicon;
 // corpus's indexes; the caller owns it (FreeLexiconState).
 LexiconState* NewLexiconState(bool structary, ColumnSpec* spec, HDC font);
 void FreeLexiconState(LexiconState* state);
-// The root with every item of the specification (VAR_V::InitWithSet),
+// The root with every item the item settings match (VAR_V::InitWithSet),
 // split by the Path codes, its counts set; none when memory ran out.
 VAR_V* MakeLexiconOutline(LexiconState* state, const char* name);
 // Frees the outline's rows and their lines.
@@ -112,6 +123,15 @@ void DeleteLexiconOutline(LexiconState* state, VAR_V* root);
 void SplitByGrammaticalVariable(LexiconState* state, VAR_V* row, int code, int mode);
 // One level per Path code.
 void SplitOutlineBySpec(LexiconState* state, VAR_V* root);
+
+// ---- records ----
+// Opens the index's own entry and postings files for the state (once); false
+// when they cannot be read.
+bool OpenDittoDataFiles(LexiconState* state);
+// The key and the normal and ignored occurrences of the record at the offset;
+// false when it cannot be read.
+bool ReadIndexRecord(LexiconState* state, std::int32_t offset, std::string& key, std::uint32_t& normal,
+                     std::uint32_t& ignored);
 
 // ---- counts ----
 // One record's normal and ignored occurrences (read once, then remembered).
@@ -149,6 +169,38 @@ void ExpandLexiconRow(LexiconState* state, VAR_V* row);
 void SetLineDisplayMode(LexiconState* state, std::uint8_t mode);
 // Every entry of the subtree expanded (the export and the tests).
 void ExpandAllLines(LexiconState* state, VAR_V* root);
+
+// ---- the query of a row (lexicon_items.cpp) ----
+// The context: a stack of item queries, each the one below it with one more
+// split row's restriction; `base` (not owned) is the settings' query.
+struct ContextStack {
+    TreeNode* base = nullptr;
+    std::vector<TreeNode*> levels; // owned
+};
+// The restriction of a row made by a grammar split (context flag) put on the
+// node: its field takes the row's value, or for the rest row every value but
+// its siblings'. Answers the node, or a new one that replaced it (a node
+// without logic gets the value as its node line).
+TreeNode* AddRowRestriction(const VAR_V* row, TreeNode* node);
+// Pushes a copy of the top with the row's restriction (only for rows with the
+// context flag when `onlyFlagged`); PopContext removes it again.
+void PushContext(const VAR_V* row, ContextStack& stack, bool onlyFlagged);
+void PopContext(const VAR_V* row, ContextStack& stack, bool onlyFlagged);
+void PushAncestorContexts(const VAR_V* row, ContextStack& stack, bool onlyFlagged);
+void FreeContextStack(ContextStack& stack);
+int ContextDepth(const ContextStack& stack);
+// The row and its ancestors up to the root, the row first.
+std::vector<const VAR_V*> AncestorArray(const VAR_V* row);
+// The node a word, tag or node row stands for (its label made a node line,
+// with the word); none for other rows.
+TreeNode* MakeItemNode(const LexiconState* state, const VAR_V* row);
+// The row's query, a new fragment node the caller owns: the item node, or
+// the settings' item query with the restrictions from the root down.
+TreeNode* MakeItemQuery(const LexiconState* state, const VAR_V* row);
+// The row's units through the index stage of its query (for the query
+// columns), read through CurrentLexicon; none with count 0 when none.
+HitSetChunk* LexiconRowPositionSet(const VAR_V* row, std::uint32_t& count, std::uint32_t& total,
+                                   std::uint32_t& second);
 
 // ---- bit lists ----
 BitCell* NewBitList();

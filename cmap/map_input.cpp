@@ -237,27 +237,20 @@ void MapWindow::OnKeyDown(int key)
             }
             return;
         case VK_LEFT:
+        case VK_RIGHT: {
+            // Without a column the row moves; with Shift the column does.
+            const bool left = key == VK_LEFT;
             if (selectedColumn < 0) {
-                SelectRow(currentRow - 1, nullptr, false);
+                SelectRow(currentRow + (left ? -1 : 1), nullptr, false);
             } else if (shift) {
-                ShiftSelectedColumn(true);
+                ShiftSelectedColumn(left);
             } else {
-                int previous = selectedColumn;
-                if (PreviousVisibleColumn(columns, previous))
-                    SelectColumn(previous, false);
+                int other = selectedColumn;
+                if (left ? PreviousVisibleColumn(columns, other) : NextVisibleColumn(columns, other))
+                    SelectColumn(other, false);
             }
             return;
-        case VK_RIGHT:
-            if (selectedColumn < 0) {
-                SelectRow(currentRow + 1, nullptr, false);
-            } else if (shift) {
-                ShiftSelectedColumn(false);
-            } else {
-                int next = selectedColumn;
-                if (NextVisibleColumn(columns, next))
-                    SelectColumn(next, false);
-            }
-            return;
+        }
         case VK_UP: SelectRow(currentRow - 1, nullptr, false); return;
         case VK_DOWN: SelectRow(currentRow + 1, nullptr, false); return;
         case VK_INSERT: SendMessage(window, WM_COMMAND, 784, 0); return;

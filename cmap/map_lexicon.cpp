@@ -1,6 +1,6 @@
 // map_lexicon.cpp: the map window as Lexicon or Structary: its masks, item
-// specification and index state, its outline built from the specification,
-// rows opened lazily, the options dialog and the specification it hands
+// item settings and index state, its outline built from the item settings,
+// rows opened lazily, the options dialog and the settings it hands
 // back, and the masks a pasting field asks for.
 #include "cmap/column_spec.h"
 #include "cmap/lex_spec_box.h"
@@ -14,20 +14,12 @@
 #include "platform/cursors.h"
 #include "platform/gdi_window.h"
 #include "platform/resources.h"
+#include "query/cquery.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-char* copy_text(const char* text)
-{
-    const std::size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(PoolAlloc(n + 1));
-    if (copy)
-        std::memcpy(copy, text, n + 1);
-    return copy;
-}
 
 // Bytes 172 (the own font's "not") shown as 128 in heading texts; the byte
 // after an escape byte stays.
@@ -81,7 +73,7 @@ void MapWindow::MakeLexiconDescription()
     std::string text = ColumnQueryIsEmpty(spec) ? "" : query_label(spec, labelOptions, 50);
     if (text.empty())
         text = kind == StructaryMapKind ? "Structary" : "Lexicon";
-    description = copy_text(text.c_str());
+    description = DupString(text.c_str());
 }
 
 void MapWindow::BuildLexiconOutline()
@@ -141,6 +133,35 @@ void MapWindow::ApplyColumnSpec(ColumnSpec* next)
     InvalidateRect(window, nullptr, TRUE);
     if (view)
         InvalidateRect(view, nullptr, TRUE);
+}
+
+CQUERY* MapWindow::BuildItemQuery(VAR_V* node)
+{
+    if (!lexicon || !node)
+        return nullptr;
+    CurrentLexicon = lexicon;
+    TreeNode* fragment = MakeItemQuery(lexicon, node);
+    if (!fragment)
+        return nullptr;
+    // The label: the row's item as the Lexicon shows it, or the node's label text.
+    std::string label;
+    if (kind == LexiconMapKind) {
+        const char* shown = fragment->ItemDisplayText(labelOptions, ~0u);
+        label = shown ? shown : "";
+    } else {
+        char buffer[1024] = "";
+        fragment->LabelText(buffer, sizeof buffer, labelOptions | 1024, 1000, ~0u);
+        label = buffer;
+        replace_not_signs(label);
+    }
+    CQUERY* leaf = CQUERY::ConstructLeaf(QueryFragment, label.empty() ? nullptr : label.c_str(), fragment,
+                                         FragmentOneNode);
+    if (!leaf) {
+        TreeNode::DeleteTree(fragment);
+        return nullptr;
+    }
+    leaf->RefreshStatus();
+    return leaf;
 }
 
 LRESULT MapWindow::SplitMasks() const

@@ -59,9 +59,10 @@ void MapWindow::SelectionQueryLabel(VAR_V* node, char* buffer, std::size_t size)
 CQUERY* MapWindow::BuildQueryFromSelection()
 {
     VAR_V* node = current ? current : RowNode(currentRow);
-    // The Lexicon's and the Structary's item queries come with their outlines.
-    if (!node || kind != CorpusMapKindIndex)
+    if (!node)
         return nullptr;
+    if (kind != CorpusMapKindIndex)
+        return BuildItemQuery(node);
     VAR_V* copy = copy_row(node);
     if (!copy)
         return nullptr;

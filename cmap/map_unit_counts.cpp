@@ -8,6 +8,7 @@
 // subtext once however many of its parts lie below it (a text split between
 // values shows under a value once per part); its value of another variable
 // is the lowest node covering its children's values.
+#include "cmap/lexicon_rows.h"
 #include "cmap/var_v.h"
 
 #include "cmap/table_cells.h"
@@ -251,6 +252,8 @@ HitSetChunk* VAR_V::GetPositionSet(std::uint32_t& count, std::uint32_t& total, s
             if (nodeKind < MapRowLexicon)
                 set = files ? LoadValueSetFrom(files->valueSets(), count, VarSetFileSsi)
                             : LoadValueSet(count, VarSetFileSsi);
+            else if (CurrentLexicon)
+                return LexiconRowPositionSet(this, count, total, second);
             break;
     }
     if (!set)

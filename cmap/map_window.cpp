@@ -66,15 +66,6 @@ LRESULT default_child(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     return DefMDIChildProc(window, message, wparam, lparam);
 }
 
-char* copy_text(const char* text)
-{
-    const std::size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(PoolAlloc(n + 1));
-    if (copy)
-        std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void free_text(char*& text)
 {
     if (text)
@@ -225,9 +216,9 @@ void MapWindow::MakeDescriptionText()
     }
     free_text(description);
     if (variable && variable->label)
-        description = copy_text(variable->label);
+        description = DupString(variable->label);
     else
-        description = copy_text(kTitleWords[kind]);
+        description = DupString(kTitleWords[kind]);
 }
 
 void MapWindow::BuildOutline()

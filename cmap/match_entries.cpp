@@ -166,31 +166,19 @@ struct ReadRecord {
 
 bool read_record(LexiconState* state, std::int32_t offset, ReadRecord& out)
 {
-    std::FILE* sid = state->index->ownSid;
-    if (std::fseek(sid, offset, SEEK_SET) != 0)
+    std::string text;
+    if (!ReadIndexRecord(state, offset, text, out.normal, out.ignored))
         return false;
-    const char* key = ReadIndexKey(sid);
-    std::string text = key ? key : "";
-    IndexEntry entry;
-    bool complete = false;
-    ReadEntryOffsets(&entry, sid, &complete);
-    if (!complete)
-        return false;
-    ReadEntryPostings(&entry, state->index->ownSsi, 0);
-    out.normal = entry.setTotals[0] + entry.setTotals[2];
-    out.ignored = entry.setTotals[1];
-    state->totals[offset] = {out.normal, out.ignored};
-    ++state->recordsRead;
     if (state->structary) {
         out.code = text;
         out.word.clear();
-    } else {
-        const char* marker = FindCodeMarker(text.c_str());
-        if (!marker)
-            return false;
-        out.code.assign(text.c_str(), static_cast<std::size_t>(marker - 1 - text.c_str()));
-        out.word = marker;
+        return true;
     }
+    const char* marker = FindCodeMarker(text.c_str());
+    if (!marker)
+        return false;
+    out.code.assign(text.c_str(), static_cast<std::size_t>(marker - 1 - text.c_str()));
+    out.word = marker;
     return true;
 }
 
@@ -395,7 +383,7 @@ bool ExpandMatchEntry(LexiconState* state, VAR_V* row, MatchEntry* entry)
 {
     if (!state || !row || !entry || entry->firstRow)
         return false;
-    if (!OpenIndexOwnFiles(state->index))
+    if (!OpenDittoDataFiles(state))
         return false;
     RowLines* lines = LinesOf(state, row);
     if (!lines)

@@ -316,6 +316,28 @@ void SetPatternCodeAt(PatternSegment* head, int position, std::uint32_t id)
         InitElementBitSet(at.segment, id);
 }
 
+FeatureSet* AddPatternFeatureAt(PatternSegment* head, int position, std::uint32_t id)
+{
+    if (!head || position < 0 || !prepare_position(head, position))
+        return nullptr;
+    Positions p(head);
+    if (position >= p.count)
+        return nullptr;
+    const Position& at = p.at[position];
+    if (at.literalIndex >= 0)
+        return nullptr;
+    FeatureSet*& set = at.segment->set;
+    if (!set)
+        set = NewLabelSet(true);
+    if (!set)
+        return nullptr;
+    if (set->flags & FeatureSetComplemented)
+        set->ClearBit(id);
+    else
+        set->SetBit(id);
+    return set;
+}
+
 FeatureSet* OpenPatternPosition(PatternSegment* head, int position)
 {
     if (!head || position < 0 || !prepare_position(head, position))

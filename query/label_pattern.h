@@ -59,6 +59,11 @@ void BuildSlotSegments(PatternSegment* segment, const CAT* category);
 // Puts the id at the position: inside a literal the code, at a wildcard
 // position a new one-member set. A position past the end changes nothing.
 void SetPatternCodeAt(PatternSegment* head, int position, std::uint32_t id);
+// Adds the id to what a wildcard position admits: an open position first
+// gets a full set (it admitted everything), a set gets the id's bit (a
+// complemented set loses it). Returns the position's set, so that a caller
+// may clear other members; none at a literal position or past the end.
+FeatureSet* AddPatternFeatureAt(PatternSegment* head, int position, std::uint32_t id);
 // Opens the position: a literal code becomes 0 (none returned); a wildcard
 // position's set is filled with ones (made when missing) and returned.
 FeatureSet* OpenPatternPosition(PatternSegment* head, int position);

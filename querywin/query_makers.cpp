@@ -1,10 +1,12 @@
 // query_makers.cpp: the Query menu's makers and the opening of query files.
 #include "querywin/query_makers.h"
 
+#include "cmap/var.h"
 #include "core/charset.h"
 #include "core/errors.h"
 #include "core/pool.h"
 #include "core/scratch.h"
+#include "core/text_util.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
 #include "corpus/tree_node.h"
@@ -15,10 +17,13 @@
 #include "query/query_file.h"
 #include "query/query_registry.h"
 #include "querywin/query_window.h"
+#include "querywin/text_fragment_parser.h"
 #include "shell/frame_window.h"
 #include "shell/message_boxes.h"
 #include "shell/query_file_dialogs.h"
 #include "shell/services.h"
+#include "shell/text_query_box.h"
+#include "shell/variable_query_box.h"
 #include "shell/winmain.h"
 
 #include <cctype>
@@ -40,6 +45,7 @@ constexpr int kNodeTextMax = 120;
 constexpr int kMaxPercentage = 100;
 constexpr std::size_t kBracketedMax = 500;
 constexpr int kFragmentEditorCommand = 568;
+constexpr std::size_t kShortDescription = 40;
 
 std::uint32_t processor_clock() { return GetTickCount(); }
 std::uint32_t seconds_now() { return static_cast<std::uint32_t>(std::time(nullptr)); }
@@ -55,6 +61,15 @@ void replace_byte(std::string& text, unsigned char from, unsigned char to)
         if (static_cast<unsigned char>(text[i]) == from)
             text[i] = static_cast<char>(to);
     }
+}
+
+// Hands a fragment leaf to a new fragment editor (the frame's command 568).
+void hand_to_fragment_editor(CQUERY* leaf)
+{
+    if (FrameWindow)
+        SendMessage(FrameWindow, WM_COMMAND, kFragmentEditorCommand, reinterpret_cast<LPARAM>(leaf));
+    else
+        CQUERY::Delete(leaf);
 }
 
 int input_mode(int mode, int modify) { return mode + (modify ? InputModeEditing : 0); }
@@ -194,8 +209,7 @@ CQUERY* make_nodal(HWND owner, int inexact, const char* initial, int modify, int
         return nullptr;
     }
     if (edit) {
-        if (FrameWindow)
-            SendMessage(FrameWindow, WM_COMMAND, kFragmentEditorCommand, reinterpret_cast<LPARAM>(leaf));
+        hand_to_fragment_editor(leaf);
         return nullptr;
     }
     RestrictToSelection = scope;
@@ -222,6 +236,63 @@ CQUERY* make_random_sample(HWND owner, int percentage, int modify)
     std::snprintf(label, sizeof label, "%d%%", value);
     const std::uint32_t seed = SampleClockReading() * 7u + SampleTimeReading();
     CQUERY* leaf = CQUERY::ConstructLeaf(QueryRandom, label, nullptr, static_cast<std::int32_t>(seed));
+    RestrictToSelection = SearchScope == 1;
+    RefreshAfterNewQuery();
+    return leaf;
+}
+
+CQUERY* make_text_fragment(HWND owner, const char* initial, int modify)
+{
+    OwnerWindow = owner;
+    const int result = RunTextFragmentBox(owner, initial, modify != 0);
+    if (result == 0)
+        return nullptr;
+    const bool scope = SearchScope == 1;
+    const std::string answer = StripTildes();
+    TreeNode* fragment = ParseTextFragmentQuery(answer.c_str());
+    if (!fragment)
+        return nullptr;
+    CQUERY* leaf = CQUERY::ConstructLeaf(QueryFragment, answer.c_str(), fragment, FragmentText);
+    if (!leaf) {
+        TreeNode::DeleteTree(fragment);
+        return nullptr;
+    }
+    if ((result & 15) == InputResultEdit) {
+        hand_to_fragment_editor(leaf);
+        return nullptr;
+    }
+    RestrictToSelection = scope;
+    RefreshAfterNewQuery();
+    return leaf;
+}
+
+// The variable the Variable box showed last (it starts there next time).
+ABSTREE* g_lastVariable = nullptr;
+
+CQUERY* make_variable(HWND owner, int preferThisWindow, ABSTREE* selection, float low, float high)
+{
+    OwnerWindow = owner;
+    ABSTREE* variable = g_lastVariable;
+    DialogResult = 0;
+    {
+        VQueryBox box(owner, &variable, preferThisWindow != 0, selection, &low, &high);
+        box.DoModal();
+    }
+    if (DialogResult == 0 || !variable)
+        return nullptr;
+    g_lastVariable = variable;
+    auto* var = static_cast<VAR*>(variable);
+    std::string text = ScratchText;
+    if (low == NoRangeBound && high == NoRangeBound && text.size() > kShortDescription) {
+        // A long list of values: the description of the selection, cut short.
+        char described[kShortDescription + 1] = "";
+        var->DescribeSelection(described, sizeof described);
+        text = described;
+    }
+    VAR* chosen = var->CopySelectedSubtree(VarSelected);
+    CQUERY* leaf = CQUERY::ConstructLeaf(QueryVariable, text.c_str(), chosen, 0, low, high);
+    if (!leaf)
+        return nullptr;
     RestrictToSelection = SearchScope == 1;
     RefreshAfterNewQuery();
     return leaf;
@@ -344,5 +415,7 @@ void InstallQueryMakers()
     services.makeNodalQuery = make_nodal;
     services.makeRandomSampleQuery = make_random_sample;
     services.openQueryFile = OpenQueryFileFromDialog;
+    services.makeTextFragmentQuery = make_text_fragment;
+    services.makeVariableQuery = make_variable;
     SetShellServices(services);
 }

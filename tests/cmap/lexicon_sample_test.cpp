@@ -15,11 +15,14 @@
 #include "corpus/corpus_description.h"
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_loading.h"
+#include "corpus/hitset.h"
 #include "corpus/services.h"
 #include "corpus/tree_loader.h"
 #include "corpus/tree_node.h"
 #include "corpus/user_options.h"
 #include "corpus/word_record.h"
+#include "query/fragment_prep.h"
+#include "query/index_stage.h"
 #include "support/error_double.h"
 #include "support/temp_folder.h"
 
@@ -353,6 +356,85 @@ TEST_F(LexiconSample, SingleTagsJoinTheirWordAndFarLinesComeBackAsTheyWere)
     VAR_V* end = FindLexiconRow(state_, root_, last);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->rowNumber, last);
+}
+
+// The positions of a set, in order.
+std::vector<SentencePosition> positions_of(const HitSetChunk* set)
+{
+    std::vector<SentencePosition> out;
+    for (const HitSetChunk* c = set; c; c = c->next)
+        for (std::uint32_t i = 0; i < c->used; ++i)
+            if (c->counts[i])
+                out.push_back(c->positions[i]);
+    return out;
+}
+
+// The index entries a row's query answers.
+std::vector<SentencePosition> answer_of(TreeNode* query, bool lexicon)
+{
+    TreeNode* prepared = CopyFragmentForSearch(query);
+    std::uint32_t count = 0;
+    HitSetChunk* set = prepared ? EvaluateSingleNodeQuery(prepared, count, lexicon) : nullptr;
+    std::vector<SentencePosition> out = positions_of(set);
+    DeleteHitSet(set);
+    if (prepared)
+        TreeNode::DeleteTree(prepared);
+    return out;
+}
+
+TEST_F(LexiconSample, SplitRowQueriesAnswerTheRowsItems)
+{
+    for (std::int32_t code : {SpecCodeCategory, SpecCodeFunction}) {
+        for (bool structary : {false, true}) {
+            SCOPED_TRACE(std::string(structary ? "structary " : "lexicon ") + std::to_string(code));
+            Open(structary, {code});
+            CurrentLexicon = state_;
+            int checked = 0;
+            for (VAR_V* row = root_->FirstChild(); row; row = row->Next()) {
+                TreeNode* query = MakeItemQuery(state_, row);
+                ASSERT_NE(query, nullptr) << row->label;
+                if (row->itemNumber != SplitRestMark) {
+                    EXPECT_EQ(answer_of(query, !structary), positions_of(row->valueSet)) << row->label;
+                    ++checked;
+                }
+                TreeNode::DeleteTree(query);
+            }
+            EXPECT_GT(checked, 3);
+            Close();
+        }
+    }
+}
+
+TEST_F(LexiconSample, TagRowQueriesFindTheirRecords)
+{
+    Open(false, {SpecCodeCategory});
+    CurrentLexicon = state_;
+    ExpandAllLines(state_, root_);
+    int checked = 0;
+    for (VAR_V* split = root_->FirstChild(); split && checked < 200; split = split->Next())
+        for (VAR_V* w = split->FirstChild(); w && checked < 200; w = w->Next()) {
+            VAR_V* item = w->firstChild ? w->FirstChild() : w;
+            TreeNode* query = MakeItemQuery(state_, item);
+            ASSERT_NE(query, nullptr) << item->label;
+            const std::vector<SentencePosition> found = answer_of(query, true);
+            // The tag row's own record is among those its query finds.
+            EXPECT_TRUE(std::find(found.begin(), found.end(),
+                                  static_cast<SentencePosition>(item->textSetOffset)) != found.end())
+                << w->label;
+            TreeNode::DeleteTree(query);
+            ++checked;
+        }
+    EXPECT_EQ(checked, 200);
+    // The context: pushes and pops balance whatever the rows.
+    ContextStack stack;
+    stack.base = spec_->itemQuery;
+    VAR_V* deep = root_->FirstChild()->FirstChild();
+    PushAncestorContexts(deep, stack, true);
+    EXPECT_EQ(ContextDepth(stack), 1); // only the category row restricts
+    for (const VAR_V* r : AncestorArray(deep))
+        PopContext(r, stack, true);
+    EXPECT_EQ(ContextDepth(stack), 0);
+    FreeContextStack(stack);
 }
 
 TEST_F(LexiconSample, SpecCodesDecodeToOneMeaningEach)

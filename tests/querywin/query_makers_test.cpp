@@ -3,10 +3,13 @@
 // the real frame.
 #include "query_window_program.h"
 
+#include "cmap/var.h"
+#include "cmap/variable_services.h"
 #include "core/pool.h"
 #include "corpus/hitset_encoding.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
+#include "corpus/word_record.h"
 #include "platform/file_dialogs.h"
 #include "platform/modal_loop.h"
 #include "query/fragment_compare.h"
@@ -15,6 +18,8 @@
 #include "query/query_registry.h"
 #include "querywin/query_makers.h"
 #include "shell/message_boxes.h"
+#include "shell/text_query_box.h"
+#include "shell/variable_query_box.h"
 #include "support/error_double.h"
 #include "support/screenshots.h"
 
@@ -351,6 +356,66 @@ TEST_F(Makers, OpenQtfAsksForTheFileAndOpensItByItsFirstCharacter)
     headless().expect_modal({FILEOPENORD, {}},
                             [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(OpenQueryFileFromDialog(FrameWindow), nullptr);
+}
+
+TEST_F(Makers, ATextFragmentBecomesAFragmentLeafOfItsWords)
+{
+    std::string shown;
+    Script(
+        TextFragmentTemplate, [this](HWND d) { Type(d, "the dog"); },
+        [&](HWND d) {
+            shown = ItemText(d, TextFieldId);
+            UpdateWindow(d);
+            SaveScreenshot(d, "maker-text-fragment");
+        });
+    CQUERY* leaf = MakeTextFragmentQuery(FrameWindow, nullptr, 0);
+    headless().set_idle_handler(nullptr);
+    ASSERT_NE(leaf, nullptr) << shown;
+    EXPECT_EQ(leaf->type, QueryFragment);
+    EXPECT_EQ(leaf->optionField, FragmentText);
+    ASSERT_NE(leaf->fragment, nullptr);
+    EXPECT_EQ(leaf->fragment->childCount, 2);
+    ASSERT_NE(leaf->fragment->firstChild->word, nullptr);
+    EXPECT_STREQ(leaf->fragment->firstChild->word->text, "the");
+    EXPECT_NE(std::string(leaf->label).find("dog"), std::string::npos) << leaf->label;
+    CQUERY::Delete(leaf);
+
+    // Cancelled, or nothing typed: none.
+    Script(TextFragmentTemplate, nullptr, [](HWND d) { SendMessage(d, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(MakeTextFragmentQuery(FrameWindow, nullptr, 0), nullptr);
+    headless().set_idle_handler(nullptr);
+}
+
+TEST_F(Makers, AVariableQueryHoldsTheChosenValues)
+{
+    std::string text = "\"corpus\",a ( \"genre\",b ( \"spoken\",b ( \"talk\",b \"other\",b ) "
+                       "\"written\",b ) )";
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    static VAR* root = nullptr;
+    root = ReadVariablesFile(file);
+    std::fclose(file);
+    ASSERT_NE(root, nullptr);
+    InstallVariableListServices();
+    VariableListServices services = VariableList();
+    services.variables = [] { return static_cast<ABSTREE*>(root); };
+    SetVariableListServices(services);
+    Script(VariableQueryTemplate, nullptr, [](HWND d) {
+        HWND list = GetDlgItem(d, ValueListId);
+        SendMessage(list, LB_SETSEL, TRUE, 1); // "spoken", with talk and other
+        SendMessage(list, LB_SETCARETINDEX, 1, 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(ValueListId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    });
+    CQUERY* leaf = MakeVariableQuery(FrameWindow, 0, nullptr, NoRangeBound, NoRangeBound);
+    headless().set_idle_handler(nullptr);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->type, QueryVariable);
+    EXPECT_NE(std::string(leaf->label).find("spoken"), std::string::npos) << leaf->label;
+    ASSERT_NE(leaf->variable, nullptr);
+    EXPECT_EQ(leaf->rangeLow, NoRangeBound);
+    CQUERY::Delete(leaf);
+    RemoveVariableListServices();
+    FreeVariableTree(root);
+    root = nullptr;
 }
 
 } // namespace
