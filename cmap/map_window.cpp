@@ -784,8 +784,31 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
 }
 
+namespace {
+
+CQUERY* selection_query(HWND window)
+{
+    MapWindow* map = GetMapWindow(window);
+    return map ? map->BuildQueryFromSelection() : nullptr;
+}
+
+bool selection_text(HWND window, char* buffer, std::size_t size)
+{
+    MapWindow* map = GetMapWindow(window);
+    VAR_V* node = map ? (map->current ? map->current : map->RowNode(map->currentRow)) : nullptr;
+    if (!node || !buffer || size == 0)
+        return false;
+    map->SelectionQueryLabel(node, buffer, size);
+    return true;
+}
+
+} // namespace
+
 void InstallMapWindowServices(ShellServices& services)
 {
+    // What the frame's query boxes ask of the active map: its row's query and its name.
+    services.buildQueryFromSelection = selection_query;
+    services.selectionText = selection_text;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
