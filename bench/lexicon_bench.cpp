@@ -146,48 +146,42 @@ std::uint64_t read_sid_records()
 
 std::uint32_t normal_of(VAR_V* row) { return GetCell(row->cells, FixedColumnOrder[ColumnNormal]); }
 
-void BM_LexiconRootWithFirstPage(benchmark::State& state)
+// An outline made (and dropped) each round beside the baseline; `measure`
+// works on it and gives the counter's value.
+template <typename Measure>
+void outline_beside_baseline(benchmark::State& state, const std::vector<std::int32_t>& path,
+                             const char* counter, Measure&& measure)
 {
     if (!opened().ok) {
         state.SkipWithError(opened().why.c_str());
         return;
     }
-    std::uint64_t rows = 0;
+    double value = 0;
     bench::RunBesideBaseline(
         state, "outlines/s", 1,
         [&] {
-            double ns = 0;
-            {
-                ns = bench::Timed([&] {
-                    Outline o({});
-                    o.Page(o.root, 0);
-                    rows = static_cast<std::uint64_t>(o.root->rowsBelow);
-                });
-            }
-            return ns;
+            return bench::Timed([&] {
+                Outline o(path);
+                value = measure(o);
+            });
         },
         [&] { benchmark::DoNotOptimize(read_sid_records()); });
-    state.counters["lines"] = static_cast<double>(rows);
+    state.counters[counter] = value;
+}
+
+void BM_LexiconRootWithFirstPage(benchmark::State& state)
+{
+    outline_beside_baseline(state, {}, "lines", [](Outline& o) {
+        o.Page(o.root, 0);
+        return static_cast<double>(o.root->rowsBelow);
+    });
 }
 BENCHMARK(BM_LexiconRootWithFirstPage)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_LexiconRootSplitByCategory(benchmark::State& state)
 {
-    if (!opened().ok) {
-        state.SkipWithError(opened().why.c_str());
-        return;
-    }
-    std::uint64_t rows = 0;
-    bench::RunBesideBaseline(
-        state, "outlines/s", 1,
-        [&] {
-            return bench::Timed([&] {
-                Outline o({SpecCodeCategory});
-                rows = static_cast<std::uint64_t>(o.root->childCount);
-            });
-        },
-        [&] { benchmark::DoNotOptimize(read_sid_records()); });
-    state.counters["categories"] = static_cast<double>(rows);
+    outline_beside_baseline(state, {SpecCodeCategory}, "categories",
+                            [](Outline& o) { return static_cast<double>(o.root->childCount); });
 }
 BENCHMARK(BM_LexiconRootSplitByCategory)->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -1,4 +1,4 @@
-// column_spec.cpp: the item specification of the Lexicon and the Structary:
+// column_spec.cpp: the item settings of the Lexicon and the Structary:
 // made from a window's masks, copied, freed, its masks read back, its codes
 // decoded and its item query with the two prepared forms.
 #include "cmap/column_spec.h"

@@ -1,4 +1,4 @@
-// column_spec.h: the item specification of a Lexicon or Structary window:
+// column_spec.h: the item settings of a Lexicon or Structary window:
 // which items it lists (one fragment node, with a word in the Lexicon), which
 // elements their labels reveal, which grammatical variables and letter
 // positions split the outline into levels, and how the items are ordered.
@@ -71,7 +71,7 @@ inline constexpr int SpecReveal = 0;
 inline constexpr int SpecPath = 1;
 inline constexpr int SpecSort = 2;
 
-// A new window's specification from its masks; none when memory ran out.
+// A new window's item settings from its masks; none when memory ran out.
 ColumnSpec* NewColumnSpec(bool lexicon, std::uint32_t firstMask, std::uint32_t secondMask);
 ColumnSpec* CopyColumnSpec(const ColumnSpec* source);
 void FreeColumnSpec(ColumnSpec* spec);
@@ -87,7 +87,7 @@ std::uint32_t ColumnSpecMasks(const ColumnSpec* spec, std::uint32_t& secondMask)
 bool ColumnQueryHasLogic(const ColumnSpec* spec);
 // Whether the item query asks for nothing: no word and no node logic.
 bool ColumnQueryIsEmpty(const ColumnSpec* spec);
-// Replaces the item query and its two prepared forms (the spec takes `query`).
+// Replaces the item query and its two prepared forms (it takes `query`).
 void SetColumnQuery(ColumnSpec* spec, TreeNode* query);
 // The label option mask of item texts made under the masks: the pseudo
 // features of bits 0-4, function, category and slots of bits 5-7.

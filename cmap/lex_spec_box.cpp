@@ -1,5 +1,5 @@
 // lex_spec_box.cpp: "Lexicon Options" and "Structary Options". The dialog
-// works on a copy of the window's item specification: the Reveal tab checks
+// works on a copy of the window's item settings: the Reveal tab checks
 // the elements item labels show (function and category never both off), the
 // Path and Sort tabs choose one code per level in five combo boxes that
 // scroll over the levels. OK makes the item query from the fields and hands

@@ -1,6 +1,6 @@
 // lex_spec_box.h: "Lexicon Options" (template 118) and "Structary Options"
 // (template 114): the dialog that edits a copy of a Lexicon's or Structary's
-// item specification: the node (and word) pattern of its items, the elements
+// item settings: the node (and word) pattern of its items, the elements
 // their labels reveal, the levels that split the outline and the order of
 // the items. OK hands the copy to the window; Cancel drops it.
 #pragma once

@@ -1,6 +1,6 @@
 // lexicon_outline.cpp: the Lexicon's and the Structary's outline: the state
 // a window reads its index through, the root with every item of the
-// specification, the counts of rows from their records, and the splits by a
+// item settings, the counts of rows from their records, and the splits by a
 // grammatical variable or a letter position.
 #include "cmap/column_spec.h"
 #include "cmap/lexicon_rows.h"

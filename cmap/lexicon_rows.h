@@ -1,5 +1,5 @@
 // lexicon_rows.h: the rows of the Lexicon and the Structary: the root that
-// holds every item the specification matches, the splits that divide a row's
+// holds every item the item settings match, the splits that divide a row's
 // items by a grammatical variable or a letter position, and the lines: groups
 // of four items (match entries) read from the index into word, tag or node
 // rows only when they come near the view, and dropped again when far from it.
@@ -109,7 +109,7 @@ extern LexiconState* CurrentLexicon;
 // corpus's indexes; the caller owns it (FreeLexiconState).
 LexiconState* NewLexiconState(bool structary, ColumnSpec* spec, HDC font);
 void FreeLexiconState(LexiconState* state);
-// The root with every item of the specification (VAR_V::InitWithSet),
+// The root with every item the item settings match (VAR_V::InitWithSet),
 // split by the Path codes, its counts set; none when memory ran out.
 VAR_V* MakeLexiconOutline(LexiconState* state, const char* name);
 // Frees the outline's rows and their lines.
@@ -172,7 +172,7 @@ void ExpandAllLines(LexiconState* state, VAR_V* root);
 
 // ---- the query of a row (lexicon_items.cpp) ----
 // The context: a stack of item queries, each the one below it with one more
-// split row's restriction; `base` (not owned) is the specification's query.
+// split row's restriction; `base` (not owned) is the settings' query.
 struct ContextStack {
     TreeNode* base = nullptr;
     std::vector<TreeNode*> levels; // owned
@@ -195,7 +195,7 @@ std::vector<const VAR_V*> AncestorArray(const VAR_V* row);
 // with the word); none for other rows.
 TreeNode* MakeItemNode(const LexiconState* state, const VAR_V* row);
 // The row's query, a new fragment node the caller owns: the item node, or
-// the specification's item query with the restrictions from the root down.
+// the settings' item query with the restrictions from the root down.
 TreeNode* MakeItemQuery(const LexiconState* state, const VAR_V* row);
 // The row's units through the index stage of its query (for the query
 // columns), read through CurrentLexicon; none with count 0 when none.

@@ -1,6 +1,6 @@
 // map_lexicon.cpp: the map window as Lexicon or Structary: its masks, item
-// specification and index state, its outline built from the specification,
-// rows opened lazily, the options dialog and the specification it hands
+// item settings and index state, its outline built from the item settings,
+// rows opened lazily, the options dialog and the settings it hands
 // back, and the masks a pasting field asks for.
 #include "cmap/column_spec.h"
 #include "cmap/lex_spec_box.h"
@@ -20,15 +20,6 @@
 #include <string>
 
 namespace {
-
-char* copy_text(const char* text)
-{
-    const std::size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(PoolAlloc(n + 1));
-    if (copy)
-        std::memcpy(copy, text, n + 1);
-    return copy;
-}
 
 // Bytes 172 (the own font's "not") shown as 128 in heading texts; the byte
 // after an escape byte stays.
@@ -82,7 +73,7 @@ void MapWindow::MakeLexiconDescription()
     std::string text = ColumnQueryIsEmpty(spec) ? "" : query_label(spec, labelOptions, 50);
     if (text.empty())
         text = kind == StructaryMapKind ? "Structary" : "Lexicon";
-    description = copy_text(text.c_str());
+    description = DupString(text.c_str());
 }
 
 void MapWindow::BuildLexiconOutline()

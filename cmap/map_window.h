@@ -75,7 +75,7 @@ struct MapWindow {
     // The Lexicon and the Structary (map_lexicon.cpp).
     std::uint32_t labelOptions = 0; // label option mask of item texts
     std::uint32_t firstMask = 0, secondMask = 0;
-    ColumnSpec* spec = nullptr;      // the item specification, owned
+    ColumnSpec* spec = nullptr;      // the item settings, owned
     LexiconState* lexicon = nullptr; // what the rows read through, owned
     // The drags: 5 grab-scrolling, 6 grab-scrolling rows, 15 the splitter
     // (on the child) or a column's width (on the pane), 16 the outline's edge.
@@ -164,9 +164,9 @@ struct MapWindow {
     int RowHeight() const;
     // The font the rows are drawn in.
     HFONT RowFont() const;
-    // The Lexicon and the Structary (map_lexicon.cpp): masks, specification
-    // and index state at creation; the outline from the specification; the
-    // options dialog and the specification it hands back; a row opened
+    // The Lexicon and the Structary (map_lexicon.cpp): masks, item settings
+    // and index state at creation; the outline from the item settings; the
+    // options dialog and the settings it hands back; a row opened
     // (split and lines made when first opened); the masks of WM_USER + 78.
     void CreateLexicon();
     void DestroyLexicon();

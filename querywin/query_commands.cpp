@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr int kSpeechCdCommand = 764;
 constexpr int kShowMapCommand = 541;
 constexpr int kMapShowRowCommand = 632;
 constexpr int kLocationTextEnd = 176;

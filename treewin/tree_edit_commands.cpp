@@ -1,6 +1,7 @@
 // tree_edit_commands.cpp: the editing commands of a tree window's menus,
 // toolbar and keys: Undo, insert, delete, cut, copy, paste, shift.
 #include "treewin/editable_node.h"
+#include "treewin/tidy_tree.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
@@ -53,6 +54,13 @@ bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
         case 531: RevertToCorpus(tree); return true;
         case 617: SetLockState(tree, tree->locked ? 0 : 1); return true;
         case 670: EditTreeStatus(tree); return true;
+        case 802:
+            // Tidy Tree in an unlocked corpus-tree editor; elsewhere Shift+F7
+            // looks the node up (the fragment issue's LookupNode).
+            if (tree->IsFragment() || tree->locked)
+                return false;
+            TidyTree(tree);
+            return true;
         case 788: ShiftChild(tree, false); return true;
         case 789: ShiftChild(tree, true); return true;
         default: return false;

@@ -5,6 +5,7 @@
 #include "platform/audio_sink.h"
 #include "platform/mci.h"
 #include "platform/wave_file.h"
+#include "support/audio_sink_log.h"
 #include "support/headless_test.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -97,36 +98,6 @@ TEST(WaveFileTest, PcmFilesReadBackAndDamagedOnesAreRefused)
         EXPECT_EQ(ParseWave(c.bytes).has_value(), c.readable);
     }
 }
-
-// What the media layer asks of the audio sink.
-struct SinkLog {
-    std::vector<std::string> calls;
-};
-
-class RecordingVoice : public AudioVoice {
-public:
-    explicit RecordingVoice(SinkLog& log) : log_(log) {}
-    void play_from(std::uint64_t ms) override { log_.calls.push_back("play " + std::to_string(ms)); }
-    void pause() override { log_.calls.push_back("pause"); }
-    void resume() override { log_.calls.push_back("resume"); }
-    void stop() override { log_.calls.push_back("stop"); }
-
-private:
-    SinkLog& log_;
-};
-
-class RecordingSink : public AudioSink {
-public:
-    explicit RecordingSink(SinkLog& log) : log_(log) {}
-    std::unique_ptr<AudioVoice> open(const WaveSound& sound) override
-    {
-        log_.calls.push_back("open " + std::to_string(sound.duration_ms()));
-        return std::make_unique<RecordingVoice>(log_);
-    }
-
-private:
-    SinkLog& log_;
-};
 
 class MciTest : public HeadlessTest {
 protected:

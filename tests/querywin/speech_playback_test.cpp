@@ -20,6 +20,7 @@
 #include "querywin/speech_playback.h"
 #include "querywin/speech_window.h"
 #include "shell/winmain.h"
+#include "support/audio_sink_log.h"
 #include "support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -57,36 +58,6 @@ std::string Wave(int ms)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// What the media layer asks of the speakers.
-struct SinkLog {
-    std::vector<std::string> calls;
-};
-
-class LoggedVoice : public platform::AudioVoice {
-public:
-    explicit LoggedVoice(SinkLog& log) : log_(log) {}
-    void play_from(std::uint64_t ms) override { log_.calls.push_back("play " + std::to_string(ms)); }
-    void pause() override { log_.calls.push_back("pause"); }
-    void resume() override { log_.calls.push_back("resume"); }
-    void stop() override { log_.calls.push_back("stop"); }
-
-private:
-    SinkLog& log_;
-};
-
-class LoggedSink : public platform::AudioSink {
-public:
-    explicit LoggedSink(SinkLog& log) : log_(log) {}
-    std::unique_ptr<platform::AudioVoice> open(const platform::WaveSound& sound) override
-    {
-        log_.calls.push_back("open " + std::to_string(sound.duration_ms()));
-        return std::make_unique<LoggedVoice>(log_);
-    }
-
-private:
-    SinkLog& log_;
-};
-
 void SetSetting(char** setting, const std::string& value)
 {
     FreeBlock(*setting);
@@ -102,7 +73,7 @@ protected:
         QueryWindowProgram::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        platform::InstallAudioSink(std::make_unique<LoggedSink>(log_));
+        platform::InstallAudioSink(std::make_unique<RecordingSink>(log_));
         // Units 1 and 2 in one recording, 3 none, 4 and 5 in a second, 6 in a third.
         WriteIndex(kText, "rec001  rec001          rec002  rec002  rec003  ");
         speech_ = cwd_.path() / "speech";
