@@ -208,6 +208,20 @@ void MapWindow::SelectVariableInCombo()
         }
 }
 
+void MapWindow::ToggleVariableBox()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box)
+        return;
+    if (GetFocus() == box) {
+        if (view)
+            SetFocus(view);
+        return;
+    }
+    SetFocus(box);
+    SendMessage(box, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
 void MapWindow::MakeDescriptionText()
 {
     if (kind != CorpusMapKindIndex) {
@@ -547,7 +561,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
-        case 675: ShowOptions(); return;
+        case 675:
+            if (kind == CorpusMapKindIndex)
+                ToggleVariableBox();
+            else
+                ShowOptions();
+            return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
