@@ -285,8 +285,12 @@ void SelectTreeRange(TreeWindow* tree, EditableNode* first, EditableNode* last)
         last = first;
     SetTreeDrawingGlobals(tree);
     UnfoldPathTo(tree, first->Parent());
+    // The old selection may have left the tree: every paint state starts
+    // afresh and the new range is painted selected.
+    ClearPaintStates(tree->root);
     tree->selectionFirst = first;
     tree->selectionLast = last;
+    SetRangePaintState(first, nullptr, nullptr, true, last);
     tree->fitFirst = tree->fitLast = tree->root;
     RebuildLayoutKeepingScale(tree, tree->treePane);
     tree->fitFirstColumn = first->column;
