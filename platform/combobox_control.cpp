@@ -337,6 +337,18 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return DefWindowProc(window, message, wparam, lparam);
     switch (message) {
         case WM_CREATE: return on_create(window, *s, reinterpret_cast<const CREATESTRUCT*>(lparam));
+        case WM_WINDOWPOSCHANGING: {
+            // A height given when the control is moved or sized is, as at
+            // creation, the field's and the dropped list's together: the
+            // control stays as high as its field.
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+            const int field = s->field_height + 2 * kEdge + 2;
+            if (pos && !(pos->flags & SWP_NOSIZE) && pos->cy != field) {
+                s->dropped_height = std::max(pos->cy - field, 20);
+                pos->cy = field;
+            }
+            return 0;
+        }
         case WM_DESTROY:
             if (IsWindow(s->list))
                 DestroyWindow(s->list);

@@ -14,6 +14,7 @@
 #include "querywin/match_set.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window.h"
+#include "shell/button_bar.h"
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"
 #include "shell/view_resources.h"
@@ -230,7 +231,9 @@ void PaintQueryWindowFrame(HDC dc)
             rightCaptionX += 14;
     }
     if (state->splitFraction < 1.0f) {
-        const int limit = state->bothPanels ? state->splitter.left : state->clientWidth;
+        int limit = state->bothPanels ? state->splitter.left : state->clientWidth;
+        if (state->toolbar && state->toolbar->left > 0)
+            limit = std::min(limit, state->toolbar->left - 2);
         const int clipSaved = SaveDC(dc);
         IntersectClipRect(dc, 0, top, limit, top + kCaptionRowHeight);
         TextOut(dc, 4, top + 4, "Query in logic", 14);

@@ -74,6 +74,17 @@ void repaint_rows(QueryWindowState* state)
         InvalidateRect(state->rowsView, nullptr, FALSE);
 }
 
+// The rows view from a row down: a row added after the others leaves the
+// rows above it as they were painted.
+void repaint_rows_from(QueryWindowState* state, std::int32_t row)
+{
+    if (!state->rowsView)
+        return;
+    const std::int32_t y = RowOffset(state->topRow, row) - state->topRowOffset;
+    const RECT below{0, std::max(y, 0), state->viewWidth, state->viewHeight};
+    InvalidateRect(state->rowsView, &below, FALSE);
+}
+
 // The row shown for a unit lies within the view.
 bool row_in_view(const QueryWindowState* state, std::int32_t row)
 {
@@ -232,7 +243,9 @@ int AddUnitToMatchSet(SentencePosition unit, std::uint32_t count)
     const std::int32_t unitRow =
         appended ? static_cast<std::int32_t>(state->rowCount - (RowPerMatch(state->concordance) ? count : 1))
                  : RowOfUnit(unit, 0);
-    if (read || row_in_view(state, unitRow))
+    if (appended && !shifted && !RowPerMatch(state->concordance) && row_in_view(state, unitRow))
+        repaint_rows_from(state, unitRow);
+    else if (read || row_in_view(state, unitRow))
         repaint_rows(state);
 
     // 8. The horizontal layout follows the rows.

@@ -2,6 +2,7 @@
 // main command bar's search state, and the window's own toolbar.
 #include "querywin/query_menus.h"
 
+#include "core/pool.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
 #include "querywin/query_window.h"
@@ -63,8 +64,35 @@ void ShowQueryButtonsOnToolbar(bool show)
     ButtonBar::EnableAll(bar, true);
 }
 
-void CreateQueryWindowToolbar(QueryWindowState*) {}
+void CreateQueryWindowToolbar(QueryWindowState* state)
+{
+    if (!state || !state->hwnd || state->toolbar)
+        return;
+    // The logic commands, on the small shared bar's faces, in the logic
+    // area's caption row; their commands go to the window.
+    auto* bar = static_cast<ButtonBar*>(AllocBlock(sizeof(ButtonBar)));
+    if (!bar)
+        return;
+    if (!ButtonBar::CreateSharingBitmaps(bar, state->hwnd, state->hwnd)) {
+        FreeBlock(bar);
+        return;
+    }
+    const ButtonSet& set = ButtonSets[LogicButtonSet];
+    ButtonBar::SetButtons(bar, set.records, set.count);
+    ButtonBar::EnableAll(bar, true);
+    state->toolbar = bar;
+}
 
-void DestroyQueryWindowToolbar(QueryWindowState*) {}
+void DestroyQueryWindowToolbar(QueryWindowState* state)
+{
+    if (!state)
+        return;
+    DeleteButtonBar(state->toolbar);
+    state->toolbar = nullptr;
+}
 
-void PaintQueryWindowToolbar(QueryWindowState*, HDC) {}
+void PaintQueryWindowToolbar(QueryWindowState* state, HDC dc)
+{
+    if (state && state->toolbar && state->logicHeight)
+        ButtonBar::Paint(state->toolbar, dc);
+}

@@ -17,6 +17,7 @@
 #include "querywin/match_set.h"
 #include "querywin/query_window.h"
 #include "querywin/result_rows.h"
+#include "shell/button_bar.h"
 #include "shell/display_text.h"
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"
@@ -301,6 +302,7 @@ void LayoutQueryWindow()
                 ShowWindow(panel, SW_HIDE);
         state->logicArea = RECT{};
         state->logicBand = RECT{};
+        PlaceQueryToolbar(0);
     } else {
         const int right = static_cast<int>(static_cast<float>(width) * state->splitFraction);
         const int panelTop = logicTop + kCaptionRowHeight;
@@ -327,6 +329,7 @@ void LayoutQueryWindow()
         }
         state->logicArea = RECT{0, logicTop, width, height};
         state->logicBand = RECT{0, logicTop - kLogicBand, width, logicTop - 1};
+        PlaceQueryToolbar(leftWidth);
     }
     // 3. The location bar and the rows view above it.
     const int rowsEnd = state->logicHeight ? logicTop - kLogicBand : height;
@@ -360,6 +363,21 @@ void LayoutQueryWindow()
     for (int i = 0; state->variableCombos && i < state->variableComboCount; ++i)
         if (state->variableCombos[i] && SendMessage(state->variableCombos[i], CB_GETDROPPEDSTATE, 0, 0))
             RedropComboList(state->variableCombos[i]);
+}
+
+void PlaceQueryToolbar(std::int32_t leftWidth)
+{
+    QueryWindowState* state = CurrentQueryWindow;
+    if (!state || !state->toolbar)
+        return;
+    ButtonBar* bar = state->toolbar;
+    const int top = state->clientHeight - state->logicHeight + (kCaptionRowHeight - bar->buttonHeight) / 2;
+    if (!state->logicHeight || leftWidth <= 0) {
+        ButtonBar::SetPosition(bar, -bar->totalWidth - 32, top, 0);
+        return;
+    }
+    // Room for the split box at the right end of the caption with one panel.
+    ButtonBar::SetPositionFromRight(bar, leftWidth - (state->bothPanels ? 3 : 15), top);
 }
 
 void PlaceVariableCombos()

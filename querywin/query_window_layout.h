@@ -32,6 +32,9 @@ void LayoutQueryWindow();
 void SizeRowsView(std::int32_t width, std::int32_t height);
 void LayoutRowColumns();
 void PlaceVariableCombos();
+// The window's toolbar in the logic area's caption row, right-aligned at the
+// end of the left panel's caption; out of view without the left panel.
+void PlaceQueryToolbar(std::int32_t leftWidth);
 // WM_DRAWITEM of a variable combo box.
 void DrawVariableComboItem(const DRAWITEMSTRUCT* item);
 void DrawComboProgress(HDC dc, const RECT* rect, int percent, COLORREF colour, HBRUSH background);

@@ -399,6 +399,15 @@ TEST_F(ControlsTest, SortedOwnerDrawnComboInsertsInOrderAndAsksItsHeights)
     RECT field{};
     GetWindowRect(combo, &field);
     EXPECT_LT(field.bottom - field.top, 40) << "the control is as high as its field";
+    // Moved with a new height, it stays as high as its field and the height
+    // beyond the field is the dropped list's.
+    MoveWindow(combo, 10, 10, 150, 200, TRUE);
+    RECT moved{};
+    GetWindowRect(combo, &moved);
+    EXPECT_EQ(moved.bottom - moved.top, field.bottom - field.top);
+    RECT dropArea{};
+    SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropArea));
+    EXPECT_EQ(dropArea.bottom - dropArea.top, 200);
     const struct {
         const char* text;
         int index;

@@ -6,9 +6,12 @@
 #include "query_window_program.h"
 
 #include "platform/screen_image.h"
+#include "querywin/match_set.h"
 #include "querywin/query_window_layout.h"
 #include "querywin/result_rows.h"
 #include "querywin/view_options.h"
+#include "shell/button_bar.h"
+#include "shell/button_sets.h"
 #include "shell/frame_window.h"
 #include "support/screenshots.h"
 
@@ -140,6 +143,51 @@ TEST_F(QueryWindowScreenshots, AnEmptyWindowAndAStoppedSearch)
     const std::string title = WindowTitle(window);
     EXPECT_EQ(title.size() >= 20 ? title.substr(title.size() - 20) : title, " - search incomplete") << title;
     Shot("rows-incomplete");
+}
+
+TEST_F(QueryWindowScreenshots, TheLogicAreaHasItsToolbarInTheCaptionRow)
+{
+    DisplayOptions |= ShowLogicAreaOption;
+    HWND window = OpenMaximized(FragmentLeaf("NP\n N\n"));
+    QueryWindowState* state = State(window);
+    ASSERT_NE(state, nullptr);
+    RunSearches();
+    ASSERT_GT(state->logicHeight, 0);
+    ButtonBar* bar = state->toolbar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->count, ButtonSets[LogicButtonSet].count);
+    EXPECT_EQ(bar->target, window) << "its commands go to the window";
+    // Right-aligned at the end of the left panel's caption, inside the row.
+    const int captionTop = state->logicArea.top;
+    EXPECT_GE(bar->top, captionTop);
+    EXPECT_LE(bar->top + bar->buttonHeight, captionTop + 22);
+    EXPECT_GT(bar->left, 4);
+    ASSERT_TRUE(state->bothPanels);
+    EXPECT_EQ(bar->left + bar->totalWidth, state->splitter.left - 3);
+    const PixelBuffer shown = Shot("rows-logic");
+    // The faces of its buttons are drawn: the first button's box is not all
+    // one colour.
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT frame{};
+    GetWindowRect(FrameWindow, &frame);
+    const RECT first = ButtonBar::ButtonRect(bar, bar->buttons);
+    const platform::Pixel corner =
+        shown.at(origin.x - frame.left + first.left + 1, origin.y - frame.top + first.top + 1);
+    int differing = 0;
+    for (int y = first.top; y < first.bottom; ++y)
+        for (int x = first.left; x < first.right; ++x)
+            if (!(shown.at(origin.x - frame.left + x, origin.y - frame.top + y) == corner))
+                ++differing;
+    EXPECT_GT(differing, 20);
+
+    // Without the logic area the bar is out of view.
+    state->logicHeightWanted = 0;
+    {
+        QueryWindowScope scope(state);
+        LayoutQueryWindow();
+    }
+    EXPECT_LT(bar->left + bar->totalWidth, 0);
 }
 
 } // namespace

@@ -83,11 +83,6 @@ std::vector<CQUERY*> leaves_of(CQUERY* root)
     return out;
 }
 
-LRESULT panel_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProc(window, message, wparam, lparam);
-}
-
 } // namespace
 
 class InternalClipboard : public HeadlessTest {
@@ -238,7 +233,6 @@ TEST_F(InternalClipboard, TwoPastesGiveTwoIndependentRegisteredCopies)
     const int usersBefore = held[0]->record->refCount;
 
     HWND panel = CreateWindow("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(panel_proc));
     CQUERY* current = CQueryTest::Leaf(QueryMarkup, "<u>", nullptr, 0).release();
     current->flags |= PropCurrent;
     QueryPtr first(PasteClipboardQuery(panel, current));
