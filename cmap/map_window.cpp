@@ -208,6 +208,20 @@ void MapWindow::SelectVariableInCombo()
         }
 }
 
+void MapWindow::ToggleVariableBox()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box)
+        return;
+    if (GetFocus() == box) {
+        if (view)
+            SetFocus(view);
+        return;
+    }
+    SetFocus(box);
+    SendMessage(box, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
 void MapWindow::MakeDescriptionText()
 {
     if (kind != CorpusMapKindIndex) {
@@ -547,7 +561,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
-        case 675: ShowOptions(); return;
+        case 675:
+            if (kind == CorpusMapKindIndex)
+                ToggleVariableBox();
+            else
+                ShowOptions();
+            return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -784,8 +803,31 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
 }
 
+namespace {
+
+CQUERY* selection_query(HWND window)
+{
+    MapWindow* map = GetMapWindow(window);
+    return map ? map->BuildQueryFromSelection() : nullptr;
+}
+
+bool selection_text(HWND window, char* buffer, std::size_t size)
+{
+    MapWindow* map = GetMapWindow(window);
+    VAR_V* node = map ? (map->current ? map->current : map->RowNode(map->currentRow)) : nullptr;
+    if (!node || !buffer || size == 0)
+        return false;
+    map->SelectionQueryLabel(node, buffer, size);
+    return true;
+}
+
+} // namespace
+
 void InstallMapWindowServices(ShellServices& services)
 {
+    // What the frame's query boxes ask of the active map: its row's query and its name.
+    services.buildQueryFromSelection = selection_query;
+    services.selectionText = selection_text;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;
