@@ -766,3 +766,32 @@ TEST_F(QueryWindowInput, TheSplitterAndTheLocationBarTakeTheMouse)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryWindowInput, WrappedRowsScrollWithTheirLines)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, 360, 500, SWP_NOZORDER | SWP_NOMOVE);
+    Command(window, 776);
+    ASSERT_EQ(state_->concordance, ConcordanceWrap);
+    SetFocus(state_->rowsView);
+    headless().pump();
+    for (int i = 0; i < 40; ++i)
+        Key(VK_DOWN);
+    EXPECT_EQ(state_->currentRow, 40);
+    // The current row is whole in view, all its lines.
+    const int lines = std::max(state_->slotLines[state_->currentSlot], 1);
+    EXPECT_GE(state_->currentRowY, 0);
+    EXPECT_LE(state_->currentRowY + lines * state_->rowHeight, state_->viewHeight);
+    Key(VK_END);
+    EXPECT_EQ(LastRowBottom(), state_->viewHeight);
+    // A row under a point is the one whose lines hold it.
+    QueryWindowScope scope(state_);
+    const int top = RowOffset(state_->topRow, state_->currentRow) - state_->topRowOffset;
+    EXPECT_EQ(RowAtY(top + 1), state_->currentRow);
+    EXPECT_EQ(RowAtY(top - 1), state_->currentRow - 1);
+}
+
+} // namespace
