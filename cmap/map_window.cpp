@@ -21,6 +21,7 @@
 #include "platform/menus.h"
 #include "platform/resources.h"
 #include "query/cquery.h"
+#include "query/search_job.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
 #include "shell/button_bar.h"
@@ -58,6 +59,8 @@ constexpr char kLexiconCountTitles[] = "Normal\0\0\0\0\0\0\0\0\0\0"
                                        "Ignored\0\0\0\0\0\0\0\0\0"
                                        "Both\0\0\0\0\0\0\0\0\0\0\0\0";
 constexpr int kTitleStride = 16;
+// The status button's caption and face while a map is active.
+constexpr int kStatusBrowse = 5201;
 // Longest value text of WM_USER + 74 looked at.
 constexpr std::size_t kValueTextSize = 256;
 
@@ -470,6 +473,15 @@ void MapWindow::Activate(bool active)
     if (ButtonBar* buttons = ToolbarButtonBar) {
         const ButtonSet& set = ButtonSets[MapButtonSetFirst + std::clamp(kind, 0, 3)];
         ButtonBar::SetButtons(buttons, active ? set.records : nullptr, active ? set.count : 0);
+    }
+    // The main bar's status button offers browsing while a map is active.
+    if (ButtonBar* main = MainCommandButtonBar) {
+        if (active) {
+            ButtonBar::SetStatusCaptionFromResource(main, kStatusBrowse);
+            ButtonBar::LoadStatusFace(main, kStatusBrowse, true);
+        } else if (!SearchJobPointer) {
+            ButtonBar::ResetStatusButton(main, false);
+        }
     }
     if (active) {
         if (MdiClientWindow && MenuBars[bar])
