@@ -3,12 +3,19 @@
 // and every paint it asked for done), beside the platform's plain dialog of
 // the same template: a dialog procedure that lets the template show as it
 // is. "x_baseline" is our time over the plain dialog's; the target is under
-// 30 ms a box and within 1.5 times the plain dialog. Last, the splash at the
+// 30 ms a box and within 1.5 times the plain dialog. The query input and
+// query-file dialogs have targets of their own (each within 2 times the
+// plain dialog doing the same filling). Last, the splash at the
 // program's start on the sample corpus: painted (before the corpus loads)
 // within 150 ms of the start.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "cmap/variable_services.h"
+#include "core/abstree.h"
+#include "core/pool.h"
+#include "corpus/corpus_description.h"
+#include "corpus/settings_paths.h"
 #include "platform/dialogs.h"
 #include "platform/headless.h"
 #include "platform/window.h"
@@ -19,8 +26,14 @@
 #include "shell/dialog_box.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
+#include "shell/query_file_dialogs.h"
+#include "shell/screen_fonts.h"
 #include "shell/search_progress.h"
+#include "shell/services.h"
 #include "shell/store_srch_box.h"
+#include "shell/text_query_box.h"
+#include "shell/variable_query_box.h"
+#include "shell/window_classes.h"
 
 #include "corpus/corpus_loading.h"
 #include "corpus/grammar_files.h"
@@ -29,6 +42,9 @@
 #include "shell/internal_clipboard.h"
 #include "shell/winmain.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,6 +179,208 @@ void BM_CorpusChooser(benchmark::State& state)
     run_box(state, AboutBoxTemplate, [] { return std::make_unique<AboutBox>(nullptr, 1, names, 3); });
 }
 BENCHMARK(BM_CorpusChooser)->Unit(benchmark::kMillisecond);
+
+// ---- the query input and query-file dialogs ----
+
+std::string g_corpus_folder() { return VORLAN_SAMPLE_CORPUS_DEFAULT; }
+
+// The sample grammar (its entities and predefined sets) and the program's
+// window classes and screen fonts, once.
+void start_with_grammar()
+{
+    start();
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    ReadGrammarFiles(VORLAN_SOURCE_DIR "/sample/kavdata", VORLAN_SOURCE_DIR "/sample/kavdata");
+    RegisterWindowClasses();
+    LoadScreenFonts();
+}
+
+// The text fragment box opened with combo 86 filled from the sample grammar,
+// beside the plain dialog of template 116 whose combo gets the same entries.
+// Target: under 50 ms and within 2 times the plain dialog.
+void BM_TextFragmentBox(benchmark::State& state)
+{
+    start_with_grammar();
+    bench::Comparison c;
+    int entries = 0;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                const auto begin = bench::Clock::now();
+                InputMode = 0;
+                InputTextBox box(nullptr, "");
+                HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(box.TemplateId()), nullptr,
+                                                ModalDialogProc, reinterpret_cast<LPARAM>(&box));
+                entries = static_cast<int>(SendDlgItemMessage(dialog, SpecialCharComboId, CB_GETCOUNT, 0, 0));
+                return shown_and_painted(dialog, begin);
+            },
+            [&] {
+                const auto begin = bench::Clock::now();
+                HWND dialog =
+                    CreateDialogParam(nullptr, MAKEINTRESOURCE(TextFragmentTemplate), nullptr, plain_proc, 0);
+                FillSpecialCharCombo(GetDlgItem(dialog, SpecialCharComboId));
+                return shown_and_painted(dialog, begin);
+            });
+    bench::Report(state, c, "boxes/s", 1);
+    state.counters["ms_a_box"] = c.OursNs() / 1e6;
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_TextFragmentBox)->Unit(benchmark::kMillisecond);
+
+// Refilling the value list of the sample corpus's largest variable in an
+// open variable box (the list repainted), beside the same rows put into the
+// plain dialog's list. Target: under 20 ms and within 2 times the plain list.
+ABSTREE* largest_variable()
+{
+    ABSTREE* root = VariableList().variables ? VariableList().variables() : nullptr;
+    ABSTREE* best = nullptr;
+    int most = -1;
+    for (ABSTREE* v = root ? root->firstChild : nullptr; v; v = v->nextSibling) {
+        int n = 0;
+        std::function<void(ABSTREE*)> count = [&](ABSTREE* node) {
+            for (; node; node = node->nextSibling) {
+                ++n;
+                count(node->firstChild);
+            }
+        };
+        n = 1;
+        count(v->firstChild);
+        if (n > most) {
+            most = n;
+            best = v;
+        }
+    }
+    return best;
+}
+
+void add_rows(HWND list, ABSTREE* node)
+{
+    for (; node; node = node->nextSibling) {
+        const char* label = node->GetLabel();
+        const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label ? label : ""));
+        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(node));
+        add_rows(list, node->firstChild);
+    }
+}
+
+void BM_VariableValueList(benchmark::State& state)
+{
+    start_with_grammar();
+    static bool loaded = false;
+    if (!loaded) {
+        SetDefaultPaths();
+        ReplaceText(&CorpusDefPath, (g_corpus_folder() + "/corpus.def").c_str());
+        loaded = ReadCorpusDefinition() && LoadVariablesFolder((g_corpus_folder() + "/vars").c_str());
+        InstallVariableListServices();
+    }
+    ABSTREE* variable = loaded ? largest_variable() : nullptr;
+    if (!variable) {
+        state.SkipWithError("no sample corpus variables");
+        return;
+    }
+    float low = NoNumericValue, high = NoNumericValue;
+    VariableQueryBox box(nullptr, &variable, false, nullptr, &low, &high);
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(VariableQueryTemplate), nullptr, ModalDialogProc,
+                                    reinterpret_cast<LPARAM>(&box));
+    HWND plain_dialog =
+        CreateDialogParam(nullptr, MAKEINTRESOURCE(VariableQueryTemplate), nullptr, plain_proc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    ShowWindow(plain_dialog, SW_SHOW);
+    platform::Headless()->pump();
+    HWND plain_list = GetDlgItem(plain_dialog, ValueListId);
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                const auto begin = bench::Clock::now();
+                box.FillValueList(dialog);
+                platform::Headless()->pump();
+                return std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+            },
+            [&] {
+                const auto begin = bench::Clock::now();
+                SendMessage(plain_list, LB_RESETCONTENT, 0, 0);
+                add_rows(plain_list, variable);
+                InvalidateRect(plain_list, nullptr, TRUE);
+                platform::Headless()->pump();
+                return std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+            });
+    bench::Report(state, c, "refills/s", 1);
+    state.counters["ms_a_refill"] = c.OursNs() / 1e6;
+    state.counters["rows"] = static_cast<double>(SendDlgItemMessage(dialog, ValueListId, LB_GETCOUNT, 0, 0));
+    DestroyWindow(dialog);
+    DestroyWindow(plain_dialog);
+    platform::Headless()->pump();
+}
+BENCHMARK(BM_VariableValueList)->Unit(benchmark::kMillisecond);
+
+// The open dialog on a folder of 1,000 query files, from the call to its
+// first full paint, beside the platform's dialog without our hook on the same
+// folder. Target: under 200 ms and within 2 times the plain dialog.
+double file_dialog_until_painted(bool ours_hook)
+{
+    double ns = 0;
+    const auto begin = bench::Clock::now();
+    platform::Headless()->expect_modal({FILEOPENORD, {}}, [&](HWND dialog) {
+        platform::Headless()->pump();
+        ns = std::chrono::duration<double, std::nano>(bench::Clock::now() - begin).count();
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    if (ours_hook) {
+        OpenQueryFileDialog(nullptr);
+    } else {
+        static char file[QueryFileNameSize], title[QueryFileTitleSize];
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = AllQueryFilesFilter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrTitle = "Open from disk";
+        ofn.Flags = OFN_HIDEREADONLY;
+        GetOpenFileName(&ofn);
+    }
+    return ns;
+}
+
+void BM_OpenQueryFileDialog(benchmark::State& state)
+{
+    start_with_grammar();
+    char here[4096];
+    const bool saved = getcwd(here, sizeof here) != nullptr;
+    char folder_template[] = "/tmp/vorlan-dialog-bench-XXXXXX";
+    const char* folder = mkdtemp(folder_template);
+    if (!folder || chdir(folder) != 0) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "query%04d.%s", i, i % 10 == 0 ? "rnd" : "qtf");
+        if (std::FILE* f = std::fopen(name, "w")) {
+            std::fputs("(NP)\n", f);
+            std::fclose(f);
+        }
+    }
+    CreateFileDialogState();
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round([] { return file_dialog_until_painted(true); },
+                [] { return file_dialog_until_painted(false); });
+    bench::Report(state, c, "dialogs/s", 1);
+    state.counters["ms_a_dialog"] = c.OursNs() / 1e6;
+    FreeFileDialogState();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (saved && chdir(here) != 0)
+        std::perror("chdir");
+}
+BENCHMARK(BM_OpenQueryFileDialog)->Unit(benchmark::kMillisecond);
 
 // Save to Disk for a query of many units, and for a map table.
 void BM_SaveToDiskQuery(benchmark::State& state)

@@ -29,7 +29,6 @@
 #include "shell/draw_resources.h"
 #include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
-#include "shell/stand_ins.h"
 #include "shell/view_resources.h"
 #include "shell/window_classes.h"
 #include "shell/winmain.h"

@@ -9,6 +9,7 @@
 
 #include "core/display_coding.h"
 #include "core/pool.h"
+#include "core/sort_keys.h"
 #include "core/text_util.h"
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_sets.h"
@@ -272,6 +273,7 @@ VAR_V* MakeLexiconOutline(LexiconState* state, const char* name)
     if (!root)
         return nullptr;
     init_with_set(state, root, name ? name : "");
+    MakeItemKeyOrder(state->spec);
     SplitOutlineBySpec(state, root);
     root->RenameSpecialRows(state->font);
     SetRecordCounts(state, root);
@@ -515,6 +517,28 @@ void SplitByGrammaticalVariable(LexiconState* state, VAR_V* row, int code, int m
         split_row(state, row, code, grammar, kind, values, name);
     for (SplitValue& v : values)
         DeleteHitSet(v.set);
+}
+
+void AddSplitCodesToKeyOrder(const std::int32_t* codes, int n)
+{
+    // Codes of label fields (128 and up) are key byte positions; the class
+    // codes below name no byte of a record key and do not order records.
+    for (int k = 0; codes && k < n; ++k)
+        if (codes[k] >= SpecCodeFunction)
+            BuildKeyOrder(static_cast<std::uint32_t>(codes[k]), 1, nullptr);
+}
+
+void MakeItemKeyOrder(const ColumnSpec* spec)
+{
+    ResetKeyOrder();
+    if (spec) {
+        AddSplitCodesToKeyOrder(spec->arrays[SpecPath], ColumnSpecArrayLength(spec, SpecPath));
+        AddSplitCodesToKeyOrder(spec->arrays[SpecSort], ColumnSpecArrayLength(spec, SpecSort));
+    }
+    // Then function and category, the slots, the flag word.
+    BuildKeyOrder(SpecCodeFunction, 2, nullptr);
+    BuildKeyOrder(SpecCodeFirstSlot, static_cast<std::uint32_t>(SpecSlotCount()), nullptr);
+    BuildKeyOrder(SpecCodeFeatures, 1, nullptr);
 }
 
 void SplitOutlineBySpec(LexiconState* state, VAR_V* root)

@@ -121,6 +121,10 @@ void DeleteLexiconOutline(LexiconState* state, VAR_V* root);
 // (code 0 the word length, p the p-th letter); mode bit 0 makes kind 9 rows,
 // else 17.
 void SplitByGrammaticalVariable(LexiconState* state, VAR_V* row, int code, int mode);
+// The order of items by the Path and Sort codes, then function, category,
+// the slots and the flag word (the key order of record keys).
+void AddSplitCodesToKeyOrder(const std::int32_t* codes, int n);
+void MakeItemKeyOrder(const ColumnSpec* spec);
 // One level per Path code.
 void SplitOutlineBySpec(LexiconState* state, VAR_V* root);
 

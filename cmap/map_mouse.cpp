@@ -257,7 +257,9 @@ LRESULT MapWindow::OnTableMouse(UINT message, WPARAM wparam, LPARAM lparam)
                 }
             } else if (y < h) {
                 if (x < L) {
-                    if (kind == CorpusMapKindIndex && ToolbarControls[VariableComboControl])
+                    if (kind != CorpusMapKindIndex)
+                        ShowOptions();
+                    else if (ToolbarControls[VariableComboControl])
                         SetFocus(ToolbarControls[VariableComboControl]);
                 } else {
                     EditColumn(true);

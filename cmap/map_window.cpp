@@ -21,6 +21,7 @@
 #include "platform/menus.h"
 #include "platform/resources.h"
 #include "query/cquery.h"
+#include "query/search_job.h"
 #include "query/search_manager.h"
 #include "query/search_messages.h"
 #include "shell/button_bar.h"
@@ -58,6 +59,8 @@ constexpr char kLexiconCountTitles[] = "Normal\0\0\0\0\0\0\0\0\0\0"
                                        "Ignored\0\0\0\0\0\0\0\0\0"
                                        "Both\0\0\0\0\0\0\0\0\0\0\0\0";
 constexpr int kTitleStride = 16;
+// The status button's caption and face while a map is active.
+constexpr int kStatusBrowse = 5201;
 // Longest value text of WM_USER + 74 looked at.
 constexpr std::size_t kValueTextSize = 256;
 
@@ -206,6 +209,20 @@ void MapWindow::SelectVariableInCombo()
             SendMessage(box, CB_SETCURSEL, i, 0);
             return;
         }
+}
+
+void MapWindow::ToggleVariableBox()
+{
+    HWND box = ToolbarWindowsAvailable() ? ToolbarControls[VariableComboControl] : nullptr;
+    if (!box)
+        return;
+    if (GetFocus() == box) {
+        if (view)
+            SetFocus(view);
+        return;
+    }
+    SetFocus(box);
+    SendMessage(box, CB_SHOWDROPDOWN, TRUE, 0);
 }
 
 void MapWindow::MakeDescriptionText()
@@ -457,6 +474,15 @@ void MapWindow::Activate(bool active)
         const ButtonSet& set = ButtonSets[MapButtonSetFirst + std::clamp(kind, 0, 3)];
         ButtonBar::SetButtons(buttons, active ? set.records : nullptr, active ? set.count : 0);
     }
+    // The main bar's status button offers browsing while a map is active.
+    if (ButtonBar* main = MainCommandButtonBar) {
+        if (active) {
+            ButtonBar::SetStatusCaptionFromResource(main, kStatusBrowse);
+            ButtonBar::LoadStatusFace(main, kStatusBrowse, true);
+        } else if (!SearchJobPointer) {
+            ButtonBar::ResetStatusButton(main, false);
+        }
+    }
     if (active) {
         if (MdiClientWindow && MenuBars[bar])
             SendMessage(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(MenuBars[bar]),
@@ -547,7 +573,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 722: ExpandToLevel(2); return;
         case 723: ExpandToLevel(3); return;
         case 724: ExpandToLevel(0); return;
-        case 675: ShowOptions(); return;
+        case 675:
+            if (kind == CorpusMapKindIndex)
+                ToggleVariableBox();
+            else
+                ShowOptions();
+            return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 567: OpenColumnQuery(); return;
@@ -784,8 +815,31 @@ LRESULT CMapPWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
 }
 
+namespace {
+
+CQUERY* selection_query(HWND window)
+{
+    MapWindow* map = GetMapWindow(window);
+    return map ? map->BuildQueryFromSelection() : nullptr;
+}
+
+bool selection_text(HWND window, char* buffer, std::size_t size)
+{
+    MapWindow* map = GetMapWindow(window);
+    VAR_V* node = map ? (map->current ? map->current : map->RowNode(map->currentRow)) : nullptr;
+    if (!node || !buffer || size == 0)
+        return false;
+    map->SelectionQueryLabel(node, buffer, size);
+    return true;
+}
+
+} // namespace
+
 void InstallMapWindowServices(ShellServices& services)
 {
+    // What the frame's query boxes ask of the active map: its row's query and its name.
+    services.buildQueryFromSelection = selection_query;
+    services.selectionText = selection_text;
     services.procedures.MdiCMap = MdiCMapWndProc;
     services.procedures.CMapV = CMapVWndProc;
     services.procedures.CMapP = CMapPWndProc;

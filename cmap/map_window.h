@@ -109,6 +109,9 @@ struct MapWindow {
     // The toolbar's variable box: every variable, the current one selected.
     void FillVariableCombo();
     void SelectVariableInCombo();
+    // Select Variable (F2) of the Corpus Map: the box focused with its list
+    // dropped, or, when it has the focus, the focus back to the pane.
+    void ToggleVariableBox();
     void DeleteOutline();
     void MakeDescriptionText();
     void UpdateTitle();

@@ -8,6 +8,7 @@
 #include "cmap/table_columns.h"
 
 #include "core/pool.h"
+#include "core/sort_keys.h"
 #include "corpus/corpus_index.h"
 #include "corpus/hitset.h"
 #include "corpus/index_entry.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,8 +238,25 @@ void read_lexicon_item(LexiconState* state, VAR_V* row, HitCursor at, std::uint3
     auto finish_word = [&]() {
         if (!word)
             return;
-        std::stable_sort(tags.begin(), tags.end(),
-                         [](const Tag& a, const Tag& b) { return a.code < b.code; });
+        // Tags in the key order of their labels (codes made key positions);
+        // the keys stay in place while their order is found.
+        std::vector<std::string> keys;
+        for (const Tag& t : tags) {
+            char key[MaxIndexKeyLength + 1];
+            std::snprintf(key, sizeof key, "%s", t.code.c_str());
+            DecodeRecordKey(key, sizeof key);
+            keys.emplace_back(key);
+        }
+        std::vector<std::size_t> order(tags.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+            return CompareByKeyOrder(keys[a].c_str(), keys[b].c_str()) < 0;
+        });
+        std::vector<Tag> sorted;
+        for (std::size_t k : order)
+            sorted.push_back(tags[k]);
+        tags.swap(sorted);
         ABSTREE** tail = &word->firstChild;
         for (Tag& t : tags) {
             *tail = t.row;

@@ -13,12 +13,12 @@
 
 #include <limits>
 
-std::uint32_t WizardMode = 1;
+std::uint32_t WizardBase = 1;
 std::uint32_t WizardTreeLinks = 0;
 std::uint32_t WizardTextLinks = 0;
-std::uint32_t WizardPruneOptions = 0;
+std::uint32_t WizardMatchFlags = 0;
 float WizardChopRows = std::numeric_limits<float>::max();
-float WizardHedgeRows = std::numeric_limits<float>::max();
+float WizardTrimRows = std::numeric_limits<float>::max();
 
 FragmentPassState FragmentPass;
 
@@ -114,12 +114,12 @@ void delete_children(TreeNode* node)
 
 void SetDefaultWizardOptions()
 {
-    WizardMode = 1;
+    WizardBase = 1;
     WizardTreeLinks = 0;
     WizardTextLinks = 0;
-    WizardPruneOptions = 0;
+    WizardMatchFlags = 0;
     WizardChopRows = kNoLimit;
-    WizardHedgeRows = kNoLimit;
+    WizardTrimRows = kNoLimit;
 }
 
 void AddFragmentLinkBits(TreeNode* node, std::uint8_t bits)
@@ -281,7 +281,7 @@ TreeNode* MakeFragmentFromTree(const TreeNode* first, const TreeNode* last)
     if (!copy)
         return nullptr;
     TreeNode* root = copy;
-    if (last && last != first && ((WizardPruneOptions & WizardPruneGroup) || WizardMode == 2)) {
+    if (last && last != first && ((WizardMatchFlags & WizardPruneGroup) || WizardBase == 2)) {
         root = TreeNode::NewCleared();
         if (!root) {
             TreeNode::DeleteTree(copy);
@@ -301,12 +301,12 @@ TreeNode* MakeFragmentFromTree(const TreeNode* first, const TreeNode* last)
 
     FragmentPass = FragmentPassState{};
     FragmentPass.excludeIgnored = !(WizardFlags & WizardKeepIgnored);
-    FragmentPass.excludeSkipped = !(WizardPruneOptions & WizardPruneKeepSkipped);
-    FragmentPass.excludeDitto = !(WizardPruneOptions & WizardPruneKeepDitto);
+    FragmentPass.excludeSkipped = !(WizardMatchFlags & WizardPruneKeepSkipped);
+    FragmentPass.excludeDitto = !(WizardMatchFlags & WizardPruneKeepDitto);
     FragmentPass.treeLinks = static_cast<std::uint8_t>(WizardTreeLinks & 31);
     FragmentPass.chopLimit = WizardChopRows == kNoLimit ? kNoLimit : WizardChopRows + 1;
-    FragmentPass.hedgeLimit = WizardHedgeRows;
-    FragmentPass.mode = WizardMode;
+    FragmentPass.hedgeLimit = WizardTrimRows;
+    FragmentPass.mode = WizardBase;
     FragmentPass.root = root;
     FragmentPass.linkField = &FragmentPass.root;
     root->SetMinLeafDepth();
@@ -318,9 +318,9 @@ TreeNode* MakeFragmentFromTree(const TreeNode* first, const TreeNode* last)
         return nullptr;
     root->ClearNumbers(); // the pass's depths; a fragment file would keep them
     firstWord = ChainFragmentWords(root);
-    if (WizardMode & 2)
+    if (WizardBase & 2)
         SetWordLinkKinds(firstWord, static_cast<std::uint8_t>(WizardTextLinks));
-    if (WizardMode == 2)
+    if (WizardBase == 2)
         MakeTextOnlyFragment(root);
     return root;
 }

@@ -18,12 +18,12 @@ class TreeNode;
 struct WordRecord;
 
 // Options of the creation wizard, left by its dialog before a builder runs.
-extern std::uint32_t WizardMode;         // 1 tree, 2 text, 3 both: 1
-extern std::uint32_t WizardTreeLinks;    // or-ed into kept link bytes (1 ancestor, 4, 8): 0
-extern std::uint32_t WizardTextLinks;    // next-word link of every fragment word, 0 to 3: 0
-extern std::uint32_t WizardPruneOptions; // 1 keep ditto copies, 2 keep skipped material, 4 group: 0
-extern float WizardChopRows;             // rows kept below the selection; FLT_MAX none
-extern float WizardHedgeRows;            // rows kept above the words; FLT_MAX none
+extern std::uint32_t WizardBase;       // 1 tree, 2 text, 3 both: 1
+extern std::uint32_t WizardTreeLinks;  // or-ed into kept link bytes (1 ancestor, 4, 8): 0
+extern std::uint32_t WizardTextLinks;  // next-word link of every fragment word, 0 to 3: 0
+extern std::uint32_t WizardMatchFlags; // 1 keep ditto copies, 2 keep skipped material, 4 group: 0
+extern float WizardChopRows;           // rows kept below the selection; FLT_MAX none
+extern float WizardTrimRows;           // rows kept above the words; FLT_MAX none
 
 // Bits of WizardFlags the builders read (the others are read by
 // TreeNode::InitFragmentFromNode).

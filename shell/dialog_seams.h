@@ -1,13 +1,12 @@
 // dialog_seams.h: what the dialogs take from the rest of the shell: the
 // frame window, the modeless Edit Node dialog, the help file and the active
 // query window's title (the frame's, through winmain.h and frame_window.h),
-// the Search Options dialog, and the program's fonts.
+// and the program's fonts.
 #pragma once
 
 #include "platform/gdi_text.h"
 #include "platform/win_handles.h"
 #include "shell/frame_window.h"
-#include "shell/stand_ins.h"
 #include "shell/winmain.h"
 
 // The program's text font (display font slot 0): what lists and edit fields

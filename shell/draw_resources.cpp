@@ -11,7 +11,6 @@
 #include "platform/sys_colours.h"
 #include "shell/button_sets.h"
 #include "shell/frame_window.h"
-#include "shell/stand_ins.h"
 #include "shell/toolbar_windows.h"
 #include "shell/winmain.h"
 

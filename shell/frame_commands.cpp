@@ -15,9 +15,9 @@
 #include "platform/html_help.h"
 #include "query/cquery.h"
 #include "shell/about_box.h"
+#include "shell/fragment_wizard.h"
 #include "shell/internal_clipboard.h"
 #include "shell/services.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"
@@ -35,7 +35,6 @@ int NextMapKind = 0;
 CQUERY* ContextQuery = nullptr;
 int TextScope = 0;
 bool RestrictToSelection = false;
-bool WizardOptionsFlag = false;
 MDICREATESTRUCT MdiCreateRecord{};
 
 namespace {
@@ -289,7 +288,7 @@ bool HandleFrameCommand(HWND frame, int id, LPARAM lparam)
         case 569: open_made(MakeRandomSampleQuery(frame, 0, 0)); return true;
         case 570: RunSearchOptionsBox(frame); return true;
         case 583:
-            WizardOptionsFlag = true;
+            WizardVersionII = true;
             RunWizardOptionsBox(frame);
             return true;
         case 586:

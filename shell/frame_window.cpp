@@ -18,7 +18,6 @@
 #include "shell/draw_resources.h"
 #include "shell/draw_routines.h"
 #include "shell/menu_bars.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/toolbar_windows.h"
 #include "shell/window_classes.h"

@@ -46,8 +46,6 @@ extern int NextMapKind;
 extern CQUERY* ContextQuery;
 extern int TextScope;
 extern bool RestrictToSelection;
-// Set by command 583 before the wizard's options dialog runs.
-extern bool WizardOptionsFlag;
 // The shared creation record of documents.
 extern MDICREATESTRUCT MdiCreateRecord;
 

@@ -78,16 +78,22 @@ std::string item_text(HWND combo, int index)
     return text;
 }
 
+// The "Times New Roman" of the character samples, made once for the run
+// (finding the face is the slow part of making it).
+HFONT sample_font()
+{
+    static HFONT font = [] {
+        LOGFONT description = ProgramStyleFontDescription(16, 400);
+        std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Times New Roman");
+        return CreateFontIndirect(&description);
+    }();
+    return font;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // ETextBox
-
-ETextBox::~ETextBox()
-{
-    if (sampleFont_)
-        DeleteObject(sampleFont_);
-}
 
 int FillSpecialCharCombo(HWND combo)
 {
@@ -247,14 +253,8 @@ LRESULT ETextBox::DrawOwnerControl(int id, HDC dc, HWND control, int item, ULONG
     if (entity->identifier[0] == 'n') {
         DrawProgramText(dc, rect.left + kSampleX, rect.top, code, code_length);
     } else {
-        if (!sampleFontTried_) {
-            sampleFontTried_ = true;
-            LOGFONT description = ProgramStyleFontDescription(16, 400);
-            std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Times New Roman");
-            sampleFont_ = CreateFontIndirect(&description);
-        }
-        if (sampleFont_) {
-            HGDIOBJ old_font = SelectObject(dc, sampleFont_);
+        if (HFONT font = sample_font()) {
+            HGDIOBJ old_font = SelectObject(dc, font);
             TextOut(dc, rect.left + kSampleX, rect.top, code, code_length);
             SelectObject(dc, old_font);
         } else {

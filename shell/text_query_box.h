@@ -60,16 +60,11 @@ public:
     HWND textField = nullptr;
     HWND nonLexicalCombo = nullptr;
     HWND specialCharCombo = nullptr;
-    ~ETextBox() override;
 
 protected:
     // Puts the bytes in at the caret (the caret ends `back` characters before
     // their end) and gives the field the focus again.
     void insert_text(const char* text, int back = 0);
-
-private:
-    HFONT sampleFont_ = nullptr; // "Times New Roman" samples of combo 86, made at first use
-    bool sampleFontTried_ = false;
 };
 
 // Fills combo 86: every named entity (item data the EL), then the name tree

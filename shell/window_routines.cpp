@@ -6,7 +6,6 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/menus.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/winmain.h"
 

@@ -32,7 +32,6 @@
 #include "shell/query_file_dialogs.h"
 #include "shell/search_progress.h"
 #include "shell/services.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/view_resources.h"
 #include "shell/window_classes.h"

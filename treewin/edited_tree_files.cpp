@@ -430,8 +430,7 @@ int WriteEditedTree(TreeWindow* tree)
     RefreshTextPaneHighlight(tree, true);
     SelectTreeRange(tree, tree->selectionFirst, tree->selectionLast);
     tree->SetFileName(nullptr, nullptr);
-    UpdateTreeWindowTitle(tree);
-    UpdateTreeMenus(tree);
+    // The title and menus follow in StopEditing, the one caller.
     return 1;
 }
 

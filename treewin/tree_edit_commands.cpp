@@ -1,8 +1,8 @@
 // tree_edit_commands.cpp: the editing commands of a tree window's menus,
 // toolbar and keys: Undo, insert, delete, cut, copy, paste, shift.
 #include "treewin/editable_node.h"
-#include "treewin/tidy_tree.h"
 #include "treewin/edited_tree_files.h"
+#include "treewin/tidy_tree.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"

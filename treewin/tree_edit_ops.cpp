@@ -34,6 +34,13 @@ void push_word_targets(TreeWindow* t)
         PushFocusUndo(t, 0);
         return;
     }
+    // A tree without ditto chains keeps none to restore: a structure edit
+    // never makes one, so the record (a word each) is left out.
+    bool anyChain = false;
+    for (DisplayWord* w = t->words; w && !anyChain; w = w->Next())
+        anyChain = w->leaf && w->leaf->link && w->leaf->link->head;
+    if (!anyChain)
+        return;
     TreeNode** targets = CollectLinkTargets(t->words);
     if (targets && !push(t, 12, t->words, UndoOperand(targets)))
         FreeBlock(targets);
@@ -53,9 +60,12 @@ std::vector<EditableNode*> selected(const TreeWindow* t)
     return nodes;
 }
 
-void finish(TreeWindow* t, EditableNode* first, EditableNode* last)
+// The common ending of an edit; the word chain is rebuilt only when leaves
+// changed (the selection's relayout rebuilds the grid in any case).
+void finish(TreeWindow* t, EditableNode* first, EditableNode* last, bool words = true)
 {
-    RelinkTreeWords(t);
+    if (words)
+        RelinkTreeWords(t);
     if (t->IsFragment())
         MarkFocusRange(t, true, 0);
     SelectTreeRange(t, first, last ? last : first);
@@ -125,6 +135,7 @@ int DeleteNodes(TreeWindow* t)
         return 0;
     EditableNode* first = t->selectionFirst;
     EditableNode* next = nullptr;
+    bool leaves = false;
     if (first->parent || first->childCount > 1) {
         std::vector<EditableNode*> nodes = selected(t);
         push_word_targets(t);
@@ -146,6 +157,7 @@ int DeleteNodes(TreeWindow* t)
                 int flag = 0;
                 EditableNode* parent = node->Parent();
                 if (node->RemoveLeaf(flag)) {
+                    leaves = true;
                     t->changed = t->changed || flag;
                     push(t, 8, node);
                     next = parent;
@@ -166,7 +178,7 @@ int DeleteNodes(TreeWindow* t)
         next = child;
     }
     t->selectionFirst = t->selectionLast = next;
-    finish(t, next, next);
+    finish(t, next, next, leaves);
     return 1;
 }
 
@@ -244,7 +256,7 @@ int InsertNewParent(TreeWindow* t, EditableNode* node)
         t->FillNodeCombo(node);
         return 1;
     }
-    finish(t, node, node);
+    finish(t, node, node, false);
     return 1;
 }
 
@@ -258,17 +270,20 @@ int InsertChildren(TreeWindow* t, const EditableNode* source)
     push_word_targets(t);
     push_selection(t);
     EditableNode* made = nullptr;
+    bool leaves = false;
     for (EditableNode* n : nodes) {
         EditableNode* node = MakeNewNode(t, source);
         if (!node)
             break;
         push(t, 1, node);
         CopyFragmentLinks(t, n, node, 2);
-        if (n->InsertBelow(node) == 0)
+        if (n->InsertBelow(node) == 0) {
             push(t, 15, node, UndoOperand(n));
+            leaves = true;
+        }
         made = node;
     }
-    finish(t, made ? made : t->selectionFirst, made ? made : t->selectionLast);
+    finish(t, made ? made : t->selectionFirst, made ? made : t->selectionLast, leaves);
     return made ? 1 : 0;
 }
 

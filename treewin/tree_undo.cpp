@@ -46,10 +46,9 @@ void apply_tree_op(const UndoRecord& r, TreeUndoOutput& out)
 {
     EditableNode* node = r.pointer1<EditableNode>();
     switch (r.code()) {
-        case 0: // the node takes its children back
+        case 0: // the node takes its children back (the words keep their order)
             if (node && node->ReparentSiblingRange())
                 out.first = node;
-            out.relayout = 1;
             break;
         case 1: // the inserted node goes, its children lifted into its place
             if (!node)
@@ -61,12 +60,13 @@ void apply_tree_op(const UndoRecord& r, TreeUndoOutput& out)
                 node->RemoveLiftingChildren();
             }
             // A root's children are given back to the former root by op 13.
+            if (node->word)
+                out.relayout = 1; // its word leaves the chain
             node->firstChild = nullptr;
             node->childCount = 0;
             DeleteEditableNode(node);
             if (out.first == node)
                 out.first = nullptr;
-            out.relayout = 1;
             break;
         case 2: { // back under the former parent, by word order
             auto* parent = r.pointer2<EditableNode>();
@@ -119,6 +119,7 @@ void apply_tree_op(const UndoRecord& r, TreeUndoOutput& out)
             node->CheckGrammar();
             if (node->view)
                 MeasureNodeLabels(node, nullptr);
+            DeleteEditableNode(copy); // the copy has served
             break;
         }
         case 8: { // the removed leaf is attached again
@@ -167,7 +168,6 @@ void apply_tree_op(const UndoRecord& r, TreeUndoOutput& out)
                 node->nextSibling = nullptr;
                 out.root = node;
             }
-            out.relayout = 1;
             break;
         case 14: // the removed root is the root again
             if (node) {
@@ -176,7 +176,6 @@ void apply_tree_op(const UndoRecord& r, TreeUndoOutput& out)
                 out.root = node;
                 out.first = node;
             }
-            out.relayout = 1;
             break;
         case 15: { // the word moves back from the new child to the node
             auto* owner = r.pointer2<EditableNode>();
@@ -286,8 +285,12 @@ void SelectTreeRange(TreeWindow* tree, EditableNode* first, EditableNode* last)
         last = first;
     SetTreeDrawingGlobals(tree);
     UnfoldPathTo(tree, first->Parent());
+    // The old selection may have left the tree: every paint state starts
+    // afresh and the new range is painted selected.
+    ClearPaintStates(tree->root);
     tree->selectionFirst = first;
     tree->selectionLast = last;
+    SetRangePaintState(first, nullptr, nullptr, true, last);
     tree->fitFirst = tree->fitLast = tree->root;
     RebuildLayoutKeepingScale(tree, tree->treePane);
     tree->fitFirstColumn = first->column;

@@ -404,6 +404,17 @@ void UpdateWizardSelectItem(TreeWindow* tree)
     SetTreeButton(ButtonWizardSelect, true, marked);
 }
 
+namespace {
+// A caption is drawn again only when its text changes.
+void set_title(HWND window, const char* title)
+{
+    char current[300] = {};
+    GetWindowText(window, current, sizeof current);
+    if (std::strcmp(current, title) != 0)
+        SetWindowText(window, title);
+}
+} // namespace
+
 void UpdateTreeWindowTitle(TreeWindow* tree)
 {
     if (!tree->window)
@@ -414,7 +425,7 @@ void UpdateTreeWindowTitle(TreeWindow* tree)
             std::snprintf(title, sizeof title, "Quiddle Tree Fragment: \"%s\"", tree->fileName);
         else
             std::snprintf(title, sizeof title, "Quiddle Tree Fragment: New");
-        SetWindowText(tree->window, title);
+        set_title(tree->window, title);
         return;
     }
     const char* prefix = tree->linkedQueryWindow ? "Spy: " : (!tree->locked ? "Edit: " : "");
@@ -443,5 +454,5 @@ void UpdateTreeWindowTitle(TreeWindow* tree)
             std::snprintf(title + used, sizeof title - used, " - OK");
         }
     }
-    SetWindowText(tree->window, title);
+    set_title(tree->window, title);
 }

@@ -16,6 +16,7 @@
 #include "corpus/corpus_index.h"
 #include "corpus/corpus_loading.h"
 #include "corpus/hitset.h"
+#include "corpus/index_lookups.h"
 #include "corpus/services.h"
 #include "corpus/tree_loader.h"
 #include "corpus/tree_node.h"
@@ -278,6 +279,25 @@ TEST_F(LexiconSample, StructaryNodeRowsCountTheirNodes)
     }
     for (const auto& [label, counts] : labels)
         EXPECT_EQ(shown[label], counts) << label;
+}
+
+TEST_F(LexiconSample, StructaryNodesComeInTheKeyOrderFunctionFirst)
+{
+    Open(true, {});
+    ExpandAllLines(state_, root_);
+    int previous = -1000, rows = 0;
+    for (VAR_V* node = root_->FirstChild(); node; node = node->Next(), ++rows) {
+        std::string key;
+        std::uint32_t n = 0, g = 0;
+        ASSERT_TRUE(ReadIndexRecord(state_, node->textSetOffset, key, n, g));
+        char decoded[1100];
+        std::snprintf(decoded, sizeof decoded, "%s", key.c_str());
+        DecodeRecordKey(decoded, sizeof decoded);
+        const int function = static_cast<signed char>(decoded[0]);
+        EXPECT_GE(function, previous) << node->label;
+        previous = function;
+    }
+    EXPECT_GT(rows, 100);
 }
 
 TEST_F(LexiconSample, ThirdLetterSplitListsNotAlphabeticThenLettersInOrder)

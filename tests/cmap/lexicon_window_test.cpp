@@ -186,6 +186,38 @@ TEST_F(LexiconWindowTest, OptionsSplitByCategoryAndCancelLeavesTheRows)
     EXPECT_EQ(map->spec->arrays[SpecPath][0], SpecCodeCategory);
 }
 
+TEST_F(LexiconWindowTest, RevealListKeepsFunctionOrCategoryChecked)
+{
+    MapWindow* map = open(kLexiconCommand);
+    ASSERT_NE(map, nullptr);
+    auto activate = [](HWND dialog, int index) {
+        HWND list = GetDlgItem(dialog, 12);
+        SendMessage(list, LB_SETCURSEL, index, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(12, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    };
+    auto greyed = [](HWND dialog, int index) {
+        return (SendMessage(GetDlgItem(dialog, 12), LB_GETITEMDATA, index, 0) & 1024) != 0;
+    };
+    options(
+        map, 118,
+        [&](HWND dialog) {
+            // "function" (0) unchecked, so "category" (1) cannot be unchecked.
+            EXPECT_FALSE(greyed(dialog, 0));
+            EXPECT_TRUE(greyed(dialog, 1));
+            activate(dialog, 1); // greyed: nothing changes
+            activate(dialog, 0); // function on: both free
+            EXPECT_FALSE(greyed(dialog, 1));
+            activate(dialog, 1); // category off: function held
+            EXPECT_TRUE(greyed(dialog, 0));
+        },
+        true);
+    std::uint32_t second = 0;
+    const std::uint32_t first = ColumnSpecMasks(map->spec, second);
+    EXPECT_TRUE(first & (1u << FirstMaskFunctionBit));
+    EXPECT_FALSE(first & (1u << FirstMaskCategoryBit));
+    EXPECT_EQ(map->firstMask, first);
+}
+
 TEST_F(LexiconWindowTest, NodeAndWordFieldsMakeTheItemQuery)
 {
     TreeNode* node = BuildNodeSpecTree("N", " house ");

@@ -263,3 +263,22 @@ TEST_F(MapMouseTest, TheToolbarsVariableBoxListsTheVariablesAndChoosesTheCurrent
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapMouseTest, FTwoFocusesTheVariableBoxWithItsListAndAgainGoesBack)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    HWND box = ToolbarControls[VariableComboControl];
+    ASSERT_NE(box, nullptr);
+    SetFocus(map->view);
+    SendMessage(map->window, WM_COMMAND, 675, 0);
+    EXPECT_EQ(GetFocus(), box);
+    EXPECT_TRUE(SendMessage(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessage(box, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessage(map->window, WM_COMMAND, 675, 0);
+    EXPECT_EQ(GetFocus(), map->view);
+}
+
+} // namespace

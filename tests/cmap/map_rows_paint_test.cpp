@@ -18,7 +18,6 @@
 #include "shell/draw_resources.h"
 #include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
-#include "shell/stand_ins.h"
 #include "shell/view_resources.h"
 #include "shell/winmain.h"
 #include "support/message_recorder.h"

@@ -427,3 +427,26 @@ TEST_F(MapWindowTest, MenusAndToolbarFollowTheColumnsTheUndoListAndTheSearchDire
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, TheFrameAsksTheActiveMapForItsRowsQueryAndName)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(map->window, WM_COMMAND, 721, 0);
+    map->SelectRow(2, nullptr, true);
+    char text[200] = {};
+    ASSERT_TRUE(SelectionText(map->window, text, sizeof text));
+    char expected[200] = {};
+    map->SelectionQueryLabel(map->current, expected, sizeof expected);
+    EXPECT_STREQ(text, expected);
+    EXPECT_NE(std::string(text).find(" = "), std::string::npos);
+    CQUERY* query = BuildQueryFromSelection(map->window);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->type, QueryMapUnit);
+    CQUERY::Delete(query);
+    EXPECT_FALSE(SelectionText(nullptr, text, sizeof text));
+}
+
+} // namespace

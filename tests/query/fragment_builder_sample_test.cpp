@@ -130,7 +130,7 @@ TEST_F(FragmentBuilderSample, FragmentsOfAnyOptionsReadBack)
         for (std::uint32_t bit : flagBits)
             if (random_() % 3 == 0)
                 WizardFlags |= bit;
-        WizardMode = 1 + random_() % 3;
+        WizardBase = 1 + random_() % 3;
         // The dialog's tree links (ancestor, not immediate, not ordered) and
         // 16, which or-ed with them names no next link.
         WizardTreeLinks = 0;
@@ -138,9 +138,9 @@ TEST_F(FragmentBuilderSample, FragmentsOfAnyOptionsReadBack)
             if (random_() % 2)
                 WizardTreeLinks |= bit;
         WizardTextLinks = random_() % 4;
-        WizardPruneOptions = random_() % 8;
+        WizardMatchFlags = random_() % 8;
         WizardChopRows = rows[random_() % 5];
-        WizardHedgeRows = rows[random_() % 5];
+        WizardTrimRows = rows[random_() % 5];
         SetNewQueryOptionWord(static_cast<int>(1 + random_() % 3) | static_cast<int>(random_() % 8) * 8);
         auto [first, last] = pick_run(nodes);
         if (TreePtr fragment{MakeFragmentFromTree(first, last)})

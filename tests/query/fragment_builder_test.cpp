@@ -56,7 +56,7 @@ TEST_F(FragmentBuilder, GroupingAndChopping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outline);
-        WizardPruneOptions = c.prune;
+        WizardMatchFlags = c.prune;
         WizardChopRows = c.chop;
         TreePtr fragment(MakeFragmentFromTree(verb, phrase));
         ASSERT_NE(fragment, nullptr);
@@ -93,7 +93,7 @@ TEST_F(FragmentBuilder, SkippedMaterialAndIgnoredNodesArePruned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outline);
         WizardFlags = 260 | c.flags;
-        WizardPruneOptions = c.prune;
+        WizardMatchFlags = c.prune;
         TreePtr fragment(MakeFragmentFromTree(tree.get(), nullptr));
         ASSERT_NE(fragment, nullptr);
         EXPECT_EQ(FragmentOutline(fragment.get()), c.outline);
@@ -106,8 +106,8 @@ TEST_F(FragmentBuilder, SkippedMaterialAndIgnoredNodesArePruned)
 TEST_F(FragmentBuilder, TextModeKeepsNodesNearTheWords)
 {
     TreePtr tree = ReadTreeText(kSentence);
-    WizardMode = 2;
-    WizardHedgeRows = 1;
+    WizardBase = 2;
+    WizardTrimRows = 1;
     WizardTextLinks = 1;
     TreePtr fragment(MakeFragmentFromTree(tree.get(), nullptr));
     ASSERT_NE(fragment, nullptr);
@@ -127,7 +127,7 @@ TEST_F(FragmentBuilder, TextModeKeepsNodesNearTheWords)
 
     // A node's distance is to its nearest word: with two rows every phrase
     // beside a word stays, and only the adjective phrase lies too high with one.
-    WizardHedgeRows = 2;
+    WizardTrimRows = 2;
     TreePtr two(MakeFragmentFromTree(tree.get(), nullptr));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(FragmentOutline(two.get()), "?(NP(ART N) VP(V) PP(PREP NP(ART AJP(ADJ) N)))");
@@ -138,9 +138,9 @@ TEST_F(FragmentBuilder, TextModeKeepsNodesNearTheWords)
 TEST_F(FragmentBuilder, BothModesHedgeBelowTheChopLimit)
 {
     TreePtr tree = ReadTreeText(kSentence);
-    WizardMode = 3;
+    WizardBase = 3;
     WizardChopRows = 0;
-    WizardHedgeRows = 1;
+    WizardTrimRows = 1;
     for (std::uint32_t links : {0u, 8u, 24u, 28u, 31u}) {
         SCOPED_TRACE(links);
         WizardTreeLinks = links;
@@ -166,7 +166,7 @@ TEST_F(FragmentBuilder, DittoCopiesArePrunedUnlessKept)
     TreePtr pruned(MakeFragmentFromTree(tree.get(), nullptr));
     ASSERT_NE(pruned, nullptr);
     EXPECT_EQ(FragmentOutline(pruned.get()), "CL(NP(N) VP(V))");
-    WizardPruneOptions = WizardPruneKeepDitto;
+    WizardMatchFlags = WizardPruneKeepDitto;
     TreePtr kept(MakeFragmentFromTree(tree.get(), nullptr));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(FragmentOutline(kept.get()), "CL(NP(N N) VP(V))");

@@ -63,6 +63,27 @@ TEST_F(LabelPatternTest, SetPatternCodeAtReplacesLiteralOrSet)
     EXPECT_EQ(LabelPatternLength(node->pattern), 4);
 }
 
+TEST_F(LabelPatternTest, AddPatternFeatureAtWidensASetPosition)
+{
+    Tree node = Element("NP");
+    const std::uint32_t su = Id(function("SU")), a = Id(function("A"));
+    // An open function position admitted everything: it gets a full set.
+    FeatureSet* set = AddPatternFeatureAt(node->pattern, 0, su);
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(LabelSetHas(set, su));
+    EXPECT_TRUE(LabelSetHas(set, a));
+    // With a one-member set the id joins it; the others stay out.
+    SetPatternCodeAt(node->pattern, 0, su);
+    set = AddPatternFeatureAt(node->pattern, 0, a);
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(LabelSetHas(set, su));
+    EXPECT_TRUE(LabelSetHas(set, a));
+    EXPECT_FALSE(LabelSetHas(set, Id(function("OD"))));
+    // The category is a literal: no set to add to.
+    EXPECT_EQ(AddPatternFeatureAt(node->pattern, 1, Id(category("N"))), nullptr);
+    EXPECT_EQ(LabelCategoryEntry(node->pattern), category("NP"));
+}
+
 TEST_F(LabelPatternTest, ImplicationAndExclusion)
 {
     Tree open = Element(nullptr);

@@ -18,7 +18,6 @@
 #include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
-#include "shell/stand_ins.h"
 #include "shell/tip_popups.h"
 #include "shell/window_classes.h"
 #include "shell/window_kinds.h"

@@ -17,6 +17,7 @@
 #include "query/node_spec.h"
 #include "query/query_registry.h"
 #include "querywin/query_makers.h"
+#include "shell/frame_window.h"
 #include "shell/message_boxes.h"
 #include "shell/text_query_box.h"
 #include "shell/variable_query_box.h"
@@ -416,6 +417,37 @@ TEST_F(Makers, AVariableQueryHoldsTheChosenValues)
     RemoveVariableListServices();
     FreeVariableTree(root);
     root = nullptr;
+}
+
+TEST_F(Makers, TheActiveWindowsScopeAndsItsQueryIntoTheNextWindow)
+{
+    HWND first = Open(FragmentLeaf("NP\n"));
+    ASSERT_NE(first, nullptr);
+    // The markup box with "the active window" chosen instead of the whole corpus.
+    Script(MarkupInputTemplate, nullptr, [](HWND d) {
+        SetDlgItemText(d, kEditField, "p");
+        SendDlgItemMessage(d, 27, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendDlgItemMessage(d, 28, BM_SETCHECK, BST_CHECKED, 0);
+    });
+    CQUERY* leaf = MakeMarkupQuery(FrameWindow, nullptr, 0);
+    headless().set_idle_handler(nullptr);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->type, QueryMarkup);
+    EXPECT_STREQ(leaf->label, "p");
+    ASSERT_NE(ContextQuery, nullptr);
+    HWND second = Open(leaf);
+    ASSERT_NE(second, nullptr);
+    const CQUERY* root = State(second)->query;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->childCount, 2) << "the markup leaf and the first window's query";
+    EXPECT_EQ(ContextQuery, nullptr); // taken by the window
+
+    // The whole corpus: no context.
+    Script(MarkupInputTemplate, nullptr, [](HWND d) { SetDlgItemText(d, kEditField, "p"); });
+    CQUERY* plain = MakeMarkupQuery(FrameWindow, nullptr, 0);
+    headless().set_idle_handler(nullptr);
+    EXPECT_EQ(ContextQuery, nullptr);
+    CQUERY::Delete(plain);
 }
 
 } // namespace

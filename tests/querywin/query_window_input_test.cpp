@@ -655,3 +655,114 @@ TEST_F(QueryWindowInput, InCdModeTheSpeakerBoxTellsOfTheRecording)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in tree window that records the link messages it is sent.
+std::vector<std::pair<WPARAM, LPARAM>> g_linkMessages;
+
+LRESULT RecordingTreeWindow(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == LinkMessage)
+        g_linkMessages.emplace_back(wparam, lparam);
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+HWND MakeRecordingWindow()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = RecordingTreeWindow;
+        wc.hInstance = GetModuleHandle(nullptr);
+        wc.lpszClassName = "LinkRecorder";
+        registered = RegisterClass(&wc) != 0;
+    }
+    return CreateWindow("LinkRecorder", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                        GetModuleHandle(nullptr), nullptr);
+}
+
+TEST_F(QueryWindowInput, TreeWindowsLinkIntoTheirSlotAndFollowTheCurrentRow)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    g_linkMessages.clear();
+    HWND spy = MakeRecordingWindow();
+    HWND other = MakeRecordingWindow();
+    ASSERT_TRUE(spy && other);
+    // A tree window asks for slot 0: stored, and told it is linked.
+    EXPECT_EQ(SendMessage(window, LinkMessage, 0, reinterpret_cast<LPARAM>(spy)), 1);
+    EXPECT_EQ(state_->linkedTreeWindows[0], spy);
+    ASSERT_EQ(g_linkMessages.size(), 1u);
+    EXPECT_EQ(g_linkMessages[0].first, 100u);
+    EXPECT_EQ(g_linkMessages[0].second, reinterpret_cast<LPARAM>(window));
+    EXPECT_FALSE(Grayed(562));
+    // A second one asking for the taken slot is answered and not stored.
+    EXPECT_EQ(SendMessage(window, LinkMessage, 0, reinterpret_cast<LPARAM>(other)), 1);
+    EXPECT_EQ(state_->linkedTreeWindows[0], spy);
+    // The current row's tree goes to the linked window.
+    g_linkMessages.clear();
+    Key(VK_DOWN);
+    ASSERT_FALSE(g_linkMessages.empty());
+    EXPECT_EQ(g_linkMessages.back().first, 104u);
+    EXPECT_EQ(g_linkMessages.back().second,
+              reinterpret_cast<LPARAM>(SlotMatchTree(state_, state_->currentSlot)));
+    // Linking another (100) unlinks the older one first.
+    g_linkMessages.clear();
+    EXPECT_EQ(SendMessage(window, LinkMessage, 100, reinterpret_cast<LPARAM>(other)), 1);
+    EXPECT_EQ(state_->linkedTreeWindows[0], other);
+    ASSERT_FALSE(g_linkMessages.empty());
+    EXPECT_EQ(g_linkMessages.front().first, 102u);
+    // Unlinking clears the slot; 562 greys.
+    EXPECT_EQ(SendMessage(window, LinkMessage, 102, 0), 1);
+    EXPECT_EQ(state_->linkedTreeWindows[0], nullptr);
+    EXPECT_TRUE(Grayed(562));
+    // A tree window steps the rows (+74): after and before.
+    const int row = state_->currentRow;
+    SendMessage(window, ShowValueMessage, 1, 0);
+    EXPECT_EQ(state_->currentRow, row + 1);
+    SendMessage(window, ShowValueMessage, 0, 0);
+    EXPECT_EQ(state_->currentRow, row);
+    DestroyWindow(spy);
+    DestroyWindow(other);
+}
+
+TEST_F(QueryWindowInput, TheSplitterAndTheLocationBarTakeTheMouse)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, 600, 600, SWP_NOZORDER | SWP_NOMOVE);
+    if (!state_->logicHeightWanted)
+        Command(window, 677);
+    ASSERT_TRUE(state_->bothPanels);
+    // The splitter dragged to a quarter from the left: the right panel takes three quarters.
+    const int x = state_->splitter.left + 1;
+    const int y = state_->splitter.bottom - 5;
+    const int to = state_->clientWidth / 4;
+    SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ASSERT_EQ(DragMode, PanelSplitDrag);
+    SendMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    headless().pump();
+    EXPECT_EQ(DragMode, 0);
+    EXPECT_NEAR(state_->splitFraction, static_cast<float>(state_->clientWidth - to - 2) / state_->clientWidth,
+                0.01f);
+    EXPECT_EQ(PopupCaption(QueryLogicBarPosition, LogicPanelPopupPosition), "Logic &panel\tBoth");
+    // A click in the location bar's row number puts the caret there.
+    const RECT bar = state_->locationBar;
+    SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, (bar.top + bar.bottom) / 2));
+    SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(120, (bar.top + bar.bottom) / 2));
+    headless().pump();
+    EXPECT_EQ(GetFocus(), state_->rowsView);
+    EXPECT_GE(state_->caretPosition, static_cast<int>(std::string(state_->textCodeText).size() +
+                                                      std::string(state_->sentenceText).size()));
+    // A double click on the unit total switches to word wrap, again back.
+    SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, (bar.top + bar.bottom) / 2));
+    headless().pump();
+    EXPECT_EQ(state_->concordance, ConcordanceWrap);
+    SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, (bar.top + bar.bottom) / 2));
+    headless().pump();
+    EXPECT_EQ(state_->concordance, ConcordanceOff);
+}
+
+} // namespace

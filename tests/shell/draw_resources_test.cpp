@@ -18,7 +18,6 @@
 #include "shell/draw_routines.h"
 #include "shell/own_controls.h"
 #include "shell/services.h"
-#include "shell/stand_ins.h"
 #include "shell/view_resources.h"
 #include "shell/window_classes.h"
 #include "shell/winmain.h"

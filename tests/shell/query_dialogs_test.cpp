@@ -7,9 +7,12 @@
 #include "core/scratch.h"
 #include "corpus/entities.h"
 #include "corpus/grammar_terms.h"
+#include "corpus/user_options.h"
 #include "platform/controls.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "query/fragment_builder.h"
+#include "shell/fragment_wizard.h"
 #include "shell/message_boxes.h"
 #include "shell/screen_fonts.h"
 #include "shell/text_query_box.h"
@@ -276,6 +279,172 @@ TEST_F(QueryDialogs, TextFragmentWithTheCaretInATagIsSeen)
             SaveScreenshot(dialog, "query-dialogs-text-fragment");
         });
     EXPECT_FALSE(inserts);
+}
+
+// ---------------------------------------------------------------------------
+// The fragment wizard.
+
+class QueryDialogsWizard : public QueryDialogs {
+protected:
+    void SetUp() override
+    {
+        QueryDialogs::SetUp();
+        SetDefaultUserOptions();
+        WizardVersionII = false;
+    }
+    void TearDown() override
+    {
+        SetDefaultUserOptions();
+        WizardVersionII = false;
+        QueryDialogs::TearDown();
+    }
+    int open_wizard(bool variant, const std::function<void(HWND)>& act, int expected = WizardTemplate)
+    {
+        QTFWizBox box(FrameWindow, variant);
+        DialogResult = 0;
+        run(box, expected, act);
+        return DialogResult;
+    }
+};
+
+bool checked(HWND dialog, int id) { return SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void set_check(HWND dialog, int id, bool on)
+{
+    SendDlgItemMessage(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+TEST_F(QueryDialogsWizard, EachBaseSetsTheControlsOfItsColumn)
+{
+    for (int base = 1; base <= 3; ++base) {
+        SCOPED_TRACE(base);
+        open_wizard(false, [&](HWND dialog) {
+            click(GetDlgItem(dialog, 99 + base));
+            headless().pump();
+            for (const WizardTableRow& row : WizardTable) {
+                if (row.id == 133)
+                    continue; // keeps what the search options gave it
+                const WizardPreset preset = base == 1 ? row.tree : base == 2 ? row.text : row.both;
+                const bool on = preset == WizardPreset::On || preset == WizardPreset::Clear ||
+                                preset == WizardPreset::Enabled;
+                EXPECT_EQ(enabled(dialog, row.id), on) << row.id;
+                if (row.kind == WizardControlKind::Check) {
+                    EXPECT_EQ(checked(dialog, row.id), preset == WizardPreset::On) << row.id;
+                }
+                if (row.kind == WizardControlKind::Number) {
+                    EXPECT_EQ(text_of(GetDlgItem(dialog, row.id)), preset == WizardPreset::On ? "1" : "")
+                        << row.id;
+                }
+            }
+            headless().pump();
+            static const char* names[] = {"tree", "text", "both"};
+            SaveScreenshot(dialog, std::string("query-dialogs-wizard-") + names[base - 1]);
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    }
+}
+
+TEST_F(QueryDialogsWizard, TextDisablesTheTreeOptionsAndOkWithoutTrimmingLeavesTheRowsNone)
+{
+    std::string trim_rows;
+    bool chop = true, trim_check = false;
+    open_wizard(false, [&](HWND dialog) {
+        click(GetDlgItem(dialog, 101));
+        headless().pump();
+        chop = enabled(dialog, 103) || enabled(dialog, 104) || enabled(dialog, 110) || enabled(dialog, 115);
+        trim_check = enabled(dialog, 120) && checked(dialog, 120) && enabled(dialog, 121);
+        trim_rows = text_of(GetDlgItem(dialog, 121));
+        click(GetDlgItem(dialog, 120)); // unchecked: the field empties
+        headless().pump();
+        EXPECT_FALSE(enabled(dialog, 121));
+        EXPECT_EQ(text_of(GetDlgItem(dialog, 121)), "");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_FALSE(chop);
+    EXPECT_TRUE(trim_check);
+    EXPECT_EQ(trim_rows, "1");
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_EQ(WizardBase, 2u);
+    EXPECT_EQ(WizardTrimRows, NoNumericValue);
+    EXPECT_EQ(WizardChopRows, NoNumericValue);
+}
+
+TEST_F(QueryDialogsWizard, TheChecksGiveTheFlagsAndTheLinks)
+{
+    struct Row {
+        std::vector<int> on; // boxes checked (all others unchecked) under base "both"
+        std::uint32_t flags, treeLinks, textLinks, match;
+    };
+    const Row rows[] = {
+        {{}, 32768 + 256 + 128 + 64 + 32, 8 + 4, 2 + 1, 0},
+        {{106, 107, 108, 123, 124}, 0, 12, 3, 0},
+        {{110, 111, 112, 113}, 32768 + 256 + 128 + 64 + 32 + 16384 + 512, 1, 3, 0},
+        {{129, 130, 128, 131}, 32768 + 256 + 128 + 64 + 32 + 8192 + 4096 + 1024, 12, 0, 0},
+        {{133, 134, 135, 115}, 32768 + 256 + 128 + 64 + 32 + 2048, 12, 3, 4 + 2 + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        open_wizard(false, [&](HWND dialog) {
+            click(GetDlgItem(dialog, 102));
+            headless().pump();
+            for (const WizardTableRow& control : WizardTable)
+                if (control.kind == WizardControlKind::Check)
+                    set_check(dialog, control.id, false);
+            set_check(dialog, 135, false);
+            for (int id : row.on)
+                set_check(dialog, id, true);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(WizardFlags, row.flags);
+        EXPECT_EQ(WizardTreeLinks, row.treeLinks);
+        EXPECT_EQ(WizardTextLinks, row.textLinks);
+        EXPECT_EQ(WizardMatchFlags, row.match);
+        EXPECT_EQ(WizardBase, 3u);
+        EXPECT_EQ(WizardChopRows, NoNumericValue); // 103 unchecked
+    }
+}
+
+TEST_F(QueryDialogsWizard, TheVariantKeepsGroupingDisabledAndTheSearchOptionsSetTheMatchBoxes)
+{
+    IgnoreOptions = 3 | 8;
+    for (int base = 1; base <= 3; ++base) {
+        open_wizard(true, [&](HWND dialog) {
+            EXPECT_TRUE(checked(dialog, 133));
+            EXPECT_TRUE(checked(dialog, 135));
+            EXPECT_FALSE(checked(dialog, 134));
+            click(GetDlgItem(dialog, 99 + base));
+            headless().pump();
+            EXPECT_FALSE(enabled(dialog, 115)) << base;
+            EXPECT_FALSE(checked(dialog, 115)) << base;
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(WizardMatchFlags & 4, 0u);
+    }
+}
+
+TEST_F(QueryDialogsWizard, TheVersionTwoFormShowsAndStoresTheFlags)
+{
+    WizardFlags = 32 | 256 | 16384 | 1024 | 8192;
+    WizardHideNext = false;
+    std::vector<int> shown;
+    bool opened = false;
+    headless().expect_modal({WizardOptionsTemplate, {}}, [&](HWND dialog) {
+        opened = true;
+        for (int id : {106, 107, 108, 111, 113, 123, 128, 130, 131})
+            if (checked(dialog, id))
+                shown.push_back(id);
+        headless().pump();
+        SaveScreenshot(dialog, "query-dialogs-wizard-version-two");
+        set_check(dialog, 136, true);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    RunWizardOptionsBox(FrameWindow);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(shown, (std::vector<int>{107, 108, 111, 130, 131}));
+    // Leaf node contents is not on the form: it counts as unchecked.
+    EXPECT_EQ(WizardFlags, 32u | 256 | 16384 | 1024 | 8192 | 32768);
+    EXPECT_TRUE(WizardHideNext);
+    EXPECT_FALSE(WizardVersionII) << "the next wizard is the wizard again";
 }
 
 } // namespace

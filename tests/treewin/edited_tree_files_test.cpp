@@ -16,7 +16,9 @@
 #include "platform/file_syscalls.h"
 #include "platform/file_system.h"
 #include "platform/headless.h"
+#include "platform/screen_image.h"
 #include "shell/window_kinds.h"
+#include "support/screenshots.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/tree_edits.h"
 
@@ -424,4 +426,87 @@ TEST_F(EditedTreeFilesTest, AnInconsistentPathWritesNothing)
     ASSERT_FALSE(g_messages.empty());
     EXPECT_NE(g_messages.front().find("Unit pos out of sync!"), std::string::npos) << g_messages.front();
     EXPECT_FALSE(fs::exists(root_ / "edit" / code_));
+}
+
+// ---- The states as a user sees them (screenshots) ----
+
+namespace {
+
+// The frame with a popup window over it, as the screen shows them.
+platform::PixelBuffer frame_with(HWND popup)
+{
+    platform::PixelBuffer picture = platform::ComposeScreenImage(::FrameWindow);
+    if (!popup)
+        return picture;
+    // Painted first: the scripted answer comes as the modal loop starts.
+    ShowWindow(popup, SW_SHOW);
+    RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const platform::PixelBuffer over = platform::ComposeScreenImage(popup);
+    RECT frame{}, place{};
+    GetWindowRect(::FrameWindow, &frame);
+    GetWindowRect(popup, &place);
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x) {
+            const int px = place.left - frame.left + x, py = place.top - frame.top + y;
+            if (picture.contains(px, py))
+                picture.set(px, py, over.at(x, y));
+        }
+    return picture;
+}
+
+} // namespace
+
+TEST_F(EditedTreeFilesTest, ScreenshotsOfEditing)
+{
+    TreeWindow* t = viewer();
+    ASSERT_TRUE(t);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(t->window), 0);
+    SendMessage(MdiClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(t->window), 0);
+    Pump();
+    SendMessage(t->window, WM_COMMAND, 617, 0);
+    ASSERT_EQ(t->locked, 0);
+    Pump();
+    char caption[300] = {};
+    GetWindowText(t->window, caption, sizeof caption);
+    EXPECT_EQ(std::string(caption).rfind("Edit: ", 0), 0u) << caption;
+    SaveScreenshot(::FrameWindow, "tree-edit-unlocked");
+
+    t->selectionFirst = t->selectionLast = at(t->root, {2, 0});
+    SendMessage(t->window, WM_COMMAND, 601, 0); // Insert Parent
+    Pump();
+    EXPECT_EQ(t->selectionFirst->FirstChild(), at(t->root, {2, 0, 0}));
+    SaveScreenshot(::FrameWindow, "tree-edit-inserted");
+
+    // A failing save: the error box says so, and everything stays.
+    SetErrorBoxService(savedService_);
+    {
+        FileSyscallOverride guard;
+        FileSystemCalls().rename_file = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
+        bool shown = false;
+        headless().expect_modal({109, {}}, [&](HWND dialog) {
+            shown = true;
+            SaveScreenshotPixels(frame_with(dialog), "tree-edit-not-saved");
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SetProblemComment(t->root, "");
+        SendMessage(t->window, WM_COMMAND, 522, 0);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(t->locked, 0);
+        EXPECT_NE(t->undo, nullptr);
+    }
+    // Closing asks in the question box; Cancel keeps the window.
+    bool asked = false;
+    headless().expect_modal({122, {}}, [&](HWND dialog) {
+        asked = true;
+        SaveScreenshotPixels(frame_with(dialog), "tree-edit-close-question");
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessage(t->window, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(IsWindow(t->window));
+    SetErrorBoxService(note_message);
 }
