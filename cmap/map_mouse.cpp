@@ -5,6 +5,7 @@
 // and the focus cycle of Tab.
 #include "cmap/map_window.h"
 #include "cmap/var_v.h"
+#include "corpus/user_options.h"
 #include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/gdi_window.h"
@@ -12,6 +13,7 @@
 #include "platform/resources.h"
 #include "shell/draw_resources.h"
 #include "shell/frame_window.h"
+#include "shell/tip_popups.h"
 #include "shell/toolbar_windows.h"
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int kMinWidth = 20, kMaxWidth = 250;     // a column's width
 constexpr int kMinOutline = 40, kMaxOutline = 400; // the table's left edge
 constexpr UINT kDragStartDelay = 200;
+constexpr int kTitleTipsOption = 32; // the display option of tips over tags and titles
+constexpr UINT kTitleTipDelay = 300;
 
 } // namespace
 
@@ -154,8 +158,20 @@ LRESULT MapWindow::OnTableMouse(UINT message, WPARAM wparam, LPARAM lparam)
     const bool onRow = r >= 0 && r < rowCount;
     switch (message) {
         case WM_MOUSEMOVE:
-            if (!(wparam & MK_LBUTTON))
+            if (!(wparam & MK_LBUTTON)) {
+                // A column's title in a tip over its heading cell, when tips are on.
+                if ((DisplayOptions & kTitleTipsOption) && y < h && x > L && !dragMode) {
+                    int column = -1;
+                    if (const QueryRecord* r = ColumnAtX(columns, x, column, base, L + 5, viewWidth);
+                        r && r->title) {
+                        int width = 0;
+                        const int left = base + ColumnOffsetAndWidth(columns, column, width) + 3;
+                        const RECT cell{left, 0, left + width - 3, h};
+                        ShowPopupTip(view, false, r->title, &cell, true, kTitleTipDelay);
+                    }
+                }
                 return 0;
+            }
             if (dragMode == 5 || dragMode == 6) {
                 const int before = rowCount;
                 const int nextOffset = dragMode == 5 ? press.x - x + pressOffset : offset;

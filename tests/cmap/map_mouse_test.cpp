@@ -8,6 +8,7 @@
 #include "cmap/map_clipboard.h"
 #include "cmap/table_columns.h"
 #include "cmap/var.h"
+#include "corpus/user_options.h"
 #include "platform/controls.h"
 #include "platform/gdi_objects.h"
 #include "platform/screen_image.h"
@@ -15,6 +16,7 @@
 #include "query/cquery_services.h"
 #include "query/query_registry.h"
 #include "shell/internal_clipboard.h"
+#include "shell/tip_popups.h"
 #include "shell/toolbar_windows.h"
 #include "support/screenshots.h"
 
@@ -279,6 +281,30 @@ TEST_F(MapMouseTest, FTwoFocusesTheVariableBoxWithItsListAndAgainGoesBack)
     SendMessage(box, CB_SHOWDROPDOWN, FALSE, 0);
     SendMessage(map->window, WM_COMMAND, 675, 0);
     EXPECT_EQ(GetFocus(), map->view);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapMouseTest, ATitleShowsInATipOverItsHeadingWhenTipsAreOn)
+{
+    MapWindow* map = open_table();
+    ASSERT_NE(map, nullptr);
+    const int saved = DisplayOptions;
+    DisplayOptions |= 32;
+    const POINT at{border(map, 3) - 20, 6};
+    headless().mouse_move(platform::HeadlessBackend::to_screen(map->view, at));
+    RunLoopUntilIdle();
+    SendMessage(map->view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    headless().advance(400);
+    ASSERT_NE(TooltipWindow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(TooltipWindow));
+    char text[64] = {};
+    GetWindowText(TooltipWindow, text, sizeof text);
+    EXPECT_STREQ(text, ColumnAt(map->columns, 3)->title);
+    HideAllPopups();
+    DisplayOptions = saved;
 }
 
 } // namespace
