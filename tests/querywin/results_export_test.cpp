@@ -9,6 +9,7 @@
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "corpus/text_info.h"
+#include "platform/file_dialogs.h"
 #include "platform/file_paths.h"
 #include "querywin/result_rows.h"
 #include "querywin/results_export.h"
@@ -288,6 +289,27 @@ TEST_F(ResultsExport, TheSaveCommandWritesWhatTheSaveBoxAsks)
     EXPECT_EQ(ReadAll(written), Export(state_->matchSet, SaveFormParsed << SaveFormShift, nullptr, 0, 0, -1));
     EXPECT_TRUE(errors.texts().empty());
     SaveOptions = SaveOptionWords{};
+}
+
+TEST_F(ResultsExport, QueriesForReuseWriteTheFragmentLeafsResultFile)
+{
+    ErrorServiceDouble errors;
+    const fs::path path = cwd_.path() / "np.qtf";
+    bool asked = false;
+    headless().expect_modal({FILEOPENORD, {}}, [&](HWND dialog) {
+        asked = true;
+        SetDlgItemText(dialog, edt1, path.string().c_str());
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(
+        WriteResultsFile(window_, "", SaveQueriesForReuse, state_->matchSet, -1, state_->query, 0, 0));
+    headless().pump();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(fs::exists(path));
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.rfind(",NP", 0), 0u) << text; // the fragment in tree text
+    EXPECT_NE(text.find(",ART"), std::string::npos) << text;
+    EXPECT_TRUE(errors.texts().empty());
 }
 
 } // namespace
