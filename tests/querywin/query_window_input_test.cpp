@@ -5,6 +5,7 @@
 #include "core/proposition.h"
 #include "corpus/corpus_description.h"
 #include "corpus/text_codes.h"
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
@@ -763,6 +764,64 @@ TEST_F(QueryWindowInput, TheSplitterAndTheLocationBarTakeTheMouse)
     SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, (bar.top + bar.bottom) / 2));
     headless().pump();
     EXPECT_EQ(state_->concordance, ConcordanceOff);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryWindowInput, WrappedRowsScrollWithTheirLines)
+{
+    HWND window = OpenEverySentence();
+    ASSERT_NE(state_, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, 360, 500, SWP_NOZORDER | SWP_NOMOVE);
+    Command(window, 776);
+    ASSERT_EQ(state_->concordance, ConcordanceWrap);
+    SetFocus(state_->rowsView);
+    headless().pump();
+    for (int i = 0; i < 40; ++i)
+        Key(VK_DOWN);
+    EXPECT_EQ(state_->currentRow, 40);
+    // The current row is whole in view, all its lines.
+    const int lines = std::max(state_->slotLines[state_->currentSlot], 1);
+    EXPECT_GE(state_->currentRowY, 0);
+    EXPECT_LE(state_->currentRowY + lines * state_->rowHeight, state_->viewHeight);
+    Key(VK_END);
+    EXPECT_EQ(LastRowBottom(), state_->viewHeight);
+    // A row under a point is the one whose lines hold it.
+    QueryWindowScope scope(state_);
+    const int top = RowOffset(state_->topRow, state_->currentRow) - state_->topRowOffset;
+    EXPECT_EQ(RowAtY(top + 1), state_->currentRow);
+    EXPECT_EQ(RowAtY(top - 1), state_->currentRow - 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryWindowInput, ChoosingTheCountingLeafCountsTheRowsByIt)
+{
+    HWND window = Open(JoinLeaves({FragmentLeaf("NP\n N\n"), FragmentLeaf("VP\n V\n")}, true));
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    RunSearches();
+    ASSERT_EQ(state_->variableComboCount, 1);
+    HWND combo = state_->variableCombos[0];
+    ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    const auto* first = reinterpret_cast<CQUERY*>(SendMessage(combo, CB_GETITEMDATA, 0, 0));
+    auto* second = reinterpret_cast<CQUERY*>(SendMessage(combo, CB_GETITEMDATA, 1, 0));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->counting);
+    EXPECT_FALSE(second->counting);
+    const std::uint32_t units = state_->unitCount;
+    const std::uint32_t matches = state_->matchCount;
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(FirstComboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    headless().pump();
+    EXPECT_TRUE(second->counting);
+    // The same sentences, each counted by the other leaf's matches.
+    EXPECT_EQ(state_->unitCount, units);
+    EXPECT_NE(state_->matchCount, matches);
 }
 
 } // namespace
