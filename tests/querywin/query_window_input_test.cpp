@@ -5,6 +5,7 @@
 #include "core/proposition.h"
 #include "corpus/corpus_description.h"
 #include "corpus/text_codes.h"
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/win_messages.h"
 #include "query/cquery.h"
@@ -792,6 +793,35 @@ TEST_F(QueryWindowInput, WrappedRowsScrollWithTheirLines)
     const int top = RowOffset(state_->topRow, state_->currentRow) - state_->topRowOffset;
     EXPECT_EQ(RowAtY(top + 1), state_->currentRow);
     EXPECT_EQ(RowAtY(top - 1), state_->currentRow - 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryWindowInput, ChoosingTheCountingLeafCountsTheRowsByIt)
+{
+    HWND window = Open(JoinLeaves({FragmentLeaf("NP\n N\n"), FragmentLeaf("VP\n V\n")}, true));
+    state_ = State(window);
+    ASSERT_NE(state_, nullptr);
+    RunSearches();
+    ASSERT_EQ(state_->variableComboCount, 1);
+    HWND combo = state_->variableCombos[0];
+    ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    const auto* first = reinterpret_cast<CQUERY*>(SendMessage(combo, CB_GETITEMDATA, 0, 0));
+    auto* second = reinterpret_cast<CQUERY*>(SendMessage(combo, CB_GETITEMDATA, 1, 0));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->counting);
+    EXPECT_FALSE(second->counting);
+    const std::uint32_t units = state_->unitCount;
+    const std::uint32_t matches = state_->matchCount;
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    SendMessage(window, WM_COMMAND, MAKEWPARAM(FirstComboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    headless().pump();
+    EXPECT_TRUE(second->counting);
+    // The same sentences, each counted by the other leaf's matches.
+    EXPECT_EQ(state_->unitCount, units);
+    EXPECT_NE(state_->matchCount, matches);
 }
 
 } // namespace
