@@ -37,6 +37,13 @@ inline constexpr WORD STN_CLICKED = 0;
 inline constexpr WORD STN_DBLCLK = 1;
 
 // Edits (the messages the tree text panes also use stand in win_messages.h).
+// The formatting rectangle: where the text is laid out and drawn, in client
+// coordinates (lParam a RECT; EM_SETRECT with none puts the default back).
+// A multi-line control wraps its lines at the rectangle's width unless it
+// scrolls sideways (ES_AUTOHSCROLL).
+inline constexpr UINT EM_GETRECT = 0x00B2;
+inline constexpr UINT EM_SETRECT = 0x00B3;
+inline constexpr UINT EM_SETRECTNP = 0x00B4; // the same without redrawing
 inline constexpr UINT EM_SCROLLCARET = 0x00B7;
 inline constexpr UINT EM_GETMODIFY = 0x00B8;
 inline constexpr UINT EM_SETMODIFY = 0x00B9;

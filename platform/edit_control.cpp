@@ -51,6 +51,8 @@ struct EditState {
     std::array<int, 256> widths{};
     int line_height = 13;
     std::vector<Line> lines; // multi-line layout
+    bool formatSet = false;  // EM_SETRECT gave the formatting rectangle
+    RECT format{};
 };
 
 EditState* state_of(HWND window) { return reinterpret_cast<EditState*>(GetWindowLongPtr(window, 0)); }
@@ -79,6 +81,8 @@ int width_of(const EditState& s, std::string_view text)
 
 RECT text_area(HWND window)
 {
+    if (const EditState* s = state_of(window); s && s->formatSet)
+        return s->format;
     RECT r{};
     GetClientRect(window, &r);
     r.left += kMargin;
@@ -168,7 +172,7 @@ POINT line_origin(HWND window, const EditState& s, int line)
                     width_of(s, std::string_view(s.text).substr(0, static_cast<std::size_t>(s.first_char))),
                 top};
     }
-    return {area.left, (line - s.first_line) * s.line_height};
+    return {area.left, (s.formatSet ? area.top : 0) + (line - s.first_line) * s.line_height};
 }
 
 POINT position_point(HWND window, const EditState& s, int position)
@@ -187,8 +191,9 @@ int position_at(HWND window, const EditState& s, POINT point)
 {
     int line = 0;
     if (multiline(window))
-        line = std::clamp(s.first_line + static_cast<int>(point.y) / s.line_height, 0,
-                          static_cast<int>(s.lines.size()) - 1);
+        line = std::clamp(s.first_line +
+                              static_cast<int>(point.y - (s.formatSet ? s.format.top : 0)) / s.line_height,
+                          0, static_cast<int>(s.lines.size()) - 1);
     const Line& l = s.lines[static_cast<std::size_t>(line)];
     const POINT origin = line_origin(window, s, line);
     int x = origin.x;
@@ -828,6 +833,24 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
                           static_cast<LONG>(wparam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
             InvalidateRect(window, nullptr, TRUE);
             return TRUE;
+        }
+        case EM_GETRECT:
+            if (auto* out = reinterpret_cast<RECT*>(lparam))
+                *out = text_area(window);
+            return 0;
+        case EM_SETRECT:
+        case EM_SETRECTNP: {
+            const auto* in = reinterpret_cast<const RECT*>(lparam);
+            s->formatSet = in != nullptr;
+            if (in) {
+                s->format = *in;
+                s->format.right = std::max(s->format.left, s->format.right);
+                s->format.bottom = std::max(s->format.top, s->format.bottom);
+            }
+            lay_out(window, *s);
+            if (message == EM_SETRECT)
+                InvalidateRect(window, nullptr, TRUE);
+            return 0;
         }
         case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
         case EM_SETMODIFY: s->modified = wparam != 0; return 0;

@@ -4,6 +4,7 @@
 #include "corpus/text_codes.h"
 #include "query/cquery.h"
 #include "querywin/line_layout.h"
+#include "querywin/logic_edit.h"
 #include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
 #include "querywin/query_commands.h"
@@ -143,6 +144,7 @@ void InstallQueryWindowServices()
     InstallQueryMakers();
     InstalledQueryWindowHooks().saveResults = [](QueryWindowState* state) { SaveQueryResults(state->hwnd); };
     InstallLayoutTokenHook();
+    InstallLogicEditHooks();
     PanelQueryWindowAccess access;
     access.window = panel_window;
     access.query = panel_query;

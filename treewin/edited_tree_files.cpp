@@ -377,11 +377,15 @@ int WriteEditedTree(TreeWindow* tree)
 {
     OwnerWindow = tree->window;
     const std::string path = EditedTreePath(tree);
-    if (path.empty() || !tree->root)
+    if (path.empty())
         return 0;
     CreateDirectory(tree->folder, nullptr);
-    if (tree->root)
-        tree->root->FreeExtraFeatures();
+    // Text mode: the text is a tree again first, or nothing is written.
+    if (tree->textMode && !ConvertTreeText(tree))
+        return 0;
+    if (!tree->root)
+        return 0;
+    tree->root->FreeExtraFeatures();
     // A tree without grammar errors that is not marked OK asks its status first.
     int errors = tree->root->CheckGrammar() ? 1 : 0;
     for (TreeNode* child = tree->root->firstChild; child; child = child->nextSibling)

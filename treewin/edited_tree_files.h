@@ -39,6 +39,9 @@ void NoteEditedTreeTime(TreeWindow* tree);
 void ReloadIfNewer(TreeWindow* tree, const char* location, bool anyWindow);
 void RevertToCorpus(TreeWindow* tree);
 void EditTreeStatus(TreeWindow* tree);
+// Command 517: a tree into text in an editor, or the text back into a tree
+// (a locked window is unlocked first); 1 when converted.
+int ConvertTreeText(TreeWindow* tree);
 
 // The tree text a save writes (ditto chains joined into single leaves, texts
 // pushed down to the leaves), made from a copy so the window's tree is never

@@ -46,7 +46,7 @@ bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
             if (TreeClipboardNode())
                 InsertChildrenAfter(tree, TreeClipboardNode());
             return true;
-        case 517: return false;
+        case 517: ConvertTreeText(tree); return true;
         case 522: StopEditing(tree, true); return true;
         case 525:
             if (StopEditing(tree, true))

@@ -292,6 +292,36 @@ TEST_F(ControlsTest, ReadOnlyMultiLineFieldGrowsAtItsEndAndShowsTheLastLines)
     EXPECT_GT(SendMessage(wrapped, EM_GETLINECOUNT, 0, 0), 1);
 }
 
+TEST_F(ControlsTest, TheFormattingRectangleDecidesWhereLinesWrapAndStart)
+{
+    HWND edit = make(WC_EDIT, "", ES_MULTILINE, 32, 10, 100, 60, 60);
+    SetWindowText(edit, "one two three four five six");
+    RECT format{};
+    SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    RECT client{};
+    GetClientRect(edit, &client);
+    EXPECT_GT(format.right, format.left);
+    EXPECT_LE(format.right, client.right) << "the default lies inside the client area";
+    const LRESULT narrow = SendMessage(edit, EM_GETLINECOUNT, 0, 0);
+    ASSERT_GT(narrow, 1);
+    // Wider than the control: the text no longer wraps, and the rectangle reads back.
+    const RECT wide{4, 6, 4000, 60};
+    SendMessage(edit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&wide));
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 1);
+    RECT back{};
+    SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&back));
+    EXPECT_TRUE(EqualRect(&back, &wide));
+    // The text starts at the rectangle's top: a click there is on the first line.
+    SendMessage(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7));
+    SendMessage(edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 7));
+    DWORD from = 99, to = 99;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    // None puts the default back.
+    SendMessage(edit, EM_SETRECT, 0, 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), narrow);
+}
+
 TEST_F(ControlsTest, ListSelectionsByMouseAndKeysNotifyTheParent)
 {
     const struct {

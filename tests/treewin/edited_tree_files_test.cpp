@@ -12,6 +12,7 @@
 #include "corpus/settings_paths.h"
 #include "corpus/text_codes.h"
 #include "corpus/tree_markup.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/file_syscalls.h"
 #include "platform/file_system.h"
@@ -509,4 +510,47 @@ TEST_F(EditedTreeFilesTest, ScreenshotsOfEditing)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(IsWindow(t->window));
     SetErrorBoxService(note_message);
+}
+
+TEST_F(EditedTreeFilesTest, ATreeEditedAsTextReadsBackAsATree)
+{
+    TreeWindow* t = viewer();
+    ASSERT_TRUE(t);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(t->window), 0);
+    Pump();
+    const std::string before = text(t);
+    SendMessage(t->window, WM_COMMAND, 517, 0); // unlocks and converts
+    EXPECT_EQ(t->locked, 0);
+    ASSERT_EQ(t->textMode, 1);
+    ASSERT_TRUE(t->textEditor);
+    EXPECT_EQ(t->root, nullptr);
+    char shown[4096] = {};
+    GetWindowText(t->textEditor, shown, sizeof shown);
+    EXPECT_NE(std::string(shown).find("scored"), std::string::npos) << shown;
+    // Lines never wrap: the formatting rectangle is far wider than the editor.
+    RECT format{}, client{};
+    SendMessage(t->textEditor, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    GetClientRect(t->textEditor, &client);
+    EXPECT_GT(format.right, client.right);
+    Pump();
+    SaveScreenshot(::FrameWindow, "tree-edit-text-mode");
+    // A word corrected in the text.
+    std::string edited = shown;
+    const std::size_t at = edited.find("{scored}");
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, 8, "{scores}");
+    SetWindowText(t->textEditor, edited.c_str());
+    SendMessage(t->window, WM_COMMAND, 517, 0);
+    ASSERT_EQ(t->textMode, 0);
+    ASSERT_TRUE(t->root);
+    std::string expected = before;
+    expected.replace(expected.find("{scored}"), 8, "{scores}");
+    EXPECT_EQ(text(t), expected);
+    EXPECT_EQ(t->changed, 1);
+    // A text without a tree keeps the window in text mode.
+    SendMessage(t->window, WM_COMMAND, 517, 0);
+    SetWindowText(t->textEditor, "");
+    SendMessage(t->window, WM_COMMAND, 517, 0);
+    EXPECT_EQ(t->textMode, 1);
+    EXPECT_FALSE(g_messages.empty());
 }
