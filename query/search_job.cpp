@@ -106,10 +106,12 @@ int SearchStep()
     SearchJob* job = SearchJobPointer;
     if (!job)
         return 1;
-    if (view.stepped)
-        view.stepped(job);
+    // The step after the pass ended only ends the job: the busy figure does
+    // not turn over the face the finished search left on the command bar.
     if (!job->manager)
         return 1;
+    if (view.stepped)
+        view.stepped(job);
     ++step_depth;
     int work = 0;
     const int finished = StepSearchManager(job->manager, work);
