@@ -35,6 +35,25 @@ bool checked(HWND window, int id) { return SendDlgItemMessage(window, id, BM_GET
 
 } // namespace
 
+void SetUpScopeButtons(HWND window, bool editing)
+{
+    bool none = true;
+    const char* title = GetActiveQueryTitle(&none);
+    SetDlgItemText(window, kWindowId, title);
+    EnableWindow(GetDlgItem(window, kWindowId), !none && !editing);
+    if (editing) {
+        char template_title[128] = "";
+        GetWindowText(window, template_title, sizeof template_title);
+        char title_text[160];
+        std::snprintf(title_text, sizeof title_text, "Edit %s", template_title);
+        SetWindowText(window, title_text);
+        ChangePromptToUpdate(window);
+        EnableWindow(GetDlgItem(window, kWholeCorpusId), FALSE);
+    } else {
+        SendDlgItemMessage(window, kWholeCorpusId, BM_SETCHECK, BST_CHECKED, 0);
+    }
+}
+
 int InputBoxTemplateFor(int mode)
 {
     switch (mode) {
@@ -95,21 +114,7 @@ void InputBox::OnInitDialog(HWND window)
             exact = mode_ == InputModeExactNode;
             inherit = false;
         }
-        bool none = true;
-        const char* title = GetActiveQueryTitle(&none);
-        SetDlgItemText(window, kWindowId, title);
-        EnableWindow(GetDlgItem(window, kWindowId), !none && !editing);
-        if (editing) {
-            char template_title[128] = "";
-            GetWindowText(window, template_title, sizeof template_title);
-            char title_text[160];
-            std::snprintf(title_text, sizeof title_text, "Edit %s", template_title);
-            SetWindowText(window, title_text);
-            ChangePromptToUpdate(window);
-            EnableWindow(GetDlgItem(window, kWholeCorpusId), FALSE);
-        } else {
-            SendDlgItemMessage(window, kWholeCorpusId, BM_SETCHECK, BST_CHECKED, 0);
-        }
+        SetUpScopeButtons(window, editing);
         if (mode_ == InputModeRandomSample) {
             scrollBar = GetDlgItem(window, kScrollBarId);
             SetScrollRange(scrollBar, SB_CTL, 0, kSampleMaximum, FALSE);

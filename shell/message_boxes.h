@@ -29,6 +29,11 @@ inline constexpr int InputResultEdit = 3;
 inline constexpr int InputResultExact = 16;
 inline constexpr int InputResultInherit = 32;
 
+// Radio buttons 27 ("Whole corpus") and 28 (the active query window's
+// title, enabled when there is one and no query is edited). Editing: the
+// title becomes "Edit <title>", the prompt says "update." and 27 is
+// disabled; otherwise 27 is checked.
+void SetUpScopeButtons(HWND window, bool editing);
 // The template of an input mode (bit 16 left off).
 int InputBoxTemplateFor(int mode);
 

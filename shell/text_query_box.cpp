@@ -33,7 +33,6 @@ const NonLexicalItem NonLexicalItems[NonLexicalItemCount] = {
 
 namespace {
 
-constexpr int kWholeCorpusId = 27;
 constexpr int kWindowId = 28;
 constexpr int kEditButtonId = 178;
 constexpr int kTextMost = 2047;
@@ -292,21 +291,7 @@ void InputTextBox::OnInitDialog(HWND window)
         for (int id = OneMissingButtonId; id <= WordSetButtonId; id += 2)
             EnableWindow(GetDlgItem(window, id), TRUE);
     }
-    bool none = true;
-    const char* title = GetActiveQueryTitle(&none);
-    SetDlgItemText(window, kWindowId, title);
-    EnableWindow(GetDlgItem(window, kWindowId), !none && !editing);
-    if (editing) {
-        char template_title[128] = "";
-        GetWindowText(window, template_title, sizeof template_title);
-        char title_text[160];
-        std::snprintf(title_text, sizeof title_text, "Edit %s", template_title);
-        SetWindowText(window, title_text);
-        ChangePromptToUpdate(window);
-        EnableWindow(GetDlgItem(window, kWholeCorpusId), FALSE);
-    } else {
-        SendDlgItemMessage(window, kWholeCorpusId, BM_SETCHECK, BST_CHECKED, 0);
-    }
+    SetUpScopeButtons(window, editing);
     SetFocus(textField);
 }
 
