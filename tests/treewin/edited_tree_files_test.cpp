@@ -433,26 +433,13 @@ TEST_F(EditedTreeFilesTest, AnInconsistentPathWritesNothing)
 
 namespace {
 
-// The frame with a popup window over it, as the screen shows them.
+// The frame with a modal box over it, painted first: the scripted answer
+// comes as the modal loop starts.
 platform::PixelBuffer frame_with(HWND popup)
 {
-    platform::PixelBuffer picture = platform::ComposeScreenImage(::FrameWindow);
-    if (!popup)
-        return picture;
-    // Painted first: the scripted answer comes as the modal loop starts.
     ShowWindow(popup, SW_SHOW);
     RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const platform::PixelBuffer over = platform::ComposeScreenImage(popup);
-    RECT frame{}, place{};
-    GetWindowRect(::FrameWindow, &frame);
-    GetWindowRect(popup, &place);
-    for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) {
-            const int px = place.left - frame.left + x, py = place.top - frame.top + y;
-            if (picture.contains(px, py))
-                picture.set(px, py, over.at(x, y));
-        }
-    return picture;
+    return ComposeWithPopups(::FrameWindow, {popup});
 }
 
 } // namespace
