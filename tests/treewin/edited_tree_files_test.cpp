@@ -541,3 +541,26 @@ TEST_F(EditedTreeFilesTest, ATreeEditedAsTextReadsBackAsATree)
     EXPECT_EQ(t->textMode, 1);
     EXPECT_FALSE(g_messages.empty());
 }
+
+// The lock is the file's: another process of the program is refused too.
+TEST_F(EditedTreeFilesTest, ASecondProcessIsRefusedWhileTheSentenceIsEdited)
+{
+    TreeWindow* a = viewer();
+    TreeWindow* b = viewer();
+    ASSERT_TRUE(a && b);
+    SendMessage(a->window, WM_COMMAND, 617, 0);
+    ASSERT_EQ(a->locked, 0);
+    GTEST_FLAG_SET(death_test_style, "fast"); // a plain fork: the child is this program as it stands
+    EXPECT_EXIT(
+        {
+            g_messages.clear();
+            // The child's own window of the sentence: this window is not the
+            // one that holds the lock in the parent's memory.
+            b->locked = 1;
+            SendMessage(b->window, WM_COMMAND, 617, 0);
+            const bool refused = b->locked == 1 && g_messages.size() == 1 &&
+                                 g_messages[0].find("is being edited") != std::string::npos;
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
