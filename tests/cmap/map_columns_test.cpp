@@ -493,3 +493,29 @@ TEST_F(MapColumnsTest, ADroppedQueryBecomesAColumnAfterTheSelectionAndTheDropIsA
 }
 
 } // namespace
+
+namespace {
+
+CQUERY* g_window_query = nullptr;
+
+TEST_F(MapColumnsTest, AQueryWindowLetGoOverTheMapGivesAColumnOfACopyOfItsQuery)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    g_window_query = row_query(map, 2);
+    ShellServices services = InstalledShellServices();
+    services.copyWindowQuery = [](HWND) { return CQUERY::CopyConstruct(g_window_query); };
+    SetShellServices(services);
+    map->SelectColumn(5, true);
+    const HWND queryWindow = reinterpret_cast<HWND>(0x1234);
+    SendMessage(map->window, DropMessage, 9, reinterpret_cast<LPARAM>(queryWindow));
+    ASSERT_EQ(DLLIST::TotalCount(map->columns), 7);
+    EXPECT_EQ(ColumnAt(map->columns, 6)->kind, ColumnQuery);
+    // Other kinds carry nothing the map takes.
+    SendMessage(map->window, DropMessage, 5, reinterpret_cast<LPARAM>(queryWindow));
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 7);
+    CQUERY::Delete(g_window_query);
+    g_window_query = nullptr;
+}
+
+} // namespace
