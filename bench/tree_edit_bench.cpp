@@ -32,6 +32,7 @@
 #include "shell/frame_window.h"
 #include "shell/services.h"
 #include "shell/winmain.h"
+#include "tests/support/program_on_corpus.h"
 #include "treewin/editable_node.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/tree_edits.h"
@@ -61,31 +62,11 @@ Program& program()
 {
     static Program p = [] {
         Program result;
-        const std::string folder = bench::BenchCorpusFolder();
-        if (access((folder + "/vorlan3.ini").c_str(), R_OK) != 0) {
-            bench::SummaryLines().push_back("tree_edit: no built corpus in " + folder + ": nothing measured");
+        std::string why;
+        if (!StartProgramOnCorpus(bench::BenchCorpusFolder(), 1320, 1016, why)) {
+            bench::SummaryLines().push_back("tree_edit: " + why + ": nothing measured");
             return result;
         }
-        platform::StartHeadless();
-        platform::Headless()->set_screen(RECT{0, 0, 1400, 1100});
-        // The start-up box closes as Enter closes it.
-        platform::Headless()->set_answer_unscripted_modals(true);
-        InstallTreeDrawingServices();
-        ShellServices services;
-        services.procedures.TextV = TextVWndProc;
-        InstallTreeWindowServices(services);
-        SetShellServices(services);
-        char here[4096];
-        const bool saved = getcwd(here, sizeof here) != nullptr;
-        std::string line = "-" + folder;
-        const bool started = StartProgram(GetModuleHandle(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
-        if (saved && chdir(here) != 0)
-            std::perror("chdir");
-        if (!started || !CorpusLoaded()) {
-            bench::SummaryLines().push_back("tree_edit: the program did not start: nothing measured");
-            return result;
-        }
-        MoveWindow(FrameWindow, 0, 0, 1320, 1016, TRUE);
         CorpusFileState state;
         for (SentencePosition position : CorpusSentencesByOffsetFiles()) {
             WordRecord* first = nullptr;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,6 +172,15 @@ void ExpandLexiconRow(LexiconState* state, VAR_V* row);
 // The display mode of lines (2 a line per item, 3 lines with counts): every
 // entry not read takes it (mode = display mode - 1) and drops its saved bits.
 void SetLineDisplayMode(LexiconState* state, std::uint8_t mode);
+// Whether the row's items are lines (a Lexicon or Structary row with items
+// and no split below it), read or not.
+bool HasItemLines(LexiconState* state, const VAR_V* row);
+// Calls `visit` on every item row of a row with lines, in order: the rows of
+// entries already read (second argument true), and for the others rows read
+// for the call and freed after it (false), so that the outline and its
+// numbering stay as they were. False
+// when the row has no lines or the index cannot be read.
+bool ForEachItemRow(LexiconState* state, VAR_V* row, const std::function<void(VAR_V*, bool)>& visit);
 // Every entry of the subtree expanded (the export and the tests).
 void ExpandAllLines(LexiconState* state, VAR_V* root);
 

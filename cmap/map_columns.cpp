@@ -24,6 +24,7 @@
 #include "query/cquery.h"
 #include "query/query_registry.h"
 #include "query/search_manager.h"
+#include "shell/services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,7 +125,15 @@ bool visible_column(HEADFRAME* list, int index)
 
 CQUERY* CopyDroppedQuery(int payloadKind, void* payload)
 {
-    return payloadKind == 0 && payload ? CQUERY::CopyConstruct(static_cast<const CQUERY*>(payload)) : nullptr;
+    if (!payload)
+        return nullptr;
+    // Kind 0 carries a query node; kind 9 a whole query window (its icon let
+    // go over the map), whose query the frame's service copies.
+    if (payloadKind == 0)
+        return CQUERY::CopyConstruct(static_cast<const CQUERY*>(payload));
+    if (payloadKind == 9)
+        return CopyWindowQuery(static_cast<HWND>(payload));
+    return nullptr;
 }
 
 CQUERY* (*TakeDroppedQuery)(int payloadKind, void* payload) = CopyDroppedQuery;

@@ -648,6 +648,8 @@ LRESULT MapWindow::OnViewMessage(HWND pane_, UINT message, WPARAM wparam, LPARAM
             return 0;
         }
         case WM_KEYDOWN: OnKeyDown(static_cast<int>(wparam)); return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: return WheelToScroll(pane_, message, wparam);
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:

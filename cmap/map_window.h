@@ -221,7 +221,8 @@ struct MapWindow {
 };
 
 // The query a drop on a map carries (the caller owns it), or none. The query
-// drag fills this in; until then a payload of kind 0 is a query, copied.
+// drag fills this in; until then a payload of kind 0 is a query node and one
+// of kind 9 a query window, each copied (the sender keeps its own).
 extern CQUERY* (*TakeDroppedQuery)(int payloadKind, void* payload);
 CQUERY* CopyDroppedQuery(int payloadKind, void* payload);
 

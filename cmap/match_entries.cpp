@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -585,6 +586,59 @@ void SetLineDisplayMode(LexiconState* state, std::uint8_t mode)
             FreeBitList(e->bits);
             e->bits = nullptr;
         }
+}
+
+bool HasItemLines(LexiconState* state, const VAR_V* row)
+{
+    if (!state || !row || !row->valueSet)
+        return false;
+    switch (row->nodeKind) {
+        case MapRowLexicon:
+        case MapRowStructary:
+        case MapRowLexiconSplit:
+        case MapRowStructarySplit: break;
+        default: return false;
+    }
+    auto found = state->lines.find(const_cast<VAR_V*>(row));
+    return found != state->lines.end() ? found->second.entries != nullptr : row->firstChild == nullptr;
+}
+
+bool ForEachItemRow(LexiconState* state, VAR_V* row, const std::function<void(VAR_V*, bool)>& visit)
+{
+    if (!HasItemLines(state, row) || (!LinesOf(state, row) && !BuildMatchEntries(state, row)))
+        return false;
+    if (!OpenDittoDataFiles(state))
+        return false;
+    const RowLines* lines = LinesOf(state, row);
+    for (const MatchEntry* e = lines ? lines->entries : nullptr; e; e = e->next) {
+        if (e->firstRow) {
+            for (VAR_V* r = e->firstRow; r; r = r->Next()) {
+                visit(r, true);
+                if (r == e->lastRow)
+                    break;
+            }
+            continue;
+        }
+        // Rows of their own, never linked into the outline: the entry keeps
+        // its lines, open states and place in the numbering.
+        std::vector<VAR_V*> made;
+        for (const auto& [position, count] : items_of(e)) {
+            if (count == 0)
+                continue;
+            if (state->structary)
+                read_structary_item(state, row, position, made);
+            else
+                read_lexicon_item(state, row, records_from(row->valueSet, position), count, made);
+        }
+        if (!state->structary)
+            for (VAR_V* r : made)
+                MergeSingleTagRows(r, state->font);
+        for (VAR_V* r : made) {
+            visit(r, false);
+            ABSTREE::DeleteTree(r);
+        }
+    }
+    return true;
 }
 
 void ExpandAllLines(LexiconState* state, VAR_V* root)

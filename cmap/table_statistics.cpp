@@ -7,6 +7,7 @@
 // million words tests as exactly as one of fifty.
 #include "cmap/table_statistics.h"
 
+#include "cmap/lexicon_rows.h"
 #include "cmap/table_cells.h"
 #include "cmap/table_columns.h"
 #include "cmap/var_v.h"
@@ -17,7 +18,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -211,18 +214,26 @@ double ComputeCellStatistic(std::uint64_t observed, std::uint64_t expected, doub
     }
 }
 
-void MergeSmallCells(VAR_V* row)
+namespace {
+
+// The records of the cells a row's test runs over.
+std::vector<StatRecord*> child_records(VAR_V* row)
 {
-    StatRecord* node = row->Stats();
+    std::vector<StatRecord*> cells;
+    for (VAR_V* child = row->FirstChild(); child; child = child->Next())
+        if (StatRecord* c = child->Stats())
+            cells.push_back(c);
+    return cells;
+}
+
+void merge_small_cells(StatRecord* node, const std::vector<StatRecord*>& cells)
+{
     if (!node || node->observed == 0)
         return;
     // Every child may join the rest cell when the rest is still too small.
     node->mergeBound = std::numeric_limits<std::uint64_t>::max() / 2;
     StatRecord* smallest = nullptr;
-    for (VAR_V* child = row->FirstChild(); child; child = child->Next()) {
-        StatRecord* c = child->Stats();
-        if (!c)
-            continue;
+    for (StatRecord* c : cells) {
         if (c->expected < kFiveUnits) {
             node->restObserved += c->observed;
             node->restExpected += c->expected;
@@ -238,16 +249,15 @@ void MergeSmallCells(VAR_V* row)
     }
 }
 
-int ComputeDistributionStatistics(VAR_V* row, int test)
+int distribution_statistics(StatRecord* node, const std::vector<StatRecord*>& children, int test)
 {
-    StatRecord* node = row->Stats();
     if (!node)
         return 0;
     node->statistic = node->degrees = 0;
-    if (!has_children(row) || node->observed == 0)
+    if (children.empty() || node->observed == 0)
         return 0;
     if (test == TestChiSquare || test == TestLogLikelihood)
-        MergeSmallCells(row);
+        merge_small_cells(node, children);
     const double q = static_cast<double>(node->expected) / static_cast<double>(node->observed);
     double sum = 0;
     int cells = 0;
@@ -264,9 +274,8 @@ int ComputeDistributionStatistics(VAR_V* row, int test)
             ++cells;
         }
     };
-    for (VAR_V* child = row->FirstChild(); child; child = child->Next())
-        if (StatRecord* c = child->Stats())
-            add(c->observed, c->expected, c->cellStatistic);
+    for (StatRecord* c : children)
+        add(c->observed, c->expected, c->cellStatistic);
     add(node->restObserved, node->restExpected, node->restStatistic);
     if (cells <= 1)
         return 0;
@@ -280,6 +289,20 @@ int ComputeDistributionStatistics(VAR_V* row, int test)
     node->statistic = sum;
     node->degrees = d;
     return 1;
+}
+
+// A Lexicon or Structary row whose items are lines: its cells are all its
+// items, read or not, so the test does not depend on what was scrolled.
+bool tests_item_lines(const VAR_V* row) { return HasItemLines(CurrentLexicon, row); }
+
+} // namespace
+
+void MergeSmallCells(VAR_V* row) { merge_small_cells(row->Stats(), child_records(row)); }
+
+int ComputeDistributionStatistics(VAR_V* row, int test)
+{
+    return distribution_statistics(row->Stats(),
+                                   has_children(row) ? child_records(row) : std::vector<StatRecord*>{}, test);
 }
 
 int TestNodeDistribution(VAR_V* row, double a, double b, int columnA, int columnB, int test,
@@ -298,20 +321,37 @@ int TestNodeDistribution(VAR_V* row, double a, double b, int columnA, int column
     const double r = static_cast<double>(node->observed) / static_cast<double>(node->expected);
     node->cellStatistic = 0;
     node->expected = node->restObserved = node->restExpected = node->observed;
-    for (VAR_V* child = row->FirstChild(); child; child = child->Next()) {
+    std::vector<StatRecord*> cells;
+    std::deque<StatRecord> passing; // the cells of item rows read only for the test
+    bool failed = false;
+    auto take = [&](VAR_V* child, bool lasting) {
         double ca = 0, cb = 0;
-        if (!CellValue(child, columnB, cb, files) || !CellValue(child, columnA, ca, files))
-            return -1;
-        StatRecord* c = stats_of(child);
-        if (!c)
-            return -1;
+        if (failed || !CellValue(child, columnB, cb, files) || !CellValue(child, columnA, ca, files)) {
+            failed = true;
+            return;
+        }
+        StatRecord* c = lasting ? stats_of(child) : &passing.emplace_back();
+        if (!c) {
+            failed = true;
+            return;
+        }
         c->observed = hundredths(ca);
         c->expected = static_cast<std::uint64_t>(std::trunc(static_cast<double>(hundredths(cb)) * r + 0.5));
         c->cellStatistic = 0;
         node->restObserved = less_floor(node->restObserved, c->observed);
         node->restExpected = less_floor(node->restExpected, c->expected);
+        cells.push_back(c);
+    };
+    if (tests_item_lines(row)) {
+        if (!ForEachItemRow(CurrentLexicon, row, take))
+            return -1;
+    } else {
+        for (VAR_V* child = row->FirstChild(); child; child = child->Next())
+            take(child, true);
     }
-    return ComputeDistributionStatistics(row, test);
+    if (failed)
+        return -1;
+    return distribution_statistics(node, cells, test);
 }
 
 std::uint32_t DerivedCell(VAR_V* row, int kind, int columnA, int columnB, std::uint32_t wordA,
@@ -352,7 +392,7 @@ std::uint32_t DerivedCell(VAR_V* row, int kind, int columnA, int columnB, std::u
             bound = std::clamp(bound, 0.0, 1.0);
         return float_word(bound);
     }
-    if (!has_children(row))
+    if (!has_children(row) && !tests_item_lines(row))
         return CellNoTest;
     if (!a_number || !b_number)
         return CellError;

@@ -202,7 +202,8 @@ CQUERY* make_nodal(HWND owner, int inexact, const char* initial, int modify, int
             node->spec->optionByte |= OptionInheritCJ;
     }
     const int edit = (DialogResult & 15) == InputResultEdit;
-    const bool scope = SearchScope == 1;
+    // Without the box (a help link) the query is for the whole corpus.
+    const bool scope = ask_user && SearchScope == 1;
     CQUERY* leaf = CQUERY::ConstructLeaf(QueryFragment, nullptr, node, FragmentOneNode);
     if (!leaf) {
         TreeNode::DeleteTree(node);

@@ -2,6 +2,7 @@
 // toolbar and keys: Undo, insert, delete, cut, copy, paste, shift.
 #include "treewin/editable_node.h"
 #include "treewin/edited_tree_files.h"
+#include "treewin/formula_edits.h"
 #include "treewin/tidy_tree.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
@@ -9,7 +10,7 @@
 
 bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
 {
-    if (HandleTreeMarkupCommand(tree, id))
+    if (HandleTreeMarkupCommand(tree, id) || HandleFormulaCommand(tree, id))
         return true;
     if (id == 799) {
         ReloadIfNewer(tree, reinterpret_cast<const char*>(lparam), false);

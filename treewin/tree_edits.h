@@ -73,6 +73,13 @@ void RelinkTreeWords(TreeWindow* tree);
 // The number of groups in the undo list.
 int CountUndoGroups(const TreeWindow* tree);
 
+// ---- Preview Move ----
+// Marks the nodes the selected branch may move under (state 1; 2 for those a
+// move would leave empty), or with state 0 takes the marks away.
+void MarkMovePreview(TreeWindow* tree, EditableNode* first, EditableNode* last, int state, bool immediate);
+// Every mark gone; the selection painted selected.
+void ClearMovePreview(TreeWindow* tree);
+
 // ---- Fragment links and focus marks ----
 std::uint32_t LinkWordOf(const TreeNode* node);
 void SetLinkWord(TreeNode* node, std::uint32_t word);

@@ -360,6 +360,10 @@ void ChangeTreeSelection(TreeWindow* tree, EditableNode* first, EditableNode* la
     d->fitLastColumn = last->column;
     d->selectionFirst = first;
     d->selectionLast = last;
+    if (tree->previewMove) {
+        ClearMovePreview(tree);
+        MarkMovePreview(tree, first, last, PaintPathMark, false);
+    }
     UpdateWordHighlight(tree, first, last);
     if (code == 0) {
         RepaintTreeRange(d, true, pane != nullptr);

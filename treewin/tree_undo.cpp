@@ -291,6 +291,8 @@ void SelectTreeRange(TreeWindow* tree, EditableNode* first, EditableNode* last)
     tree->selectionFirst = first;
     tree->selectionLast = last;
     SetRangePaintState(first, nullptr, nullptr, true, last);
+    if (tree->previewMove)
+        MarkMovePreview(tree, first, last, PaintPathMark, false);
     tree->fitFirst = tree->fitLast = tree->root;
     RebuildLayoutKeepingScale(tree, tree->treePane);
     tree->fitFirstColumn = first->column;

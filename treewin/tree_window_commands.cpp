@@ -15,6 +15,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/query_link.h"
+#include "treewin/tree_edits.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_paint.h"
 #include "treewin/tree_pane.h"
@@ -239,6 +240,11 @@ void SetPreviewMove(TreeWindow* tree, bool on)
     if ((tree->previewMove != 0) == on)
         return;
     tree->previewMove = on ? 1 : 0;
+    // The moving branch's possible targets shown, or taken away.
+    if (on)
+        MarkMovePreview(tree, tree->selectionFirst, tree->selectionLast, PaintPathMark, true);
+    else
+        ClearMovePreview(tree);
     UpdatePreviewItem(tree);
 }
 

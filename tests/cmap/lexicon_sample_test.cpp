@@ -9,6 +9,7 @@
 #include "cmap/stat_captions.h"
 #include "cmap/table_cells.h"
 #include "cmap/table_columns.h"
+#include "cmap/table_statistics.h"
 #include "cmap/variable_services.h"
 
 #include "core/display_coding.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -485,6 +487,91 @@ TEST_F(LexiconSample, SpecCodesDecodeToOneMeaningEach)
     EXPECT_EQ(ColumnSpecArrayLength(spec, SpecSort), spec->capacity);
     EXPECT_EQ(spec->arrays[SpecSort][spec->capacity], 0);
     FreeColumnSpec(spec);
+}
+
+// The distribution tests of a row whose lines are read lazily run over all
+// of its items: the same figures wherever the view stands and with nothing
+// read, equal to the tests over a plain outline of the corpus's own word
+// counts, and the outline's rows and numbering are left as they were.
+TEST_F(LexiconSample, DistributionTestsOfLazyLinesUseEveryItemWhereverTheViewStands)
+{
+    const int kinds[] = {ColumnTestFirst + 3 * TestChiSquare + OutputStatistic,
+                         ColumnTestFirst + 3 * TestChiSquare + OutputDegrees,
+                         ColumnTestFirst + 3 * TestLogLikelihood + OutputStatistic};
+    for (int k = 0; k < 3; ++k)
+        ASSERT_NE(AddDerivedColumn(columns_, 3 + k, kinds[k], 0, 2, 3, MapTypeLexicon), nullptr);
+    SetCurrentColumnList(columns_);
+    BuildFixedColumnOrder(columns_);
+    Open(false, {});
+    CurrentLexicon = state_;
+    ExpandLexiconRow(state_, root_);
+    NumberLexiconRows(state_, root_, 0, 0);
+    ExpandEntriesInRange(state_, root_, 1, 40);
+    NumberLexiconRows(state_, root_, 0, 0);
+    const int rows = root_->rowsBelow;
+    auto expanded = [this] {
+        int n = 0;
+        for (MatchEntry* e = state_->expanded; e; e = e->expandedNext)
+            ++n;
+        return n;
+    };
+    auto figures = [this] {
+        std::vector<std::uint32_t> words;
+        for (int k = 0; k < 3; ++k)
+            SetCell(root_->cells, 3 + k, CellEmpty);
+        ComputeDerivedCells(root_);
+        for (int k = 0; k < 3; ++k)
+            words.push_back(GetCell(root_->cells, 3 + k));
+        return words;
+    };
+    const int readNearTop = expanded();
+    const std::vector<std::uint32_t> nearTop = figures();
+    EXPECT_EQ(expanded(), readNearTop);
+    NumberLexiconRows(state_, root_, 0, 0);
+    EXPECT_EQ(root_->rowsBelow, rows);
+    // Scrolled to the end: other lines read, the first ones dropped.
+    CollapseFarEntries(state_, rows - 40, rows, nullptr);
+    ExpandEntriesInRange(state_, root_, rows - 40, rows);
+    EXPECT_EQ(figures(), nearTop);
+    CollapseFarEntries(state_, rows + 1000, rows + 1010, nullptr);
+    ASSERT_EQ(state_->expanded, nullptr);
+    EXPECT_EQ(figures(), nearTop);
+    EXPECT_EQ(state_->expanded, nullptr);
+
+    // The same test over a plain outline: a row per word, in the Lexicon's
+    // order, with the brute-force counts.
+    std::map<std::string, Counts> words, labels;
+    BruteForce(state_->labelMask, state_->slotFilter, words, labels);
+    std::vector<std::string> order;
+    ASSERT_TRUE(
+        ForEachItemRow(state_, root_, [&order](VAR_V* w, bool) { order.push_back(lower(word_of(w))); }));
+    ASSERT_EQ(order.size(), words.size());
+    auto* plain = new VAR_V;
+    plain->InitNamed(nullptr, "plain", nullptr, 0, false, MapRowValue, nullptr, 0, false);
+    auto set_counts = [](VAR_V* r, const Counts& c) {
+        r->EnsureStatFrame();
+        SetCell(r->cells, 0, c.normal);
+        SetCell(r->cells, 1, c.ignored);
+        SetCell(r->cells, 2, c.normal + c.ignored);
+        for (int k = 0; k < 3; ++k)
+            SetCell(r->cells, 3 + k, CellEmpty);
+    };
+    set_counts(plain, CellsOf(root_));
+    ABSTREE** tail = &plain->firstChild;
+    for (const std::string& w : order) {
+        auto* r = new VAR_V;
+        r->InitNamed(nullptr, w.c_str(), plain, 1, false, MapRowValue, nullptr, 0, false);
+        set_counts(r, words[w]);
+        *tail = r;
+        tail = &r->nextSibling;
+        ++plain->childCount;
+    }
+    ComputeDerivedCells(plain);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(GetCell(plain->cells, 3 + k), nearTop[static_cast<std::size_t>(k)]) << "column " << 3 + k;
+    // More cells than the lines near the view hold.
+    EXPECT_GT(std::bit_cast<float>(nearTop[1]), 4.0f * readNearTop);
+    ABSTREE::DeleteTree(plain);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "query/search_manager.h"
 #include "query/search_messages.h"
 #include "shell/internal_clipboard.h"
+#include "shell/window_kinds.h"
 #include "support/screenshots.h"
 
 #include <functional>
@@ -467,6 +468,54 @@ TEST_F(MapColumnsTest, CopyAndPasteGoThroughTheInternalClipboard)
     ClipboardColumn->operandA = 40;
     SendMessage(map->window, WM_COMMAND, 619, 0);
     EXPECT_EQ(DLLIST::TotalCount(map->columns), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapColumnsTest, ADroppedQueryBecomesAColumnAfterTheSelectionAndTheDropIsAnsweredWithZero)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    CQUERY* dragged = row_query(map, 1);
+    ASSERT_NE(dragged, nullptr);
+    for (WPARAM protocol : {99, 100, 101})
+        EXPECT_EQ(SendMessage(map->window, DropMessage, protocol, 0), 1);
+    map->SelectColumn(2, true);
+    EXPECT_EQ(SendMessage(map->window, DropMessage, 0, reinterpret_cast<LPARAM>(dragged)), 0);
+    ASSERT_EQ(DLLIST::TotalCount(map->columns), 7);
+    const QueryRecord* column = ColumnAt(map->columns, 3);
+    EXPECT_EQ(column->kind, ColumnQuery);
+    EXPECT_NE(column->query, dragged); // the drag's source keeps its own
+    EXPECT_EQ(map->selectedColumn, 3);
+    CQUERY::Delete(dragged);
+}
+
+} // namespace
+
+namespace {
+
+CQUERY* g_window_query = nullptr;
+
+TEST_F(MapColumnsTest, AQueryWindowLetGoOverTheMapGivesAColumnOfACopyOfItsQuery)
+{
+    MapWindow* map = open();
+    ASSERT_NE(map, nullptr);
+    g_window_query = row_query(map, 2);
+    ShellServices services = InstalledShellServices();
+    services.copyWindowQuery = [](HWND) { return CQUERY::CopyConstruct(g_window_query); };
+    SetShellServices(services);
+    map->SelectColumn(5, true);
+    const HWND queryWindow = reinterpret_cast<HWND>(0x1234);
+    SendMessage(map->window, DropMessage, 9, reinterpret_cast<LPARAM>(queryWindow));
+    ASSERT_EQ(DLLIST::TotalCount(map->columns), 7);
+    EXPECT_EQ(ColumnAt(map->columns, 6)->kind, ColumnQuery);
+    // Other kinds carry nothing the map takes.
+    SendMessage(map->window, DropMessage, 5, reinterpret_cast<LPARAM>(queryWindow));
+    EXPECT_EQ(DLLIST::TotalCount(map->columns), 7);
+    CQUERY::Delete(g_window_query);
+    g_window_query = nullptr;
 }
 
 } // namespace

@@ -308,3 +308,23 @@ TEST_F(MapMouseTest, ATitleShowsInATipOverItsHeadingWhenTipsAreOn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapMouseTest, TheWheelScrollsTheRowsARowATurn)
+{
+    MapWindow* map = open_table();
+    ASSERT_NE(map, nullptr);
+    SendMessage(map->window, WM_COMMAND, 719, 0);
+    SetFocus(map->view);
+    RunLoopUntilIdle();
+    ASSERT_GT(map->largestFirst, 0);
+    SendMessage(map->view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    RunLoopUntilIdle();
+    EXPECT_EQ(map->firstRow, 1);
+    SendMessage(map->view, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    RunLoopUntilIdle();
+    EXPECT_EQ(map->firstRow, 0);
+}
+
+} // namespace

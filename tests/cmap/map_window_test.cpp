@@ -450,3 +450,38 @@ TEST_F(MapWindowTest, TheFrameAsksTheActiveMapForItsRowsQueryAndName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapWindowTest, PageDownOnTheSecondToLastVisibleRowJumpsAPageLessOneAndCtrlArrowsMoveBySiblings)
+{
+    MapWindow* map = open_map();
+    ASSERT_NE(map, nullptr);
+    SendMessage(map->window, WM_COMMAND, 719, 0);
+    Pump();
+    SetFocus(map->view);
+    Pump();
+    const int v = map->visibleRows;
+    ASSERT_GT(map->rowCount, 2 * v);
+    key(VK_NEXT); // to the second-to-last visible row
+    EXPECT_EQ(map->currentRow, v - 2);
+    key(VK_NEXT);
+    EXPECT_EQ(map->currentRow, v - 2 - 1 + v);
+    key(VK_PRIOR); // to the first visible row
+    EXPECT_EQ(map->currentRow, map->firstRow);
+    // Ctrl+Down goes to the next sibling, Ctrl+Up back, Ctrl+Left to the parent.
+    map->SelectRow(1, nullptr, true);
+    VAR_V* first = map->current;
+    ASSERT_NE(first->Next(), nullptr);
+    headless().key(VK_CONTROL, true);
+    key(VK_DOWN);
+    EXPECT_EQ(map->current, first->Next());
+    key(VK_UP);
+    EXPECT_EQ(map->current, first);
+    key(VK_LEFT);
+    headless().key(VK_CONTROL, false);
+    RunLoopUntilIdle();
+    EXPECT_EQ(map->current, map->root);
+}
+
+} // namespace

@@ -161,6 +161,14 @@ TEST_F(Speech, TablesAndTheSoundIndexAreReadPerText)
             EXPECT_STREQ(name, c.name);
     }
     EXPECT_EQ(ReadSoundIndexEntry(kText + 1, 1), nullptr);
+    // Stepping within one text reads from the index opened once: with the
+    // file gone after the first read, the next units of the text still answer.
+    ASSERT_STREQ(ReadSoundIndexEntry(kText, 1), "rec001");
+    fs::remove(ToPosixPath(IndexFolder) + "/" + Code(kText) + ".SIX");
+    EXPECT_STREQ(ReadSoundIndexEntry(kText, 4), "rec002");
+    EXPECT_STREQ(ReadSoundIndexEntry(kText, 6), "rec003");
+    CloseSoundIndex();
+    EXPECT_EQ(ReadSoundIndexEntry(kText, 6), nullptr);
     EXPECT_STREQ(FormatAudioStatus(SpeakerHasRecording | SpeakerRecordingNow, kText), "Audio");
     EXPECT_STREQ(FormatAudioStatus(SpeakerHasRecording, kText), "Audio not installed");
 }

@@ -433,26 +433,13 @@ TEST_F(EditedTreeFilesTest, AnInconsistentPathWritesNothing)
 
 namespace {
 
-// The frame with a popup window over it, as the screen shows them.
+// The frame with a modal box over it, painted first: the scripted answer
+// comes as the modal loop starts.
 platform::PixelBuffer frame_with(HWND popup)
 {
-    platform::PixelBuffer picture = platform::ComposeScreenImage(::FrameWindow);
-    if (!popup)
-        return picture;
-    // Painted first: the scripted answer comes as the modal loop starts.
     ShowWindow(popup, SW_SHOW);
     RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    const platform::PixelBuffer over = platform::ComposeScreenImage(popup);
-    RECT frame{}, place{};
-    GetWindowRect(::FrameWindow, &frame);
-    GetWindowRect(popup, &place);
-    for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) {
-            const int px = place.left - frame.left + x, py = place.top - frame.top + y;
-            if (picture.contains(px, py))
-                picture.set(px, py, over.at(x, y));
-        }
-    return picture;
+    return ComposeWithPopups(::FrameWindow, {popup});
 }
 
 } // namespace
@@ -553,4 +540,27 @@ TEST_F(EditedTreeFilesTest, ATreeEditedAsTextReadsBackAsATree)
     SendMessage(t->window, WM_COMMAND, 517, 0);
     EXPECT_EQ(t->textMode, 1);
     EXPECT_FALSE(g_messages.empty());
+}
+
+// The lock is the file's: another process of the program is refused too.
+TEST_F(EditedTreeFilesTest, ASecondProcessIsRefusedWhileTheSentenceIsEdited)
+{
+    TreeWindow* a = viewer();
+    TreeWindow* b = viewer();
+    ASSERT_TRUE(a && b);
+    SendMessage(a->window, WM_COMMAND, 617, 0);
+    ASSERT_EQ(a->locked, 0);
+    GTEST_FLAG_SET(death_test_style, "fast"); // a plain fork: the child is this program as it stands
+    EXPECT_EXIT(
+        {
+            g_messages.clear();
+            // The child's own window of the sentence: this window is not the
+            // one that holds the lock in the parent's memory.
+            b->locked = 1;
+            SendMessage(b->window, WM_COMMAND, 617, 0);
+            const bool refused = b->locked == 1 && g_messages.size() == 1 &&
+                                 g_messages[0].find("is being edited") != std::string::npos;
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

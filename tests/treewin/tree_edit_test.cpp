@@ -7,8 +7,10 @@
 #include "core/services.h"
 #include "core/undo_record.h"
 #include "corpus/tree_reader.h"
+#include "support/screenshots.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
+#include "treewin/tree_pane.h"
 
 #include <cstdlib>
 #include <functional>
@@ -319,4 +321,53 @@ TEST_F(TreeEditTest, MarkupCommandsToggleTheirMarksAndSetChanged)
     SendMessage(t->window, WM_COMMAND, 639, 0);
     EXPECT_EQ(t->changed, 0);
     EXPECT_EQ(text(t), was);
+}
+
+namespace {
+int count_marked(EditableNode* node, int state)
+{
+    int n = node->paintState == state ? 1 : 0;
+    for (EditableNode* c = node->FirstChild(); c; c = c->NextSibling())
+        n += count_marked(c, state);
+    return n;
+}
+} // namespace
+
+TEST_F(TreeEditTest, PreviewMoveMarksTheLegalTargetsAndTakesThemAway)
+{
+    TreeWindow* t = corpus_editor(kTwoClauses);
+    ASSERT_TRUE(t);
+    SendMessage(MdiClientWindow, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(t->window), 0);
+    // An editor as unlocking makes it: no longer a spy, the editor's bar and buttons.
+    t->Unlink();
+    UpdateTreeWindowTitle(t);
+    SendMessage(t->window, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(t->window));
+    Pump();
+    // The object NP of the first clause: its neighbours "plays" and "forward".
+    EditableNode* od = at(t->root, {0, 1, 1});
+    ChangeTreeSelection(t, od, od);
+    SendMessage(t->window, WM_COMMAND, 715, 0);
+    Pump();
+    EXPECT_EQ(t->previewMove, 1);
+    EXPECT_GT(count_marked(t->root, PaintPathMark), 0);
+    EXPECT_EQ(at(t->root, {0, 1})->paintState, PaintPathMark) << "the VP holds both neighbours";
+    EXPECT_NE(od->FirstChild()->paintState, PaintPathMark) << "never under itself";
+    EXPECT_EQ(at(t->root, {2})->paintState, PaintNormal) << "the other clause is out of word order";
+    SaveScreenshot(::FrameWindow, "tree-edit-preview-move");
+    SendMessage(t->window, WM_COMMAND, 715, 0);
+    EXPECT_EQ(count_marked(t->root, PaintPathMark) + count_marked(t->root, PaintPathCross), 0);
+    EXPECT_EQ(od->paintState, PaintSelected);
+}
+
+TEST_F(TreeEditTest, PreviewMoveInAFragmentMarksEveryNodeButTheBranch)
+{
+    TreeWindow* t = fragment_editor(kFragmentText);
+    ASSERT_TRUE(t);
+    EditableNode* vp = at(t->root, {1});
+    ChangeTreeSelection(t, vp, vp);
+    SetPreviewMove(t, true);
+    EXPECT_EQ(t->root->paintState, PaintPathMark);
+    EXPECT_EQ(at(t->root, {0})->paintState, PaintPathMark);
+    EXPECT_EQ(vp->FirstChild()->paintState, PaintNormal);
+    SetPreviewMove(t, false);
 }
