@@ -137,7 +137,8 @@ bool IsQuerySimplified(const CQUERY* query)
 void ShowQueryInLeftPanel(QueryWindowState* state)
 {
     if (state->logicPanels[0])
-        SendMessage(state->logicPanels[0], NotifyOwnerMessage, PanelShowAndRepaint, 0);
+        SendMessage(state->logicPanels[0], NotifyOwnerMessage, PanelShowAndRepaint,
+                    reinterpret_cast<LPARAM>(state->query));
 }
 
 // ---- after an edit ----
@@ -160,7 +161,8 @@ void RefreshAfterLogicEdit(QueryWindowState* state, bool keepEvaluable)
             RecollectRunningSearches(state);
             // The right panel lets the old copy go before it is deleted.
             if (state->logicPanels[1])
-                SendMessage(state->logicPanels[1], NotifyOwnerMessage, PanelShowAndRepaint, 0);
+                SendMessage(state->logicPanels[1], NotifyOwnerMessage, PanelShowAndRepaint,
+                            reinterpret_cast<LPARAM>(fresh));
             CQUERY::Delete(old);
             {
                 QueryWindowScope scope(state);

@@ -6,8 +6,10 @@
 #include "querywin/line_layout.h"
 #include "querywin/logic_edit.h"
 #include "querywin/logic_panel.h"
+#include "querywin/logic_panel_drag.h"
 #include "querywin/match_set.h"
 #include "querywin/query_commands.h"
+#include "querywin/query_drag.h"
 #include "querywin/query_makers.h"
 #include "querywin/query_window.h"
 #include "querywin/result_rows.h"
@@ -145,6 +147,11 @@ void InstallQueryWindowServices()
     InstalledQueryWindowHooks().saveResults = [](QueryWindowState* state) { SaveQueryResults(state->hwnd); };
     InstallLayoutTokenHook();
     InstallLogicEditHooks();
+    InstallLogicPanelDrags();
+    InstalledQueryWindowHooks().acceptDroppedQuery = [](QueryWindowState* state, int kind, LPARAM payload,
+                                                        int flags) {
+        AcceptDroppedQuery(state, kind, payload, flags != 0);
+    };
     PanelQueryWindowAccess access;
     access.window = panel_window;
     access.query = panel_query;

@@ -3,6 +3,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/formula_edits.h"
+#include "treewin/specify_links.h"
 #include "treewin/tidy_tree.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
@@ -10,7 +11,7 @@
 
 bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
 {
-    if (HandleTreeMarkupCommand(tree, id) || HandleFormulaCommand(tree, id))
+    if (HandleTreeMarkupCommand(tree, id) || HandleFormulaCommand(tree, id) || HandleLinkCommand(tree, id))
         return true;
     if (id == 799) {
         ReloadIfNewer(tree, reinterpret_cast<const char*>(lparam), false);

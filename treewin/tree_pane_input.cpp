@@ -3,6 +3,7 @@
 // Focus on Branch and Centre Selection, the drags (select and mark bands,
 // pan, zoom by dragging, the word strip's separator), hover tips and the keys
 // with the arrows turned by the orientation.
+#include "treewin/specify_links.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_pane.h"
@@ -580,6 +581,10 @@ void ResetPaneModifierState()
 
 void TreePaneTimer(TreeWindow* tree, HWND pane, UINT_PTR timer)
 {
+    if (timer == LinkBlinkTimerId) {
+        LinkBlinkTick(tree);
+        return;
+    }
     if (timer != HoverTimerId)
         return;
     POINT p{};

@@ -4,6 +4,7 @@
 #include "treewin/tree_window.h"
 #include "shell/message_boxes.h"
 #include "treewin/edited_tree_files.h"
+#include "treewin/specify_links.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 
@@ -519,6 +520,8 @@ LRESULT HandleTreeWindowMessage(TreeWindow* tree, HWND window, UINT message, WPA
         case WM_INITMENUPOPUP:
             if (!tree->textMode)
                 HideHoverTip(tree, false);
+            if (tree->IsFragment() && reinterpret_cast<HMENU>(wparam) == FindLinkMenu(tree))
+                UpdateLinkMenu(tree, tree->selectionFirst, reinterpret_cast<HMENU>(wparam));
             return default_child(window, message, wparam, lparam);
         case WM_MDIACTIVATE: activate(tree, window, reinterpret_cast<HWND>(lparam) == window); return 0;
         case WM_PALETTECHANGED:

@@ -1,7 +1,7 @@
 // Editing a query window's logic: each command on an element gives the query
 // text, the undo records and the evaluable copy it should, and Undo gives the
 // exact query back.
-#include "query_window_program.h"
+#include "logic_program.h"
 
 #include "core/undo_record.h"
 #include "query/query_registry.h"
@@ -9,6 +9,7 @@
 #include "querywin/logic_panel.h"
 #include "shell/internal_clipboard.h"
 #include "shell/window_kinds.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,6 @@
 #include <vector>
 
 namespace {
-
-CQUERY* L(const char* label) { return SelectionLeaf(label); }
-CQUERY* And(std::vector<CQUERY*> children) { return JoinLeaves(std::move(children), true); }
-CQUERY* Or(std::vector<CQUERY*> children) { return JoinLeaves(std::move(children), false); }
-
-// The one-line text with the glyphs spelled out.
-std::string Text(const CQUERY* query)
-{
-    if (!query)
-        return "(none)";
-    std::string buffer(1024, '\0');
-    ExpressionBuffer = buffer.data();
-    ExpressionBufferSize = buffer.size();
-    ExpressionLengthLimit = buffer.size() - 8;
-    query->AppendExpressionText(1);
-    ExpressionBuffer = nullptr;
-    ExpressionBufferSize = 0;
-    std::string raw = buffer.c_str();
-    std::string text;
-    for (char c : raw) {
-        switch (static_cast<unsigned char>(c)) {
-            case 0x8C: text += "and"; break;
-            case 0x8D: text += "or"; break;
-            case 0x80: text += "not "; break;
-            default: text += c;
-        }
-    }
-    return text;
-}
 
 // The op codes of the newest undo group, newest first.
 std::vector<int> NewestGroup(const UndoRecord* head)
@@ -83,7 +55,7 @@ CQUERY* NodeAt(CQUERY* root, const std::string& path)
     return static_cast<CQUERY*>(node);
 }
 
-class LogicEdit : public QueryWindowProgram {
+class LogicEdit : public LogicWindowProgram {
 protected:
     HWND OpenQuery(CQUERY* query)
     {
@@ -281,12 +253,14 @@ TEST_F(LogicEdit, UndoAfterSimplifyRestoresTheExactQueryAndManyEditsUndoOneByOne
     step("", 580);    // simplify
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_NE(Text(state_->query), texts.back());
+    SaveScreenshot(FrameWindow, "logic-edited");
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
         Command(600);
         EXPECT_EQ(Text(state_->query), *it);
     }
     EXPECT_EQ(Text(state_->query), start);
     EXPECT_EQ(state_->logicUndo, nullptr);
+    SaveScreenshot(FrameWindow, "logic-undo");
     // Nothing left to undo: the command does nothing.
     Command(600);
     EXPECT_EQ(Text(state_->query), start);

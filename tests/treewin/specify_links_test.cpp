@@ -1,0 +1,169 @@
+// specify_links_test.cpp: a fragment node's links set from the Specify Links
+// menu and stepped by its handles, each change one Undo group with a blinking
+// handle; the menu's checks and greyed items; the QTF focus mark and its Undo.
+#include "tree_window_fixture.h"
+
+#include "core/undo_record.h"
+#include "corpus/tree_reader.h"
+#include "platform/menus.h"
+#include "query/node_spec.h"
+#include "treewin/specify_links.h"
+#include "treewin/tree_edits.h"
+
+class SpecifyLinksTest : public TreeWindowProgram {
+protected:
+    TreeWindow* fragment_editor(const char* text)
+    {
+        fragments_.push_back(ReadTreeText(text, TreeModeFragment));
+        HWND window = OpenTreeWindow(NewFragmentMode, nullptr, fragments_.back().get(), false);
+        Pump();
+        return GetTreeWindow(window);
+    }
+
+    void close(TreeWindow* t)
+    {
+        t->undo = FreeUndoList(t->undo);
+        t->changed = 0;
+        SendMessage(t->window, WM_CLOSE, 0, 0);
+        Pump();
+    }
+
+    void command(TreeWindow* t, int id)
+    {
+        SendMessage(t->window, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        Pump();
+    }
+
+    static void select(TreeWindow* t, EditableNode* first, EditableNode* last = nullptr)
+    {
+        t->selectionFirst = first;
+        t->selectionLast = last ? last : first;
+    }
+
+    std::vector<TreePtr> fragments_;
+};
+
+namespace {
+const char* const kThree = "CL\n SU,NP\n  N :{dog}\n VP\n  V :{barks}\n A,AVP\n  ADV :{loudly}\n";
+}
+
+TEST_F(SpecifyLinksTest, ChoosingTheValueSetRecordsNothingAndDoesNotBlink)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    select(t, su);
+    const int value = LinkFieldValue(su, LinkKindParent);
+    command(t, 1000 + value);
+    EXPECT_EQ(CountUndoGroups(t), 0);
+    EXPECT_EQ(t->blinkTimer, 0u);
+    EXPECT_EQ(t->blinkHandle, -1);
+
+    // The other value: one group, the handle blinks, Undo gives the old one.
+    command(t, 1000 + (1 - value));
+    EXPECT_EQ(CountUndoGroups(t), 1);
+    EXPECT_EQ(LinkFieldValue(su, LinkKindParent), 1 - value);
+    EXPECT_NE(t->blinkTimer, 0u);
+    EXPECT_EQ(t->blinkHandle, LinkKindParent);
+    // The blink ends by itself after its ticks.
+    for (int i = 0; i < LinkBlinkTicks; ++i)
+        SendMessage(t->treePane, WM_TIMER, LinkBlinkTimerId, 0);
+    EXPECT_EQ(t->blinkTimer, 0u);
+    EXPECT_EQ(t->blinkHandle, -1);
+    command(t, 600);
+    EXPECT_EQ(LinkFieldValue(su, LinkKindParent), value);
+    close(t);
+}
+
+TEST_F(SpecifyLinksTest, MenuIdsWriteTheirFieldsAndNextChildWrapsBothWays)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    select(t, su);
+    struct Case {
+        int id, kind, value;
+    };
+    const Case cases[] = {
+        {1001, LinkKindParent, 1},    {1006, LinkKindInherit, 1},    {1013, LinkKindNextChild, 3},
+        {1015, LinkKindNextChild, 5}, {1022, LinkKindRoot, 2},       {1021, LinkKindRoot, 1},
+        {1027, LinkKindLeaf, 2},      {1031, LinkKindFirstChild, 1}, {1037, LinkKindLastChild, 2},
+        {1042, LinkKindNextWord, 2},  {1051, LinkKindFirstWord, 1},  {1057, LinkKindLastWord, 2},
+    };
+    for (const Case& c : cases) {
+        command(t, c.id);
+        EXPECT_EQ(LinkFieldValue(su, c.kind), c.value) << c.id;
+    }
+    // Next child: up from 5 ("unknown") gives 0, down from 0 gives 5.
+    command(t, 1015);
+    StepHandleLink(t, su, LinkKindNextChild, 0);
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), 0);
+    StepHandleLink(t, su, LinkKindNextChild, 1);
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), 5);
+    // Every change undone one at a time gives back the first word.
+    while (t->undo)
+        command(t, 600);
+    EXPECT_EQ(LinkFieldValue(su, LinkKindParent), 0);
+    close(t);
+}
+
+TEST_F(SpecifyLinksTest, FirstChildIsGreyedAfterAnImmediatelyAfterSibling)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    EditableNode* vp = su->NextSibling();
+    select(t, vp);
+    command(t, 1015); // VP's next link unknown: it may be a last child
+    select(t, su);
+    command(t, 1010); // SU immediately before VP
+    select(t, vp);
+    HMENU popup = FindLinkMenu(t);
+    ASSERT_TRUE(popup);
+    UpdateLinkMenu(t, vp, popup);
+    EXPECT_TRUE(GetMenuState(popup, 7, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(popup, 8, MF_BYPOSITION) & MF_GRAYED);
+    char caption[80] = {};
+    GetMenuString(popup, 1, caption, sizeof caption, MF_BYPOSITION);
+    EXPECT_STREQ(caption, "&Next child:\t< unknown >");
+
+    select(t, su);
+    command(t, 1014); // different branches: VP may be a first child again
+    UpdateLinkMenu(t, vp, popup);
+    EXPECT_FALSE(GetMenuState(popup, 7, MF_BYPOSITION) & MF_GRAYED);
+    // The root item is greyed for a node with a parent.
+    EXPECT_TRUE(GetMenuState(popup, 4, MF_BYPOSITION) & MF_GRAYED);
+    close(t);
+}
+
+TEST_F(SpecifyLinksTest, UndoOfMarkFocusRestoresTheOldRun)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    EditableNode* vp = su->NextSibling();
+    EditableNode* a = vp->NextSibling();
+    select(t, su, vp);
+    command(t, 629);
+    EXPECT_EQ(t->focusFirst, su);
+    EXPECT_EQ(t->focusLast, vp);
+    EXPECT_TRUE(su->spec->linkByte & LinkOrigin);
+    EXPECT_FALSE(t->root->spec->linkByte & LinkOrigin);
+    select(t, a);
+    command(t, 629);
+    EXPECT_TRUE(a->spec->linkByte & LinkOrigin);
+    EXPECT_FALSE(su->spec->linkByte & LinkOrigin);
+    command(t, 629); // the same range again: nothing
+    EXPECT_EQ(CountUndoGroups(t), 2);
+
+    command(t, 600);
+    EXPECT_EQ(t->focusFirst, su);
+    EXPECT_EQ(t->focusLast, vp);
+    EXPECT_TRUE(su->spec->linkByte & LinkOrigin);
+    EXPECT_TRUE(vp->spec->linkByte & LinkOrigin);
+    EXPECT_FALSE(a->spec->linkByte & LinkOrigin);
+    command(t, 600);
+    EXPECT_EQ(t->focusFirst, t->root);
+    EXPECT_FALSE(su->spec->linkByte & LinkOrigin);
+    close(t);
+}
