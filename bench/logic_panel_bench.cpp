@@ -10,6 +10,13 @@
 //   A page: the panel scrolled down a page (back to the top at the end) and
 //     painted, against the same FillRect and TextOut of a page of labels
 //     (target: within 4 ms).
+//   An edit: a leaf of a query window's 200-leaf query negated and the
+//     negation undone (each step records its undo, registers the leaves,
+//     builds and compares the evaluable copy and takes the new one), per
+//     step, against a deep copy of the query (target: within 16 ms).
+//   A drag move: the drag image of a node moved by a pixel over the panel
+//     (background put back, saved at the new place, image painted), against
+//     one BitBlt of the image's rectangle (targets: within 2 ms and 3x).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,12 +27,17 @@
 
 #include "bench/bench_support.h"
 #include "core/pool.h"
+#include "core/undo_record.h"
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
+#include "platform/gdi_window.h"
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "query/cquery.h"
+#include "querywin/logic_edit.h"
 #include "querywin/logic_panel.h"
+#include "querywin/query_drag.h"
+#include "querywin/query_window.h"
 #include "shell/draw_resources.h"
 #include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
@@ -208,6 +220,108 @@ void BM_LogicPanelPage(benchmark::State& state)
         "pages/s", "a page of a logic panel scrolled and painted", 4);
 }
 BENCHMARK(BM_LogicPanelPage)->Unit(benchmark::kMillisecond);
+
+// A query window's state without its windows: the query, its evaluable
+// copy and the views connected.
+struct EditScene {
+    QueryWindowState state{};
+    bool Open()
+    {
+        ClearQueryWindowState(&state);
+        state.query = large_query();
+        state.connectViews = 1;
+        state.evaluableQuery = BuildEvaluableQuery(&state);
+        // A leaf in the middle of the query.
+        ABSTREE* group = state.query->firstChild;
+        for (int g = 0; group && g < kGroups / 2; ++g)
+            group = group->nextSibling;
+        state.currentElement = group ? static_cast<CQUERY*>(group->firstChild->nextSibling) : nullptr;
+        return state.evaluableQuery && state.currentElement;
+    }
+    ~EditScene()
+    {
+        state.logicUndo = FreeUndoList(state.logicUndo);
+        CQUERY::Delete(state.evaluableQuery);
+        CQUERY::Delete(state.query);
+    }
+};
+
+void BM_LogicEditAndUndo(benchmark::State& state)
+{
+    Scene scene; // the program's drawing objects
+    EditScene edit;
+    if (!scene.Open() || !edit.Open()) {
+        state.SkipWithError("the query window state could not be made");
+        return;
+    }
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                NegateElement(&edit.state);
+                UndoLogicEdit(&edit.state);
+            },
+            [&] {
+                // Two copies: one for each step.
+                for (int i = 0; i < 2; ++i)
+                    CQUERY::Delete(CQUERY::CopyConstruct(edit.state.query));
+            });
+    bench::Report(state, c, "edit+undo/s", 1);
+    if (c.Measured()) {
+        report_ms(c, "an edit and its undo in a 200-leaf query (two steps)", 32);
+    }
+}
+BENCHMARK(BM_LogicEditAndUndo)->Unit(benchmark::kMillisecond);
+
+// imageOnly: the image moved without asking the window under the mouse
+// (what the target names: restore, save, paint); else the whole move.
+void run_drag_move(benchmark::State& state, bool imageOnly)
+{
+    Scene scene;
+    if (!scene.Open()) {
+        state.SkipWithError("the panel did not take the query");
+        return;
+    }
+    FrameWindow = scene.host;
+    LogicPanel* p = scene.Panel();
+    CQUERY* node = p->rows[2];
+    auto* image = CQUERY::CopyConstruct(node);
+    image->SetDiagramLabel(node->rect, nullptr);
+    QueryDrag* drag = NewQueryDrag();
+    BeginQueryDrag(drag, scene.panel, 0, image, node, 100, 100);
+    HDC window = GetWindowDC(scene.host);
+    const int w = drag->background->width, h = drag->background->height;
+    int x = 100;
+    bench::Comparison c;
+    for (auto _ : state)
+        c.Round(
+            [&] {
+                x = x >= 300 ? 100 : x + 1;
+                if (imageOnly) {
+                    EraseDragImage(drag);
+                    drag->imageX = x;
+                    RedrawDragImage();
+                } else {
+                    MoveQueryDrag(x, 100);
+                }
+            },
+            [&] { BitBlt(drag->background->dc, 0, 0, w, h, window, x, 100, SRCCOPY); });
+    ReleaseDC(scene.host, window);
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    DeleteQueryDrag(drag);
+    FrameWindow = nullptr;
+    bench::Report(state, c, "moves/s", 1);
+    if (c.Measured())
+        report_ms(c,
+                  imageOnly ? "one drag move of a node's image (restore, save, paint)"
+                            : "one drag move with the window under the mouse told",
+                  2);
+}
+void BM_QueryDragMove(benchmark::State& state) { run_drag_move(state, false); }
+void BM_QueryDragImageMove(benchmark::State& state) { run_drag_move(state, true); }
+BENCHMARK(BM_QueryDragImageMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryDragMove)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -101,6 +101,7 @@ Program& program()
         }
         platform::StartHeadless();
         platform::Headless()->set_screen(RECT{0, 0, 1400, 1100});
+        platform::Headless()->set_answer_unscripted_modals(true);
         InstallTreeDrawingServices();
         ShellServices services;
         services.procedures.TextV = TextVWndProc;

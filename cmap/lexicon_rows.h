@@ -177,8 +177,8 @@ void SetLineDisplayMode(LexiconState* state, std::uint8_t mode);
 bool HasItemLines(LexiconState* state, const VAR_V* row);
 // Calls `visit` on every item row of a row with lines, in order: the rows of
 // entries already read (second argument true), and for the others rows read
-// for the call and freed after it (false), so that the outline and its
-// numbering stay as they were. False
+// for the call, with the open states they get when read, and freed after it
+// (false), so that the outline and its numbering stay as they were. False
 // when the row has no lines or the index cannot be read.
 bool ForEachItemRow(LexiconState* state, VAR_V* row, const std::function<void(VAR_V*, bool)>& visit);
 // Every entry of the subtree expanded (the export and the tests).

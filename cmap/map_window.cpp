@@ -382,8 +382,7 @@ void MapWindow::UpdateMenus()
     CheckMenuItem(menu, 714, MF_BYCOMMAND | (searchDirection ? MF_UNCHECKED : MF_CHECKED));
     CheckMenuItem(menu, 715, MF_BYCOMMAND | (searchDirection ? MF_CHECKED : MF_UNCHECKED));
     UpdateToolbarButtons();
-    // Saving the table comes with its dialog.
-    EnableMenuItem(menu, 565, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(menu, 565, MF_BYCOMMAND | (root ? MF_ENABLED : MF_GRAYED));
     // Only items inside the popups change: the bar itself is not drawn again
     // (activation draws it).
 }
@@ -581,6 +580,7 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
             return;
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
+        case 565: Save(); return;
         case 567: OpenColumnQuery(); return;
         case 600: UndoColumns(); return;
         case 619: PasteClipboard(); return;

@@ -215,6 +215,10 @@ struct MapWindow {
     void CopySelection();
     void CutSelection();
     void PasteClipboard();
+    // Save to Disk (command 565, map_export.cpp): the dialog, then the table
+    // file named by the dialog; the dialog's word, 0 when cancelled.
+    int Save();
+    bool WriteTable(std::uint32_t word, const char* name);
     // Operand numbers of the derived columns (and of the clipboard's column
     // when it came from this map) after a change of the list.
     void RenumberColumns(ListChange change, int p, int q = -1);

@@ -319,6 +319,21 @@ void read_structary_item(LexiconState* state, VAR_V* row, std::int32_t offset, s
     made.push_back(node);
 }
 
+// Open states of an entry's rows just read: the display level, or the ones
+// saved when it was collapsed.
+void set_open_states(const MatchEntry* entry, const std::vector<VAR_V*>& made)
+{
+    if (entry->bits) {
+        const BitCell* cell = entry->bits;
+        int used = 0;
+        for (VAR_V* r : made)
+            RestoreCollapsedBits(r, cell, used);
+    } else {
+        for (VAR_V* r : made)
+            r->collapsed = (entry->mode <= 1 && r->firstChild) ? 1 : 0;
+    }
+}
+
 int rows_taken(VAR_V* first, VAR_V* last)
 {
     int n = 0;
@@ -429,18 +444,9 @@ bool ExpandMatchEntry(LexiconState* state, VAR_V* row, MatchEntry* entry)
     if (!state->structary)
         for (VAR_V* r : made)
             MergeSingleTagRows(r, state->font);
-    // Open states: the display level, or the ones saved when it was collapsed.
-    if (entry->bits) {
-        const BitCell* cell = entry->bits;
-        int used = 0;
-        for (VAR_V* r : made)
-            RestoreCollapsedBits(r, cell, used);
-        FreeBitList(entry->bits);
-        entry->bits = nullptr;
-    } else {
-        for (VAR_V* r : made)
-            r->collapsed = (entry->mode <= 1 && r->firstChild) ? 1 : 0;
-    }
+    set_open_states(entry, made);
+    FreeBitList(entry->bits);
+    entry->bits = nullptr;
     link_rows_after(row, rows_before(entry), made.front(), made.back(), static_cast<int>(made.size()));
     entry->firstRow = made.front();
     entry->lastRow = made.back();
@@ -633,6 +639,7 @@ bool ForEachItemRow(LexiconState* state, VAR_V* row, const std::function<void(VA
         if (!state->structary)
             for (VAR_V* r : made)
                 MergeSingleTagRows(r, state->font);
+        set_open_states(e, made);
         for (VAR_V* r : made) {
             visit(r, false);
             ABSTREE::DeleteTree(r);

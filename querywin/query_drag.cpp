@@ -159,13 +159,26 @@ void SaveAndPaintDragImage(QueryDrag* drag, HDC dc)
                                        drag->labelDc);
 }
 
+namespace {
+
+void restore_background(QueryDrag* drag, HDC dc)
+{
+    DragBackground* b = drag->background;
+    if (!b || !b->saved || !b->dc || !dc)
+        return;
+    BitBlt(dc, b->x, b->y, b->width, b->height, b->dc, 0, 0, SRCCOPY);
+    b->saved = false;
+}
+
+} // namespace
+
 void EraseDragImage(QueryDrag* drag)
 {
     DragBackground* b = drag ? drag->background : nullptr;
     if (!b || !b->saved || !b->dc)
         return;
     if (HDC dc = GetWindowDC(drag->drawWindow)) {
-        BitBlt(dc, b->x, b->y, b->width, b->height, b->dc, 0, 0, SRCCOPY);
+        restore_background(drag, dc);
         ReleaseDC(drag->drawWindow, dc);
     }
     b->saved = false;
@@ -201,22 +214,29 @@ void MoveQueryDrag(int x, int y)
     QueryDrag* drag = CurrentQueryDrag;
     if (!drag)
         return;
-    EraseDragImage(drag);
-    drag->imageX += x - drag->lastX;
-    drag->imageY += y - drag->lastY;
-    drag->lastX = x;
-    drag->lastY = y;
     POINT screen{x, y};
     ClientToScreen(drag->source, &screen);
     HWND target = WindowFromPoint(screen);
     POINT point = screen;
-    // The target hears of the drag before the image is painted again, so
-    // that what it repaints does not cover the image.
-    if (target && ResolveDropTarget(target, point) && target) {
+    if (target && (!ResolveDropTarget(target, point) || !target))
+        target = nullptr;
+    // One context for the whole move; the target hears of the drag between
+    // the image's removal and its painting at the new place, so that what
+    // it repaints does not cover the image.
+    HDC dc = GetWindowDC(drag->drawWindow);
+    restore_background(drag, dc);
+    drag->imageX += x - drag->lastX;
+    drag->imageY += y - drag->lastY;
+    drag->lastX = x;
+    drag->lastY = y;
+    if (target) {
         SendMessage(target, DragOverMessage, 0, MAKELPARAM(point.x, point.y));
         UpdateWindow(target);
     }
-    RedrawDragImage();
+    if (dc) {
+        SaveAndPaintDragImage(drag, dc);
+        ReleaseDC(drag->drawWindow, dc);
+    }
 }
 
 bool DropQueryDrag(int x, int y)

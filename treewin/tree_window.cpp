@@ -580,7 +580,7 @@ void InstallTreeWindowServices(ShellServices& services)
     services.procedures.MdiTree = MdiTreeWndProc;
     services.procedures.TreeV = TreeVWndProc;
     services.drawNodeComboItem = DrawNodeComboItemAsNode;
-    services.freeCopiedBranch = FreeTreeClipboard;
+    InstallTreeClipboardServices(services);
     // The internal clipboard's fragment node is one of ours.
     services.newEditableNode = []() -> TreeNode* {
         EditableNode* node = NewEditableNode();

@@ -5,6 +5,7 @@
 // and lines collapsed far from the view coming back as they were.
 #include "cmap/column_spec.h"
 #include "cmap/lexicon_rows.h"
+#include "cmap/map_export.h"
 #include "cmap/map_rows.h"
 #include "cmap/stat_captions.h"
 #include "cmap/table_cells.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -572,6 +574,91 @@ TEST_F(LexiconSample, DistributionTestsOfLazyLinesUseEveryItemWhereverTheViewSta
     // More cells than the lines near the view hold.
     EXPECT_GT(std::bit_cast<float>(nearTop[1]), 4.0f * readNearTop);
     ABSTREE::DeleteTree(plain);
+}
+
+// An export of every row of a Lexicon whose split rows were never opened
+// reads their lines from the index: each word with its counts (single tags
+// joined to their word), as a table of as many fields on every line, counts
+// that are numbers once the commas go; and the outline stays as it was.
+TEST_F(LexiconSample, AnEveryRowExportListsTheUnreadWordsAndLeavesTheOutlineAsItWas)
+{
+    Open(false, {SpecCodeCategory});
+    NumberLexiconRows(state_, root_, 0, 0);
+    const int rows = root_->rowsBelow;
+    std::map<std::string, Counts> words, labels;
+    BruteForce(state_->labelMask, state_->slotFilter, words, labels);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    WriteTableHeader(file, columns_);
+    MapExportOptions options;
+    options.table = true;
+    const long written = ExportMap(root_, root_, state_, columns_, file, options);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+
+    struct Line {
+        int depth;
+        std::string label;
+        std::uint32_t normal, ignored;
+    };
+    std::vector<Line> lines;
+    std::size_t at = 0;
+    bool header = true;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        std::vector<std::string> fields{""};
+        for (char c : text.substr(at, end - at))
+            if (c == '\t')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        at = end + 2;
+        ASSERT_EQ(fields.size(), 4u) << "line " << lines.size();
+        if (header) {
+            EXPECT_EQ(fields, (std::vector<std::string>{"", "Normal", "Ignored", "Both"}));
+            header = false;
+            continue;
+        }
+        std::uint32_t numbers[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            std::string digits = fields[static_cast<std::size_t>(k + 1)];
+            std::erase(digits, ',');
+            ASSERT_FALSE(digits.empty());
+            ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << fields[0];
+            numbers[k] = static_cast<std::uint32_t>(std::stoul(digits));
+        }
+        EXPECT_EQ(numbers[2], numbers[0] + numbers[1]) << fields[0];
+        const std::size_t depth = fields[0].find_first_not_of(' ');
+        lines.push_back(Line{static_cast<int>(depth), fields[0].substr(depth), numbers[0], numbers[1]});
+    }
+    EXPECT_EQ(written, static_cast<long>(lines.size()));
+    // Each word's rows over all categories: its counts in the corpus.
+    std::map<std::string, Counts> shown;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].depth != 2)
+            continue;
+        std::string word = lines[i].label;
+        const bool tags = i + 1 < lines.size() && lines[i + 1].depth == 3;
+        if (!tags && word.rfind('+') != std::string::npos && word.rfind('+') > 0)
+            word.resize(word.rfind('+')); // "word", 171, "tag" with the display bit cleared
+        shown[word].normal += lines[i].normal;
+        shown[word].ignored += lines[i].ignored;
+    }
+    EXPECT_EQ(shown.size(), words.size());
+    int differ = 0;
+    for (const auto& [word, counts] : words)
+        differ += !(shown[word] == counts);
+    EXPECT_EQ(differ, 0);
+    // Nothing was opened, read or renumbered.
+    EXPECT_EQ(state_->expanded, nullptr);
+    NumberLexiconRows(state_, root_, 0, 0);
+    EXPECT_EQ(root_->rowsBelow, rows);
+    for (VAR_V* split = root_->FirstChild(); split; split = split->Next())
+        EXPECT_EQ(split->firstChild, nullptr) << split->label;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "querywin/logic_panel.h"
 #include "shell/internal_clipboard.h"
 #include "shell/window_kinds.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -252,12 +253,14 @@ TEST_F(LogicEdit, UndoAfterSimplifyRestoresTheExactQueryAndManyEditsUndoOneByOne
     step("", 580);    // simplify
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_NE(Text(state_->query), texts.back());
+    SaveScreenshot(FrameWindow, "logic-edited");
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
         Command(600);
         EXPECT_EQ(Text(state_->query), *it);
     }
     EXPECT_EQ(Text(state_->query), start);
     EXPECT_EQ(state_->logicUndo, nullptr);
+    SaveScreenshot(FrameWindow, "logic-undo");
     // Nothing left to undo: the command does nothing.
     Command(600);
     EXPECT_EQ(Text(state_->query), start);

@@ -21,9 +21,11 @@
 #include "query/index_stage_services.h"
 #include "query/query_registry.h"
 #include "query/search_job.h"
+#include "querywin/logic_panel.h"
 #include "querywin/match_set.h"
 #include "querywin/query_window.h"
 #include "querywin/querywin_services.h"
+#include "querywin/text_view.h"
 #include "shell/frame_window.h"
 #include "shell/screen_fonts.h"
 #include "shell/services.h"
@@ -32,6 +34,7 @@
 #include "support/headless_test.h"
 #include "support/temp_folder.h"
 #include "treewin/tree_services.h"
+#include "treewin/tree_window.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,13 @@ protected:
                               corpus_ / "help");
         InstallScreenFontService();
         InstallTreeDrawingServices();
+        // The windows' classes as the program gives them their procedures:
+        // the logic panels, the text pane and the tree windows (a row's spy).
+        ShellServices services = InstalledShellServices();
+        services.procedures.CQueryV = CQueryVWndProc;
+        services.procedures.TextV = TextVWndProc;
+        InstallTreeWindowServices(services);
+        SetShellServices(services);
         InstallQueryWindowServices();
         InstallQueryRegistry();
         InstallSearchDriver();
