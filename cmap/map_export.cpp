@@ -178,7 +178,8 @@ MapSaveStatus WriteMapTableFile(const char* name, VAR_V* start, const VAR_V* roo
     const std::string folder = OutputFolder ? OutputFolder : "";
     if (!folder.empty() && GetFileAttributes(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
         CreateDirectory(folder.c_str(), nullptr);
-    const std::string path = folder + "\\" + cut + ".txt";
+    // Without an output folder the file goes to the current folder, never the root.
+    const std::string path = (folder.empty() ? std::string() : folder + "\\") + cut + ".txt";
     FileReplacement out(path.c_str());
     bool written = false;
     if (std::FILE* file = out.file()) {
@@ -206,21 +207,23 @@ int MapWindow::Save()
     const auto word = static_cast<std::uint32_t>(DialogResult);
     if (word == 0)
         return 0;
+    // The name, before painting uses the shared text buffer again.
+    const std::string saved(ScratchText, strnlen(ScratchText, SaveFileNameLimit));
     if (HWND desktop = GetDesktopWindow())
         UpdateWindow(desktop);
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    WriteTable(word);
+    WriteTable(word, saved.c_str());
     SetCursor(previous);
     return static_cast<int>(word);
 }
 
-bool MapWindow::WriteTable(std::uint32_t word)
+bool MapWindow::WriteTable(std::uint32_t word, const char* name)
 {
     SetCurrentColumnList(columns);
     if (lexicon)
         CurrentLexicon = lexicon;
     VAR_V* start = (word & SaveJustCurrent) && current ? current : root;
-    const MapSaveStatus status = WriteMapTableFile(ScratchText, start, root, lexicon, columns, word);
+    const MapSaveStatus status = WriteMapTableFile(name, start, root, lexicon, columns, word);
     // The walk may have given rows cells and entries: count and lay out again.
     RecountRows();
     FillVisibleRows(true);

@@ -216,9 +216,9 @@ struct MapWindow {
     void CutSelection();
     void PasteClipboard();
     // Save to Disk (command 565, map_export.cpp): the dialog, then the table
-    // file; the dialog's word, 0 when cancelled.
+    // file named by the dialog; the dialog's word, 0 when cancelled.
     int Save();
-    bool WriteTable(std::uint32_t word);
+    bool WriteTable(std::uint32_t word, const char* name);
     // Operand numbers of the derived columns (and of the clipboard's column
     // when it came from this map) after a change of the list.
     void RenumberColumns(ListChange change, int p, int q = -1);

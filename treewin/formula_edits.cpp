@@ -1,3 +1,4 @@
+#include <cstdio>
 // formula_edits.cpp: label and formula edits with their undo records.
 #include "treewin/formula_edits.h"
 
@@ -5,7 +6,9 @@
 #include "query/node_spec.h"
 #include "query/wild_prop.h"
 #include "treewin/editable_node.h"
+#include "treewin/formula_menus.h"
 #include "treewin/formula_ops.h"
+#include "treewin/fragment_pane_input.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_window.h"
@@ -54,6 +57,9 @@ void CommitLabelEdit(TreeWindow* tree, EditableNode* copy, int keepDialog)
     if (node->link && node->link->head)
         CopyLabelToDittoPartners(tree, node, node, true);
     if (copy) {
+        // The selection first, so that Undo comes back to the edited node.
+        PushUndoRecord(tree->undo, 3, reinterpret_cast<std::intptr_t>(tree->selectionFirst),
+                       UndoOperand(tree->selectionLast));
         if (tree->IsFragment())
             PushFocusUndo(tree, 0);
         if (!PushUndoRecord(tree->undo, 6, reinterpret_cast<std::intptr_t>(node), UndoOperand(copy)))
@@ -117,6 +123,12 @@ void EditNodeLogic(TreeWindow* tree, int command)
 
 bool HandleFormulaCommand(TreeWindow* tree, int id)
 {
+    if (HandleNodeMenuCommand(tree, id))
+        return true;
+    if (id == 582) {
+        ToggleFormulaBox(tree);
+        return true;
+    }
     switch (id) {
         case 571:
         case 572:
@@ -133,4 +145,13 @@ bool HandleFormulaCommand(TreeWindow* tree, int id)
             return true;
         default: return false;
     }
+}
+
+void EditNodeFeature(TreeWindow* tree, EL* feature, bool pseudo)
+{
+    tree->logicNormalStale = 1;
+    edit_label(tree, 0,
+               [&](EditableNode* node) { return ToggleElementFeature(node, feature, pseudo, false); });
+    if (!pseudo && feature)
+        tree->helpTerms[2] = feature;
 }

@@ -24,3 +24,6 @@ void EditNodeFormula(TreeWindow* tree, int op, int argument, std::intptr_t term)
 void EditNodeLogic(TreeWindow* tree, int command);
 // The formula commands of the tree windows; true when the id is one.
 bool HandleFormulaCommand(TreeWindow* tree, int id);
+// Toggles the feature (or clears the pseudo-feature) on the selected node;
+// its term becomes the features' help term.
+void EditNodeFeature(TreeWindow* tree, EL* feature, bool pseudo);

@@ -451,3 +451,29 @@ int FormulaKey(EditableNode* node, HWND pane, UINT key)
     PostMessage(window, WM_COMMAND, static_cast<WPARAM>(command), 0);
     return 1;
 }
+
+int ToggleElementFeature(EditableNode* node, EL* feature, bool pseudo, bool negate)
+{
+    if (!feature)
+        return 0;
+    if (WILD_PROP* e = node->selectedElement) {
+        if (pseudo)
+            return 0;
+        if (!(e->formFlags & WildFormExact)) {
+            CycleFeatureCell(e->features, feature, negate);
+            return 1;
+        }
+        if (e->categories)
+            return CAT::ToggleListFeature(static_cast<CAT*>(e->categories->value), e->features, feature) ? 1
+                                                                                                         : 0;
+        return 0;
+    }
+    if (!node->label)
+        return 0;
+    if (pseudo) {
+        node->ClearFeature(feature, 1);
+        return 1;
+    }
+    node->ToggleFeature(feature);
+    return 1;
+}

@@ -53,3 +53,7 @@ int ClickFormulaBox(EditableNode* node, HWND window, int x, int y);
 // A key in a fragment node: element steps in formula-box mode, else the
 // logic key map's command posted to the tree window. 1 when handled.
 int FormulaKey(EditableNode* node, HWND pane, UINT key);
+
+// Toggles a feature (negated with the flag) in the selected element's list,
+// or in the label; a pseudo-feature is cleared from a label. 1 when changed.
+int ToggleElementFeature(EditableNode* node, EL* feature, bool pseudo, bool negate);

@@ -1,13 +1,15 @@
-// tree_clipboard.h: the tree windows' side of the internal clipboard: the
-// node a Cut or Copy of tree nodes put there, read by the paste commands.
+// tree_clipboard.h: the tree editors' side of the program's clipboard: the
+// node a Cut or Copy of tree nodes put there (the shell's fragment item, an
+// editable node of ours), read by the paste commands.
 #pragma once
 
 class EditableNode;
+struct ShellServices;
 
-// Puts a copy of the node's label on the clipboard (with the element flag,
-// only the selected formula element, once the formula editor exists).
-void SetClipboardFromNodes(EditableNode* node, bool elementFlag);
 // The clipboard's node, or none.
 const EditableNode* TreeClipboardNode();
-// Frees the clipboard's node (program end).
-void FreeTreeClipboard();
+// Puts the selected first node on the clipboard (its label, and a one-node
+// fragment query made from it).
+void CopyNodeToClipboard(EditableNode* node);
+// The clipboard query of a copied node (into the shell's services).
+void InstallTreeClipboardServices(ShellServices& services);

@@ -366,7 +366,7 @@ int CopyNodes(TreeWindow* t)
 {
     if (!t->selectionFirst)
         return 0;
-    SetClipboardFromNodes(t->selectionFirst, false);
+    CopyNodeToClipboard(t->selectionFirst);
     UpdateTreeMenus(t);
     return 1;
 }
@@ -375,7 +375,7 @@ int CutNodes(TreeWindow* t)
 {
     if (!TreeUnlocked(t) || !t->selectionFirst || !t->selectionFirst->parent || !CanDeleteNodes(t))
         return 0;
-    SetClipboardFromNodes(t->selectionFirst, false);
+    CopyNodeToClipboard(t->selectionFirst);
     UpdateTreeMenus(t);
     return DeleteNodes(t);
 }

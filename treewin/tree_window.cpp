@@ -4,7 +4,7 @@
 #include "treewin/tree_window.h"
 #include "shell/message_boxes.h"
 #include "treewin/edited_tree_files.h"
-#include "treewin/specify_links.h"
+#include "treewin/formula_menus.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 
@@ -285,6 +285,7 @@ void TreeWindow::Destroy()
         KillTimerSafe(window, &autoscrollTimer);
     PoolFree(dragAnchors);
     dragAnchors = nullptr;
+    ReleaseFormulaMenus(this);
     FreeTreeDrawing(this);
     FreeBlock(folder);
     folder = nullptr;
@@ -520,8 +521,7 @@ LRESULT HandleTreeWindowMessage(TreeWindow* tree, HWND window, UINT message, WPA
         case WM_INITMENUPOPUP:
             if (!tree->textMode)
                 HideHoverTip(tree, false);
-            if (tree->IsFragment() && reinterpret_cast<HMENU>(wparam) == FindLinkMenu(tree))
-                UpdateLinkMenu(tree, tree->selectionFirst, reinterpret_cast<HMENU>(wparam));
+            InitTreeMenuPopup(tree, reinterpret_cast<HMENU>(wparam));
             return default_child(window, message, wparam, lparam);
         case WM_MDIACTIVATE: activate(tree, window, reinterpret_cast<HWND>(lparam) == window); return 0;
         case WM_PALETTECHANGED:
@@ -580,7 +580,7 @@ void InstallTreeWindowServices(ShellServices& services)
     services.procedures.MdiTree = MdiTreeWndProc;
     services.procedures.TreeV = TreeVWndProc;
     services.drawNodeComboItem = DrawNodeComboItemAsNode;
-    services.freeCopiedBranch = FreeTreeClipboard;
+    InstallTreeClipboardServices(services);
     // The internal clipboard's fragment node is one of ours.
     services.newEditableNode = []() -> TreeNode* {
         EditableNode* node = NewEditableNode();

@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/undo_record.h"
 #include "corpus/tree_reader.h"
+#include "shell/internal_clipboard.h"
 #include "support/screenshots.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
@@ -370,4 +371,23 @@ TEST_F(TreeEditTest, PreviewMoveInAFragmentMarksEveryNodeButTheBranch)
     EXPECT_EQ(at(t->root, {0})->paintState, PaintPathMark);
     EXPECT_EQ(vp->FirstChild()->paintState, PaintNormal);
     SetPreviewMove(t, false);
+}
+
+TEST_F(TreeEditTest, CopyingANodeFillsTheProgramsClipboard)
+{
+    TreeWindow* t = corpus_editor(kTwoClauses);
+    ASSERT_TRUE(t);
+    select(t, at(t->root, {0, 0}));
+    SendMessage(t->window, WM_COMMAND, 621, 0);
+    ASSERT_TRUE(TreeClipboardNode());
+    EXPECT_TRUE(TreeClipboardNode()->SameLabel(at(t->root, {0, 0})));
+    EXPECT_NE(ClipboardQuery, nullptr) << "a one-node fragment query made from it";
+    EXPECT_EQ(ClipboardColumn, nullptr);
+    // Pasted over another node, that node takes the label; Undo gives it back.
+    const std::string was = text(t);
+    select(t, at(t->root, {2, 0}));
+    SendMessage(t->window, WM_COMMAND, 624, 0);
+    EXPECT_TRUE(at(t->root, {2, 0})->SameLabel(at(t->root, {0, 0})));
+    SendMessage(t->window, WM_COMMAND, 600, 0);
+    EXPECT_EQ(text(t), was);
 }
