@@ -8,6 +8,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/formula_menus.h"
 #include "treewin/formula_ops.h"
+#include "treewin/fragment_pane_input.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_layout.h"
 #include "treewin/tree_window.h"
@@ -124,6 +125,10 @@ bool HandleFormulaCommand(TreeWindow* tree, int id)
 {
     if (HandleNodeMenuCommand(tree, id))
         return true;
+    if (id == 582) {
+        ToggleFormulaBox(tree);
+        return true;
+    }
     switch (id) {
         case 571:
         case 572:

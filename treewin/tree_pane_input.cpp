@@ -3,6 +3,7 @@
 // Focus on Branch and Centre Selection, the drags (select and mark bands,
 // pan, zoom by dragging, the word strip's separator), hover tips and the keys
 // with the arrows turned by the orientation.
+#include "treewin/fragment_pane_input.h"
 #include "treewin/specify_links.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
@@ -585,6 +586,10 @@ void TreePaneTimer(TreeWindow* tree, HWND pane, UINT_PTR timer)
         LinkBlinkTick(tree);
         return;
     }
+    if (timer == HandleRepeatTimerId) {
+        PressedHandleTick(tree, pane);
+        return;
+    }
     if (timer != HoverTimerId)
         return;
     POINT p{};
@@ -746,6 +751,8 @@ void left_down(TreeWindow* tree, HWND pane, POINT p)
     if (DragMode != 0)
         return;
     ReadShiftCtrlState();
+    if (PressHandle(tree, pane, 1, p.x, p.y))
+        return;
     if (PtInRect(&d->treeArea, p)) {
         if (EditableNode* node = NodeAtPoint(d, p.x, p.y)) {
             SelectTreeNodeWithModifiers(tree, node);
@@ -878,6 +885,8 @@ void right_down(TreeWindow* tree, HWND pane, POINT p)
     ActivateMdiChild(tree->window);
     SetFocus(pane);
     ReadShiftCtrlState();
+    if (PressHandle(tree, pane, 0, p.x, p.y))
+        return;
     if (EditableNode* node = NodeAtPoint(d, p.x, p.y)) {
         if (tree->locked) {
             if (!in_selection(d, node))
@@ -950,8 +959,10 @@ WPARAM TurnArrowKey(WPARAM key, int orientation)
     }
 }
 
-int TreePaneKey(TreeWindow* tree, HWND, WPARAM key, LPARAM)
+int TreePaneKey(TreeWindow* tree, HWND pane, WPARAM key, LPARAM)
 {
+    if (FragmentPaneKey(tree, pane, static_cast<UINT>(key)))
+        return 0;
     TreeDrawing* d = tree;
     ReadShiftCtrlState();
     const bool ctrl = CtrlKeyState != 0, shift = ShiftKeyState != 0;

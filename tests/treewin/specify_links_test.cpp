@@ -5,8 +5,10 @@
 
 #include "core/undo_record.h"
 #include "corpus/tree_reader.h"
+#include "platform/input.h"
 #include "platform/menus.h"
 #include "query/node_spec.h"
+#include "treewin/fragment_pane_input.h"
 #include "treewin/specify_links.h"
 #include "treewin/tree_edits.h"
 
@@ -165,5 +167,67 @@ TEST_F(SpecifyLinksTest, UndoOfMarkFocusRestoresTheOldRun)
     command(t, 600);
     EXPECT_EQ(t->focusFirst, t->root);
     EXPECT_FALSE(su->spec->linkByte & LinkOrigin);
+    close(t);
+}
+
+TEST_F(SpecifyLinksTest, AHeldHandleStepsEvery600Milliseconds)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    ASSERT_TRUE(su->view);
+    // SU's next-child handle; where it is drawn is where it is pressed.
+    ASSERT_NE(su->view->handleGlyph[LinkKindNextChild], 0);
+    const POINT at = su->view->handlePosition[LinkKindNextChild];
+    int kind = -1;
+    ASSERT_EQ(HandleAtPoint(t, at.x, at.y, &kind), su);
+    ASSERT_EQ(kind, LinkKindNextChild);
+    const int start = LinkFieldValue(su, LinkKindNextChild);
+    auto expected = [&](int steps) { return ((start - steps) % 6 + 6) % 6; }; // the left button lowers
+    const POINT screen = platform::HeadlessBackend::to_screen(t->treePane, at);
+    headless().mouse_move(screen);
+    headless().mouse_button(platform::MouseButton::Left, true, screen);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), expected(1));
+    headless().advance(590);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), expected(1));
+    headless().advance(20);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), expected(2));
+    headless().advance(600);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), expected(3));
+    headless().mouse_button(platform::MouseButton::Left, false, screen);
+    Pump();
+    headless().advance(1800);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), expected(3));
+    EXPECT_EQ(CountUndoGroups(t), 3);
+    close(t);
+}
+
+TEST_F(SpecifyLinksTest, LetterKeysStepTheSelectedNodesLinks)
+{
+    TreeWindow* t = fragment_editor(kThree);
+    ASSERT_TRUE(t);
+    EditableNode* su = t->root->FirstChild();
+    select(t, su);
+    const int parent = LinkFieldValue(su, LinkKindParent);
+    SendMessage(t->treePane, WM_KEYDOWN, 'P', 0);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindParent), 1 - parent);
+    const int next = LinkFieldValue(su, LinkKindNextChild);
+    SendMessage(t->treePane, WM_KEYDOWN, 'N', 0);
+    Pump();
+    EXPECT_EQ(LinkFieldValue(su, LinkKindNextChild), next == 0 ? 5 : next - 1);
+    // Tab opens the formula box and closes it again.
+    const bool box = InFormulaBoxMode(su);
+    SendMessage(t->treePane, WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    EXPECT_NE(InFormulaBoxMode(su), box);
+    SendMessage(t->treePane, WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    EXPECT_EQ(InFormulaBoxMode(su), box);
     close(t);
 }
