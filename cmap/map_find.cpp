@@ -1,9 +1,11 @@
 // map_find.cpp: the find walk over a map's outline and its label predicate.
 #include "cmap/map_find.h"
 
+#include "cmap/map_window.h"
 #include "cmap/var_v.h"
 #include "core/display_coding.h"
 #include "query/wild_prop.h"
+#include "shell/toolbar_windows.h"
 
 #include <algorithm>
 #include <string>
@@ -54,4 +56,48 @@ bool MatchRowLabel(const VAR_V* row, const WILD_PROP* pattern)
     std::string text = row->label ? row->label : "";
     ClearDisplayBits(text.data());
     return MatchWordText(pattern, text.c_str());
+}
+
+// ---- the window's Find Next ----
+
+int MapWindow::FindNext()
+{
+    std::string fields[2];
+    for (int i = 0; i < 2; ++i)
+        if (HWND field = ToolbarWindowsAvailable() ? ToolbarControls[FindElementControl + i] : nullptr) {
+            char text[64] = "";
+            SendMessage(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+            fields[i] = text;
+        }
+    if (kind != LexiconMapKind)
+        fields[1].clear();
+    if (fields[0].empty() && fields[1].empty()) {
+        // Nothing to look for: the caret goes where it is typed.
+        if (GetFocus() == view && ToolbarWindowsAvailable() && ToolbarControls[FindElementControl])
+            SetFocus(ToolbarControls[FindElementControl]);
+        return 0;
+    }
+    const bool changed = fields[0] != findFields[0] || fields[1] != findFields[1];
+    findFields[0] = fields[0];
+    findFields[1] = fields[1];
+    if (!changed && findFailed && kind != CorpusMapKindIndex)
+        return 0;
+    if (!root)
+        return 0;
+    auto* pattern = new WILD_PROP;
+    if (!pattern)
+        return 0;
+    pattern->Reset();
+    pattern->FromText(fields[0].c_str());
+    VAR_V* found = FindInMap(root, current ? current : root, searchDirection == 1, true,
+                             [pattern](const VAR_V* row) { return MatchRowLabel(row, pattern); });
+    ABSTREE::DeleteTree(pattern);
+    findFailed = found == nullptr;
+    if (!found)
+        return 1;
+    SelectNode(found, true);
+    UpdateSelectionFrame();
+    UpdateMenus();
+    RestartNotifyTimer();
+    return 1;
 }

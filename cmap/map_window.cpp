@@ -581,6 +581,12 @@ void MapWindow::OnCommand(int id, int code, LPARAM)
         case 740: SelectRow(0, nullptr, false); return;
         case 563: BrowseCorpus(); return;
         case 565: Save(); return;
+        case 710: FindNext(); return;
+        case FindElementId:
+        case FindNodeId:
+            if (code == FindFieldEnter)
+                FindNext();
+            return;
         case 567: OpenColumnQuery(); return;
         case 600: UndoColumns(); return;
         case 619: PasteClipboard(); return;

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CQUERY;
@@ -215,6 +216,13 @@ struct MapWindow {
     void CopySelection();
     void CutSelection();
     void PasteClipboard();
+    // Find Next (F3, Enter in a search field; map_find.cpp): the next row in
+    // the search direction whose label matches the first search field; 0
+    // when nothing was searched. The fields last searched and whether that
+    // search failed (the same fields are not searched again).
+    int FindNext();
+    std::string findFields[2];
+    bool findFailed = false;
     // Save to Disk (command 565, map_export.cpp): the dialog, then the table
     // file named by the dialog; the dialog's word, 0 when cancelled.
     int Save();

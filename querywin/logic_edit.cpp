@@ -136,6 +136,17 @@ bool IsQuerySimplified(const CQUERY* query)
 
 void ShowQueryInLeftPanel(QueryWindowState* state)
 {
+    // The panel finds its current node again from the node it had: one that
+    // an edit or an undo freed is forgotten first (compared, never read).
+    if (LogicPanel* panel = state->logicPanels[0] ? GetLogicPanel(state->logicPanels[0]) : nullptr) {
+        bool alive = false;
+        for (ABSTREE* n = state->query; n && !alive; n = ABSTREE::NextPreorder(n))
+            alive = n == panel->currentNode;
+        for (CQUERY* b = panel->closingRows; b && !alive; b = Q(b->firstChild))
+            alive = b == panel->currentNode;
+        if (!alive)
+            panel->currentNode = nullptr;
+    }
     if (state->logicPanels[0])
         SendMessage(state->logicPanels[0], NotifyOwnerMessage, PanelShowAndRepaint,
                     reinterpret_cast<LPARAM>(state->query));
@@ -480,7 +491,8 @@ bool ElementWindowShowsLeaf(HWND window, const CQUERY* leaf)
         return false;
     if (leaf->spare != kFragmentEditorSource)
         return true;
-    return treeHooks.treeShowsFragment && treeHooks.treeShowsFragment(window, leaf);
+    // Until the tree windows can tell, an editor still open shows its leaf.
+    return !treeHooks.treeShowsFragment || treeHooks.treeShowsFragment(window, leaf);
 }
 
 HWND OpenElementSource(CQUERY* leaf)
