@@ -491,7 +491,8 @@ bool ElementWindowShowsLeaf(HWND window, const CQUERY* leaf)
         return false;
     if (leaf->spare != kFragmentEditorSource)
         return true;
-    return treeHooks.treeShowsFragment && treeHooks.treeShowsFragment(window, leaf);
+    // Until the tree windows can tell, an editor still open shows its leaf.
+    return !treeHooks.treeShowsFragment || treeHooks.treeShowsFragment(window, leaf);
 }
 
 HWND OpenElementSource(CQUERY* leaf)

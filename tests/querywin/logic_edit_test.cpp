@@ -3,11 +3,14 @@
 // exact query back.
 #include "logic_program.h"
 
+#include "core/pool.h"
 #include "core/undo_record.h"
+#include "platform/modal_loop.h"
 #include "query/query_registry.h"
 #include "querywin/logic_edit.h"
 #include "querywin/logic_panel.h"
 #include "shell/internal_clipboard.h"
+#include "shell/message_boxes.h"
 #include "shell/window_kinds.h"
 #include "support/screenshots.h"
 
@@ -344,6 +347,60 @@ TEST_F(LogicEdit, PanelEditMessagesInsertAndRemoveWithUndo)
     EXPECT_EQ(Text(state_->query), "(n or a and b)");
     Command(600);
     EXPECT_EQ(Text(state_->query), "(a and b)");
+}
+
+TEST_F(LogicEdit, ALeafHandedToTheFragmentEditorIsConnectedToItAndTheQueryKept)
+{
+    CQUERY* nodal = FragmentLeaf("NP\n");
+    ASSERT_NE(nodal, nullptr);
+    nodal->optionField = FragmentOneNode;
+    OpenQuery(Or({nodal, L("b")}));
+    const std::string before = Text(state_->query);
+    Select("0");
+    CQUERY* leaf = NodeAt(state_->query, "0");
+    // The box opens with the leaf's text; the user presses Edit.
+    constexpr int kEditButton = 178;
+    HWND box = nullptr;
+    headless().expect_modal({TreeNodeInputTemplate, {}}, [&](HWND dialog) { box = dialog; });
+    headless().set_idle_handler([&] {
+        if (box && IsWindow(box) && platform::InModalLoop(box)) {
+            HWND pressed = box;
+            box = nullptr;
+            SendMessage(pressed, WM_COMMAND, kEditButton, 0);
+        }
+    });
+    Command(577);
+    headless().set_idle_handler(nullptr);
+    HWND editor = reinterpret_cast<HWND>(SendMessage(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, window_);
+    EXPECT_EQ(Text(state_->query), before);
+    EXPECT_EQ(NodeAt(state_->query, "0"), leaf);
+    EXPECT_EQ(leaf->spare, 4);
+    EXPECT_EQ(leaf->linkWindow, editor);
+    EXPECT_NE(leaf->optionField, FragmentOneNode);
+    EXPECT_EQ(state_->logicUndo, nullptr);
+}
+
+TEST_F(LogicEdit, NodesTheEditsTookOutGoBackToThePoolWithTheWindow)
+{
+    // A first window makes the records the leaves share (they outlive it).
+    OpenQuery(Or({And({L("a"), L("b")}), L("c"), L("d")}));
+    SendMessage(window_, WM_CLOSE, 0, 0);
+    headless().pump();
+    const auto before = PoolBlocksInUse;
+    OpenQuery(Or({And({L("a"), L("b")}), L("c"), L("d")}));
+    Select("2");
+    Command(578); // removed node (35)
+    Select("0");
+    Command(579); // removed branch (32)
+    Select("");
+    Command(575); // bracket (36)
+    Command(580); // the whole query saved (31)
+    ASSERT_NE(state_->logicUndo, nullptr);
+    SendMessage(window_, WM_CLOSE, 0, 0);
+    headless().pump();
+    EXPECT_EQ(PoolBlocksInUse, before);
 }
 
 } // namespace
