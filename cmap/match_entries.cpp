@@ -319,6 +319,19 @@ void read_structary_item(LexiconState* state, VAR_V* row, std::int32_t offset, s
     made.push_back(node);
 }
 
+// The rows of an entry's items, read from the index (not linked anywhere).
+void read_entry_rows(LexiconState* state, VAR_V* row, const MatchEntry* entry, std::vector<VAR_V*>& made)
+{
+    for (const auto& [position, count] : items_of(entry)) {
+        if (count == 0)
+            continue;
+        if (state->structary)
+            read_structary_item(state, row, position, made);
+        else
+            read_lexicon_item(state, row, records_from(row->valueSet, position), count, made);
+    }
+}
+
 // Open states of an entry's rows just read: the display level, or the ones
 // saved when it was collapsed.
 void set_open_states(const MatchEntry* entry, const std::vector<VAR_V*>& made)
@@ -424,14 +437,7 @@ bool ExpandMatchEntry(LexiconState* state, VAR_V* row, MatchEntry* entry)
     if (!lines)
         return false;
     std::vector<VAR_V*> made;
-    for (const auto& [position, count] : items_of(entry)) {
-        if (count == 0)
-            continue;
-        if (state->structary)
-            read_structary_item(state, row, position, made);
-        else
-            read_lexicon_item(state, row, records_from(row->valueSet, position), count, made);
-    }
+    read_entry_rows(state, row, entry, made);
     if (made.empty()) {
         // Nothing of the group stands: the entry leaves the chain.
         unlink_entry(lines, entry);
@@ -628,14 +634,7 @@ bool ForEachItemRow(LexiconState* state, VAR_V* row, const std::function<void(VA
         // Rows of their own, never linked into the outline: the entry keeps
         // its lines, open states and place in the numbering.
         std::vector<VAR_V*> made;
-        for (const auto& [position, count] : items_of(e)) {
-            if (count == 0)
-                continue;
-            if (state->structary)
-                read_structary_item(state, row, position, made);
-            else
-                read_lexicon_item(state, row, records_from(row->valueSet, position), count, made);
-        }
+        read_entry_rows(state, row, e, made);
         if (!state->structary)
             for (VAR_V* r : made)
                 MergeSingleTagRows(r, state->font);
