@@ -3,6 +3,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/formula_edits.h"
+#include "treewin/fragment_search.h"
 #include "treewin/specify_links.h"
 #include "treewin/tidy_tree.h"
 #include "treewin/tree_clipboard.h"
@@ -11,7 +12,8 @@
 
 bool HandleTreeEditCommand(TreeWindow* tree, int id, LPARAM lparam)
 {
-    if (HandleTreeMarkupCommand(tree, id) || HandleFormulaCommand(tree, id) || HandleLinkCommand(tree, id))
+    if (HandleTreeMarkupCommand(tree, id) || HandleFormulaCommand(tree, id) || HandleLinkCommand(tree, id) ||
+        HandleFragmentSearchCommand(tree, id))
         return true;
     if (id == 799) {
         ReloadIfNewer(tree, reinterpret_cast<const char*>(lparam), false);

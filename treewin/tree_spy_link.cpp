@@ -3,6 +3,7 @@
 // same sentence keeps its tree and moves the selection to the match, another
 // sentence replaces the tree), showing or zooming into the match.
 #include "treewin/edited_tree_files.h"
+#include "treewin/fragment_search.h"
 #include "treewin/tree_window.h"
 
 #include "corpus/tree_markup.h"
@@ -213,6 +214,6 @@ LRESULT HandleTreeLinkMessage(TreeWindow* tree, HWND window, WPARAM code, LPARAM
         case UnlinkMe: tree->OnUnlinked(); return 0;
         case ShowThisTree: tree->ShowRowTree(reinterpret_cast<const TreeNode*>(argument)); return 0;
         case TextOptionsChanged: RefreshTextPaneHighlight(tree, true); return 0;
-        default: return 0; // the fragment editor's codes belong to it
+        default: return tree->IsFragment() ? HandleFragmentLinkMessage(tree, LinkMessage, code, argument) : 0;
     }
 }

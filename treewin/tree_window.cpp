@@ -5,6 +5,7 @@
 #include "shell/message_boxes.h"
 #include "treewin/edited_tree_files.h"
 #include "treewin/formula_menus.h"
+#include "treewin/fragment_search.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 
@@ -286,6 +287,7 @@ void TreeWindow::Destroy()
     PoolFree(dragAnchors);
     dragAnchors = nullptr;
     ReleaseFormulaMenus(this);
+    ReleaseFragmentSearch(this);
     FreeTreeDrawing(this);
     FreeBlock(folder);
     folder = nullptr;
@@ -532,6 +534,11 @@ LRESULT HandleTreeWindowMessage(TreeWindow* tree, HWND window, UINT message, WPA
             return default_child(window, message, wparam, lparam);
         case KindQueryMessage: return tree->IsFragment() ? FragmentEditorKind : CorpusTreeKind;
         case LinkMessage: return HandleTreeLinkMessage(tree, window, wparam, lparam);
+        case FragmentQueryMessage: return HandleFragmentLinkMessage(tree, message, wparam, lparam);
+        case SelectionChangedMessage:
+            UpdateSearchOutdated(tree);
+            UpdateSearchMenuState(tree);
+            return 0;
         default:
             if (message >= WM_USER)
                 return HandleTreeCommand(tree, window, message, wparam, lparam);
@@ -581,6 +588,7 @@ void InstallTreeWindowServices(ShellServices& services)
     services.procedures.TreeV = TreeVWndProc;
     services.drawNodeComboItem = DrawNodeComboItemAsNode;
     InstallTreeClipboardServices(services);
+    InstallFragmentSearchHooks();
     // The internal clipboard's fragment node is one of ours.
     services.newEditableNode = []() -> TreeNode* {
         EditableNode* node = NewEditableNode();
