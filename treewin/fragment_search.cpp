@@ -14,6 +14,7 @@
 #include "shell/window_kinds.h"
 #include "shell/winmain.h"
 #include "treewin/editable_node.h"
+#include "treewin/fragment_save.h"
 #include "treewin/tree_window.h"
 
 #include <cstdio>
@@ -146,6 +147,8 @@ bool HandleFragmentSearchCommand(TreeWindow* tree, int id)
         return false;
     switch (id) {
         case 563: StartFragmentSearch(tree); return true;
+        case 557: SaveFragment(tree, false); return true;
+        case 565: SaveFragment(tree, true); return true;
         case 632:
             if (tree->connectedLeaves) {
                 DLLIST::DeleteList(fed(tree));

@@ -22,7 +22,7 @@ void UpdateSearchOutdated(TreeWindow* tree);
 void StartFragmentSearch(TreeWindow* tree);
 // 563's caption and state, 632, 633.
 void UpdateSearchMenuState(TreeWindow* tree);
-// Commands 563, 632, 633 of a fragment editor; true when handled.
+// Commands 557, 563, 565, 632, 633 of a fragment editor; true when handled.
 bool HandleFragmentSearchCommand(TreeWindow* tree, int id);
 // WM_USER+66 codes 0, 2 and 4 and WM_USER+81 of a fragment editor.
 LRESULT HandleFragmentLinkMessage(TreeWindow* tree, UINT message, WPARAM code, LPARAM argument);

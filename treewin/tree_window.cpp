@@ -97,14 +97,6 @@ void copy_upper(char* out, std::size_t size, const char* text)
     out[i] = '\0';
 }
 
-char* dup_upper(const char* text)
-{
-    char* copy = DupString(text);
-    for (char* c = copy; c && *c; ++c)
-        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    return copy;
-}
-
 // The close question in the shell's question box: IDYES, IDNO or IDCANCEL.
 int ask_save_changes(HWND owner, const char* text)
 {
@@ -312,11 +304,13 @@ void TreeWindow::SetFileName(const char* path, const char* name)
         return;
     }
     if (IsFragment()) {
+        // A fragment file's path and name keep their case: on this system
+        // another case names another file.
         if (name)
-            copy_upper(fileName, kFileNameLimit + 1, name);
+            std::snprintf(fileName, kFileNameLimit + 1, "%s", name);
         if (path) {
             FreeBlock(folder);
-            folder = dup_upper(path);
+            folder = DupString(path);
         }
         return;
     }

@@ -4,6 +4,7 @@
 // relayout after a shared setting changed, search options, the tip's end.
 // The edit, file and fragment commands answer here as nothing done until
 // their windows can edit.
+#include "treewin/fragment_save.h"
 #include "treewin/tree_window.h"
 
 #include "corpus/user_options.h"
@@ -407,9 +408,7 @@ LRESULT HandleTreeCommand(TreeWindow* tree, HWND window, UINT message, WPARAM wp
 
 bool SaveTreeWindow(TreeWindow* tree)
 {
-    // Fragment files are written by the fragment editor's save, which is not
-    // here yet: the window stays so that nothing is lost.
     if (tree->IsFragment())
-        return false;
+        return SaveFragment(tree, false) != 0;
     return StopEditing(tree, true) != 0;
 }
