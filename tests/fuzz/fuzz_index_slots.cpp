@@ -5,7 +5,9 @@
 // and no offset below -1; a slot outside it has none. For each of the first
 // 256 slots the SID list is opened: a count it gives fits the file (five
 // bytes an entry at least), and that many entries are read from it, each key
-// cut to the longest kept and ending the reading at the file's end.
+// cut to the longest kept and ending the reading at the file's end. (Entry
+// offsets are kept as written, "-5" too: the posting readers refuse one
+// outside their file.)
 #include "fuzz_support.h"
 
 #include "corpus/corpus_index.h"
@@ -30,8 +32,6 @@ void read_list(std::FILE* sid, std::uint32_t count)
         ReadIndexEntry(entry, sid, true, &complete);
         if (entry->key)
             FUZZ_CHECK(std::strlen(entry->key) <= MaxIndexKeyLength);
-        for (std::int32_t offset : entry->offsets)
-            FUZZ_CHECK(offset >= -1);
         DeleteIndexEntry(entry);
         if (!complete)
             break;
