@@ -18,12 +18,13 @@
 
 namespace {
 
-// Lines that may become items: neither empty nor category lines.
+// Lines that may become items: neither empty nor category lines. The line
+// reader ends a line at a zero byte too (the data-file readers' end of text).
 std::size_t item_lines(std::string_view text)
 {
     std::size_t items = 0;
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        const std::size_t end = std::min(text.find_first_of(std::string_view("\r\n\0", 3)), text.size());
         if (end > 0 && text[0] != '*')
             ++items;
         text.remove_prefix(std::min(end + 1, text.size()));
