@@ -33,13 +33,17 @@ UINT state_flags(std::uint8_t flags) { return ItemCheckState(flags) ? MF_CHECKED
 
 void append_items(HMENU menu, int frame, const MenuCell& cell)
 {
+    // Long lists run on in further columns, so that the menu fits the screen.
+    int row = GetMenuItemCount(menu);
     for (const MenuItemCell& item : cell.items) {
+        const UINT column = row > 0 && row % kMenuRows == 0 ? MF_MENUBARBREAK : 0;
+        ++row;
         if (!item.term && (item.flags & MenuItemSeparator)) {
-            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenu(menu, MF_SEPARATOR | column, 0, nullptr);
             continue;
         }
-        AppendMenu(menu, MF_STRING | state_flags(item.flags), static_cast<UINT_PTR>(MenuItemId(frame, item)),
-                   item.text.c_str());
+        AppendMenu(menu, MF_STRING | column | state_flags(item.flags),
+                   static_cast<UINT_PTR>(MenuItemId(frame, item)), item.text.c_str());
     }
 }
 

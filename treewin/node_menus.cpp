@@ -58,7 +58,7 @@ std::uint8_t node_has(EditableNode* node, int part, const EL* term)
     }
 }
 
-// Functions (part 0) or categories (1): every term, offered when it is
+// Functions (0) or categories (1): every term, offered when it is
 // linked to each of the node's current terms of the other part.
 MenuCell term_cell(EditableNode* node, int part)
 {
