@@ -6,6 +6,7 @@
 #include "platform/menus.h"
 #include "query/cquery.h"
 #include "querywin/audio_tables.h"
+#include "querywin/logic_edit.h"
 #include "querywin/match_set.h"
 #include "querywin/query_menus.h"
 #include "querywin/query_window.h"
@@ -74,29 +75,6 @@ void set_spin(int key, int value, int limit)
 }
 
 int focus_level(const QueryWindowState* state) { return (state->syntaxFocus >> FocusShift) & 15; }
-
-CQUERY* group_element(CQUERY* e)
-{
-    // A closing-bracket row stands for the group it closes.
-    if (e && e->IsClosingBracket() && e->nextSibling)
-        return static_cast<CQUERY*>(e->nextSibling);
-    return e;
-}
-
-bool already_simple(const CQUERY* query)
-{
-    if (!query)
-        return true;
-    const ABSTREE* child = query->firstChild;
-    if (child && !child->nextSibling && !child->firstChild)
-        return true;
-    if (!PROPOSITION::IsNormalForm(const_cast<CQUERY*>(query)))
-        return false;
-    for (const ABSTREE* node = query; node; node = ABSTREE::NextPreorder(const_cast<ABSTREE*>(node)))
-        if (node->firstChild && !node->firstChild->nextSibling)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -263,7 +241,7 @@ void UpdateLogicMenu(QueryWindowState* state)
     if (!is_active(state))
         return;
     CQUERY* e = state->currentElement;
-    CQUERY* group = group_element(e);
+    CQUERY* group = LogicElement(state);
     const bool visible = state->logicHeight != 0;
     const bool isAnd = e && (e->flags & PropAnd) != 0;
     SetMenuCheck(571, 7, true, isAnd);
@@ -286,7 +264,7 @@ void UpdateLogicMenu(QueryWindowState* state)
     const ABSTREE* parent = group ? group->parent : nullptr;
     SetMenuEnable(579, 16, parent && parent->firstChild && parent->firstChild->nextSibling);
     SetMenuEnable(600, 15, state->logicUndo != nullptr);
-    SetMenuEnable(580, 11, visible && !already_simple(state->query));
+    SetMenuEnable(580, 11, visible && !IsQuerySimplified(state->query));
     SetMenuCheck(581, 18, visible, state->connectViews != 0);
     // The logic panel popup and the show/hide item.
     const int mode = LogicPanelMode();
