@@ -5,11 +5,12 @@
 // and no offset below -1; a slot outside it has none. For each of the first
 // 256 slots the SID list is opened: a count it gives fits the file (five
 // bytes an entry at least), and that many entries are read from it, each key
-// cut to the longest kept and ending the reading at the file's end. (Entry
+// cut to the scratch text it is read into and ending the reading at the file's end. (Entry
 // offsets are kept as written, "-5" too: the posting readers refuse one
 // outside their file.)
 #include "fuzz_support.h"
 
+#include "core/scratch.h"
 #include "corpus/corpus_index.h"
 #include "corpus/index_entry.h"
 #include "corpus/index_hash.h"
@@ -31,7 +32,7 @@ void read_list(std::FILE* sid, std::uint32_t count)
         bool complete = false;
         ReadIndexEntry(entry, sid, true, &complete);
         if (entry->key)
-            FUZZ_CHECK(std::strlen(entry->key) <= MaxIndexKeyLength);
+            FUZZ_CHECK(std::strlen(entry->key) < ScratchTextSize);
         DeleteIndexEntry(entry);
         if (!complete)
             break;
