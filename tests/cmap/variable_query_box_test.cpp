@@ -9,6 +9,7 @@
 #include "platform/modal_loop.h"
 #include "platform/window.h"
 #include "shell/dialog_box.h"
+#include "shell/display_compare.h"
 #include "shell/message_boxes.h"
 #include "shell/own_controls.h"
 #include "shell/screen_fonts.h"
@@ -17,11 +18,13 @@
 #include "shell/window_classes.h"
 #include "support/headless_test.h"
 #include "support/screenshots.h"
+#include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -267,6 +270,64 @@ TEST_F(QueryDialogs, ClickingAValueMarksItsSubtreeAndDescribesIt)
     EXPECT_FALSE(variable("genre")->FindChildByName("written", true)->IsSelected());
     EXPECT_NE(description.find("spoken"), std::string::npos) << description;
     EXPECT_EQ(std::string(ScratchText), description);
+}
+
+// The box on a numeric variable with its range, on a real X display: the
+// display shows the picture the headless backend makes.
+class VariableBoxOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        if (!xvfb_.start(&error))
+            GTEST_SKIP() << "no X display for the SDL test: " << error;
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        LoadScreenFonts();
+        text_ = kVariables;
+        std::FILE* file = fmemopen(text_.data(), text_.size(), "r");
+        g_root = ReadVariablesFile(file);
+        std::fclose(file);
+        InstallVariableListServices();
+        VariableListServices services = VariableList();
+        services.variables = [] { return static_cast<ABSTREE*>(g_root); };
+        SetVariableListServices(services);
+        OwnerWindow = nullptr;
+        SearchScope = 0;
+    }
+    void TearDown() override
+    {
+        RemoveVariableListServices();
+        FreeVariableTree(g_root);
+        g_root = nullptr;
+        FreeScreenFonts();
+        FreeBorControlResources();
+        platform::StartHeadless(); // destroys every window, then the SDL backend
+        unsetenv("SDL_VIDEODRIVER");
+        xvfb_.stop();
+    }
+    XvfbDisplay xvfb_;
+    std::string text_;
+    ABSTREE* chosen_ = nullptr;
+    float low_ = 20, high_ = 100;
+};
+
+TEST_F(VariableBoxOnDisplay, ANumericVariableWithItsRangeOnTheDisplayEqualsTheHeadlessPicture)
+{
+    chosen_ = g_root->FindChildByName("score", true);
+    ASSERT_TRUE(chosen_);
+    CompareBoxOnDisplay(
+        xvfb_,
+        [this] {
+            // Each backend starts without classes and without the program's
+            // own font.
+            RegisterWindowClasses();
+            FreeScreenFonts();
+            LoadScreenFonts();
+            low_ = 20;
+            high_ = 100;
+            return std::make_unique<VariableQueryBox>(nullptr, &chosen_, false, nullptr, &low_, &high_);
+        },
+        "query-dialogs-variable-numeric-on-display");
 }
 
 } // namespace

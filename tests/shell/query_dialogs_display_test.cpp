@@ -1,4 +1,5 @@
-// The option dialogs and the fragment wizard on a real X display: shown
+// The option dialogs, the fragment wizard and the text fragment box on a
+// real X display: shown
 // through SDL on a private Xvfb server, each reads back from the display as
 // the same picture the headless backend makes. Skipped when Xvfb cannot start.
 #include "display_compare.h"
@@ -6,6 +7,9 @@
 #include "corpus/user_options.h"
 #include "shell/fragment_wizard.h"
 #include "shell/option_dialogs.h"
+#include "shell/screen_fonts.h"
+#include "shell/text_query_box.h"
+#include "shell/window_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +30,12 @@ protected:
             GTEST_SKIP() << "no X display for the SDL test: " << error;
         setenv("SDL_VIDEODRIVER", "x11", 1);
         SetDefaultUserOptions();
+        LoadScreenFonts();
     }
     void TearDown() override
     {
         FreeBorControlResources();
+        FreeScreenFonts();
         StartHeadless(); // destroys every window, then the SDL backend
         unsetenv("SDL_VIDEODRIVER");
         xvfb_.stop();
@@ -43,13 +49,24 @@ protected:
     XvfbDisplay xvfb_;
 };
 
-TEST_F(QueryDialogsOnDisplay, TheOptionDialogsAndTheWizardOnTheDisplayEqualTheHeadlessPictures)
+TEST_F(QueryDialogsOnDisplay,
+       TheOptionDialogsTheWizardAndTheTextFragmentBoxOnTheDisplayEqualTheHeadlessPictures)
 {
     compare([] { return std::make_unique<AdvSearchBox>(nullptr); },
             "query-dialogs-search-options-on-display");
     compare([] { return std::make_unique<ViewOptionBox>(nullptr); },
             "query-dialogs-display-options-on-display");
     compare([] { return std::make_unique<QTFWizBox>(nullptr, false); }, "query-dialogs-wizard-on-display");
+    // Each backend starts without classes and without the program's own
+    // font: both are registered again for each.
+    compare(
+        [] {
+            RegisterWindowClasses();
+            FreeScreenFonts();
+            LoadScreenFonts();
+            return std::make_unique<InputTextBox>(nullptr, "the <N> of");
+        },
+        "query-dialogs-text-fragment-on-display");
 }
 
 } // namespace
