@@ -6,6 +6,7 @@
 #include "corpus/grammar_terms.h"
 #include "platform/menus.h"
 #include "query/wild_prop.h"
+#include "shell/check_marks.h"
 #include "shell/winmain.h"
 #include "treewin/editable_node.h"
 #include "treewin/formula_edits.h"
@@ -44,6 +45,12 @@ void append_items(HMENU menu, int frame, const MenuCell& cell)
         }
         AppendMenu(menu, MF_STRING | column | state_flags(item.flags),
                    static_cast<UINT_PTR>(MenuItemId(frame, item)), item.text.c_str());
+        // A term the node does not have, or has negated, is checked with its
+        // own mark (cross, ring, dot), not the tick of a term it has.
+        const int state = ItemCheckState(item.flags);
+        if (state >= CheckMarkCross && state <= CheckMarkDot && CheckMarkBitmaps[state])
+            SetMenuItemBitmaps(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), MF_BYPOSITION, nullptr,
+                               CheckMarkBitmaps[state]);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "corpus/tree_reader.h"
 #include "platform/menus.h"
 #include "query/wild_prop.h"
+#include "shell/check_marks.h"
 #include "treewin/formula_menus.h"
 #include "treewin/node_menus.h"
 #include "treewin/tree_edits.h"
@@ -132,6 +133,20 @@ TEST_F(NodeMenusTest, FormulaPopupIsFilledForTheSelectedNode)
     EL* su = FindTermByName(FunctionList, "SU");
     ASSERT_TRUE(su);
     EXPECT_TRUE(GetMenuState(functions, FunctionMenuBase + 2 + su->number, MF_BYCOMMAND) & MF_CHECKED);
+    // The node's own function shows the tick; a function it could take
+    // instead is marked with the ring, so the list does not read as if the
+    // node had every function.
+    const platform::MenuItem* own =
+        platform::FindMenuItem(functions, FunctionMenuBase + 2 + su->number, MF_BYCOMMAND);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->checked_mark, nullptr);
+    EL* od = FindTermByName(FunctionList, "OD");
+    ASSERT_TRUE(od);
+    const platform::MenuItem* other =
+        platform::FindMenuItem(functions, FunctionMenuBase + 2 + od->number, MF_BYCOMMAND);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(CheckMarkBitmaps[CheckMarkRing]);
+    EXPECT_EQ(other->checked_mark, CheckMarkBitmaps[CheckMarkRing]);
     HMENU features = GetSubMenu(popup, 2);
     ASSERT_TRUE(features);
     EXPECT_GT(GetMenuItemCount(features), 5);
