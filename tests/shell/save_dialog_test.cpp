@@ -357,17 +357,32 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         xvfb_.stop();
     }
+    // Shows the form (0 query, 1 one unit, 2 table) headless and on the
+    // display and compares the pictures.
+    void show_on_display(int form);
     XvfbDisplay xvfb_;
     SaveOptionWords saved_;
 };
 
+// The query form, one unit and the table form on the display.
 TEST_F(SaveDialogOnDisplay, SaveToDiskOnTheDisplayEqualsTheHeadlessPicture)
+{
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form);
+        show_on_display(form);
+    }
+}
+
+void SaveDialogOnDisplay::show_on_display(int form)
 {
     platform::StartHeadless();
     platform::PixelBuffer picture;
     RECT rect{};
     {
-        StoreSrchBox box = StoreSrchBox::StoreSrchBoxForQuery(nullptr, kReusable, true, 10, 3, 200, 50);
+        StoreSrchBox box = form == 2 ? StoreSrchBox::StoreSrchBoxForTable(nullptr, "Lexicon")
+                                     : StoreSrchBox::StoreSrchBoxForQuery(
+                                           nullptr, kReusable, true, form == 1 ? 1 : 10, form == 1 ? 1 : 3,
+                                           form == 1 ? 120 : 200, form == 1 ? 0 : 50);
         HWND headless = show_save(box);
         ASSERT_NE(headless, nullptr);
         platform::Headless()->pump();
@@ -383,7 +398,11 @@ TEST_F(SaveDialogOnDisplay, SaveToDiskOnTheDisplayEqualsTheHeadlessPicture)
     ASSERT_TRUE(backend) << error;
     platform::SdlBackend* sdl = backend.get();
     platform::InstallBackend(std::move(backend));
-    StoreSrchBox box = StoreSrchBox::StoreSrchBoxForQuery(nullptr, kReusable, true, 10, 3, 200, 50);
+    StoreSrchBox box = form == 2
+                           ? StoreSrchBox::StoreSrchBoxForTable(nullptr, "Lexicon")
+                           : StoreSrchBox::StoreSrchBoxForQuery(nullptr, kReusable, true, form == 1 ? 1 : 10,
+                                                                form == 1 ? 1 : 3, form == 1 ? 120 : 200,
+                                                                form == 1 ? 0 : 50);
     HWND shown = show_save(box);
     ASSERT_NE(sdl->sdl_window(shown), nullptr);
     const DisplayMatch match = WaitForPicture(xvfb_, *sdl, picture, rect, [shown] {
@@ -394,7 +413,9 @@ TEST_F(SaveDialogOnDisplay, SaveToDiskOnTheDisplayEqualsTheHeadlessPicture)
                 DispatchMessage(&msg);
             }
     });
-    SaveScreenshotPixels(match.shown, "save-dialog-query-on-display");
+    static const char* const kNames[] = {"save-dialog-query-on-display", "save-dialog-one-unit-on-display",
+                                         "save-dialog-table-on-display"};
+    SaveScreenshotPixels(match.shown, kNames[form]);
     ASSERT_EQ(match.shown.width(), picture.width());
     ASSERT_EQ(match.shown.height(), picture.height());
     EXPECT_EQ(match.differing, 0) << "first difference at " << match.first;
