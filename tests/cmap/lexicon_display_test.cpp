@@ -3,6 +3,7 @@
 // the frame's title then names (it opens maximised, as the Corpus Map did),
 // and its picture is kept. Skipped when Xvfb cannot start or the sample
 // corpus is not built.
+#include "support/program_on_display.h"
 #include "support/screenshots.h"
 #include "support/temp_folder.h"
 #include "support/xvfb_display.h"
@@ -38,20 +39,8 @@ TEST(LexiconDisplay, CorpusLexiconOpensTheLexiconOnTheDisplay)
     const fs::path corpus = folder.path() / "corpus";
     fs::copy(VORLAN_SAMPLE_CORPUS, corpus, fs::copy_options::recursive);
     fs::remove(corpus / "vorlan3.cfg");
-    const fs::path suppressions = folder.write(
-        "lsan.supp", "leak:libSDL2\nleak:libX11\nleak:libXext\nleak:libXcursor\nleak:libXi\nleak:libXrandr\n"
-                     "leak:libXss\nleak:libXfixes\nleak:libxkbcommon\nleak:libdbus\n");
-    const pid_t child = fork();
+    const pid_t child = StartProgramOnDisplay(VORLAN_PROGRAM, corpus, folder, config);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        unsetenv("VORLAN_HEADLESS");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
-        const std::string argument = "-" + corpus.string();
-        execl(VORLAN_PROGRAM, VORLAN_PROGRAM, argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
     Display* display = XOpenDisplay(xvfb.name().c_str());
     ASSERT_NE(display, nullptr);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

@@ -2,7 +2,7 @@
 // node's logic inserted, removed, bracketed, joined, terms set) and of a
 // corpus-tree editor's labels, each one Undo group; refused edits record
 // nothing; the formula box survives normalising.
-#include "tree_window_fixture.h"
+#include "fragment_editor_fixture.h"
 
 #include "core/undo_record.h"
 #include "corpus/grammar_state.h"
@@ -14,37 +14,13 @@
 #include "treewin/formula_ops.h"
 #include "treewin/tree_edits.h"
 
-class FormulaEditTest : public TreeWindowProgram {
+class FormulaEditTest : public FragmentEditorProgram {
 protected:
-    TreeWindow* fragment_editor(const char* text)
-    {
-        fragments_.push_back(ReadTreeText(text, TreeModeFragment));
-        HWND window = OpenTreeWindow(NewFragmentMode, nullptr, fragments_.back().get(), false);
-        Pump();
-        return GetTreeWindow(window);
-    }
-
-    void close(TreeWindow* t)
-    {
-        t->undo = FreeUndoList(t->undo);
-        t->changed = 0;
-        SendMessage(t->window, WM_CLOSE, 0, 0);
-        Pump();
-    }
-
     static std::string text(TreeWindow* t) { return WriteTreeString(t->root); }
-
-    void command(TreeWindow* t, int id)
-    {
-        SendMessage(t->window, WM_COMMAND, static_cast<WPARAM>(id), 0);
-        Pump();
-    }
 
     static void select(TreeWindow* t, EditableNode* node) { t->selectionFirst = t->selectionLast = node; }
 
     static int siblings(const WILD_PROP* e) { return e && e->parent ? e->parent->childCount : 1; }
-
-    std::vector<TreePtr> fragments_;
 };
 
 TEST_F(FormulaEditTest, RemovingAnOnlyElementDoesNothingAndOneOfTwoSelectsTheOther)

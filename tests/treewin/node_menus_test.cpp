@@ -3,7 +3,7 @@
 // categories, features), the Edit Node Formula popup is filled with them, the
 // descriptions are cut at a word boundary, and every feature class stays
 // reachable from the Features submenu.
-#include "tree_window_fixture.h"
+#include "fragment_editor_fixture.h"
 
 #include "core/undo_record.h"
 #include "corpus/grammar_state.h"
@@ -17,32 +17,7 @@
 #include "treewin/node_menus.h"
 #include "treewin/tree_edits.h"
 
-class NodeMenusTest : public TreeWindowProgram {
-protected:
-    TreeWindow* fragment_editor(const char* text)
-    {
-        fragments_.push_back(ReadTreeText(text, TreeModeFragment));
-        HWND window = OpenTreeWindow(NewFragmentMode, nullptr, fragments_.back().get(), false);
-        Pump();
-        return GetTreeWindow(window);
-    }
-
-    void close(TreeWindow* t)
-    {
-        t->undo = FreeUndoList(t->undo);
-        t->changed = 0;
-        SendMessage(t->window, WM_CLOSE, 0, 0);
-        Pump();
-    }
-
-    void command(TreeWindow* t, int id)
-    {
-        SendMessage(t->window, WM_COMMAND, static_cast<WPARAM>(id), 0);
-        Pump();
-    }
-
-    std::vector<TreePtr> fragments_;
-};
+class NodeMenusTest : public FragmentEditorProgram {};
 
 TEST_F(NodeMenusTest, EveryFunctionAndCategoryIdSetsItsTerm)
 {

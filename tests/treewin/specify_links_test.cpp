@@ -1,7 +1,7 @@
 // specify_links_test.cpp: a fragment node's links set from the Specify Links
 // menu and stepped by its handles, each change one Undo group with a blinking
 // handle; the menu's checks and greyed items; the QTF focus mark and its Undo.
-#include "tree_window_fixture.h"
+#include "fragment_editor_fixture.h"
 
 #include "core/undo_record.h"
 #include "corpus/tree_reader.h"
@@ -12,37 +12,13 @@
 #include "treewin/specify_links.h"
 #include "treewin/tree_edits.h"
 
-class SpecifyLinksTest : public TreeWindowProgram {
+class SpecifyLinksTest : public FragmentEditorProgram {
 protected:
-    TreeWindow* fragment_editor(const char* text)
-    {
-        fragments_.push_back(ReadTreeText(text, TreeModeFragment));
-        HWND window = OpenTreeWindow(NewFragmentMode, nullptr, fragments_.back().get(), false);
-        Pump();
-        return GetTreeWindow(window);
-    }
-
-    void close(TreeWindow* t)
-    {
-        t->undo = FreeUndoList(t->undo);
-        t->changed = 0;
-        SendMessage(t->window, WM_CLOSE, 0, 0);
-        Pump();
-    }
-
-    void command(TreeWindow* t, int id)
-    {
-        SendMessage(t->window, WM_COMMAND, static_cast<WPARAM>(id), 0);
-        Pump();
-    }
-
     static void select(TreeWindow* t, EditableNode* first, EditableNode* last = nullptr)
     {
         t->selectionFirst = first;
         t->selectionLast = last ? last : first;
     }
-
-    std::vector<TreePtr> fragments_;
 };
 
 namespace {
