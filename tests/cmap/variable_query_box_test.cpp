@@ -45,6 +45,32 @@ std::string text_of(HWND window)
 
 bool shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
+// Reads the variables from `text` (kept alive by the caller) and lets the box
+// list them, as the map does.
+void install_variables(std::string& text)
+{
+    text = kVariables;
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    g_root = ReadVariablesFile(file);
+    std::fclose(file);
+    InstallVariableListServices();
+    VariableListServices services = VariableList();
+    services.variables = [] { return static_cast<ABSTREE*>(g_root); };
+    SetVariableListServices(services);
+    OwnerWindow = nullptr;
+    SearchScope = 0;
+}
+
+// Takes the variables and the fonts and controls' resources away again.
+void remove_variables()
+{
+    RemoveVariableListServices();
+    FreeVariableTree(g_root);
+    g_root = nullptr;
+    FreeScreenFonts();
+    FreeBorControlResources();
+}
+
 class QueryDialogs : public HeadlessTest {
 protected:
     void SetUp() override
@@ -53,24 +79,11 @@ protected:
         RegisterWindowClasses();
         RegisterBorControlClasses();
         LoadScreenFonts();
-        text_ = kVariables;
-        std::FILE* file = fmemopen(text_.data(), text_.size(), "r");
-        g_root = ReadVariablesFile(file);
-        std::fclose(file);
-        InstallVariableListServices();
-        VariableListServices services = VariableList();
-        services.variables = [] { return static_cast<ABSTREE*>(g_root); };
-        SetVariableListServices(services);
-        OwnerWindow = nullptr;
-        SearchScope = 0;
+        install_variables(text_);
     }
     void TearDown() override
     {
-        RemoveVariableListServices();
-        FreeVariableTree(g_root);
-        g_root = nullptr;
-        FreeScreenFonts();
-        FreeBorControlResources();
+        remove_variables();
         HeadlessTest::TearDown();
     }
 
@@ -283,24 +296,11 @@ protected:
             GTEST_SKIP() << "no X display for the SDL test: " << error;
         setenv("SDL_VIDEODRIVER", "x11", 1);
         LoadScreenFonts();
-        text_ = kVariables;
-        std::FILE* file = fmemopen(text_.data(), text_.size(), "r");
-        g_root = ReadVariablesFile(file);
-        std::fclose(file);
-        InstallVariableListServices();
-        VariableListServices services = VariableList();
-        services.variables = [] { return static_cast<ABSTREE*>(g_root); };
-        SetVariableListServices(services);
-        OwnerWindow = nullptr;
-        SearchScope = 0;
+        install_variables(text_);
     }
     void TearDown() override
     {
-        RemoveVariableListServices();
-        FreeVariableTree(g_root);
-        g_root = nullptr;
-        FreeScreenFonts();
-        FreeBorControlResources();
+        remove_variables();
         platform::StartHeadless(); // destroys every window, then the SDL backend
         unsetenv("SDL_VIDEODRIVER");
         xvfb_.stop();
