@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 namespace {
@@ -61,8 +63,11 @@ std::string title(HWND window)
 
 TEST(QueryWindowOnCorpus, KeysPostedWhileEverySentenceIsFoundAreAnsweredBetweenSteps)
 {
+    // The corpus the run built, or the one the environment names (a clone
+    // without the treebanks names an empty folder, and the test skips).
+    const char* named = std::getenv("VORLAN_BENCH_CORPUS");
     std::string why;
-    if (!StartProgramOnCorpus(VORLAN_BENCH_CORPUS, 1024, 768, why))
+    if (!StartProgramOnCorpus(named ? named : VORLAN_BENCH_CORPUS, 1024, 768, why))
         GTEST_SKIP() << why;
     HWND window = OpenQueryWindow(every_sentence_leaf(), 0);
     ASSERT_NE(window, nullptr);
