@@ -11,8 +11,8 @@
 #include "treewin/editable_node.h"
 #include "treewin/formula_edits.h"
 #include "treewin/formula_ops.h"
+#include "treewin/link_fields.h"
 #include "treewin/node_menus.h"
-#include "treewin/specify_links.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"
 

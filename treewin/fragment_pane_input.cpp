@@ -6,7 +6,7 @@
 #include "treewin/editable_node.h"
 #include "treewin/formula_menus.h"
 #include "treewin/formula_ops.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"
 

@@ -4,7 +4,7 @@
 #include "treewin/edited_tree_files.h"
 #include "treewin/formula_edits.h"
 #include "treewin/fragment_search.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tidy_tree.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"

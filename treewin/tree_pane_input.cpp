@@ -4,7 +4,7 @@
 // pan, zoom by dragging, the word strip's separator), hover tips and the keys
 // with the arrows turned by the orientation.
 #include "treewin/fragment_pane_input.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tree_clipboard.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_pane.h"

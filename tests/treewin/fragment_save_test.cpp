@@ -11,7 +11,7 @@
 #include "query/fragment_compare.h"
 #include "querywin/query_makers.h"
 #include "treewin/fragment_save.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tree_edits.h"
 
 #include <filesystem>

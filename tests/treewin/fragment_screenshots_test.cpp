@@ -1,5 +1,5 @@
 // fragment_screenshots_test.cpp: the fragment editor's states as the screen
-// shows them: three nodes, a node in its formula box, the Specify Links menu
+// shows them: three nodes, a node in its formula box, the links menu
 // and the Function menu of the selected node.
 #include "tree_window_fixture.h"
 
@@ -10,7 +10,7 @@
 #include "support/screenshots.h"
 #include "treewin/formula_menus.h"
 #include "treewin/formula_ops.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 
 using platform::PixelBuffer;
 

@@ -17,7 +17,7 @@
 #include "shell/window_routines.h"
 #include "shell/winmain.h"
 #include "treewin/fragment_search.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tree_edits.h"
 #include "treewin/tree_window.h"
 

@@ -1,6 +1,6 @@
-// specify_links.h: a fragment node's links (parent, next child, inherit if
+// link_fields.h: a fragment node's links (parent, next child, inherit if
 // coordinated, root, leaf, first and last child, next, first and last word)
-// set from the "Specify Links" menu, stepped by the node's handles and keys,
+// set from the Edit menu's links popup, stepped by the node's handles and keys,
 // each change one Undo group with the changed handle blinking; and the two
 // focus marks of a fragment. Nothing here touches a corpus tree.
 #pragma once
@@ -33,10 +33,10 @@ int StepHandleLink(TreeWindow* tree, EditableNode* node, int kind, int direction
 // The field value of a kind, as its menu counts it (0 .. count - 1).
 int LinkFieldValue(const EditableNode* node, int kind);
 
-// Fills the Specify Links popup (radio checks, captions with the values,
+// Fills the links popup (radio checks, captions with the values,
 // greyed items) for the node.
 void UpdateLinkMenu(TreeWindow* tree, EditableNode* node, HMENU popup);
-// The Specify Links popup of the window's menu bar, or none.
+// The links popup of the window's menu bar, or none.
 HMENU FindLinkMenu(TreeWindow* tree);
 
 void StartBlink(TreeWindow* tree, EditableNode* node, int kind);

@@ -1,4 +1,4 @@
-// specify_links_test.cpp: a fragment node's links set from the Specify Links
+// link_fields_test.cpp: a fragment node's links set from the links
 // menu and stepped by its handles, each change one Undo group with a blinking
 // handle; the menu's checks and greyed items; the QTF focus mark and its Undo.
 #include "fragment_editor_fixture.h"
@@ -9,10 +9,10 @@
 #include "platform/menus.h"
 #include "query/node_spec.h"
 #include "treewin/fragment_pane_input.h"
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 #include "treewin/tree_edits.h"
 
-class SpecifyLinksTest : public FragmentEditorProgram {
+class LinkFieldsTest : public FragmentEditorProgram {
 protected:
     static void select(TreeWindow* t, EditableNode* first, EditableNode* last = nullptr)
     {
@@ -25,7 +25,7 @@ namespace {
 const char* const kThree = "CL\n SU,NP\n  N :{dog}\n VP\n  V :{barks}\n A,AVP\n  ADV :{loudly}\n";
 }
 
-TEST_F(SpecifyLinksTest, ChoosingTheValueSetRecordsNothingAndDoesNotBlink)
+TEST_F(LinkFieldsTest, ChoosingTheValueSetRecordsNothingAndDoesNotBlink)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);
@@ -53,7 +53,7 @@ TEST_F(SpecifyLinksTest, ChoosingTheValueSetRecordsNothingAndDoesNotBlink)
     close(t);
 }
 
-TEST_F(SpecifyLinksTest, MenuIdsWriteTheirFieldsAndNextChildWrapsBothWays)
+TEST_F(LinkFieldsTest, MenuIdsWriteTheirFieldsAndNextChildWrapsBothWays)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);
@@ -85,7 +85,7 @@ TEST_F(SpecifyLinksTest, MenuIdsWriteTheirFieldsAndNextChildWrapsBothWays)
     close(t);
 }
 
-TEST_F(SpecifyLinksTest, FirstChildIsGreyedAfterAnImmediatelyAfterSibling)
+TEST_F(LinkFieldsTest, FirstChildIsGreyedAfterAnImmediatelyAfterSibling)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);
@@ -114,7 +114,7 @@ TEST_F(SpecifyLinksTest, FirstChildIsGreyedAfterAnImmediatelyAfterSibling)
     close(t);
 }
 
-TEST_F(SpecifyLinksTest, UndoOfMarkFocusRestoresTheOldRun)
+TEST_F(LinkFieldsTest, UndoOfMarkFocusRestoresTheOldRun)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);
@@ -146,7 +146,7 @@ TEST_F(SpecifyLinksTest, UndoOfMarkFocusRestoresTheOldRun)
     close(t);
 }
 
-TEST_F(SpecifyLinksTest, AHeldHandleStepsEvery600Milliseconds)
+TEST_F(LinkFieldsTest, AHeldHandleStepsEvery600Milliseconds)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);
@@ -183,7 +183,7 @@ TEST_F(SpecifyLinksTest, AHeldHandleStepsEvery600Milliseconds)
     close(t);
 }
 
-TEST_F(SpecifyLinksTest, LetterKeysStepTheSelectedNodesLinks)
+TEST_F(LinkFieldsTest, LetterKeysStepTheSelectedNodesLinks)
 {
     TreeWindow* t = fragment_editor(kThree);
     ASSERT_TRUE(t);

@@ -1,6 +1,6 @@
-// specify_links.cpp: link fields of fragment nodes, the Specify Links popup,
+// link_fields.cpp: link fields of fragment nodes, the links popup,
 // the blinking handle and the focus marks.
-#include "treewin/specify_links.h"
+#include "treewin/link_fields.h"
 
 #include "core/undo_record.h"
 #include "platform/gdi.h"
@@ -207,7 +207,7 @@ HMENU FindLinkMenu(TreeWindow* tree)
     HMENU bar = ::FrameWindow ? GetMenu(::FrameWindow) : nullptr;
     if (!bar || !tree->IsFragment())
         return nullptr;
-    // The Edit popup holds the Specify Links popup: found by its first item.
+    // The Edit popup holds the links popup: found by its first item.
     const int count = GetMenuItemCount(bar);
     for (int i = 0; i < count; ++i) {
         HMENU popup = GetSubMenu(bar, i);
