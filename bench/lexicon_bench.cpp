@@ -6,6 +6,7 @@
 // that the outline counts.
 #include "bench_corpus.h"
 #include "bench_support.h"
+#include "lexicon_columns.h"
 
 #include "cmap/column_spec.h"
 #include "cmap/lexicon_rows.h"
@@ -28,27 +29,15 @@ namespace {
 
 constexpr int kPage = 40; // rows of a page
 
-const char kTitles[] = "Normal\0\0\0\0\0\0\0\0\0\0"
-                       "Ignored\0\0\0\0\0\0\0\0\0"
-                       "Both\0\0\0\0\0\0\0\0\0\0\0\0";
-
 struct Opened {
     bool ok = false;
     std::string why;
     HEADFRAME* columns = nullptr;
     Opened()
     {
-        if (!bench::ReadBuiltCorpus(bench::BenchCorpusFolder(), why))
+        columns = bench::OpenLexiconColumns(why);
+        if (!columns)
             return;
-        ReadWordLengthLimit();
-        if (!bench::OpenSearchIndexes()) {
-            why = "the indexes of the benchmark corpus do not open";
-            return;
-        }
-        columns = new HEADFRAME;
-        AddPlainColumns(columns, kTitles, 3, 16, ColumnNormal, MapTypeLexicon);
-        SetCurrentColumnList(columns);
-        BuildFixedColumnOrder(columns);
         ok = true;
     }
 };

@@ -5,6 +5,7 @@
 // writes a text of the same size.
 #include "bench_corpus.h"
 #include "bench_support.h"
+#include "lexicon_columns.h"
 
 #include "cmap/column_spec.h"
 #include "cmap/lexicon_rows.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-const char kTitles[] = "Normal\0\0\0\0\0\0\0\0\0\0"
-                       "Ignored\0\0\0\0\0\0\0\0\0"
-                       "Both\0\0\0\0\0\0\0\0\0\0\0\0";
-
 struct Lexicon {
     bool ok = false;
     std::string why;
@@ -37,17 +34,9 @@ struct Lexicon {
     VAR_V* root = nullptr;
     Lexicon()
     {
-        if (!bench::ReadBuiltCorpus(bench::BenchCorpusFolder(), why))
+        columns = bench::OpenLexiconColumns(why);
+        if (!columns)
             return;
-        ReadWordLengthLimit();
-        if (!bench::OpenSearchIndexes()) {
-            why = "the indexes of the benchmark corpus do not open";
-            return;
-        }
-        columns = new HEADFRAME;
-        AddPlainColumns(columns, kTitles, 3, 16, ColumnNormal, MapTypeLexicon);
-        SetCurrentColumnList(columns);
-        BuildFixedColumnOrder(columns);
         spec = NewColumnSpec(true, LexiconFirstMask, ~0u);
         state = NewLexiconState(false, spec, nullptr);
         CurrentLexicon = state;
