@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -26,8 +27,10 @@ namespace platform {
 namespace {
 
 // Errors on our connection (a requestor's window gone mid-transfer) are
-// expected and ignored; those of other connections go to whoever handled
-// them before.
+// expected and ignored. On any connection a window can vanish between a
+// request and its answer; that is reported, never the end of the program
+// (Xlib's own handler would exit). Other errors go to whoever handled them
+// before.
 std::atomic<Display*> g_our_display{nullptr};
 XErrorHandler g_previous_handler = nullptr;
 
@@ -35,6 +38,11 @@ int on_x_error(Display* display, XErrorEvent* error)
 {
     if (display == g_our_display.load())
         return 0;
+    if (error->error_code == BadWindow) {
+        std::fprintf(stderr, "VORLAN III: an X request (code %d) named a window that has gone.\n",
+                     static_cast<int>(error->request_code));
+        return 0;
+    }
     return g_previous_handler ? g_previous_handler(display, error) : 0;
 }
 
